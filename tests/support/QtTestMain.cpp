@@ -1,0 +1,13 @@
+#include "CustomEventInvoker.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ZyrUtilities::CustomEventInvoker::initMainThreadId();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
