@@ -307,7 +307,11 @@ TEST_P(OneByteEnum, largest_value_is_one_byte_and_the_next_is_refused)
     EXPECT_EQ(c.write(c.count - 1), Bytes{last});
     EXPECT_EQ(c.read(Bytes{last}), c.count - 1);
     EXPECT_THROW(c.read(Bytes{static_cast<Ice::Byte>(c.count)}), Ice::MarshalException);
-    EXPECT_THROW(c.write(c.count), Ice::MarshalException);
+    // A value past the last enumerator exists in memory only where the
+    // enumeration's range holds it: when the count is not a power of two.
+    if ((c.count & (c.count - 1)) != 0) {
+        EXPECT_THROW(c.write(c.count), Ice::MarshalException);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,7 +348,9 @@ TEST(WireFormat, enumerators_keep_the_values_both_programs_agree_on)
     EXPECT_EQ(ZyrKeybdMouse::KeyF24, 55);
     EXPECT_EQ(ZyrKeybdMouse::KeyPad9, 73);
     EXPECT_EQ(ZyrKeybdMouse::KeyDeadAcute, 79);
+    EXPECT_EQ(ZyrTralvic::ConnectFailedPasswordExpired, 2);
     EXPECT_EQ(ZyrTralvic::ConnectFailedNotAuthorized, 3);
+    EXPECT_EQ(ZyrTralvic::ConnectFailedAccountLockedOut, 4);
     EXPECT_EQ(ZyrTralvic::ConnectFailedTimeout, 7);
     EXPECT_EQ(ZyrTralvic::DisconnectByClient, 1);
     EXPECT_EQ(ZyrTralvic::DisconnectConnectionError, 5);
