@@ -107,8 +107,9 @@ void LoggingManager::validateLogLevel(const std::string& name)
     ZLOG_ERROR("    using default log level: " << utf8(defaultLevel));
 }
 
-void LoggingManager::validateLogfile(const std::string& path)
+void LoggingManager::validateLogfile(const std::string& requested)
 {
+    const std::string path = requested; // may be m_logfilePath itself, which changes below
     QFile file(QString::fromUtf8(path.c_str()));
     if (file.open(QIODevice::ReadWrite)) {
         file.close();

@@ -117,17 +117,15 @@ public:
     // text named one (also when its value was refused and logged).
     virtual bool parseProperty(const QString& input)
     {
-        QString text = input.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+        QString text;
+        if (!settingText(input, text))
             return false;
-        if (text.startsWith(QLatin1Char('-')))
-            text.remove(0, 1);
-        const QStringList pieces = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
         std::string name;
         std::string value;
         T* property = nullptr;
-        if (pieces.size() == 1) {
-            name = withoutWhiteSpace(pieces[0]).toUtf8().toStdString();
+        if (parts.size() == 1) {
+            name = withoutWhiteSpace(parts[0]).toUtf8().toStdString();
             property = getProperty(name);
             if (!property)
                 return false;
@@ -136,8 +134,8 @@ public:
                         ? "0"
                         : "";
         } else {
-            name = pieces[0].trimmed().toUtf8().toStdString();
-            value = pieces[1].trimmed().toUtf8().toStdString();
+            name = parts[0].trimmed().toUtf8().toStdString();
+            value = parts[1].trimmed().toUtf8().toStdString();
             property = getProperty(name);
             if (!property)
                 return false;
@@ -186,6 +184,18 @@ public:
     }
 
 protected:
+    // The common start of every text parser: trims the text and drops one leading
+    // "-". False for an empty text and a comment ("#"), which are no settings.
+    static bool settingText(const QString& input, QString& text)
+    {
+        text = input.trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+            return false;
+        if (text.startsWith(QLatin1Char('-')))
+            text.remove(0, 1);
+        return true;
+    }
+
     mutable std::recursive_mutex m_tableLock;
 
 private:

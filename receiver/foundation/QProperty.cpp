@@ -15,14 +15,14 @@ namespace {
 std::vector<std::string> splitWords(const std::string& text)
 {
     std::vector<std::string> words;
-    const QStringList pieces =
+    const QStringList parts =
         QString::fromLatin1(text.c_str()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& piece : pieces)
-        words.push_back(piece.toUtf8().toStdString());
+    for (const QString& part : parts)
+        words.push_back(part.toUtf8().toStdString());
     return words;
 }
 
-// A piece that does not read as an integer counts as 0.
+// A part that does not read as an integer counts as 0.
 std::vector<int> splitNumbers(const std::string& text)
 {
     std::vector<int> numbers;
@@ -118,42 +118,27 @@ void QProperty::slotSetValue(const QProperty& other)
     offerText(other.valueText());
 }
 
+template <class V>
+void QProperty::writeTyped(V value)
+{
+    const bool equal = withValue([&](std::string& current) {
+        V old{};
+        if (!fromString<V>(old, current, std::dec))
+            throw InvalidDataException();
+        return old == value;
+    });
+    if (!equal)
+        offerText(toString<V>(value, std::dec));
+}
+
 void QProperty::slotSetValueAsBool(bool value)
 {
-    const Type type = getType();
-    const bool changed = withValue([&](std::string& current) {
-        bool old = false;
-        if (!fromString<bool>(old, current, std::dec))
-            throw InvalidDataException();
-        if (old == value)
-            return false;
-        const std::string text = toString<bool>(value, std::dec);
-        if (!isValidText(type, text))
-            throw InvalidDataException();
-        current = text;
-        return true;
-    });
-    if (changed)
-        postEmitSignal(*this);
+    writeTyped(value);
 }
 
 void QProperty::slotSetValueAsInt(int value)
 {
-    const Type type = getType();
-    const bool changed = withValue([&](std::string& current) {
-        int old = 0;
-        if (!fromString<int>(old, current, std::dec))
-            throw InvalidDataException();
-        if (old == value)
-            return false;
-        const std::string text = toString<int>(value, std::dec);
-        if (!isValidText(type, text))
-            throw InvalidDataException();
-        current = text;
-        return true;
-    });
-    if (changed)
-        postEmitSignal(*this);
+    writeTyped(value);
 }
 
 void QProperty::slotSetValueAsStringVector(const std::vector<std::string>& values)

@@ -72,6 +72,9 @@ protected:
 private:
     // Stores text when it differs from the current text and fits the type.
     void offerText(const std::string& text);
+    // Reads the current text as a V (or throws), then stores value when it differs.
+    template <class V>
+    void writeTyped(V value);
 };
 
 } // namespace ZyrUtilities

@@ -314,11 +314,9 @@ bool UserProperties::setProperty(std::string name, std::string value)
 
 bool UserProperties::parseProperty(const QString& input)
 {
-    QString text = input.trimmed();
-    if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+    QString text;
+    if (!settingText(input, text))
         return false;
-    if (text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
     const QStringList parts = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return false;
