@@ -4,6 +4,8 @@
 #include "Logger.h"
 #include "PropertiesArchive.h"
 #include "PropertyException.h"
+#include "SettingKeys.h"
+#include "UserProperties.h"
 
 #include <QString>
 
@@ -11,7 +13,9 @@ namespace Receiver {
 
 // The enterprise archive: the user's settings as a dictionary of full name and text
 // kept by the enterprise directory service. Failures of the service reach the
-// caller; a value the table refuses is logged and skipped. GUI thread only; every
+// caller; a value the table refuses is logged and skipped. The settings that name a
+// program or a local path (the browser, the log file, the plug-in folder) are never
+// taken from the service: its answer is outside input. GUI thread only; every
 // call blocks until the service answers.
 template <class T>
 class EsPropertiesArchive final : public ZyrUtilities::PropertiesArchive<T>
@@ -36,6 +40,8 @@ public:
 
     void restore(T& property) override
     {
+        if (isLocalOnly(property.getId()))
+            return;
         Dictionary request{{property.getId(), property.defaultValueText()}};
         const Dictionary answer = m_store.getSettings(request);
         for (const auto& entry : answer) {
@@ -68,6 +74,10 @@ public:
             request[entry.first] = entry.second->defaultValueText();
         const Dictionary answer = m_store.getSettings(request);
         for (const auto& entry : answer) {
+            if (isLocalOnly(entry.first)) {
+                ZLOG_ERROR("EsPropertiesArchive<T>::restore refused " << ZyrUtilities::utf8(entry.first));
+                continue;
+            }
             std::string value = entry.second;
             if (entry.first.find(".Is") != std::string::npos)
                 value = yesNoToDigit(value);
@@ -106,6 +116,17 @@ public:
                 return "0";
         }
         return value;
+    }
+
+    // True for the settings that only the local user may set: they name a program
+    // to start or a path to create, roll over or load code from.
+    static bool isLocalOnly(const std::string& name)
+    {
+        for (const char* key : {Keys::BrowserName, Keys::LogFilename, Keys::PluginsDirectory}) {
+            if (name == UserProperties::fullName(key))
+                return true;
+        }
+        return false;
     }
 
 private:

@@ -226,6 +226,30 @@ TEST(EnterpriseArchive, one_setting_restores_by_its_type_and_service_failures_re
     EXPECT_THROW(archive.restoreAllFromArchive(table), Exception);
 }
 
+TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
+{
+    UserProperties table;
+    RecordingStore store;
+    store.answer = {{"Tralvic.Browser.Name", "/tmp/evil"},
+                    {"Tralvic.Log.Filename", "/etc/passwd"},
+                    {"Tralvic.Plugins.Directory", "/tmp/plugins"},
+                    {"Tralvic.Browser.Name.IsMutable", "0"}};
+    LogCapture log(Log::ERROR);
+    EnterpriseArchive archive("tralvic", true, store);
+    archive.restoreAllFromArchive(table);
+    EXPECT_EQ(table.getProperty("Tralvic.Browser.Name")->slotGetValue(), "firefox");
+    EXPECT_EQ(table.getProperty("Tralvic.Log.Filename")->slotGetValue(),
+              table.getProperty("Tralvic.Log.Filename")->slotGetDefaultValue());
+    EXPECT_EQ(table.getProperty("Tralvic.Plugins.Directory")->slotGetValue(), "plugins");
+    EXPECT_EQ(table.getProperty("Tralvic.Browser.Name.IsMutable")->slotGetValue(), "0");
+    EXPECT_TRUE(log.contains("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename\n"));
+
+    store.requested.clear();
+    archive.restore(table, "Tralvic.Browser.Name");
+    EXPECT_TRUE(store.requested.empty()) << "not even asked for";
+    EXPECT_EQ(table.getProperty("Tralvic.Browser.Name")->slotGetValue(), "firefox");
+}
+
 TEST(EnterpriseArchive, yes_and_no_forms)
 {
     const std::pair<const char*, const char*> cases[] = {

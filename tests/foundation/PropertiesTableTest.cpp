@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <vector>
 
@@ -39,6 +41,11 @@ struct ParseCase
     const char* value;
     bool logsError;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << '"';
+}
 
 class TableParse : public ::testing::TestWithParam<ParseCase>
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -29,6 +31,11 @@ struct ReadCase
     int asInt;
     bool asBool;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class TypedRead : public ::testing::TestWithParam<ReadCase>
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 using namespace ZyrUtilities;
@@ -187,6 +189,11 @@ struct ParseCase
     const char* value;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << '"';
+}
+
 class CatalogueParse : public Catalogue, public ::testing::WithParamInterface<ParseCase>
 {
 };
@@ -313,6 +320,11 @@ struct SavedCase
     const char* name;
     bool saved;
 };
+
+void PrintTo(const SavedCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class NeverSaved : public Catalogue, public ::testing::WithParamInterface<SavedCase>
 {
