@@ -17,9 +17,9 @@ std::string Globals::propertiesConfigFile;
 std::string Globals::endpointFilename;
 QStringList Globals::directoryLocations;
 
-bool Globals::isGuiEnabled = true;
-bool Globals::isShowGuiDialogs = true;
-bool Globals::isShowSplash = true;
+std::atomic<bool> Globals::isGuiEnabled{true};
+std::atomic<bool> Globals::isShowGuiDialogs{true};
+std::atomic<bool> Globals::isShowSplash{true};
 bool Globals::isEmbeddedReceiver = false;
 bool Globals::isTraderReceiver = false;
 bool Globals::isEnterpriseReceiver = false;

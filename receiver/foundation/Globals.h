@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <string>
 
 namespace Receiver {
@@ -30,9 +31,10 @@ public:
     static std::string endpointFilename;      // automation endpoint file
     static QStringList directoryLocations;    // "-directory" files or "-esdir" services
 
-    static bool isGuiEnabled;
-    static bool isShowGuiDialogs;
-    static bool isShowSplash;
+    // Changed after start-up by one party at a time, read from any thread.
+    static std::atomic<bool> isGuiEnabled;
+    static std::atomic<bool> isShowGuiDialogs;
+    static std::atomic<bool> isShowSplash;
     static bool isEmbeddedReceiver;
     static bool isTraderReceiver;
     static bool isEnterpriseReceiver;

@@ -13,23 +13,26 @@ namespace Receiver {
 using ZyrUtilities::QProperty;
 using ZyrUtilities::utf8;
 
-LoggingManager* LoggingManager::m_instance = nullptr;
+std::atomic<LoggingManager*> LoggingManager::m_instance{nullptr};
 QMutex LoggingManager::m_mutex;
 
 LoggingManager* LoggingManager::Instance()
 {
-    if (!m_instance) {
-        QMutexLocker guard(&m_mutex);
-        if (!m_instance)
-            m_instance = new LoggingManager(*ZyrUtilities::Singleton<UserProperties>::Instance());
+    LoggingManager* manager = m_instance.load(std::memory_order_acquire);
+    if (manager)
+        return manager;
+    QMutexLocker guard(&m_mutex);
+    manager = m_instance.load(std::memory_order_relaxed);
+    if (!manager) {
+        manager = new LoggingManager(*ZyrUtilities::Singleton<UserProperties>::Instance());
+        m_instance.store(manager, std::memory_order_release);
     }
-    return m_instance;
+    return manager;
 }
 
 void LoggingManager::destroy()
 {
-    delete m_instance;
-    m_instance = nullptr;
+    delete m_instance.exchange(nullptr);
 }
 
 LoggingManager::LoggingManager(UserProperties& table) : m_table(table)

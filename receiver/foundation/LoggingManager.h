@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <atomic>
 #include <string>
 
 namespace ZyrUtilities {
@@ -57,7 +58,7 @@ public slots:
 private:
     ZyrUtilities::QProperty& setting(const char* key) const;
 
-    static LoggingManager* m_instance;
+    static std::atomic<LoggingManager*> m_instance;
     static QMutex m_mutex;
 
     UserProperties& m_table;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Receiver::UserProperties;
@@ -158,16 +159,40 @@ TEST(IceConfigFile, start_up_form_reads_the_overridden_file_of_the_process_table
     EXPECT_EQ(properties->getProperty("Ice.MessageSizeMax"), "64");
 }
 
+namespace {
+
+// True when every folder above path lets others through (the unprivileged child
+// must see that the file exists).
+bool othersCanReach(std::string path)
+{
+    while (path.size() > 1) {
+        path = path.substr(0, path.rfind('/'));
+        struct stat info {};
+        if (!path.empty() && (stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(IceConfigFileDeathTest, unreadable_file_ends_the_process)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string path = dir.write("config", "Ice.MessageSizeMax=64\n");
+    chmod(dir.path().c_str(), 0755);
     chmod(path.c_str(), 0);
+    if (!othersCanReach(path))
+        GTEST_SKIP() << "the temporary folder is private";
     setenv("TRALVIC_ICE_CONFIG_FILE", path.c_str(), 1);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(Receiver::initIceProperties(), ::testing::ExitedWithCode(1),
-                "main: Unhandled Exception.");
+    // Root reads every file: the child gives up root first.
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                std::exit(2);
+            Receiver::initIceProperties();
+        },
+        ::testing::ExitedWithCode(1), "main: Unhandled Exception.");
     unsetenv("TRALVIC_ICE_CONFIG_FILE");
 }
