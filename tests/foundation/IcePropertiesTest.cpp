@@ -185,7 +185,7 @@ TEST(IceConfigFileDeathTest, unreadable_file_ends_the_process)
     if (!othersCanReach(path))
         GTEST_SKIP() << "the temporary folder is private";
     setenv("TRALVIC_ICE_CONFIG_FILE", path.c_str(), 1);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
     // Root reads every file: the child gives up root first.
     EXPECT_EXIT(
         {
