@@ -1,0 +1,100 @@
+#include "IceProperties.h"
+
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+
+#include <Ice/Initialize.h>
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Receiver {
+
+namespace {
+
+bool routerEnabled(const UserProperties& table)
+{
+    const auto* setting = table.getProperty(UserProperties::fullName(Keys::NetworkRouterIsEnabled));
+    return setting && setting->slotGetValueAsBool();
+}
+
+std::string routerName(const UserProperties& table)
+{
+    const auto* setting = table.getProperty(UserProperties::fullName(Keys::NetworkRouterName));
+    return setting ? setting->slotGetValue() : std::string();
+}
+
+} // namespace
+
+std::string iceConfigFilePath()
+{
+    const char* overridden = std::getenv("TRALVIC_ICE_CONFIG_FILE");
+    if (overridden && *overridden)
+        return overridden;
+    return "/etc/opt/vadidurarizu/tralvic/config";
+}
+
+Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::string& configPath)
+{
+    Ice::PropertiesPtr properties = Ice::createProperties();
+
+    properties->setProperty("Ice.MessageSizeMax", "2048");
+    properties->setProperty("Ice.Override.ConnectTimeout", "5000");
+    properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    properties->setProperty("IceSSL.VerifyPeer", "0");
+    // Anonymous Diffie-Hellman: OpenSSL 3 offers it only at security level 0, and
+    // TLS 1.3 has no anonymous suites at all.
+    properties->setProperty("IceSSL.Ciphers", "ADH:@SECLEVEL=0");
+    properties->setProperty("IceSSL.Protocols", "tls1_2");
+    properties->setProperty("Ice.Default.Host", "127.0.0.1");
+    // Senders speak the 1.0 encoding.
+    properties->setProperty("Ice.Default.EncodingVersion", "1.0");
+
+    // Active connection management is configured by its timeouts since Ice 3.6;
+    // it also monitors the connections, which Ice.MonitorConnections did before.
+    if (routerEnabled(table)) {
+        properties->setProperty("Ice.Default.Router", routerName(table));
+        properties->setProperty("Ice.RetryIntervals", "0");
+        properties->setProperty("Ice.ACM.Client.Timeout", "60");
+        properties->setProperty("Ice.ACM.Server.Timeout", "60");
+    } else {
+        properties->setProperty("Ice.RetryIntervals", "-1");
+        properties->setProperty("Ice.ACM.Client.Timeout", "0");
+        properties->setProperty("Ice.ACM.Server.Timeout", "0");
+    }
+
+    properties->setProperty("Receiver.Endpoints", "ssl -p 0");
+    properties->setProperty("Ice.Warn.Connections", "0");
+    properties->setProperty("Ice.ThreadPool.Client.Size", "4");
+    properties->setProperty("Ice.ThreadPool.Client.SizeMax", "4");
+    properties->setProperty("Ice.ThreadPool.Client.SizeWarn", "0");
+    properties->setProperty("Ice.ThreadPool.Client.Serialize", "1");
+    properties->setProperty("Ice.ThreadPool.Server.Size", "4");
+    properties->setProperty("Ice.ThreadPool.Server.SizeMax", "4");
+    properties->setProperty("Ice.ThreadPool.Server.SizeWarn", "0");
+    properties->setProperty("Ice.ThreadPool.Server.Serialize", "1");
+    properties->setProperty("Ice.Trace.Network", "0");
+    properties->setProperty("Ice.Trace.Protocol", "0");
+    properties->setProperty("IceSSL.Trace.Security", "0");
+
+    if (QFileInfo::exists(QString::fromUtf8(configPath.c_str())))
+        properties->load(configPath);
+    return properties;
+}
+
+Ice::PropertiesPtr initIceProperties()
+{
+    try {
+        return buildIceProperties(*ZyrUtilities::Singleton<UserProperties>::Instance(),
+                                  iceConfigFilePath());
+    } catch (...) {
+        std::fputs("main: Unhandled Exception.\n", stderr);
+        std::fflush(stderr);
+        std::exit(1);
+    }
+}
+
+} // namespace Receiver

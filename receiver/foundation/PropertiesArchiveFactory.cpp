@@ -1,0 +1,12 @@
+#include "PropertiesArchiveFactory.h"
+
+namespace Receiver {
+
+PropertiesArchiveFactoryException::PropertiesArchiveFactoryException()
+    : ZyrUtilities::PropertyException("PropertiesArchiveFactoryException!")
+{
+}
+
+PropertiesArchiveFactoryException::~PropertiesArchiveFactoryException() = default;
+
+} // namespace Receiver

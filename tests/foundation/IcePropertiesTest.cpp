@@ -1,0 +1,198 @@
+#include "IceProperties.h"
+#include "SettingsTestSupport.h"
+#include "Singleton.h"
+#include "TempDir.h"
+#include "UserProperties.h"
+
+#include <Ice/Ice.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Receiver::UserProperties;
+using TestSupport::TempDir;
+
+namespace {
+
+const std::map<std::string, std::string> alwaysSet = {
+    {"Ice.MessageSizeMax", "2048"},
+    {"Ice.Override.ConnectTimeout", "5000"},
+    {"Ice.Plugin.IceSSL", "IceSSL:createIceSSL"},
+    {"IceSSL.VerifyPeer", "0"},
+    {"IceSSL.Ciphers", "ADH:@SECLEVEL=0"},
+    {"IceSSL.Protocols", "tls1_2"},
+    {"Ice.Default.Host", "127.0.0.1"},
+    {"Ice.Default.EncodingVersion", "1.0"},
+    {"Receiver.Endpoints", "ssl -p 0"},
+    {"Ice.Warn.Connections", "0"},
+    {"Ice.ThreadPool.Client.Size", "4"},
+    {"Ice.ThreadPool.Client.SizeMax", "4"},
+    {"Ice.ThreadPool.Client.SizeWarn", "0"},
+    {"Ice.ThreadPool.Client.Serialize", "1"},
+    {"Ice.ThreadPool.Server.Size", "4"},
+    {"Ice.ThreadPool.Server.SizeMax", "4"},
+    {"Ice.ThreadPool.Server.SizeWarn", "0"},
+    {"Ice.ThreadPool.Server.Serialize", "1"},
+    {"Ice.Trace.Network", "0"},
+    {"Ice.Trace.Protocol", "0"},
+    {"IceSSL.Trace.Security", "0"},
+};
+
+std::map<std::string, std::string> all(const Ice::PropertiesPtr& properties)
+{
+    const Ice::PropertyDict dict = properties->getPropertiesForPrefix("");
+    return std::map<std::string, std::string>(dict.begin(), dict.end());
+}
+
+// Collects what the Ice run time warns about.
+class RecordingLogger : public Ice::Logger
+{
+public:
+    void print(const std::string&) override {}
+    void trace(const std::string&, const std::string&) override {}
+    void warning(const std::string& message) override { warnings.push_back(message); }
+    void error(const std::string& message) override { warnings.push_back(message); }
+    std::string getPrefix() override { return ""; }
+    Ice::LoggerPtr cloneWithPrefix(const std::string&) override { return this; }
+
+    std::vector<std::string> warnings;
+};
+
+class IcePropertiesTest : public ::testing::Test
+{
+protected:
+    UserProperties table;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(IcePropertiesTest, without_router_connections_are_not_retried_nor_managed)
+{
+    auto expected = alwaysSet;
+    expected["Ice.RetryIntervals"] = "-1";
+    expected["Ice.ACM.Client.Timeout"] = "0";
+    expected["Ice.ACM.Server.Timeout"] = "0";
+    EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
+}
+
+TEST_F(IcePropertiesTest, with_router_the_router_proxy_and_connection_management_are_set)
+{
+    const std::string router = "Glacier2/router:ssl -h 10.0.0.1 -p 4064";
+    table.setProperty("Tralvic.Network.Router.IsEnabled", "1");
+    table.setProperty("Tralvic.Network.Router.Name", router);
+    auto expected = alwaysSet;
+    expected["Ice.Default.Router"] = router;
+    expected["Ice.RetryIntervals"] = "0";
+    expected["Ice.ACM.Client.Timeout"] = "60";
+    expected["Ice.ACM.Server.Timeout"] = "60";
+    EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
+}
+
+TEST_F(IcePropertiesTest, router_name_is_ignored_while_the_router_is_off)
+{
+    table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -p 1");
+    const auto properties = Receiver::buildIceProperties(table, dir.file("absent"));
+    EXPECT_EQ(properties->getProperty("Ice.Default.Router"), "");
+}
+
+TEST_F(IcePropertiesTest, configuration_file_replaces_only_what_it_names)
+{
+    const std::string path = dir.write("config", "Ice.ThreadPool.Client.Size=8\nIce.Trace.Network=2\n");
+    const auto got = all(Receiver::buildIceProperties(table, path));
+    EXPECT_EQ(got.at("Ice.ThreadPool.Client.Size"), "8");
+    EXPECT_EQ(got.at("Ice.Trace.Network"), "2");
+    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "4");
+    EXPECT_EQ(got.size(), alwaysSet.size() + 3);
+}
+
+TEST_F(IcePropertiesTest, command_line_ice_options_override_the_set)
+{
+    std::vector<std::string> texts{"prog", "--Ice.Default.Host=10.1.2.3", "-x"};
+    std::vector<char*> argv;
+    for (auto& t : texts)
+        argv.push_back(t.data());
+    int argc = static_cast<int>(argv.size());
+    const auto properties =
+        Ice::createProperties(argc, argv.data(), Receiver::buildIceProperties(table, dir.file("absent")));
+    EXPECT_EQ(properties->getProperty("Ice.Default.Host"), "10.1.2.3");
+    EXPECT_EQ(properties->getProperty("Ice.MessageSizeMax"), "2048");
+    EXPECT_EQ(argc, 2);
+}
+
+TEST_F(IcePropertiesTest, ice_accepts_every_property_without_a_warning)
+{
+    for (bool router : {false, true}) {
+        table.setProperty("Tralvic.Network.Router.IsEnabled", router ? "1" : "0");
+        table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -h 127.0.0.1 -p 1");
+        Ice::InitializationData data;
+        data.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        data.properties->setProperty("Ice.Warn.UnknownProperties", "1");
+        IceUtil::Handle<RecordingLogger> logger = new RecordingLogger();
+        data.logger = logger;
+        Ice::CommunicatorPtr communicator = Ice::initialize(data);
+        communicator->destroy();
+        EXPECT_TRUE(logger->warnings.empty()) << (logger->warnings.empty() ? "" : logger->warnings[0]);
+    }
+}
+
+TEST(IceConfigFile, path_has_a_default_and_one_override)
+{
+    unsetenv("TRALVIC_ICE_CONFIG_FILE");
+    EXPECT_EQ(Receiver::iceConfigFilePath(), "/etc/opt/vadidurarizu/tralvic/config");
+    setenv("TRALVIC_ICE_CONFIG_FILE", "/tmp/elsewhere", 1);
+    EXPECT_EQ(Receiver::iceConfigFilePath(), "/tmp/elsewhere");
+    unsetenv("TRALVIC_ICE_CONFIG_FILE");
+}
+
+TEST(IceConfigFile, start_up_form_reads_the_overridden_file_of_the_process_table)
+{
+    TempDir dir;
+    setenv("TRALVIC_ICE_CONFIG_FILE", dir.write("config", "Ice.MessageSizeMax=64\n").c_str(), 1);
+    const auto properties = Receiver::initIceProperties();
+    unsetenv("TRALVIC_ICE_CONFIG_FILE");
+    ZyrUtilities::Singleton<UserProperties>::destroy();
+    EXPECT_EQ(properties->getProperty("Ice.MessageSizeMax"), "64");
+}
+
+namespace {
+
+// True when every folder above path lets others through (the unprivileged child
+// must see that the file exists).
+bool othersCanReach(std::string path)
+{
+    while (path.size() > 1) {
+        path = path.substr(0, path.rfind('/'));
+        struct stat info {};
+        if (!path.empty() && (stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(IceConfigFileDeathTest, unreadable_file_ends_the_process)
+{
+    TempDir dir;
+    const std::string path = dir.write("config", "Ice.MessageSizeMax=64\n");
+    chmod(dir.path().c_str(), 0755);
+    chmod(path.c_str(), 0);
+    if (!othersCanReach(path))
+        GTEST_SKIP() << "the temporary folder is private";
+    setenv("TRALVIC_ICE_CONFIG_FILE", path.c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
+    // Root reads every file: the child gives up root first.
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                std::exit(2);
+            Receiver::initIceProperties();
+        },
+        ::testing::ExitedWithCode(1), "main: Unhandled Exception.");
+    unsetenv("TRALVIC_ICE_CONFIG_FILE");
+}
