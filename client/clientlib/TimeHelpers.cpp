@@ -14,9 +14,10 @@ int64_t fileTimeValue(const FILETIME& ft)
     return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
-// The last second before the daylight flag changes from the state at low, found
-// by binary search in [low, high]. changed tells whether any probe differed.
-bool searchChange(time_t low, time_t high, int startState, struct tm* found, bool& changed)
+// Binary search in [low, high] for the first second whose daylight flag is (or,
+// with wantStart false, is not) the start state; the record is the last second
+// before it. changed tells whether any probe matched.
+bool searchChange(time_t low, time_t high, int startState, bool wantStart, struct tm* found, bool& changed)
 {
     changed = false;
     struct tm probe;
@@ -26,7 +27,7 @@ bool searchChange(time_t low, time_t high, int startState, struct tm* found, boo
         seconds = high / 2 + low / 2;
         if (!localtime_r(&seconds, &probe))
             return false;
-        lastDiffered = probe.tm_isdst != startState;
+        lastDiffered = ((probe.tm_isdst > 0) == (startState > 0)) == wantStart;
         if (lastDiffered) {
             changed = true;
             high = seconds - 1;
@@ -71,18 +72,15 @@ bool findDstTransitions(TimeZoneCache* cache, struct tm pair[2])
 
     struct tm first, second;
     bool changed = false;
-    if (!searchChange(start, end, startState, &first, changed))
+    if (!searchChange(start, end, startState, false, &first, changed))
         return false;
     if (!changed) {
         memset(pair, 0, 2 * sizeof(struct tm));
         return true; // no change this year; nothing cached
     }
-    time_t afterFirst = mktime(&first) + 1;
-    struct tm atAfter;
-    if (!localtime_r(&afterFirst, &atAfter))
-        return false;
+    const time_t afterFirst = mktime(&first) + 1;
     bool changedBack = false;
-    if (!searchChange(afterFirst, end, atAfter.tm_isdst, &second, changedBack))
+    if (!searchChange(afterFirst, end, startState, true, &second, changedBack))
         return false;
     if (startState > 0) {
         pair[0] = second; // before daylight time
