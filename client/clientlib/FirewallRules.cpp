@@ -81,26 +81,27 @@ void FirewallRules::Parse()
     }
 }
 
+int FirewallRules::chainIndex(const std::string& chain)
+{
+    static const char* const Chains[] = {"INPUT", "OUTPUT", "FORWARD"};
+    for (int i = 0; i < 3; ++i)
+        if (same(chain, Chains[i]))
+            return i;
+    return -1;
+}
+
 FirewallRules::Rules* FirewallRules::chainRules(const std::string& chain)
 {
-    if (same(chain, "INPUT"))
-        return &m_InputRules;
-    if (same(chain, "OUTPUT"))
-        return &m_OutputRules;
-    if (same(chain, "FORWARD"))
-        return &m_ForwardRules;
-    return nullptr;
+    Rules* const rules[] = {&m_InputRules, &m_OutputRules, &m_ForwardRules};
+    const int i = chainIndex(chain);
+    return i < 0 ? nullptr : rules[i];
 }
 
 bool* FirewallRules::chainPolicy(const std::string& chain)
 {
-    if (same(chain, "INPUT"))
-        return &m_InputPolicyDrop;
-    if (same(chain, "OUTPUT"))
-        return &m_OutputPolicyDrop;
-    if (same(chain, "FORWARD"))
-        return &m_ForwardPolicyDrop;
-    return nullptr;
+    bool* const policies[] = {&m_InputPolicyDrop, &m_OutputPolicyDrop, &m_ForwardPolicyDrop};
+    const int i = chainIndex(chain);
+    return i < 0 ? nullptr : policies[i];
 }
 
 void FirewallRules::handleRule(const std::string& text)

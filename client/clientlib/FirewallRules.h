@@ -30,6 +30,7 @@ private:
     using Rules = std::map<std::string, bool>;
     void handleRule(const std::string& text);
     void handlePolicy(const std::string& text);
+    static int chainIndex(const std::string& chain); // 0 INPUT, 1 OUTPUT, 2 FORWARD, -1
     Rules* chainRules(const std::string& chain);
     bool* chainPolicy(const std::string& chain);
 

@@ -50,22 +50,27 @@ void CxConfiguration::ReadPolicy(const std::string& policyName)
 
     s.Override = toSwitch(readInt(PolicyKey::Override, s.Override));
     const int over = s.Override;
-    readSwitch(PolicyKey::Compression, s.Compression);
-    s.CompressionOverride = over;
-    readSwitch(PolicyKey::Wallpaper, s.Wallpaper);
-    s.WallpaperOverride = over;
-    readSwitch(PolicyKey::ConnBar, s.ConnBar);
-    s.ConnBarOverride = over;
-    readSwitch(PolicyKey::FullDrag, s.FullDrag);
-    s.FullDragOverride = over;
-    readSwitch(PolicyKey::Themes, s.Themes);
-    s.ThemesOverride = over;
-    readSwitch(PolicyKey::Animation, s.Animation);
-    s.AnimationOverride = over;
-    readSwitch(PolicyKey::Caching, s.Caching);
-    s.CachingOverride = over;
-    readSwitch(PolicyKey::AutoReconnect, s.AutoReconnect);
-    s.AutoReconnectOverride = over;
+    auto switchWithFlag = [&](const char* key, int32_t& field, int32_t& flag) {
+        readSwitch(key, field);
+        flag = over;
+    };
+    // An integer kept when it is 0..highest, else replaced by fallback; its flag follows Override.
+    auto rangeWithFlag = [&](ConfigKey key, int32_t& field, int highest, int fallback, int32_t& flag) {
+        field = oneOf(readInt(KeyName(key), field), highest, fallback);
+        flag = over;
+    };
+    auto plainWithFlag = [&](ConfigKey key, int32_t& field, int32_t& flag) {
+        field = readInt(KeyName(key), field);
+        flag = over;
+    };
+    switchWithFlag(PolicyKey::Compression, s.Compression, s.CompressionOverride);
+    switchWithFlag(PolicyKey::Wallpaper, s.Wallpaper, s.WallpaperOverride);
+    switchWithFlag(PolicyKey::ConnBar, s.ConnBar, s.ConnBarOverride);
+    switchWithFlag(PolicyKey::FullDrag, s.FullDrag, s.FullDragOverride);
+    switchWithFlag(PolicyKey::Themes, s.Themes, s.ThemesOverride);
+    switchWithFlag(PolicyKey::Animation, s.Animation, s.AnimationOverride);
+    switchWithFlag(PolicyKey::Caching, s.Caching, s.CachingOverride);
+    switchWithFlag(PolicyKey::AutoReconnect, s.AutoReconnect, s.AutoReconnectOverride);
 
     const int sound = readInt(PolicyKey::Sound, -1);
     s.Mute = sound == -1 ? readInt(PolicyKey::Mute, s.Mute) : sound;
@@ -88,12 +93,9 @@ void CxConfiguration::ReadPolicy(const std::string& policyName)
         s.MapDrivesList.replace(dynamic, std::char_traits<char>::length(DrivesDynamicInFile), DrivesDynamic);
     s.MapDrivesOverride = over;
     s.DriveListOverride = over;
-    readSwitch(PolicyKey::MapPorts, s.MapPorts);
-    s.MapPortsOverride = over;
-    readSwitch(PolicyKey::MapPrinters, s.MapPrinters);
-    s.MapPrintersOverride = over;
-    readSwitch(PolicyKey::MapSmartcards, s.MapSmartcards);
-    s.MapSmartcardsOverride = over;
+    switchWithFlag(PolicyKey::MapPorts, s.MapPorts, s.MapPortsOverride);
+    switchWithFlag(PolicyKey::MapPrinters, s.MapPrinters, s.MapPrintersOverride);
+    switchWithFlag(PolicyKey::MapSmartcards, s.MapSmartcards, s.MapSmartcardsOverride);
     s.ColorDepth = static_cast<int16_t>(readInt(PolicyKey::ColorDepth, s.ColorDepth) & 0xFFFF);
     s.ColorDepthOverride = over;
     s.ImageQuality = readInt(PolicyKey::ImageQuality, s.ImageQuality);
@@ -118,31 +120,19 @@ void CxConfiguration::ReadPolicy(const std::string& policyName)
     s.Protocol = readInt(PolicyKey::Protocol, s.Protocol);
     s.CommandFlags = readText(PolicyKey::CommandFlags, s.CommandFlags);
 
-    s.Span = oneOf(readInt(KeyName(KeySpan), s.Span), 1, 0);
-    s.SpanOverride = over;
-    s.ClearType = oneOf(readInt(KeyName(KeyClearType), s.ClearType), 1, 1);
-    s.ClearTypeOverride = over;
-    s.Autosize = oneOf(readInt(KeyName(KeyAutosize), s.Autosize), 1, 0);
-    s.AutosizeOverride = over;
-    s.ComposedUI = oneOf(readInt(KeyName(KeyComposedUI), s.ComposedUI), 1, 1);
-    s.ComposedUIOverride = over;
-    s.MapClipboard = oneOf(readInt(KeyName(KeyMapClipboard), s.MapClipboard), 1, 1);
-    s.MapClipboardOverride = over;
+    rangeWithFlag(KeySpan, s.Span, 1, 0, s.SpanOverride);
+    rangeWithFlag(KeyClearType, s.ClearType, 1, 1, s.ClearTypeOverride);
+    rangeWithFlag(KeyAutosize, s.Autosize, 1, 0, s.AutosizeOverride);
+    rangeWithFlag(KeyComposedUI, s.ComposedUI, 1, 1, s.ComposedUIOverride);
+    rangeWithFlag(KeyMapClipboard, s.MapClipboard, 1, 1, s.MapClipboardOverride);
     s.SSP = readInt(KeyName(KeySSP), s.SSP);
     s.NetworkAuthentication = oneOf(readInt(KeyName(KeyNetworkAuthentication), s.NetworkAuthentication), 2, 0);
     s.NetworkAuthenticationOverride = 1;
-    s.MapUSB = oneOf(readInt(KeyName(KeyMapUSB), s.MapUSB), 1, 0);
-    s.MapUSBOverride = over;
-    s.BordersEnabled = readInt(KeyName(KeyBordersEnabled), s.BordersEnabled);
-    s.BordersEnabledOverride = over;
-    s.MatchClientDisplays = readInt(KeyName(KeyMatchClientDisplays), s.MatchClientDisplays);
-    s.MatchClientDisplaysOverride = over;
-    s.WindowSnapEnabled = readInt(KeyName(KeyWindowSnapEnabled), s.WindowSnapEnabled);
-    s.WindowSnapEnabledOverride = over;
-    s.AudioFollowsFocus = readInt(KeyName(KeyAudioFollowsFocus), s.AudioFollowsFocus);
-    s.AudioFollowsFocusOverride = over;
-    s.MicrophoneEnabled = readInt(KeyName(KeyMicrophoneEnabled), s.MicrophoneEnabled);
-    s.MicrophoneEnabledOverride = over;
-    s.KeyRepeatEnabled = readInt(KeyName(KeyKeyRepeatEnabled), s.KeyRepeatEnabled);
-    s.KeyRepeatEnabledOverride = over;
+    rangeWithFlag(KeyMapUSB, s.MapUSB, 1, 0, s.MapUSBOverride);
+    plainWithFlag(KeyBordersEnabled, s.BordersEnabled, s.BordersEnabledOverride);
+    plainWithFlag(KeyMatchClientDisplays, s.MatchClientDisplays, s.MatchClientDisplaysOverride);
+    plainWithFlag(KeyWindowSnapEnabled, s.WindowSnapEnabled, s.WindowSnapEnabledOverride);
+    plainWithFlag(KeyAudioFollowsFocus, s.AudioFollowsFocus, s.AudioFollowsFocusOverride);
+    plainWithFlag(KeyMicrophoneEnabled, s.MicrophoneEnabled, s.MicrophoneEnabledOverride);
+    plainWithFlag(KeyKeyRepeatEnabled, s.KeyRepeatEnabled, s.KeyRepeatEnabledOverride);
 }

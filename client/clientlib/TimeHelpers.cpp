@@ -121,6 +121,18 @@ void fillChangeDate(SYSTEMTIME& date, const struct tm& record, int week)
     date.wHour = static_cast<uint16_t>((record.tm_hour + 1) % 24);
 }
 
+// The calendar fields of a UTC breakdown (Milliseconds untouched).
+void fromBrokenDown(const struct tm& utc, SYSTEMTIME* out)
+{
+    out->wYear = static_cast<uint16_t>(utc.tm_year + 1900);
+    out->wMonth = static_cast<uint16_t>(utc.tm_mon + 1);
+    out->wDayOfWeek = static_cast<uint16_t>(utc.tm_wday);
+    out->wDay = static_cast<uint16_t>(utc.tm_mday);
+    out->wHour = static_cast<uint16_t>(utc.tm_hour);
+    out->wMinute = static_cast<uint16_t>(utc.tm_min);
+    out->wSecond = static_cast<uint16_t>(utc.tm_sec);
+}
+
 bool copyZoneName(wchar_t target[32], const char* name)
 {
     wmemset(target, 0, 32);
@@ -150,13 +162,7 @@ void GetSystemTime(TimeZoneCache* /*cache*/, SYSTEMTIME* out)
     struct tm utc;
     if (!gmtime_r(&now, &utc))
         return;
-    out->wYear = static_cast<uint16_t>(utc.tm_year + 1900);
-    out->wMonth = static_cast<uint16_t>(utc.tm_mon + 1);
-    out->wDayOfWeek = static_cast<uint16_t>(utc.tm_wday);
-    out->wDay = static_cast<uint16_t>(utc.tm_mday);
-    out->wHour = static_cast<uint16_t>(utc.tm_hour);
-    out->wMinute = static_cast<uint16_t>(utc.tm_min);
-    out->wSecond = static_cast<uint16_t>(utc.tm_sec);
+    fromBrokenDown(utc, out);
     if (!haveMicros)
         out->wMilliseconds = 0;
     else if (tv.tv_sec % 60 != utc.tm_sec)
@@ -254,13 +260,7 @@ void TimeToSystemTime(time_t seconds, SYSTEMTIME* out)
     struct tm utc;
     if (!gmtime_r(&seconds, &utc))
         return;
-    out->wYear = static_cast<uint16_t>(utc.tm_year + 1900);
-    out->wMonth = static_cast<uint16_t>(utc.tm_mon + 1);
-    out->wDayOfWeek = static_cast<uint16_t>(utc.tm_wday);
-    out->wDay = static_cast<uint16_t>(utc.tm_mday);
-    out->wHour = static_cast<uint16_t>(utc.tm_hour);
-    out->wMinute = static_cast<uint16_t>(utc.tm_min);
-    out->wSecond = static_cast<uint16_t>(utc.tm_sec);
+    fromBrokenDown(utc, out);
     out->wMilliseconds = 0;
 }
 
