@@ -40,6 +40,31 @@ std::string ExecutableOfProcess(int pid)
     return std::string(target, static_cast<size_t>(n));
 }
 
+std::vector<std::string> CommandLineOfProcess(int pid)
+{
+    std::vector<std::string> words;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/cmdline", pid);
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return words;
+    std::string word;
+    int c;
+    size_t total = 0;
+    while ((c = fgetc(file)) != EOF && ++total < 65536) {
+        if (c == '\0') {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += static_cast<char>(c);
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    fclose(file);
+    return words;
+}
+
 bool IsOwnUsersProcess(int pid)
 {
     if (pid <= 0)

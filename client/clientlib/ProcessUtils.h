@@ -3,6 +3,7 @@
 // Pausing and looking up processes in /proc. Safe on any thread.
 
 #include <string>
+#include <vector>
 
 // Sleeps ms milliseconds, resuming after signal interruptions; < 0 returns at once.
 void SleepMilliseconds(int ms);
@@ -16,5 +17,7 @@ bool IsProcessRunningByExecutable(const std::string& name);
 // The target of /proc/<pid>/exe ("" when it cannot be read, e.g. another
 // user's process). pid 0 means this process.
 std::string ExecutableOfProcess(int pid);
+// The words of /proc/<pid>/cmdline (empty when it cannot be read).
+std::vector<std::string> CommandLineOfProcess(int pid);
 // True when pid > 0 names a live process of the calling user.
 bool IsOwnUsersProcess(int pid);

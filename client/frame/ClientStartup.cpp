@@ -70,12 +70,25 @@ std::string BuildDate()
     return month + " " + day + " " + year;
 }
 
+bool IsReceiverProcess(int pid)
+{
+    if (!IsOwnUsersProcess(pid))
+        return false;
+    if (baseName(ExecutableOfProcess(pid)) == ReceiverProgramName)
+        return true;
+    // Started through its start script: the script's name begins with the program's.
+    for (const std::string& word : CommandLineOfProcess(pid))
+        if (baseName(word).rfind(ReceiverProgramName, 0) == 0)
+            return true;
+    return false;
+}
+
 void EndLeftoverReceiver(InternalSettings& settings)
 {
     const int pid = settings.GetInt(ReceiverProcessIdKey);
     if (pid == -1)
         return;
-    if (IsOwnUsersProcess(pid) && baseName(ExecutableOfProcess(pid)) == ReceiverProgramName) {
+    if (IsReceiverProcess(pid)) {
         CxDebugLog("EndLeftoverReceiver() -- ending receiver %d\n", pid);
         kill(pid, SIGKILL);
     }

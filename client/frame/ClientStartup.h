@@ -31,6 +31,9 @@ std::unique_ptr<IClientApplication> CreateClientApplication(int& argc, char** ar
 // The receiver's program name: a stored receiver pid is ended only when it
 // still names this program of the same user.
 extern const char* const ReceiverProgramName; // "tralvic"
+// True when pid is a live process of this user running the receiver (its
+// program, or a start script whose name begins with the program's name).
+bool IsReceiverProcess(int pid);
 // Ends the receiver recorded in Application.ProcessId.Lumo (when it is still
 // ours), then stores -1 there and saves the internal settings.
 class InternalSettings;

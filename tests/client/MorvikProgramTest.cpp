@@ -112,26 +112,53 @@ TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
 
 TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
 {
-    // A stand-in receiver: a copy of sleep named tralvic; and an unrelated sleep.
-    const std::string receiver = dir.file("tralvic");
-    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {"/bin/sleep", receiver}).exitStatus, 0);
-    for (const char* program : {"tralvic", "sleep"}) {
+    // Stand-in receivers: a copy of sleep named tralvic, and a start script
+    // whose name begins with tralvic; and an unrelated sleep, which survives.
+    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {"/bin/sleep", dir.file("tralvic")}).exitStatus, 0);
+    const std::string script = dir.write("tralvic-start", "#!/bin/sh\n/bin/sleep 30\n");
+    chmod(script.c_str(), 0755);
+    struct Case
+    {
+        std::string path;
+        std::string name;
+        bool ended;
+    } cases[] = {{dir.path(), "tralvic", true}, {dir.path(), "tralvic-start", true}, {"/bin", "sleep", false}};
+    for (const Case& c : cases) {
         std::unique_ptr<CxProcess> victim(CxProcessFactory::CreateProcess());
-        victim->SetPath(program == std::string("tralvic") ? dir.path() : "/bin");
-        victim->SetName(program);
+        victim->SetPath(c.path);
+        victim->SetName(c.name);
         victim->AddArgument("30");
         victim->Start();
         ASSERT_GT(victim->GetPid(), 0);
+        for (int i = 0; i < 500 && ExecutableOfProcess(victim->GetPid()) == ExecutableOfProcess(0); ++i)
+            SleepMilliseconds(5); // until the child has exec'd
         writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(victim->GetPid()) + "\n");
 
         auto client = startClient();
         ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
-        SleepMilliseconds(50);
-        EXPECT_EQ(victim->IsZombie(), program == std::string("tralvic")) << program;
+        for (int i = 0; i < 200 && c.ended && !victim->IsZombie(); ++i)
+            SleepMilliseconds(10);
+        EXPECT_EQ(victim->IsZombie(), c.ended) << c.name;
         EXPECT_EQ(TestSupport::readFile(internalSettings()).find("ProcessId"), std::string::npos);
         ASSERT_TRUE(terminate(*client));
         remove(log().c_str());
     }
+}
+
+TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_own)
+{
+    writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nConnectionBar.Enable=0\n");
+    auto first = startClient();
+    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    const std::string pidLine = std::to_string(first->GetPid()) + "\n";
+    remove(log().c_str());
+    auto second = startClient();
+    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    EXPECT_TRUE(second->IsRunning());
+    ASSERT_TRUE(terminate(*second));
+    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    ASSERT_TRUE(terminate(*first));
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
 }
 
 } // namespace
