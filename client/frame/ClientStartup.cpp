@@ -13,6 +13,8 @@
 #include "SignalObserver.h"
 #include "StringUtils.h"
 
+#include <QGuiApplication>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +137,7 @@ int RunMorvik(int& argc, char** argv)
     _g_SetAssignmentQueue(CreateAssignmentQueue());
     std::unique_ptr<IClientApplication> application = CreateClientApplication(argc, argv, configuration);
     _g_SetApplication(application.get());
+    QGuiApplication::setQuitOnLastWindowClosed(false); // only _g_Shutdown ends the loop
     monitor->AttachToEventLoop();
     terminate->AttachToEventLoop();
 

@@ -47,7 +47,10 @@ bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
     for (const QueuedClass& queued : QueuedClasses) {
         if (type != queued.type())
             continue;
-        push_back(static_cast<ClientEvent*>(event)->Clone(), queued.name);
+        auto* clientEvent = dynamic_cast<ClientEvent*>(event);
+        if (!clientEvent)
+            return false; // another event that happens to carry the same number
+        push_back(clientEvent->Clone(), queued.name);
         if (size() == 1)
             invoke_next();
         return true;

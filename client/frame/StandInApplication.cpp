@@ -33,7 +33,6 @@ std::unique_ptr<IClientApplication> CreateClientApplication(int& argc, char** ar
 StandInApplication::StandInApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_queue(new MorvikCustomEventQueue(this, "MorvikApplication"))
 {
-    setQuitOnLastWindowClosed(false);
     installEventFilter(m_queue.get());
     if (SignalMonitor* monitor = _g_GetSignalMonitor())
         monitor->AddObserver(this);
