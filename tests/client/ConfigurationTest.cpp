@@ -99,6 +99,14 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     EXPECT_EQ(config.Autodial, 3);
 }
 
+TEST_F(ConfigurationTest, list_sections_missing_or_with_blank_lines)
+{
+    personal("[morvdc]\nGateways=Missing\nResolutions=R\n[R]\n1024x768\n   \n800x600\n");
+    CxConfiguration config('f');
+    EXPECT_TRUE(config.Gateways.empty());
+    EXPECT_EQ(config.Resolutions, (std::vector<std::string>{"1024x768", "", "800x600"}));
+}
+
 TEST_F(ConfigurationTest, personal_file_falls_back_to_etc_and_to_a_given_path)
 {
     etc.write("morvdc.tarnix", "[morvdc]\nFailover=5\n");
