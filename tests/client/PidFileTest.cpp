@@ -17,14 +17,21 @@ using TestSupport::TempDir;
 // when SIGUSR1 arrives.
 pid_t startTwin()
 {
+    // SIGUSR1 stays blocked until the child's handler is in place, so an early
+    // signal waits instead of ending the child.
+    sigset_t usr1, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, &old);
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGUSR1, [](int) { _exit(42); });
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
         for (int i = 0; i < 300; ++i)
             usleep(100000);
         _exit(0);
     }
-    usleep(50000); // let it install its handler
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     return pid;
 }
 
@@ -35,7 +42,7 @@ pid_t startOtherProgram()
         execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 100 && ExecutableOfProcess(pid) != "/usr/bin/sleep" && ExecutableOfProcess(pid) != "/bin/sleep"; ++i)
+    for (int i = 0; i < 500 && ExecutableOfProcess(pid) != "/usr/bin/sleep" && ExecutableOfProcess(pid) != "/bin/sleep"; ++i)
         usleep(10000);
     return pid;
 }
