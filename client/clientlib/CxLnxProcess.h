@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CxProcess.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// CxProcess on Linux. Detached: fork and execve with exactly the added
+// variables as environment; standard input and output are /dev/null, standard
+// error is /dev/null too unless the Debug value is non-zero. An exec failure is
+// reported back over a close-on-exec pipe and leaves pid -1. Run to completion:
+// fork and execve with the client's environment plus the added variables, then
+// waitpid; the client's own environment is not changed.
+class CxLnxProcess final : public CxProcess
+{
+public:
+    CxLnxProcess() = default;
+    ~CxLnxProcess() override;
+    CxLnxProcess(const CxLnxProcess&) = delete;
+    CxLnxProcess& operator=(const CxLnxProcess&) = delete;
+
+    void SetPath(const std::string& directory) override;
+    void SetName(const std::string& fileName) override;
+    void AddArgument(const std::string& argument) override;
+    void AddEnvironment(const std::string& name, const std::string& value) override;
+    void Start() override;
+    void Stop() override;
+    bool Wait() override;
+    bool IsZombie() override;
+    bool HasExited() override;
+    void WaitForExit() override;
+    void SetWaitForCompletion() override;
+    int GetPid() override;
+    bool IsRunning() override;
+
+    // Exit status of the last run-to-completion start (-1: could not be run or
+    // ended by a signal).
+    int LastExitStatus() const { return m_lastExitStatus; }
+
+private:
+    std::string fullPath() const;
+    // Forks and execs; returns the child's pid, or -1 when fork or exec failed.
+    int spawn(const std::vector<std::string>& environment, bool quietStderr);
+
+    std::string m_path;
+    std::string m_name;
+    std::vector<std::string> m_arguments;
+    std::map<std::string, std::string> m_environment;
+    int m_pid = 0;
+    bool m_waitForCompletion = false;
+    int m_lastExitStatus = -1;
+};

@@ -1,0 +1,27 @@
+#include "CxObject.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_liveObjects{0};
+}
+
+CxObject::CxObject()
+{
+    ++g_liveObjects;
+}
+
+CxObject::CxObject(const CxObject&)
+{
+    ++g_liveObjects;
+}
+
+CxObject::~CxObject()
+{
+    --g_liveObjects;
+}
+
+int CxObject::GetObjectCount() const
+{
+    return g_liveObjects.load();
+}

@@ -1,0 +1,102 @@
+#include "DebugLog.h"
+
+#include "FileLogger.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <syslog.h>
+
+namespace {
+
+constexpr size_t LineBufferSize = 1024;
+
+std::atomic<int> g_debugValue{0};
+std::atomic<SysLogSink> g_sysLogSink{nullptr};
+
+void sendToSysLog(const char* text)
+{
+    std::lock_guard<std::mutex> lock(ProcessMutex());
+    if (SysLogSink sink = g_sysLogSink.load())
+        sink(text);
+    else
+        syslog(LOG_INFO, "%s", text);
+}
+
+} // namespace
+
+int DebugValue()
+{
+    return g_debugValue.load(std::memory_order_relaxed);
+}
+
+void SetDebugValue(int value)
+{
+    g_debugValue.store(value, std::memory_order_relaxed);
+}
+
+std::mutex& ProcessMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void CxDebugLog(const char* format, ...)
+{
+    const int flags = DebugValue();
+    if (flags == 0)
+        return;
+    char text[LineBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (flags & DebugToFile)
+        ProcessFileLogger().Write(text);
+    if (flags & DebugToSysLog)
+        sendToSysLog(text);
+    if (flags & DebugToStdout) {
+        fputs(text, stdout);
+        fflush(stdout);
+    }
+}
+
+void _g_SysLog(const char* format, ...)
+{
+    char text[LineBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    sendToSysLog(text);
+}
+
+void _g_SysLogText(const std::string& text)
+{
+    sendToSysLog(text.c_str());
+}
+
+void _g_FileLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ProcessFileLogger().VPrintf(format, args);
+    va_end(args);
+}
+
+void OpenSysLog()
+{
+    std::lock_guard<std::mutex> lock(ProcessMutex());
+    openlog("morvik", LOG_PID, LOG_USER);
+}
+
+void CloseSysLog()
+{
+    std::lock_guard<std::mutex> lock(ProcessMutex());
+    closelog();
+}
+
+void SetSysLogSink(SysLogSink sink)
+{
+    g_sysLogSink.store(sink);
+}

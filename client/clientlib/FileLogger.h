@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+// The size-limited debug file: one line per message, prefixed with the local
+// date and time ("08-30-10 14:05:09 "). Thread-safe: Open and every write are
+// serialised by the logger's own mutex and each line is flushed at once.
+// The file is opened without following a link, created 0600, and refused when
+// it is not a regular file of the calling user.
+class FileLogger final
+{
+public:
+    FileLogger() = default;
+    ~FileLogger();
+    FileLogger(const FileLogger&) = delete;
+    FileLogger& operator=(const FileLogger&) = delete;
+
+    // Closes the current file, then opens path for appending. A file longer than
+    // maxKilobytes * 1024 bytes is first moved to path + ".old". Returns false
+    // (and leaves no file open) when the file cannot be used.
+    bool Open(const char* path, int maxKilobytes);
+    void Close();
+    bool IsOpen() const;
+
+    void VPrintf(const char* format, va_list args);
+    // Writes text as it stands (no format) after the timestamp.
+    void Write(const char* text);
+
+private:
+    void writeLocked(const char* text);
+
+    mutable std::mutex m_mutex;
+    FILE* m_file = nullptr;
+    char m_timestamp[32] = {};
+};
+
+// The process-wide debug file logger; exists before main and lives to the end.
+FileLogger& ProcessFileLogger();

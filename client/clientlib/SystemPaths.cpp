@@ -1,0 +1,41 @@
+#include "SystemPaths.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+std::string fromEnvironment(const char* name, const std::string& fallback)
+{
+    const char* value = getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+std::string uidText()
+{
+    return std::to_string(static_cast<unsigned long>(getuid()));
+}
+} // namespace
+
+std::string EtcDirectory()
+{
+    return fromEnvironment("MORVIK_ETC_DIR", "/etc");
+}
+
+std::string InstallDirectory()
+{
+    return fromEnvironment("MORVIK_INSTALL_DIR", "/opt/ostreltarnix");
+}
+
+std::string PidFilePath()
+{
+    return fromEnvironment("MORVIK_PID_FILE", "/tmp/.morvik." + uidText() + ".pid");
+}
+
+std::string DefaultDebugLogFile()
+{
+    return "/tmp/morvdc." + uidText() + ".log";
+}
+
+std::string FirewallScriptPath()
+{
+    return EtcDirectory() + "/rc.d/init.d/firewalls";
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The client's fixed system paths, each with one environment override so that
+// tests can run in a temporary directory. Any thread.
+
+// "/etc" (MORVIK_ETC_DIR): the system Personal configuration and the firewall script.
+std::string EtcDirectory();
+// "/opt/ostreltarnix" (MORVIK_INSTALL_DIR): the two override configuration files.
+std::string InstallDirectory();
+// The pid file of the single-instance guard (MORVIK_PID_FILE): per user,
+// "/tmp/.morvik.<uid>.pid".
+std::string PidFilePath();
+// The default debug file, per user: "/tmp/morvdc.<uid>.log".
+std::string DefaultDebugLogFile();
+// The firewall start script: EtcDirectory() + "/rc.d/init.d/firewalls".
+std::string FirewallScriptPath();

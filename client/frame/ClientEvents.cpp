@@ -1,0 +1,53 @@
+#include "ClientEvents.h"
+
+int CustomEventCounter::Next()
+{
+    static std::atomic<int> counter{0};
+    return counter++;
+}
+
+void CredentialsCompletion::MarkDone()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_isDone = true;
+    }
+    m_done.notify_all();
+}
+
+void CredentialsCompletion::Abandon()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_abandoned = true;
+    }
+    m_done.notify_all();
+}
+
+bool CredentialsCompletion::WaitDone()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_isDone || m_abandoned; });
+    return m_isDone;
+}
+
+void RegisterClientEventTypes()
+{
+    CancelEvent::RegisterType();
+    MessageEvent::RegisterType();
+    ErrorEvent::RegisterType();
+    ShowMessageBoxEvent::RegisterType();
+    AssignmentFailedEvent::RegisterType();
+    ShowDisclaimerEvent::RegisterType();
+    ShowMainFormEvent::RegisterType();
+    HideMainFormEvent::RegisterType();
+    ShowStatusDialogEvent::RegisterType();
+    HideStatusDialogEvent::RegisterType();
+    GetCredentialsEvent::RegisterType();
+    ConnectionStatusEvent::RegisterType();
+    ShowConnectionStatusDialogEvent::RegisterType();
+    UiVisibleEvent::RegisterType();
+    ConnectionEndedEvent::RegisterType();
+    SignalEvent::RegisterType();
+    InvokeCustomEvents::RegisterType();
+}

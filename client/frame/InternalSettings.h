@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+// The client's own key-value file between runs, "$HOME/.morvdc_int.tarnix"
+// ("~/.morvdc_int.tarnix" under the working directory when HOME is unset): the
+// receiver's process id (Application.ProcessId.Lumo), the main window position
+// and the disclaimer switch. One "key=value" line per entry, split at the first
+// "="; the first of repeated keys counts. Keys are matched whole. Changes stay
+// in memory until SaveSettings or SaveAndClear; a process-id entry holding "-1"
+// is left out of the file. Used on the GUI thread and, through
+// _g_SetInternalSetting, on connection threads: an internal mutex serialises.
+class InternalSettings
+{
+public:
+    InternalSettings(); // builds the path, then loads
+    virtual ~InternalSettings();
+
+    void LoadSettings();
+    void SaveSettings();
+    void SaveAndClear();
+
+    std::string GetString(const std::string& key); // "-1" when absent
+    int GetInt(const std::string& key);            // -1 when absent
+    bool GetBool(const std::string& key);          // "true", "True", "TRUE" or "1"
+    void SetString(const std::string& key, const std::string& value);
+    void SetInt(const std::string& key, int value);
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    void saveLocked();
+
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_entries;
+    std::string m_path;
+};

@@ -1,0 +1,123 @@
+#include "MorvikCustomEventQueue.h"
+
+#include "ClientEvents.h"
+#include "DebugLog.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+// The queued classes with their names in log lines, in the order compared.
+struct QueuedClass
+{
+    int (*type)();
+    const char* name;
+};
+
+const QueuedClass QueuedClasses[] = {
+    {&ErrorEvent::EventType, "ErrorEvent"},
+    {&ShowMessageBoxEvent::EventType, "MessageBoxEvent"},
+    {&AssignmentFailedEvent::EventType, "AssignmentFailedEvent"},
+    {&ShowDisclaimerEvent::EventType, "ShowDisclaimerEvent"},
+    {&ShowMainFormEvent::EventType, "ShowMainFormEvent"},
+    {&HideMainFormEvent::EventType, "HideMainFormEvent"},
+    {&ShowStatusDialogEvent::EventType, "ShowStatusDialogEvent"},
+    {&HideStatusDialogEvent::EventType, "HideStatusDialogEvent"},
+};
+
+} // namespace
+
+MorvikCustomEventQueue::MorvikCustomEventQueue(IQueuedEventDispatcher* owner, const std::string& name)
+    : m_owner(owner), m_name(name)
+{
+    CxDebugLog("MorvikCustomEventQueue::MorvikCustomEventQueue() -- Created queue for %s\n", m_name.c_str());
+}
+
+MorvikCustomEventQueue::~MorvikCustomEventQueue()
+{
+    CxDebugLog("MorvikCustomEventQueue::~MorvikCustomEventQueue() -- Destroyed queue for %s\n", m_name.c_str());
+    m_owner = nullptr;
+    QMutexLocker lock(&m_mutex);
+    m_list.clear();
+}
+
+bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    const int type = static_cast<int>(event->type());
+    for (const QueuedClass& queued : QueuedClasses) {
+        if (type != queued.type())
+            continue;
+        auto* clientEvent = dynamic_cast<ClientEvent*>(event);
+        if (!clientEvent)
+            return false; // another event that happens to carry the same number
+        push_back(clientEvent->Clone(), queued.name);
+        if (size() == 1)
+            invoke_next();
+        return true;
+    }
+    return false;
+}
+
+void MorvikCustomEventQueue::push_back(ClientEvent* event, const std::string& name)
+{
+    std::unique_ptr<ClientEvent> owned(event);
+    int count;
+    {
+        QMutexLocker lock(&m_mutex);
+        bool duplicate = false;
+        if (owned->type() != HideStatusDialogEvent::EventType())
+            for (const auto& entry : m_list)
+                if (entry->type() == owned->type())
+                    duplicate = true;
+        if (duplicate) {
+            CxDebugLog("MorvikCustomEventQueue::push_back() -- Duplicate Event %s Discarded\n", name.c_str());
+        } else {
+            m_list.push_back(std::move(owned));
+            CxDebugLog("MorvikCustomEventQueue::push_back() -- Adding Event %s\n", name.c_str());
+        }
+        count = static_cast<int>(m_list.size());
+    }
+    CxDebugLog("MorvikCustomEventQueue::push_back() -- Events in Queue: %d\n", count);
+}
+
+void MorvikCustomEventQueue::invoke_next()
+{
+    if (m_running) {
+        CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Duplicate Invocation Discarded\n");
+        return;
+    }
+    if (!m_owner) {
+        m_running = false;
+        return;
+    }
+    m_running = true;
+    while (!empty() && m_owner) {
+        ClientEvent* next;
+        {
+            QMutexLocker lock(&m_mutex);
+            CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Invoking Next Event\n");
+            next = m_list.front().get();
+        }
+        CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Start Invocation\n");
+        m_owner->DispatchQueuedEvent(next);
+        CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Return From Invocation\n");
+        {
+            QMutexLocker lock(&m_mutex);
+            m_list.pop_front();
+            CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Events in Queue: %d\n",
+                       static_cast<int>(m_list.size()));
+        }
+    }
+    m_running = false;
+}
+
+bool MorvikCustomEventQueue::empty()
+{
+    return size() == 0;
+}
+
+int MorvikCustomEventQueue::size()
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_list.size());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IQueuedEventDispatcher.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <list>
+#include <memory>
+#include <string>
+
+class ClientEvent;
+
+// Lets one modal step run at a time. Installed as the application's event
+// filter, it takes copies of the eight modal event classes (error, message box,
+// failed assignment, disclaimer, show/hide main form, show/hide status dialog)
+// out of normal delivery, drops a second event of a type that is already
+// waiting or running (except HideStatusDialogEvent, every one of which runs),
+// and hands them one by one, in arrival order, to the dispatcher. Everything
+// runs on the GUI thread, also inside the nested loops of modal dialogs; the
+// mutex guarding the list is never held while a step runs. The queue owns the
+// events in its list; the dispatcher is not owned.
+class MorvikCustomEventQueue final : public QObject
+{
+public:
+    MorvikCustomEventQueue(IQueuedEventDispatcher* owner, const std::string& name);
+    ~MorvikCustomEventQueue() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Appends event (taking ownership) or drops it as a duplicate.
+    void push_back(ClientEvent* event, const std::string& name);
+    // Works through the list; returns at once when already running.
+    void invoke_next();
+    bool empty();
+    int size();
+
+private:
+    IQueuedEventDispatcher* m_owner;
+    std::string m_name;
+    QMutex m_mutex;
+    bool m_running = false;
+    std::list<std::unique_ptr<ClientEvent>> m_list;
+};

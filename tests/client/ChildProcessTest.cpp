@@ -1,0 +1,126 @@
+#include "CxProcessFactory.h"
+#include "DebugLog.h"
+#include "ProcessUtils.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using TestSupport::TempDir;
+
+// A program that records its arguments, working directory and environment.
+class ChildProcessTest : public ::testing::Test
+{
+protected:
+    ChildProcessTest()
+    {
+        script("record", "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"arg:$a\"; done > \"$OUT\"\n"
+                         "echo \"cwd:$(/bin/pwd)\" >> \"$OUT\"\n/usr/bin/env | /usr/bin/sort >> \"$OUT\"\n");
+        script("sleeper", "#!/bin/sh\nexec /bin/sleep 30\n");
+    }
+    void script(const std::string& name, const std::string& text)
+    {
+        chmod(dir.write(name, text).c_str(), 0755);
+    }
+    std::unique_ptr<CxProcess> make(const std::string& name)
+    {
+        std::unique_ptr<CxProcess> p(CxProcessFactory::CreateProcess());
+        p->SetPath(dir.path());
+        p->SetName(name);
+        return p;
+    }
+    // Waits for a detached child to end (without reaping it).
+    static void waitForZombie(CxProcess& p)
+    {
+        for (int i = 0; i < 500 && !p.IsZombie(); ++i)
+            SleepMilliseconds(10);
+    }
+    TempDir dir;
+};
+
+TEST_F(ChildProcessTest, detached_child_gets_its_arguments_directory_and_only_the_added_environment)
+{
+    auto p = make("record");
+    p->AddArgument("-a");
+    p->AddArgument("b c; touch pwned");
+    p->AddEnvironment("OUT", dir.file("out"));
+    p->AddEnvironment("ZED", "1");
+    p->AddEnvironment("OUT", "ignored");
+    p->Start();
+    ASSERT_GT(p->GetPid(), 0);
+    waitForZombie(*p);
+    EXPECT_TRUE(p->IsZombie());
+    EXPECT_TRUE(p->IsRunning());
+    EXPECT_FALSE(p->HasExited());
+    EXPECT_TRUE(p->Wait());
+    EXPECT_EQ(p->GetPid(), 0);
+    EXPECT_FALSE(p->IsRunning());
+    EXPECT_TRUE(p->HasExited());
+    EXPECT_FALSE(p->Wait());
+
+    const std::string out = TestSupport::readFile(dir.file("out"));
+    EXPECT_NE(out.find("arg:" + dir.file("record") + "\narg:-a\narg:b c; touch pwned\ncwd:" + dir.path() + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("OUT=" + dir.file("out") + "\n"), std::string::npos);
+    EXPECT_NE(out.find("ZED=1\n"), std::string::npos);
+    EXPECT_EQ(out.find("HOME="), std::string::npos);
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("pwned")));
+}
+
+TEST_F(ChildProcessTest, run_to_completion_passes_arguments_without_a_shell_and_keeps_our_environment)
+{
+    auto p = make("record");
+    p->SetWaitForCompletion();
+    p->AddArgument("$(touch pwned)");
+    p->AddArgument("x y");
+    p->AddEnvironment("OUT", dir.file("out"));
+    p->Start();
+    EXPECT_EQ(p->GetPid(), 0);
+    const std::string out = TestSupport::readFile(dir.file("out"));
+    EXPECT_NE(out.find("arg:$(touch pwned)\narg:x y\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("PATH="), std::string::npos); // the client's environment is inherited
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("pwned")));
+    EXPECT_EQ(getenv("OUT"), nullptr); // and not changed
+    p->Stop();
+}
+
+TEST_F(ChildProcessTest, exec_failure_is_reported)
+{
+    auto p = make("no-such-program");
+    p->Start();
+    EXPECT_EQ(p->GetPid(), -1);
+    EXPECT_FALSE(p->IsRunning());
+    EXPECT_TRUE(p->HasExited());
+    EXPECT_FALSE(p->Wait());
+}
+
+TEST_F(ChildProcessTest, stop_kills_and_reaps_and_deleting_stops)
+{
+    auto p = make("sleeper");
+    p->Stop(); // never started: nothing
+    EXPECT_FALSE(p->Wait());
+    p->Start();
+    const int pid = p->GetPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(p->IsRunning());
+    EXPECT_FALSE(p->Wait());
+    p->Stop();
+    EXPECT_EQ(p->GetPid(), 0);
+    EXPECT_FALSE(IsProcessRunning(pid));
+    p->Stop();
+
+    auto q = make("sleeper");
+    q->Start();
+    const int other = q->GetPid();
+    ASSERT_GT(other, 0);
+    q.reset();
+    EXPECT_FALSE(IsProcessRunning(other));
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "InternalSettings.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using TestSupport::TempHome;
+
+std::string settingsFile(const TempHome& home)
+{
+    return home.path() + "/.morvdc_int.tarnix";
+}
+
+TEST(InternalSettings, survives_a_restart_and_reads_the_file_format)
+{
+    TempHome home;
+    {
+        FILE* f = fopen(settingsFile(home).c_str(), "w");
+        fputs("x=1=2\n# comment\nnoequals\n\nMainForm.Geometry.X=10\nMainForm.Geometry.X=99\n"
+              "Prefix.MainForm.Geometry.Y.Old=5\nApplication.LegalBanner.Quiet=True",
+              f);
+        fclose(f);
+    }
+    {
+        InternalSettings settings;
+        EXPECT_EQ(settings.GetString("x"), "1=2");
+        EXPECT_EQ(settings.GetInt("MainForm.Geometry.X"), 10); // the first of two counts
+        EXPECT_EQ(settings.GetInt("MainForm.Geometry.Y"), -1);  // keys match whole
+        EXPECT_TRUE(settings.GetBool("Application.LegalBanner.Quiet"));
+        EXPECT_EQ(settings.GetString("missing"), "-1");
+        EXPECT_FALSE(settings.GetBool("missing"));
+        settings.SetInt("MainForm.Geometry.Y", 20);
+        settings.SetInt("Application.ProcessId.Lumo", 4711);
+        settings.SetInt("Other.ProcessId", -1);
+        settings.SaveAndClear();
+        EXPECT_EQ(settings.GetInt("MainForm.Geometry.Y"), -1);
+        settings.SetString("later", "only");
+        settings.SaveSettings();
+        EXPECT_EQ(TestSupport::readFile(settingsFile(home)), "later=only\n");
+        settings.SetString("Prefix.MainForm.Geometry.Y.Old", "5");
+        settings.SetInt("Application.ProcessId.Lumo", 4711);
+        settings.SetInt("Other.ProcessId", -1);
+        settings.SetInt("MainForm.Geometry.X", 10);
+        settings.SaveSettings();
+    }
+    EXPECT_EQ(TestSupport::readFile(settingsFile(home)),
+              "Application.ProcessId.Lumo=4711\nMainForm.Geometry.X=10\nPrefix.MainForm.Geometry.Y.Old=5\n"
+              "later=only\n");
+    InternalSettings next;
+    EXPECT_EQ(next.GetInt("Application.ProcessId.Lumo"), 4711);
+    next.SetInt("Application.ProcessId.Lumo", -1);
+    next.SaveSettings();
+    EXPECT_EQ(TestSupport::readFile(settingsFile(home)).find("ProcessId"), std::string::npos);
+}
+
+TEST(InternalSettings, without_home_uses_a_directory_named_tilde)
+{
+    TempHome home;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(home.path().c_str()), 0);
+    ASSERT_EQ(mkdir("~", 0700), 0);
+    unsetenv("HOME");
+    {
+        InternalSettings settings;
+        EXPECT_EQ(settings.Path(), "~/.morvdc_int.tarnix");
+        settings.SetInt("k", 1);
+        settings.SaveSettings();
+    }
+    EXPECT_EQ(TestSupport::readFile(home.path() + "/~/.morvdc_int.tarnix"), "k=1\n");
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "CxProcessFactory.h"
+#include "ProcessUtils.h"
+
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+using TestSupport::TempDir;
+using TestSupport::TempHome;
+
+std::string morvik()
+{
+    return TestSupport::binDir() + "/morvik";
+}
+
+// A morvik run in temporary directories: HOME, /etc, the installation
+// directory and the pid file; no display needed (offscreen platform).
+class MorvikProgramTest : public ::testing::Test
+{
+protected:
+    MorvikProgramTest()
+    {
+        env = {{"HOME", home.path()},
+               {"MORVIK_PID_FILE", dir.file("morvik.pid")},
+               {"MORVIK_ETC_DIR", dir.path()},
+               {"MORVIK_INSTALL_DIR", dir.path()},
+               {"QT_QPA_PLATFORM", "offscreen"},
+               {"XDG_RUNTIME_DIR", dir.path()}};
+        writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\n");
+    }
+    std::string log() const { return dir.file("debug.log"); }
+    std::string internalSettings() const { return home.path() + "/.morvdc_int.tarnix"; }
+    void writeHomeFile(const std::string& name, const std::string& text)
+    {
+        FILE* f = fopen((home.path() + "/" + name).c_str(), "w");
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    // Starts a client that keeps running in the background.
+    std::unique_ptr<CxProcess> startClient()
+    {
+        std::unique_ptr<CxProcess> p(CxProcessFactory::CreateProcess());
+        p->SetPath(TestSupport::binDir());
+        p->SetName("morvik");
+        for (const auto& [name, value] : env)
+            p->AddEnvironment(name, value);
+        p->Start();
+        return p;
+    }
+    bool waitForLog(const std::string& text)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (TestSupport::readFile(log()).find(text) != std::string::npos)
+                return true;
+            SleepMilliseconds(10);
+        }
+        return false;
+    }
+    // Ends a client through SIGTERM and returns whether it ended.
+    static bool terminate(CxProcess& p)
+    {
+        kill(p.GetPid(), SIGTERM);
+        for (int i = 0; i < 1000; ++i) {
+            if (p.Wait())
+                return true;
+            SleepMilliseconds(10);
+        }
+        return false;
+    }
+
+    TempHome home;
+    TempDir dir;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(MorvikProgramTest, version_request_prints_two_lines_and_exits)
+{
+    const auto result = TestSupport::runProgram(morvik(), {"-other", "-v"}, env);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(result.out, std::regex("Ostrel Tarnix Client\n3\\.2\\.0\\.0: [A-Z][a-z]{2} \\d{1,2} \\d{4}\n")))
+        << result.out;
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(log()));
+}
+
+TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
+{
+    auto first = startClient();
+    ASSERT_GT(first->GetPid(), 0);
+    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    const std::string pidLine = std::to_string(first->GetPid()) + "\n";
+    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    EXPECT_NE(TestSupport::readFile(log()).find("# Ostrel Tarnix Client 3.2.0\n"), std::string::npos);
+
+    const auto second = TestSupport::runProgram(morvik(), {}, env, "", 20000);
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_TRUE(waitForLog("StandInApplication::OnSignal()"));
+    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+
+    ASSERT_TRUE(terminate(*first));
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
+}
+
+TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
+{
+    // Stand-in receivers: a copy of sleep named tralvic, and a start script
+    // whose name begins with tralvic; and an unrelated sleep, which survives.
+    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {"/bin/sleep", dir.file("tralvic")}).exitStatus, 0);
+    const std::string script = dir.write("tralvic-start", "#!/bin/sh\n/bin/sleep 30\n");
+    chmod(script.c_str(), 0755);
+    struct Case
+    {
+        std::string path;
+        std::string name;
+        bool ended;
+    } cases[] = {{dir.path(), "tralvic", true}, {dir.path(), "tralvic-start", true}, {"/bin", "sleep", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CxProcess> victim(CxProcessFactory::CreateProcess());
+        victim->SetPath(c.path);
+        victim->SetName(c.name);
+        victim->AddArgument("30");
+        victim->Start();
+        ASSERT_GT(victim->GetPid(), 0);
+        for (int i = 0; i < 500 && ExecutableOfProcess(victim->GetPid()) == ExecutableOfProcess(0); ++i)
+            SleepMilliseconds(5); // until the child has exec'd
+        writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(victim->GetPid()) + "\n");
+
+        auto client = startClient();
+        ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+        for (int i = 0; i < 200 && c.ended && !victim->IsZombie(); ++i)
+            SleepMilliseconds(10);
+        EXPECT_EQ(victim->IsZombie(), c.ended) << c.name;
+        EXPECT_EQ(TestSupport::readFile(internalSettings()).find("ProcessId"), std::string::npos);
+        ASSERT_TRUE(terminate(*client));
+        remove(log().c_str());
+    }
+}
+
+TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_own)
+{
+    writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nConnectionBar.Enable=0\n");
+    auto first = startClient();
+    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    const std::string pidLine = std::to_string(first->GetPid()) + "\n";
+    remove(log().c_str());
+    auto second = startClient();
+    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    EXPECT_TRUE(second->IsRunning());
+    ASSERT_TRUE(terminate(*second));
+    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    ASSERT_TRUE(terminate(*first));
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+}
+
+} // namespace

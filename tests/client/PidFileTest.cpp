@@ -1,0 +1,114 @@
+#include "PidFile.h"
+#include "ProcessUtils.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using TestSupport::TempDir;
+
+// A child running this same program (fork without exec), which ends with 42
+// when SIGUSR1 arrives.
+pid_t startTwin()
+{
+    // SIGUSR1 stays blocked until the child's handler is in place, so an early
+    // signal waits instead of ending the child.
+    sigset_t usr1, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, &old);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGUSR1, [](int) { _exit(42); });
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        for (int i = 0; i < 300; ++i)
+            usleep(100000);
+        _exit(0);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return pid;
+}
+
+pid_t startOtherProgram()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && ExecutableOfProcess(pid) != "/usr/bin/sleep" && ExecutableOfProcess(pid) != "/bin/sleep"; ++i)
+        usleep(10000);
+    return pid;
+}
+
+class PidFileTest : public ::testing::Test
+{
+protected:
+    std::string pidText(int pid) { return std::to_string(pid) + "\n"; }
+    TempDir dir;
+    std::string path = dir.file("morvik.pid");
+};
+
+TEST_F(PidFileTest, first_start_writes_its_pid_and_removes_it_at_the_end)
+{
+    {
+        PidFile guard(path);
+        EXPECT_FALSE(guard.IsRunning());
+        EXPECT_TRUE(guard.IsOwner());
+        EXPECT_EQ(TestSupport::readFile(path), pidText(getpid()));
+    }
+    EXPECT_FALSE(TestSupport::fileExists(path));
+}
+
+TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
+{
+    const pid_t other = startOtherProgram();
+    for (const std::string& content : {std::string("999999\n"), std::string(""), std::string("garbage"),
+                                       pidText(getpid()), pidText(other)}) {
+        dir.write("morvik.pid", content);
+        PidFile guard(path);
+        EXPECT_FALSE(guard.IsRunning()) << content;
+        EXPECT_EQ(TestSupport::readFile(path), pidText(getpid())) << content;
+    }
+    EXPECT_EQ(PidFile(dir.file("absent")).ReadPid(), -1);
+    dir.write("morvik.pid", "  77abc\n");
+    EXPECT_EQ(PidFile(path).ReadPid(), 77);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+TEST_F(PidFileTest, a_running_twin_is_found_and_handed_over_to)
+{
+    const pid_t twin = startTwin();
+    dir.write("morvik.pid", pidText(twin));
+    {
+        PidFile guard(path);
+        EXPECT_TRUE(guard.IsRunning());
+        EXPECT_FALSE(guard.IsOwner());
+        guard.SignalRunning();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(twin, &status, 0), twin);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(TestSupport::readFile(path), pidText(twin)); // not the owner: left alone
+}
+
+TEST_F(PidFileTest, a_link_is_not_followed)
+{
+    const std::string victim = dir.write("victim", "keep");
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    PidFile guard(path);
+    EXPECT_EQ(guard.ReadPid(), -1);
+    EXPECT_FALSE(guard.IsRunning());
+    EXPECT_EQ(TestSupport::readFile(victim), "keep");
+    EXPECT_EQ(TestSupport::readFile(path), pidText(getpid()));
+}
+
+} // namespace
