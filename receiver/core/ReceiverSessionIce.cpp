@@ -7,6 +7,8 @@
 
 #include <IceUtil/UUID.h>
 
+#include <algorithm>
+
 namespace ZyrCore {
 
 typedef IceUtil::RecMutex::Lock Lock;
@@ -36,25 +38,40 @@ Ice::ObjectAdapterPtr ReceiverSessionIce::adapterForDevices() const
 void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
                                              const RemoteCreate& request, bool refusalIsExpected)
 {
-    Lock lock(m_mutex);
-    addDeviceSession(device);
-    try {
+    SenderSessionIceIntfPrx sender;
+    Ice::ConnectionPtr connection;
+    int timeout = -1;
+    {
+        Lock lock(m_mutex);
+        addDeviceSession(device);
         if (!m_isConnected)
             return;
-        const SenderSessionIceIntfPrx sender = SenderSessionIceIntfPrx::uncheckedCast(m_remoteTwowayPrx);
+        sender = SenderSessionIceIntfPrx::uncheckedCast(m_remoteTwowayPrx);
+        connection = m_remoteOnewayPrx->ice_getConnection();
+        timeout = m_timeout;
+    }
+    // The remote calls run without the factory's mutex: a request of the sender
+    // that waits for it would hold up the reply on the factory's connection.
+    try {
         const Ice::ObjectPrx half = request(sender);
         if (!half)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         // The sender's endpoints may name an address this receiver cannot reach:
         // use the host and port this factory's own connection reached.
-        const Ice::ConnectionPtr connection = m_remoteOnewayPrx->ice_getConnection();
         const Ice::ObjectPrx aimed = ZyrUtilities::IceProxyBuilder::replaceHostAndPort(
             half, ZyrUtilities::IceProxyBuilder::getRemoteIpAddressFromConnection(connection),
             std::to_string(ZyrUtilities::IceProxyBuilder::getRemotePortFromConnection(connection)));
-        addPairedDeviceSession(device);
-        device->setTimeout(m_timeout);
+        device->setTimeout(timeout);
         device->connect(SessionIceIntfPrx::uncheckedCast(aimed), adapterForDevices(), "", IceUtil::generateUUID(),
                         IceUtil::generateUUID());
+        Lock lock(m_mutex);
+        const bool stillListed =
+            std::find_if(m_deviceSessions.begin(), m_deviceSessions.end(), [&device](const DeviceSessionIntfPtr& s) {
+                return s.get() == static_cast<DeviceSessionIntf*>(device.get());
+            }) != m_deviceSessions.end();
+        if (!stillListed)
+            throw SessionException(); // taken down while it was being paired
+        addPairedDeviceSession(device);
     } catch (const SessionAuthorizeException& e) {
         if (refusalIsExpected)
             ZLOG_DEBUG("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "(): session not authorized " << e);

@@ -19,8 +19,10 @@ typedef IceUtil::Handle<ReceiverSessionIce> ReceiverSessionIcePtr;
 // created and listed, and while the factories are paired the sender is asked for
 // its half, whose proxy is aimed at the host and port of this factory's own
 // connection, and the two halves are paired. It offers one device kind (9).
-// Threads: the receiver session's threads and the sender's dispatch threads; every
-// create runs under the factory's session mutex.
+// Threads: the receiver session's threads and the sender's dispatch threads. The
+// lists change under the factory's session mutex; the remote create call and the
+// device's pairing run without it, so that a request of the sender on the
+// factory's connection never waits for a reply queued behind it.
 class ReceiverSessionIce : public DeviceFactoryIce
 {
 public:

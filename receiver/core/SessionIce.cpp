@@ -203,11 +203,17 @@ std::string SessionIce::getSessionDescription() const
 
 std::string SessionIce::getRemoteSessionId() const
 {
-    Lock lock(m_mutex);
-    if (!m_isConnected)
-        return "Not Connected";
+    SessionIceIntfPrx peer;
+    {
+        Lock lock(m_mutex);
+        if (!m_isConnected)
+            return "Not Connected";
+        peer = m_remoteTwowayPrx;
+    }
+    // Not under the mutex: a request of the peer that waits for it would hold up
+    // the reply on the same connection.
     try {
-        return m_remoteTwowayPrx->getSessionId();
+        return peer->getSessionId();
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("SessionIce::getRemoteSessionId(): " << e);
         throw;
