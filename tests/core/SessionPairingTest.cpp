@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "SessionTestSupport.h"
+#include "VRXIceStats.h"
 
 #include <gtest/gtest.h>
 
@@ -240,3 +241,23 @@ INSTANTIATE_TEST_SUITE_P(Transports, SessionPairingTest, ::testing::Values(Trans
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return std::string(TestSupport::transportName(info.param));
                          });
+
+TEST(SessionTraffic, byte_totals_grow_only_when_the_session_drains_the_counters)
+{
+    TestSupport::TestCommunicator sender;
+    TestSupport::TestCommunicator receiver(Transport::Tcp, {}, new Utilities::VRXIceStats);
+    Ice::ObjectAdapterPtr adapter = sender.get()->createObjectAdapterWithEndpoints("Sender", sender.loopbackEndpoints());
+    adapter->activate();
+    TestSessionPtr passive = TestSession::create(sender.get(), adapter);
+    TestSessionPtr active = TestSession::create(receiver.get(), nullptr);
+    active->connect(rehome<ZyrCore::SessionIceIntfPrx>(receiver.get(), passive->createServant("", "Sender", "p")),
+                    nullptr, "", "Counted", "c");
+    active->getRemoteSessionId();
+    EXPECT_EQ(active->getBytesSent(), 0);
+    active->updateBytesSent();
+    active->updateBytesReceived();
+    EXPECT_GT(active->getBytesSent(), 0);
+    EXPECT_GT(active->getBytesReceived(), 0);
+    active->destroy();
+    passive->destroy();
+}
