@@ -28,6 +28,8 @@ void SyncPulseTime::sync()
     IceUtil::Mutex::Lock guard(m_mutex);
     m_lastSync = now();
     m_isActive = true;
+    // A pulse ends the run of late checks: the next late check is tolerated again.
+    m_missCount = 0;
 }
 
 int SyncPulseTime::status()

@@ -21,7 +21,7 @@ public:
     SyncPulseTime(int errorThresholdMs, int warningThresholdMs);
     virtual ~SyncPulseTime();
 
-    // Notes a pulse now.
+    // Notes a pulse now; the next late check is the first of a run again.
     virtual void sync();
     // 0 in sync, 1 warning, 2 error (see Status).
     virtual int status();
