@@ -159,6 +159,20 @@ TEST_F(ReceiverRun, unreachable_sender_directory_is_a_failure)
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
+TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
+{
+    REQUIRE_X_DISPLAY();
+    auto environment = env();
+    environment["LC_ALL"] = "de_DE.UTF-8";
+    environment["LANG"] = "de_DE.UTF-8";
+    ChildProcess receiver(tralvic(),
+                          {"-enableIceAutomation", m_home.file("endpoint"), "-directory",
+                           m_home.file("no-such-directory"), "Tralvic.Log.Level=DEBUG"},
+                          environment, m_output.path());
+    EXPECT_EQ(receiver.waitExit(), 1);
+    EXPECT_TRUE(logHas("Error::error 3: Verzeichnis nicht gefunden oder nicht zugänglich!")) << logText();
+}
+
 // ---- Plain run: log banner, signals, settings ----
 
 class EndingSignal : public ReceiverRun, public ::testing::WithParamInterface<int>
