@@ -10,6 +10,8 @@
 
 #include <IceUtil/UUID.h>
 
+#include <memory>
+
 using namespace CoreTest;
 using TestSupport::Transport;
 
@@ -190,3 +192,24 @@ INSTANTIATE_TEST_SUITE_P(Transports, NullDeviceTest, ::testing::Values(Transport
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return std::string(TestSupport::transportName(info.param));
                          });
+
+TEST(NullDeviceIpv6, device_proxy_is_aimed_at_the_ipv6_address_of_the_factory_connection)
+{
+    std::unique_ptr<LoopbackPair> pair;
+    try {
+        pair.reset(new LoopbackPair(Transport::Tcp, "tcp -h \"::1\" -p 0"));
+    } catch (const Ice::Exception&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    TestSenderFactoryPtr sender = TestSenderFactory::create(pair->sender(), pair->senderAdapter());
+    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(pair->receiver(), nullptr);
+    receiver->connect(rehome<ZyrCore::SessionIceIntfPrx>(pair->receiver(), sender->listen()), nullptr, "",
+                      IceUtil::generateUUID(), IceUtil::generateUUID());
+    ZyrCore::NullPhysicalDeviceSessionIcePtr device = receiver->createPhysicalNullDevice();
+    EXPECT_TRUE(device->isConnected());
+    EXPECT_NE(device->getRemoteOnewayProxy()->ice_toString().find("-h \"::1\""), std::string::npos);
+    device->helloWorld();
+    EXPECT_TRUE(waitUntil([&] { return sender->nullDevices().front()->hellos == 1; }));
+    receiver->destroy();
+    sender->destroy();
+}
