@@ -177,6 +177,17 @@ TEST_P(NullDeviceTest, refused_channel_reaches_the_caller_as_its_type_and_is_dro
     EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
 }
 
+TEST_P(NullDeviceTest, failed_greeting_is_printed_and_reaches_the_caller)
+{
+    pair();
+    ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
+    m_pair.receiver()->destroy();
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(device->helloWorld(), Ice::CommunicatorDestroyedException);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "NullPhysicalDeviceSessionIce::helloWorld() Ice::CommunicatorDestroyedException\n");
+}
+
 TEST_P(NullDeviceTest, unpaired_factory_lists_an_unpaired_device_that_stays_silent)
 {
     ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
