@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ protected:
         m_display = openDisplay();
         ASSERT_NE(nullptr, m_display);
         m_window = XCreateSimpleWindow(m_display, XDefaultRootWindow(m_display), 0, 0, 64, 48, 0, 0, 0);
+        // Redirected: its pixels are kept off screen, so windows of tests
+        // running at the same time cannot hide what we read back.
+        XCompositeRedirectWindow(m_display, m_window, CompositeRedirectManual);
         XMapWindow(m_display, m_window);
         XSync(m_display, False);
     }
@@ -90,11 +94,11 @@ protected:
         return v;
     }
 
-    static void paint(Bitmap& b)
+    static void paint(Bitmap& b, std::uint32_t base = 0x55u)
     {
         for (int y = 0; y < b.getHeight(); ++y)
             for (int x = 0; x < b.getWidth(); ++x) {
-                const std::uint32_t v = 0x00010000u * static_cast<std::uint32_t>(x) + 0x100u * static_cast<std::uint32_t>(y) + 0x55u;
+                const std::uint32_t v = 0x00010000u * static_cast<std::uint32_t>(x) + 0x100u * static_cast<std::uint32_t>(y) + base;
                 std::memcpy(b.bits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, &v, 4);
             }
     }
@@ -160,22 +164,23 @@ TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
 TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
 {
     REQUIRE_X_DISPLAY();
+    std::uint32_t base = 0x10u;
     for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic, X11ReceiverBitmapFactory::Mode::PlainImageOnly}) {
+        base += 0x20u;
         X11ReceiverBitmapFactory factory(m_display, mode);
-        std::unique_ptr<Bitmap> source(factory.createBitmap(8, 8, 32));
+        // Window blits are cut at the bitmap's own size on both sides: the
+        // source is large enough to reach the spot on the root window.
+        std::unique_ptr<Bitmap> source(factory.createBitmap(400, 300, 32));
         std::unique_ptr<Bitmap> copy(factory.createBitmap(8, 8, 32));
         ASSERT_TRUE(source && copy);
-        paint(*source);
-        source->bltToWindow(m_window, 0, 0, 0, 0, 8, 8, Bitmap::RasterCopy);
-        XWindowAttributes attributes;
-        XGetWindowAttributes(m_display, m_window, &attributes);
-        int rootX = 0, rootY = 0;
-        Window child;
-        XTranslateCoordinates(m_display, m_window, XDefaultRootWindow(m_display), 0, 0, &rootX, &rootY, &child);
+        paint(*source, base);
+        // Straight onto the root window, where our redirected windows never show.
+        const int rootX = 300, rootY = 200;
+        source->bltToWindow(XDefaultRootWindow(m_display), 0, 0, rootX, rootY, 8, 8, Bitmap::RasterCopy);
         copy->bltFromDisplay(rootX + 2, rootY + 3, 0, 0, 4, 4);
         std::uint32_t v;
         std::memcpy(&v, copy->bits(), 4);
-        EXPECT_EQ(0x00020355u, v & 0xffffff);
+        EXPECT_EQ(0x00020300u + base, v & 0xffffff);
         // Outside the screen: cut, never an X error.
         copy->bltFromDisplay(-100000, 5000000, 0, 0, 8, 8);
     }
