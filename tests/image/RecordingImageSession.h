@@ -3,6 +3,8 @@
 #include "IImageSession.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,10 +32,15 @@ public:
     {
         calls.push_back("setLensViewport " + std::to_string(v.size()));
     }
+    // With holdUntilPrompts set, each answer waits (up to 5 s) until that
+    // many prompts have arrived, as a user who answers late.
     void getPamResponse(const Receiver::PamMessage& message, std::string& response) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         prompts.push_back(message.message);
+        promptArrived.notify_all();
+        promptArrived.wait_for(lock, std::chrono::seconds(5),
+                               [this] { return static_cast<int>(prompts.size()) >= holdUntilPrompts; });
         auto it = answers.find(message.message);
         if (it != answers.end())
             response = it->second;
@@ -52,6 +59,8 @@ public:
     std::atomic<int> deleted{0};
     std::vector<std::string> calls;
     std::mutex mutex;
+    std::condition_variable promptArrived;
+    int holdUntilPrompts = 0;
     std::map<std::string, std::string> answers;
     std::vector<std::string> prompts;
 };
