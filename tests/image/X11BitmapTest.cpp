@@ -40,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalDisplayName, ::testing::Values(
     NameCase{"remote-host.invalid:0", false}, NameCase{"192.0.2.7:0", false},
     NameCase{"localhostx:0", false}));
 
+TEST(X11ReceiverBitmapFactory, shared_memory_only_for_a_local_server_with_mit_shm)
+{
+    using F = X11ReceiverBitmapFactory;
+    const F::Mode a = F::Mode::Automatic;
+    EXPECT_EQ(F::Kind::MitShmPixmap, F::chooseKind(a, true, true, true));
+    EXPECT_EQ(F::Kind::MitShmImage, F::chooseKind(a, true, true, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, true, false, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, false, true, true));  // remote, even with MIT-SHM
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(F::Mode::PlainImageOnly, true, true, true));
+}
+
 TEST(LocalDisplayName, this_machines_own_name_is_local)
 {
     char host[256] = {0};
