@@ -110,7 +110,7 @@ protected:
     // An X11 cursor shape with two empty images, as written on the wire.
     std::vector<Ice::Byte> encodedEmptyShape()
     {
-        Cursors::ICursorShapeData shape;
+        Cursors::ICursorShapeData shape = Cursors::ICursorShapeData();
         shape.senderType = Cursors::X11Sender;
         shape.andMask.codec = shape.xorMask.codec = ZyrCodec::CodecRaw;
         Ice::OutputStream out(communicator, Ice::Encoding_1_0);
