@@ -1,0 +1,35 @@
+#include "ReceiverCursor.h"
+
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+
+namespace Cursors {
+
+ReceiverCursor::ReceiverCursor(_XDisplay* display, unsigned long cursor)
+    : m_display(display), m_cursor(cursor)
+{
+}
+
+ReceiverCursor::~ReceiverCursor()
+{
+    if (m_display && m_cursor)
+        XFreeCursor(m_display, m_cursor);
+}
+
+ReceiverCursor* ReceiverCursor::arrow(_XDisplay* display)
+{
+    return new ReceiverCursor(display, display ? XCreateFontCursor(display, XC_left_ptr) : 0);
+}
+
+void ReceiverCursor::showIn(unsigned long window) const
+{
+    if (!m_display || !window)
+        return;
+    if (m_cursor)
+        XDefineCursor(m_display, window, m_cursor);
+    else
+        XUndefineCursor(m_display, window);
+    XFlush(m_display);
+}
+
+} // namespace Cursors
