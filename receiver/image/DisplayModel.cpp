@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BitmapUtilities.h"
 #include "CustomEvent.h"
+#include "ICursorFactory.h"
 #include "Logger.h"
 #include "ReceiverBitmapFactory.h"
 
@@ -17,6 +18,14 @@ namespace Receiver {
 
 namespace {
 
+// Carries a copy of a cursor shape to the GUI thread.
+class UpdateCursorShapeEvent final : public Utilities::CustomEvent<UpdateCursorShapeEvent>
+{
+public:
+    explicit UpdateCursorShapeEvent(const Cursors::ICursorShapeData& shape) : m_shape(shape) {}
+    Cursors::ICursorShapeData m_shape;
+};
+
 // Carries a floor-owner change to the GUI thread.
 class UpdateFloorOwnerEvent final : public Utilities::CustomEvent<UpdateFloorOwnerEvent>
 {
@@ -27,8 +36,9 @@ public:
 
 } // namespace
 
-DisplayModel::DisplayModel(Utilities::ReceiverBitmapFactory* factory)
-    : m_factory(factory), m_defaultCursor(Qt::ArrowCursor)
+DisplayModel::DisplayModel(Utilities::ReceiverBitmapFactory* factory,
+                           std::unique_ptr<Cursors::ICursorFactory> cursorFactory)
+    : m_factory(factory), m_cursorFactory(std::move(cursorFactory)), m_defaultCursor(Qt::ArrowCursor)
 {
     m_currentCursor = &m_defaultCursor;
     setResolution(1024, 768);
@@ -94,6 +104,8 @@ void DisplayModel::clear()
         m_floorOwner = false;
     }
     emit signalFloorOwnerChanged();
+    if (m_cursorFactory)
+        m_cursorFactory->destroyOldCursor();
     m_currentCursor = &m_defaultCursor;
 }
 
@@ -162,6 +174,46 @@ void DisplayModel::updateCursorPosition(short x, short y)
     emit signalCursorPositionChanged();
 }
 
+void DisplayModel::updateCursorShape(const Cursors::ICursorShapeData& shape)
+{
+    QCoreApplication::postEvent(this, new UpdateCursorShapeEvent(shape));
+}
+
+void DisplayModel::doUpdateCursorShape(const Cursors::ICursorShapeData& shape)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_cursorFactory) {
+        if (QCursor* cursor = m_cursorFactory->createCursor(shape))
+            m_currentCursor = cursor;
+        m_cursorWidth = m_cursorFactory->getWidth();
+        m_cursorHeight = m_cursorFactory->getHeight();
+        m_cursorHotX = m_cursorFactory->getHotX();
+        m_cursorHotY = m_cursorFactory->getHotY();
+        m_cursorHasAlpha = m_cursorFactory->hasAlpha();
+    } else {
+        m_cursorWidth = shape.width;
+        m_cursorHeight = shape.height;
+        m_cursorHotX = shape.hotX;
+        m_cursorHotY = shape.hotY;
+        m_cursorHasAlpha = shape.hasAlpha;
+    }
+    emit signalCursorShapeChanged();
+    if (m_cursorFactory)
+        m_cursorFactory->destroyOldCursor();
+}
+
+Utilities::Bitmap* DisplayModel::getCursorAndMaskBitmap()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cursorFactory ? m_cursorFactory->getCursorAndMaskBitmap() : nullptr;
+}
+
+Utilities::Bitmap* DisplayModel::getCursorXorMaskBitmap()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cursorFactory ? m_cursorFactory->getCursorXorMaskBitmap() : nullptr;
+}
+
 void DisplayModel::updateFloorOwner(bool owner)
 {
     QCoreApplication::postEvent(this, new UpdateFloorOwnerEvent(owner));
@@ -178,7 +230,10 @@ void DisplayModel::doUpdateFloorOwner(bool owner)
 
 void DisplayModel::customEvent(QEvent* event)
 {
-    if (event->type() == UpdateFloorOwnerEvent::getEventID())
+    if (event->type() == UpdateCursorShapeEvent::getEventID()) {
+        const Cursors::ICursorShapeData shape = static_cast<UpdateCursorShapeEvent*>(event)->m_shape;
+        doUpdateCursorShape(shape);
+    } else if (event->type() == UpdateFloorOwnerEvent::getEventID())
         doUpdateFloorOwner(static_cast<UpdateFloorOwnerEvent*>(event)->m_owner);
 }
 

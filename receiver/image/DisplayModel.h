@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ICursorFactory.h"
+
 #include <QCursor>
 #include <QObject>
 #include <QRecursiveMutex>
@@ -7,6 +9,7 @@
 #include <memory>
 
 class QEvent;
+
 
 namespace Utilities {
 class Bitmap;
@@ -34,8 +37,10 @@ class DisplayModel : public QObject
 
 public:
     // factory null: Utilities::ReceiverBitmapFactory::createReceiverBitmap.
-    // The factory, when given, must outlive the model.
-    explicit DisplayModel(Utilities::ReceiverBitmapFactory* factory = nullptr);
+    // The factory, when given, must outlive the model. cursorFactory null:
+    // the model records each shape's size and hot spot and keeps the arrow.
+    explicit DisplayModel(Utilities::ReceiverBitmapFactory* factory = nullptr,
+                          std::unique_ptr<Cursors::ICursorFactory> cursorFactory = nullptr);
     ~DisplayModel() override;
     DisplayModel(const DisplayModel&) = delete;
     DisplayModel& operator=(const DisplayModel&) = delete;
@@ -61,9 +66,16 @@ public:
     // bufferChanged, then bufferEnd.
     void end();
     void updateCursorPosition(short x, short y);
+    // Posts a copy of the shape to the GUI thread.
+    void updateCursorShape(const Cursors::ICursorShapeData& shape);
+    // GUI thread: makes the cursor, then signalCursorShapeChanged with mutex() held.
+    void doUpdateCursorShape(const Cursors::ICursorShapeData& shape);
     // Posts the flag to the GUI thread.
     void updateFloorOwner(bool owner);
     void doUpdateFloorOwner(bool owner);
+    // The cursor factory's software-cursor bitmaps (null without a factory).
+    Utilities::Bitmap* getCursorAndMaskBitmap();
+    Utilities::Bitmap* getCursorXorMaskBitmap();
 
     int getDisplayWidth() const { return m_width; }
     int getDisplayHeight() const { return m_height; }
@@ -110,6 +122,7 @@ private:
 
     QRecursiveMutex m_mutex;
     Utilities::ReceiverBitmapFactory* m_factory;
+    std::unique_ptr<Cursors::ICursorFactory> m_cursorFactory;
     QCursor m_defaultCursor;
 };
 

@@ -8,13 +8,14 @@ namespace ZyrCodec {
 
 void RawDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 {
-    if (!in.bytes || !out.bytes || !Imagery::rectangleInside(in, out)) {
+    if (!out.bytes || !Imagery::rectangleInside(in, out)) {
         ZLOG_ERROR("RawDecoder::decode: rectangle outside the frame buffer");
         return;
     }
     const std::size_t needed = Imagery::rectangleBytes(in);
-    if (in.length < needed) {
-        ZLOG_ERROR("RawDecoder::decode: payload of " << in.length << " bytes, " << needed
+    const std::size_t received = in.bytes ? in.length : 0;
+    if (received < needed) {
+        ZLOG_ERROR("RawDecoder::decode: payload of " << received << " bytes, " << needed
                                                      << " needed for " << in.width << "x"
                                                      << in.height);
         return;
