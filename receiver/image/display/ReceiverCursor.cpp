@@ -1,12 +1,16 @@
 #include "ReceiverCursor.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 
 namespace Cursors {
 
-ReceiverCursor::ReceiverCursor(_XDisplay* display, unsigned long cursor)
-    : m_display(display), m_cursor(cursor)
+ReceiverCursor::ReceiverCursor(_XDisplay* display, unsigned long cursor,
+                               std::unique_ptr<QCursor> qcursor)
+    : m_display(display), m_cursor(cursor), m_qcursor(std::move(qcursor))
 {
 }
 
@@ -18,7 +22,11 @@ ReceiverCursor::~ReceiverCursor()
 
 ReceiverCursor* ReceiverCursor::arrow(_XDisplay* display)
 {
-    return new ReceiverCursor(display, display ? XCreateFontCursor(display, XC_left_ptr) : 0);
+    std::unique_ptr<QCursor> qcursor;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        qcursor = std::make_unique<QCursor>(Qt::ArrowCursor);
+    return new ReceiverCursor(display, display ? XCreateFontCursor(display, XC_left_ptr) : 0,
+                              std::move(qcursor));
 }
 
 void ReceiverCursor::showIn(unsigned long window) const

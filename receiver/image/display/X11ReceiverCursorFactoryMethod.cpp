@@ -9,7 +9,11 @@
 
 #include <Cursors.h>
 
+#include <QBitmap>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QX11Info>
 
 #include <cstring>
@@ -115,11 +119,17 @@ void X11ReceiverCursorFactoryMethod::destroyOldCursor()
     m_oldCursor = nullptr;
 }
 
-ReceiverCursor* X11ReceiverCursorFactoryMethod::wrap(unsigned long cursor) const
+ReceiverCursor* X11ReceiverCursorFactoryMethod::wrap(unsigned long cursor,
+                                                     std::unique_ptr<QCursor> qcursor) const
 {
     if (m_display && !cursor)
         throw CursorException(L"X11ReceiverCursorFactoryMethod: the X server made no cursor");
-    return new ReceiverCursor(m_display, cursor);
+    return new ReceiverCursor(m_display, cursor, std::move(qcursor));
+}
+
+bool X11ReceiverCursorFactoryMethod::canMakeQCursors() const
+{
+    return m_display && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
 }
 
 void X11ReceiverCursorFactoryMethod::refreshSlot(Slot& slot, int width, int height)
@@ -158,14 +168,21 @@ ReceiverCursor* X11ReceiverCursorFactoryMethod::createFromX11Cursor(const ICurso
     constructBitmapsFromImages(source, mask, rowPixels, shape.height, bytesPerRow, shape.lsbFirst);
 
     if (!m_display)
-        return wrap(0);
+        return wrap(0, nullptr);
+    QImage picture(m_xorBitmap->bits(), rowPixels, shape.height, rowPixels * 4,
+                   QImage::Format_ARGB32);
+    std::unique_ptr<QCursor> qcursor;
+    if (canMakeQCursors())
+        qcursor = std::make_unique<QCursor>(QPixmap::fromImage(picture.copy()), shape.hotX,
+                                            shape.hotY);
     XCursorBuilder::Colour fg = {uint16_t(shape.foreRed), uint16_t(shape.foreGreen),
                                  uint16_t(shape.foreBlue)};
     XCursorBuilder::Colour bg = {uint16_t(shape.backRed), uint16_t(shape.backGreen),
                                  uint16_t(shape.backBlue)};
     return wrap(XCursorBuilder::pixmapCursor(m_display, source, mask, rowPixels, shape.height,
                                              bytesPerRow, shape.lsbFirst, fg, bg, shape.hotX,
-                                             shape.hotY));
+                                             shape.hotY),
+                std::move(qcursor));
 }
 
 void X11ReceiverCursorFactoryMethod::constructBitmapsFromImages(const unsigned char* source,
@@ -320,8 +337,16 @@ ReceiverCursor* X11ReceiverCursorFactoryMethod::colourCursor(const ICursorShapeD
             }
         }
     }
+    std::unique_ptr<QCursor> qcursor;
+    if (canMakeQCursors()) {
+        QImage picture(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+        qcursor = std::make_unique<QCursor>(QPixmap::fromImage(picture.copy()), shape.hotX,
+                                            shape.hotY);
+    }
     return wrap(XCursorBuilder::argbCursor(m_display, pixels.data(), width, height, shape.hotX,
-                                           shape.hotY));
+                                           shape.hotY),
+                std::move(qcursor));
 }
 
 ReceiverCursor* X11ReceiverCursorFactoryMethod::twoColourCursor(const ICursorShapeData& shape,
@@ -330,12 +355,20 @@ ReceiverCursor* X11ReceiverCursorFactoryMethod::twoColourCursor(const ICursorSha
 {
     translateWindowsMasksToX(andMask, xorMask, shape.width, shape.height);
     if (!m_display)
-        return wrap(0);
+        return wrap(0, nullptr);
+    std::unique_ptr<QCursor> qcursor;
+    if (canMakeQCursors()) {
+        QSize size(shape.width, shape.height);
+        qcursor = std::make_unique<QCursor>(
+            QBitmap::fromData(size, andMask.get(), QImage::Format_Mono),
+            QBitmap::fromData(size, xorMask.get(), QImage::Format_Mono), shape.hotX, shape.hotY);
+    }
     XCursorBuilder::Colour black = {0, 0, 0};
     XCursorBuilder::Colour white = {0xFFFF, 0xFFFF, 0xFFFF};
     return wrap(XCursorBuilder::pixmapCursor(m_display, andMask.get(), xorMask.get(), shape.width,
                                              shape.height, int(andMask.bytesPerRow), false, black,
-                                             white, shape.hotX, shape.hotY));
+                                             white, shape.hotX, shape.hotY),
+                std::move(qcursor));
 }
 
 void X11ReceiverCursorFactoryMethod::translateWindowsMasksToX(CursorMask& a, CursorMask& x,

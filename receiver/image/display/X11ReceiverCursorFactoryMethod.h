@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class QCursor;
 struct _XDisplay;
 
 namespace Imagery {
@@ -71,7 +72,8 @@ private:
     ReceiverCursor* colourCursor(const ICursorShapeData& shape, CursorMask& andMask, bool alpha);
     ReceiverCursor* twoColourCursor(const ICursorShapeData& shape, CursorMask& andMask,
                                     CursorMask& xorMask);
-    ReceiverCursor* wrap(unsigned long cursor) const;
+    ReceiverCursor* wrap(unsigned long cursor, std::unique_ptr<QCursor> qcursor) const;
+    bool canMakeQCursors() const;
 
     static void refreshSlot(Slot& slot, int width, int height);
     static void fillFromMask(Utilities::CursorBitmap& bitmap, CursorMask& mask);
