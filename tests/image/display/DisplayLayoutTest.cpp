@@ -1,3 +1,4 @@
+#include "DisplayPropertiesConversion.h"
 #include "LogCapture.h"
 #include "NvControlQuery.h"
 #include "ProgramRun.h"
@@ -377,4 +378,29 @@ TEST(X11Layout, two_xinerama_screens_are_two_displays)
         {{"DISPLAY", server.name()}, {"TRALVIC_XINERAMA_CHILD", "1"}}, "", 60000);
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+}
+
+TEST(DisplayPropertiesConversion, carries_every_field_both_ways)
+{
+    DisplayProperties local;
+    local.x = -1280;
+    local.y = 5;
+    local.width = 1280;
+    local.height = 1024;
+    local.orientation = Rotate270;
+    local.multiDisplayMode = 2;
+    local.opaque1 = 77;
+    local.opaque2 = -3;
+    local.active = true;
+    ZyrDisplay::Displays remote = toRemote(DisplayPropertiesList{local, DisplayProperties()});
+    ASSERT_EQ(remote.size(), 2u);
+    EXPECT_EQ(remote[0].orientation, ZyrDisplay::Rotate270);
+    EXPECT_EQ(remote[0].multiDisplayMode, ZyrDisplay::Mode2);
+    EXPECT_EQ(remote[0].opaque2, -3);
+    EXPECT_EQ(fromRemote(remote), (DisplayPropertiesList{local, DisplayProperties()}));
+
+    local.orientation = static_cast<DisplayOrientation>(9);
+    local.multiDisplayMode = 7;
+    EXPECT_EQ(toRemote(local).orientation, ZyrDisplay::Rotate0);
+    EXPECT_EQ(toRemote(local).multiDisplayMode, ZyrDisplay::Mode0);
 }
