@@ -1,0 +1,145 @@
+#include "lossless.h"
+
+#include "jcoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int regionCode(int d, const int32_t t[3], int nearLoss)
+{
+    int q;
+    if (d <= -t[2])
+        q = -4;
+    else if (d <= -t[1])
+        q = -3;
+    else if (d <= -t[0])
+        q = -2;
+    else if (d < -nearLoss)
+        q = -1;
+    else if (d <= nearLoss)
+        q = 0;
+    else if (d < t[0])
+        q = 1;
+    else if (d < t[1])
+        q = 2;
+    else if (d < t[2])
+        q = 3;
+    else
+        q = 4;
+    return q > 0 ? 2 * q : (q < 0 ? -2 * q - 1 : 0);
+}
+
+int mirrorCode(int r)
+{
+    return r == 0 ? 0 : ((r & 1) ? r + 1 : r - 1);
+}
+
+void buildMap(int16_t map[729])
+{
+    std::memset(map, 0, 729 * sizeof(int16_t));
+    int next = 1;
+    for (int idx = 1; idx < 729; ++idx) {
+        if (map[idx] != 0)
+            continue;
+        const int r[3] = {idx / 81, (idx / 9) % 9, idx % 9};
+        const int first = r[0] ? r[0] : (r[1] ? r[1] : r[2]);
+        const int sign = (first & 1) ? -1 : 1;
+        const int mirror = mirrorCode(r[0]) * 81 + mirrorCode(r[1]) * 9 + mirrorCode(r[2]);
+        map[idx] = int16_t(sign * next);
+        map[mirror] = int16_t(-sign * next);
+        ++next;
+    }
+}
+
+} // namespace
+
+int JCI_Create(JlsHandle* h)
+{
+    JCI_Destroy(h->contextTables);
+    h->contextTables = nullptr;
+    const uint32_t a = h->info.alphabet;
+    const int n = a <= 256 ? int(a) : int(std::min<uint32_t>(4501, a));
+    JciTables* t = static_cast<JciTables*>(jalloc(h, sizeof(JciTables)));
+    if (!t)
+        return 0;
+    const size_t entries = size_t(2 * n + 3);
+    int32_t* storage = static_cast<int32_t*>(jalloc(h, 3 * entries * sizeof(int32_t)));
+    if (!storage) {
+        std::free(t);
+        return 0;
+    }
+    t->storage = storage;
+    t->n = n;
+    t->table81 = storage + n;
+    t->table9 = storage + entries + n;
+    t->table1 = storage + 2 * entries + n;
+    const JlsScan* scan = h->curScan;
+    const int nearLoss = int(scan->loss);
+    for (int d = -n; d <= n; ++d) {
+        const int r = (nearLoss >= h->maxVal) ? 0 : regionCode(d, scan->thresholds, nearLoss);
+        t->table81[d] = r * 81;
+        t->table9[d] = r * 9;
+        t->table1[d] = r;
+    }
+    buildMap(t->map);
+    const int a0 = std::max(2, (h->quantBeta + 32) / 64);
+    for (int i = 0; i < 367; ++i) {
+        t->state[i][0] = a0;
+        t->state[i][1] = 1;
+        t->state[i][2] = 0;
+        t->state[i][3] = 0;
+    }
+    h->contextTables = t;
+    return 1;
+}
+
+void JCI_Destroy(JciTables* tables)
+{
+    if (!tables)
+        return;
+    std::free(tables->storage);
+    std::free(tables);
+}
+
+int Lossless_DecodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step)
+{
+    return jcoder::decodeLine<uint8_t, false>(h, cur, prev, pels, comp, step);
+}
+
+int Lossless_DecodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comp, int step)
+{
+    return jcoder::decodeLine<uint16_t, false>(h, cur, prev, pels, comp, step);
+}
+
+int Lossless_DecodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
+{
+    return jcoder::decodeLinePixel<uint8_t, false>(h, cur, prev, pels, comps);
+}
+
+int Lossless_DecodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps)
+{
+    return jcoder::decodeLinePixel<uint16_t, false>(h, cur, prev, pels, comps);
+}
+
+int Lossless_EncodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step)
+{
+    return jcoder::encodeLine<uint8_t, false>(h, cur, prev, pels, comp, step);
+}
+
+int Lossless_EncodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comp, int step)
+{
+    return jcoder::encodeLine<uint16_t, false>(h, cur, prev, pels, comp, step);
+}
+
+int Lossless_EncodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
+{
+    return jcoder::encodeLinePixel<uint8_t, false>(h, cur, prev, pels, comps);
+}
+
+int Lossless_EncodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps)
+{
+    return jcoder::encodeLinePixel<uint16_t, false>(h, cur, prev, pels, comps);
+}
