@@ -11,10 +11,13 @@
 struct JciTables
 {
     int32_t n;              // gradients -n..n are indexed directly
-    int32_t* table81;       // region code * 81, centred
-    int32_t* table9;        // region code * 9, centred
-    int32_t* table1;        // region code, centred
-    int16_t map[729];       // signed context number, 0 for the run context
+    // Quantised gradient Q (-4..4) times 81, 9 and 1, centred. The sum
+    // Q1*81 + Q2*9 + Q3 is the signed context: 0 selects run mode, otherwise
+    // its magnitude (1..364) is the context number and its sign the sign of
+    // the first nonzero Q.
+    int32_t* table81;
+    int32_t* table9;
+    int32_t* table1;
     int32_t state[367][4];  // {A, N, B, C}; 365/366: {A, N, Nn, -}
     void* storage;
 };

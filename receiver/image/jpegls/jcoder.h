@@ -10,11 +10,14 @@
 #include "runlen.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+
+#define JLS_INLINE inline __attribute__((always_inline))
 
 namespace jcoder {
 
-inline int predict(int ra, int rb, int rc)
+JLS_INLINE int predict(int ra, int rb, int rc)
 {
     const int mx = ra > rb ? ra : rb;
     const int mn = ra > rb ? rb : ra;
@@ -25,17 +28,18 @@ inline int predict(int ra, int rb, int rc)
     return ra + rb - rc;
 }
 
-inline int clampSample(int v, int maxVal)
+JLS_INLINE int clampSample(int v, int maxVal)
 {
     return v < 0 ? 0 : (v > maxVal ? maxVal : v);
 }
 
-inline int golombK(int n, int a)
+JLS_INLINE int golombK(int n, int a)
 {
-    int k = 0;
-    while ((int64_t(n) << k) < a)
-        ++k;
-    return k;
+    // The smallest k >= 0 with n * 2^k >= a (n >= 1).
+    if (a <= n)
+        return 0;
+    const int k = (31 - __builtin_clz(unsigned(a))) - (31 - __builtin_clz(unsigned(n)));
+    return k + ((int64_t(n) << k) < a);
 }
 
 // Context index (0 selects run mode) from the three gradients.
@@ -49,18 +53,6 @@ inline int contextIndex(const JciTables* t, int d1, int d2, int d3)
         d3 = d3 < -n ? -n : (d3 > n ? n : d3);
     }
     return t->table81[d1] + t->table9[d2] + t->table1[d3];
-}
-
-// Reads a mapped error value: Golomb code of parameter k with the given
-// unary limit, escaping with escBits bits.
-inline int readMapped(JlsHandle* h, int k, int limit, int escBits)
-{
-    const int q = JIO_GetUnaryBits(h, limit);
-    if (q < limit)
-        return k ? (q << k) | int(JIO_GetBits(h, k)) : q;
-    if (q > limit)
-        h->scanCorrupt = 1;
-    return int(JIO_GetBits(h, escBits)) + 1;
 }
 
 inline void writeMapped(JlsHandle* h, int m, int k, int limit, int escBits)
@@ -106,35 +98,6 @@ inline void updateRegular(JlsHandle* h, int32_t* st, int err, int errB)
     st[3] = c;
 }
 
-// Regular-mode sample: decodes and answers the reconstructed value.
-template <bool LOSSY>
-inline int decodeRegular(JlsHandle* h, int32_t* st, int px, int sign)
-{
-    const int maxVal = h->maxVal;
-    px = clampSample(px + sign * st[3], maxVal);
-    const int k = golombK(st[1], st[0]);
-    const int m = readMapped(h, k, h->golombLimit, LOSSY ? h->qbpp : h->bpp);
-    if (m >= h->quantBeta) {
-        h->scanCorrupt = 1;
-        return px;
-    }
-    int err = (m & 1) ? -((m + 1) >> 1) : (m >> 1);
-    if (!LOSSY) {
-        if (k == 0 && 2 * st[2] <= -st[1])
-            err = -(err + 1);
-        updateRegular(h, st, err, err);
-        return (px + sign * err) & maxVal;
-    }
-    const int q = 2 * h->nearLoss + 1;
-    updateRegular(h, st, err, err * q);
-    int rx = px + sign * err * q;
-    if (rx < -h->nearLoss)
-        rx += h->beta;
-    else if (rx > maxVal + h->nearLoss)
-        rx -= h->beta;
-    return clampSample(rx, maxVal);
-}
-
 // Regular-mode sample: encodes x and answers the reconstructed value.
 template <bool LOSSY>
 inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
@@ -174,35 +137,6 @@ inline void updateRunInterruption(JlsHandle* h, int32_t* st, int err, int m, int
         st[2] >>= 1;
     }
     ++st[1];
-}
-
-// Run-interruption sample: Ra and Rb of the sample, its RItype.
-template <bool LOSSY>
-inline int decodeRunInterruption(JlsHandle* h, int ra, int rb, int riType)
-{
-    int32_t* st = h->contextTables->state[365 + riType];
-    const int temp = st[0] + (riType ? st[1] >> 1 : 0);
-    const int k = golombK(st[1], temp);
-    const int m = readMapped(h, k, h->riLimit, LOSSY ? h->qbpp : h->bpp);
-    if (m > h->quantBeta) {
-        h->scanCorrupt = 1;
-        return rb;
-    }
-    const int t = m + riType;
-    const int map = t & 1;
-    const int absErr = (t + map) >> 1;
-    const int err = ((k != 0 || 2 * st[2] >= st[1]) == bool(map)) ? -absErr : absErr;
-    updateRunInterruption(h, st, err, m, riType);
-    const int px = riType ? ra : rb;
-    const int sign = (!riType && rb < ra) ? -1 : 1;
-    if (!LOSSY)
-        return (px + sign * err) & h->maxVal;
-    int rx = px + sign * err * (2 * h->nearLoss + 1);
-    if (rx < -h->nearLoss)
-        rx += h->beta;
-    else if (rx > h->maxVal + h->nearLoss)
-        rx -= h->beta;
-    return clampSample(rx, h->maxVal);
 }
 
 template <bool LOSSY>
@@ -246,24 +180,243 @@ inline int lineResult(JlsHandle* h)
     return JPEGLS_CheckOk(h);
 }
 
+// The decoding state of one line, held in locals so that sample stores
+// (which may alias anything) do not force reloads of the bit reader and the
+// coding parameters.
+template <typename T, bool LOSSY>
+struct LineDecoder
+{
+    JlsHandle* h;
+    uint64_t acc;
+    int count;
+    int32_t (*state)[4];
+    const int32_t* t81;
+    const int32_t* t9;
+    const int32_t* t1;
+    int n;
+    int maxVal, nearLoss, qstep, beta, range, limit, riLimit, escBits, reset;
+    bool corrupt = false;
+
+    explicit LineDecoder(JlsHandle* handle) : h(handle)
+    {
+        JciTables* ct = h->contextTables;
+        acc = h->bitAcc;
+        count = h->bitCount;
+        state = ct->state;
+        t81 = ct->table81;
+        t9 = ct->table9;
+        t1 = ct->table1;
+        n = ct->n;
+        maxVal = h->maxVal;
+        nearLoss = LOSSY ? h->nearLoss : 0;
+        qstep = 2 * nearLoss + 1;
+        beta = h->beta;
+        range = h->quantBeta;
+        limit = h->golombLimit;
+        riLimit = h->riLimit;
+        escBits = LOSSY ? h->qbpp : h->bpp;
+        reset = int(h->curScan->reset);
+    }
+
+    // Hands the state back to the handle; answers the line's result.
+    int finish()
+    {
+        h->bitAcc = acc;
+        h->bitCount = count;
+        h->riLimit = riLimit;
+        if (corrupt)
+            h->scanCorrupt = 1;
+        return lineResult(h);
+    }
+
+    void refill()
+    {
+        const JlsBitState s = JIO_Refill(h, JlsBitState{acc, count});
+        acc = s.acc;
+        count = s.count;
+    }
+
+    JLS_INLINE uint32_t bits(int nbits)
+    {
+        if (count < nbits)
+            refill();
+        const uint32_t v = uint32_t(acc >> (64 - nbits));
+        acc <<= nbits;
+        count -= nbits;
+        return v;
+    }
+
+    JLS_INLINE uint32_t bit() { return bits(1); }
+
+    JLS_INLINE int unary(int cap)
+    {
+        int q = 0;
+        for (;;) {
+            if (count < 32)
+                refill();
+            const int z = acc ? __builtin_clzll(acc) : 64;
+            if (z < 32) {
+                acc <<= z + 1;
+                count -= z + 1;
+                return q + z;
+            }
+            acc <<= 32;
+            count -= 32;
+            q += 32;
+            if (q > cap)
+                return q;
+        }
+    }
+
+    JLS_INLINE int mapped(int k, int lim)
+    {
+        if (count < 32)
+            refill();
+        if (acc) {
+            // Common case: the whole code is in the accumulator.
+            const int z = __builtin_clzll(acc);
+            const int total = z + 1 + k;
+            if (z < lim && total <= count) {
+                const int low = k ? int((acc << (z + 1)) >> (64 - k)) : 0;
+                acc <<= total;
+                count -= total;
+                return (z << k) | low;
+            }
+        }
+        const int q = unary(lim);
+        if (q < lim)
+            return k ? (q << k) | int(bits(k)) : q;
+        if (q > lim)
+            corrupt = true;
+        return int(bits(escBits)) + 1;
+    }
+
+    JLS_INLINE int contextIndex(int d1, int d2, int d3) const
+    {
+        if (sizeof(T) == 2) {
+            d1 = d1 < -n ? -n : (d1 > n ? n : d1);
+            d2 = d2 < -n ? -n : (d2 > n ? n : d2);
+            d3 = d3 < -n ? -n : (d3 > n ? n : d3);
+        }
+        return t81[d1] + t9[d2] + t1[d3];
+    }
+
+    JLS_INLINE void update(int32_t* st, int err, int errB) const
+    {
+        int a = st[0] + (err < 0 ? -err : err);
+        int b = st[2] + errB;
+        int nn = st[1];
+        int c = st[3];
+        if (nn >= reset) {
+            a >>= 1;
+            b >>= 1;
+            nn >>= 1;
+        }
+        ++nn;
+        if (b <= -nn) {
+            if (c > -128)
+                --c;
+            b += nn;
+            if (b <= -nn)
+                b = 1 - nn;
+        } else if (b > 0) {
+            if (c < 127)
+                ++c;
+            b -= nn;
+            if (b > 0)
+                b = 0;
+        }
+        st[0] = a;
+        st[1] = nn;
+        st[2] = b;
+        st[3] = c;
+    }
+
+    JLS_INLINE int wrap(int rx) const
+    {
+        if (rx < -nearLoss)
+            rx += beta;
+        else if (rx > maxVal + nearLoss)
+            rx -= beta;
+        return clampSample(rx, maxVal);
+    }
+
+    // Regular-mode sample for the signed context `idx`.
+    JLS_INLINE int regular(int idx, int px)
+    {
+        const int neg = idx >> 31;
+        const int sign = neg | 1;
+        int32_t* st = state[(idx ^ neg) - neg];
+        px = clampSample(px + sign * st[3], maxVal);
+        const int k = golombK(st[1], st[0]);
+        const int m = mapped(k, limit);
+        if (m >= range) {
+            corrupt = true;
+            return px;
+        }
+        int err = (m & 1) ? -((m + 1) >> 1) : (m >> 1);
+        if (!LOSSY) {
+            if (k == 0 && 2 * st[2] <= -st[1])
+                err = -(err + 1);
+            update(st, err, err);
+            return (px + sign * err) & maxVal;
+        }
+        update(st, err, err * qstep);
+        return wrap(px + sign * err * qstep);
+    }
+
+    // Run-interruption sample with Ra, Rb and RItype.
+    JLS_INLINE int runInterruption(int ra, int rb, int riType)
+    {
+        int32_t* st = state[365 + riType];
+        const int temp = st[0] + (riType ? st[1] >> 1 : 0);
+        const int k = golombK(st[1], temp);
+        const int m = mapped(k, riLimit);
+        if (m > range) {
+            corrupt = true;
+            return rb;
+        }
+        const int t = m + riType;
+        const int mapBit = t & 1;
+        const int absErr = (t + mapBit) >> 1;
+        const int err = ((k != 0 || 2 * st[2] >= st[1]) == bool(mapBit)) ? -absErr : absErr;
+        if (err < 0)
+            ++st[2];
+        st[0] += (m + 1 - riType) >> 1;
+        if (st[1] == reset) {
+            st[0] >>= 1;
+            st[1] >>= 1;
+            st[2] >>= 1;
+        }
+        ++st[1];
+        const int px = riType ? ra : rb;
+        const int sign = (!riType && rb < ra) ? -1 : 1;
+        if (!LOSSY)
+            return (px + sign * err) & maxVal;
+        return wrap(px + sign * err * qstep);
+    }
+
+    JLS_INLINE int runLength(uint32_t* runIndex, int left)
+    {
+        return RunLen_Decode(*this, runIndex, left, limit, &riLimit, &corrupt);
+    }
+};
+
 // One line of one component, samples `s` apart.
 template <typename T, bool LOSSY>
-int decodeLine(JlsHandle* h, T* cur, const T* prevIn, int pels, int comp, int s)
+int decodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
 {
-    T* prev = const_cast<T*>(prevIn);
-    const JciTables* ct = h->contextTables;
-    const int nearLoss = LOSSY ? h->nearLoss : 0;
+    LineDecoder<T, LOSSY> d(h);
+    uint32_t runIndex = h->runIndex[comp];
     cur[-s] = prev[0];
     prev[pels * s] = prev[(pels - 1) * s];
     int ra = cur[-s], rc = prev[-s], rb = prev[0];
     int i = 0;
     while (i < pels) {
         const int rd = prev[(i + 1) * s];
-        const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
+        const int idx = d.contextIndex(rd - rb, rb - rc, rc - ra);
         if (idx != 0) {
-            const int ctx = ct->map[idx];
-            const int sign = ctx < 0 ? -1 : 1;
-            const int x = decodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx], predict(ra, rb, rc), sign);
+            const int x = d.regular(idx, predict(ra, rb, rc));
             cur[i * s] = T(x);
             rc = rb;
             ra = x;
@@ -271,34 +424,39 @@ int decodeLine(JlsHandle* h, T* cur, const T* prevIn, int pels, int comp, int s)
             ++i;
             continue;
         }
-        const int left = pels - i;
-        const int run = RunLen_Decode(h, &h->runIndex[comp], left);
-        for (int j = 0; j < run; ++j)
-            cur[(i + j) * s] = T(ra);
+        const int run = d.runLength(&runIndex, pels - i);
+        if (s == 1) {
+            std::fill(cur + i, cur + i + run, T(ra));
+        } else {
+            for (int j = 0; j < run; ++j)
+                cur[(i + j) * s] = T(ra);
+        }
         i += run;
         if (i >= pels)
             break;
         rb = prev[i * s];
         const int diff = ra - rb;
-        const int riType = LOSSY ? (diff >= -nearLoss && diff <= nearLoss) : (diff == 0);
-        const int x = decodeRunInterruption<LOSSY>(h, ra, rb, riType);
+        const int riType = LOSSY ? (diff >= -d.nearLoss && diff <= d.nearLoss) : (diff == 0);
+        const int x = d.runInterruption(ra, rb, riType);
         cur[i * s] = T(x);
         rc = rb;
         ra = x;
         rb = prev[(i + 1) * s];
         ++i;
-        if (h->scanCorrupt)
+        if (d.corrupt)
             break;
     }
-    return lineResult(h);
+    h->runIndex[comp] = runIndex;
+    return d.finish();
 }
 
-// One line of `nc` sample-interleaved components.
-template <typename T, bool LOSSY>
-int decodeLinePixel(JlsHandle* h, T* cur, const T* prevIn, int pels, int nc)
+// One line of NC sample-interleaved components.
+template <typename T, bool LOSSY, int NC>
+int decodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
 {
-    T* prev = const_cast<T*>(prevIn);
-    const JciTables* ct = h->contextTables;
+    constexpr int nc = NC;
+    LineDecoder<T, LOSSY> d(h);
+    uint32_t runIndex = h->runIndex[0];
     for (int c = 0; c < nc; ++c) {
         cur[c - nc] = prev[c];
         prev[pels * nc + c] = prev[(pels - 1) * nc + c];
@@ -310,20 +468,16 @@ int decodeLinePixel(JlsHandle* h, T* cur, const T* prevIn, int pels, int nc)
         const T* up = prev + i * nc;
         int any = 0;
         for (int c = 0; c < nc; ++c) {
-            idx[c] = contextIndex<T>(ct, up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
+            idx[c] = d.contextIndex(up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
             any |= idx[c];
         }
         if (any) {
-            for (int c = 0; c < nc; ++c) {
-                const int ctx = ct->map[idx[c]];
-                const int sign = ctx < 0 ? -1 : 1;
-                x[c] = T(decodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx],
-                                             predict(x[c - nc], up[c], up[c - nc]), sign));
-            }
+            for (int c = 0; c < nc; ++c)
+                x[c] = T(d.regular(idx[c], predict(x[c - nc], up[c], up[c - nc])));
             ++i;
             continue;
         }
-        const int run = RunLen_Decode(h, &h->runIndex[0], pels - i);
+        const int run = d.runLength(&runIndex, pels - i);
         for (int j = 0; j < run; ++j)
             for (int c = 0; c < nc; ++c)
                 x[j * nc + c] = x[c - nc];
@@ -333,12 +487,13 @@ int decodeLinePixel(JlsHandle* h, T* cur, const T* prevIn, int pels, int nc)
         x = cur + i * nc;
         up = prev + i * nc;
         for (int c = 0; c < nc; ++c)
-            x[c] = T(decodeRunInterruption<LOSSY>(h, x[c - nc], up[c], 0));
+            x[c] = T(d.runInterruption(x[c - nc], up[c], 0));
         ++i;
-        if (h->scanCorrupt)
+        if (d.corrupt)
             break;
     }
-    return lineResult(h);
+    h->runIndex[0] = runIndex;
+    return d.finish();
 }
 
 template <typename T, bool LOSSY>
@@ -354,9 +509,8 @@ int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
         const int rd = prev[(i + 1) * s];
         const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
         if (idx != 0) {
-            const int ctx = ct->map[idx];
-            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx], predict(ra, rb, rc),
-                                               ctx < 0 ? -1 : 1, cur[i * s]);
+            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[idx < 0 ? -idx : idx], predict(ra, rb, rc),
+                                               idx < 0 ? -1 : 1, cur[i * s]);
             cur[i * s] = T(x);
             rc = rb;
             ra = x;
@@ -389,9 +543,10 @@ int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
     return JPEGLS_CheckOk(h);
 }
 
-template <typename T, bool LOSSY>
-int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int nc)
+template <typename T, bool LOSSY, int NC>
+int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
 {
+    constexpr int nc = NC;
     const JciTables* ct = h->contextTables;
     const int nearLoss = LOSSY ? h->nearLoss : 0;
     for (int c = 0; c < nc; ++c) {
@@ -410,9 +565,8 @@ int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int nc)
         }
         if (any) {
             for (int c = 0; c < nc; ++c) {
-                const int ctx = ct->map[idx[c]];
-                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx],
-                                             predict(x[c - nc], up[c], up[c - nc]), ctx < 0 ? -1 : 1, x[c]));
+                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[idx[c] < 0 ? -idx[c] : idx[c]],
+                                             predict(x[c - nc], up[c], up[c - nc]), idx[c] < 0 ? -1 : 1, x[c]));
             }
             ++i;
             continue;
@@ -442,6 +596,29 @@ int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int nc)
         ++i;
     }
     return JPEGLS_CheckOk(h);
+}
+
+// Calls the pixel-interleaved line coder instantiated for `comps` (1..4).
+template <typename T, bool LOSSY>
+using PixelLineFn = int (*)(JlsHandle*, T*, T*, int, int);
+
+template <typename T, bool LOSSY>
+int dispatchPixel(PixelLineFn<T, LOSSY> f1, PixelLineFn<T, LOSSY> f2, PixelLineFn<T, LOSSY> f3,
+                  PixelLineFn<T, LOSSY> f4, JlsHandle* h, T* cur, T* prev, int pels, int comps)
+{
+    switch (comps) {
+    case 1:
+        return f1(h, cur, prev, pels, comps);
+    case 2:
+        return f2(h, cur, prev, pels, comps);
+    case 3:
+        return f3(h, cur, prev, pels, comps);
+    case 4:
+        return f4(h, cur, prev, pels, comps);
+    default:
+        jprintf(h, "error : %d components in one pixel-interleaved scan\n", comps);
+        return 0;
+    }
 }
 
 } // namespace jcoder

@@ -200,6 +200,14 @@ void JIO_FillBits(JlsHandle* h)
     }
 }
 
+JlsBitState JIO_Refill(JlsHandle* h, JlsBitState state)
+{
+    h->bitAcc = state.acc;
+    h->bitCount = state.count;
+    JIO_FillBits(h);
+    return JlsBitState{h->bitAcc, h->bitCount};
+}
+
 void JIO_FlushBits(JlsHandle* h)
 {
     for (;;) {

@@ -43,6 +43,16 @@ void JIO_BitIOStop(JlsHandle* h);
 
 // Reading.
 void JIO_FillBits(JlsHandle* h);
+
+// The bit reader's accumulator and valid-bit count, handed by value so that
+// line decoders can keep them in registers.
+struct JlsBitState
+{
+    uint64_t acc;
+    int count;
+};
+// Refills a detached bit state from the handle's byte buffer.
+JlsBitState JIO_Refill(JlsHandle* h, JlsBitState state);
 // The next n bits (1 <= n <= 32).
 inline uint32_t JIO_GetBits(JlsHandle* h, int n)
 {

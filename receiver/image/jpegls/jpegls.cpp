@@ -267,8 +267,17 @@ int assemblePlanes(JlsHandle* h)
         unsigned char* line = first->colorXForm ? assembled : dst;
         for (int c = 0; c < nc; ++c) {
             const unsigned char* row = planeRow(h, c, std::min(y / yStep[c], rows[c] - 1) + 1);
-            for (uint32_t x = 0; x < info.width; ++x)
-                line[x * nc + c] = row[std::min(x / xStep[c], pels[c] - 1)];
+            if (xStep[c] == 1 && pels[c] >= info.width) {
+                if (nc == 1) {
+                    std::memcpy(line, row, info.width);
+                } else {
+                    for (uint32_t x = 0; x < info.width; ++x)
+                        line[x * nc + c] = row[x];
+                }
+            } else {
+                for (uint32_t x = 0; x < info.width; ++x)
+                    line[x * nc + c] = row[std::min(x / xStep[c], pels[c] - 1)];
+            }
         }
         if (first->colorXForm && !JColor_UnTransformLine8b(h, line, dst, int(first->colorXForm)))
             return 0;

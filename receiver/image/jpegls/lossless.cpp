@@ -8,50 +8,25 @@
 
 namespace {
 
-int regionCode(int d, const int32_t t[3], int nearLoss)
+int quantiseGradient(int d, const int32_t t[3], int nearLoss)
 {
-    int q;
     if (d <= -t[2])
-        q = -4;
-    else if (d <= -t[1])
-        q = -3;
-    else if (d <= -t[0])
-        q = -2;
-    else if (d < -nearLoss)
-        q = -1;
-    else if (d <= nearLoss)
-        q = 0;
-    else if (d < t[0])
-        q = 1;
-    else if (d < t[1])
-        q = 2;
-    else if (d < t[2])
-        q = 3;
-    else
-        q = 4;
-    return q > 0 ? 2 * q : (q < 0 ? -2 * q - 1 : 0);
-}
-
-int mirrorCode(int r)
-{
-    return r == 0 ? 0 : ((r & 1) ? r + 1 : r - 1);
-}
-
-void buildMap(int16_t map[729])
-{
-    std::memset(map, 0, 729 * sizeof(int16_t));
-    int next = 1;
-    for (int idx = 1; idx < 729; ++idx) {
-        if (map[idx] != 0)
-            continue;
-        const int r[3] = {idx / 81, (idx / 9) % 9, idx % 9};
-        const int first = r[0] ? r[0] : (r[1] ? r[1] : r[2]);
-        const int sign = (first & 1) ? -1 : 1;
-        const int mirror = mirrorCode(r[0]) * 81 + mirrorCode(r[1]) * 9 + mirrorCode(r[2]);
-        map[idx] = int16_t(sign * next);
-        map[mirror] = int16_t(-sign * next);
-        ++next;
-    }
+        return -4;
+    if (d <= -t[1])
+        return -3;
+    if (d <= -t[0])
+        return -2;
+    if (d < -nearLoss)
+        return -1;
+    if (d <= nearLoss)
+        return 0;
+    if (d < t[0])
+        return 1;
+    if (d < t[1])
+        return 2;
+    if (d < t[2])
+        return 3;
+    return 4;
 }
 
 } // namespace
@@ -79,12 +54,11 @@ int JCI_Create(JlsHandle* h)
     const JlsScan* scan = h->curScan;
     const int nearLoss = int(scan->loss);
     for (int d = -n; d <= n; ++d) {
-        const int r = (nearLoss >= h->maxVal) ? 0 : regionCode(d, scan->thresholds, nearLoss);
-        t->table81[d] = r * 81;
-        t->table9[d] = r * 9;
-        t->table1[d] = r;
+        const int q = (nearLoss >= h->maxVal) ? 0 : quantiseGradient(d, scan->thresholds, nearLoss);
+        t->table81[d] = q * 81;
+        t->table9[d] = q * 9;
+        t->table1[d] = q;
     }
-    buildMap(t->map);
     const int a0 = std::max(2, (h->quantBeta + 32) / 64);
     for (int i = 0; i < 367; ++i) {
         t->state[i][0] = a0;
@@ -116,12 +90,16 @@ int Lossless_DecodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels
 
 int Lossless_DecodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
 {
-    return jcoder::decodeLinePixel<uint8_t, false>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint8_t, false>(jcoder::decodeLinePixel<uint8_t, false, 1>, jcoder::decodeLinePixel<uint8_t, false, 2>,
+                                              jcoder::decodeLinePixel<uint8_t, false, 3>, jcoder::decodeLinePixel<uint8_t, false, 4>, h, cur,
+                                              prev, pels, comps);
 }
 
 int Lossless_DecodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps)
 {
-    return jcoder::decodeLinePixel<uint16_t, false>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint16_t, false>(jcoder::decodeLinePixel<uint16_t, false, 1>, jcoder::decodeLinePixel<uint16_t, false, 2>,
+                                              jcoder::decodeLinePixel<uint16_t, false, 3>, jcoder::decodeLinePixel<uint16_t, false, 4>, h, cur,
+                                              prev, pels, comps);
 }
 
 int Lossless_EncodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step)
@@ -136,10 +114,14 @@ int Lossless_EncodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels
 
 int Lossless_EncodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
 {
-    return jcoder::encodeLinePixel<uint8_t, false>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint8_t, false>(jcoder::encodeLinePixel<uint8_t, false, 1>, jcoder::encodeLinePixel<uint8_t, false, 2>,
+                                              jcoder::encodeLinePixel<uint8_t, false, 3>, jcoder::encodeLinePixel<uint8_t, false, 4>, h, cur,
+                                              prev, pels, comps);
 }
 
 int Lossless_EncodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps)
 {
-    return jcoder::encodeLinePixel<uint16_t, false>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint16_t, false>(jcoder::encodeLinePixel<uint16_t, false, 1>, jcoder::encodeLinePixel<uint16_t, false, 2>,
+                                              jcoder::encodeLinePixel<uint16_t, false, 3>, jcoder::encodeLinePixel<uint16_t, false, 4>, h, cur,
+                                              prev, pels, comps);
 }

@@ -44,7 +44,9 @@ int Lossy_DecodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, i
 
 int Lossy_DecodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
 {
-    return jcoder::decodeLinePixel<uint8_t, true>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint8_t, true>(jcoder::decodeLinePixel<uint8_t, true, 1>, jcoder::decodeLinePixel<uint8_t, true, 2>,
+                                                jcoder::decodeLinePixel<uint8_t, true, 3>, jcoder::decodeLinePixel<uint8_t, true, 4>, h, cur,
+                                                prev, pels, comps);
 }
 
 int Lossy_DecodePels16b_PixelInterleaved(JlsHandle* h, uint16_t*, uint16_t*, int, int)
@@ -66,7 +68,9 @@ int Lossy_EncodePels16b(JlsHandle* h, uint16_t*, uint16_t*, int, int, int)
 
 int Lossy_EncodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps)
 {
-    return jcoder::encodeLinePixel<uint8_t, true>(h, cur, prev, pels, comps);
+    return jcoder::dispatchPixel<uint8_t, true>(jcoder::encodeLinePixel<uint8_t, true, 1>, jcoder::encodeLinePixel<uint8_t, true, 2>,
+                                                jcoder::encodeLinePixel<uint8_t, true, 3>, jcoder::encodeLinePixel<uint8_t, true, 4>, h, cur,
+                                                prev, pels, comps);
 }
 
 int Lossy_EncodePels16b_PixelInterleaved(JlsHandle* h, uint16_t*, uint16_t*, int, int)

@@ -14,15 +14,17 @@ extern const int melPrev[32];
 
 void RunLen_InitContexts(uint32_t* runIndex, int count);
 
-// Decodes a run length (at most `left`). A length below `left` means a
-// run-interruption sample follows; the run index has then stepped back and
-// riLimit holds the limit for that sample.
-inline int RunLen_Decode(JlsHandle* h, uint32_t* runIndex, int left)
+// Decodes a run length (at most `left`) from a bit source with bit() and
+// bits(n). A length below `left` means a run-interruption sample follows; the
+// run index has then stepped back and *riLimit holds the limit for that
+// sample. A length code that passes the line's end sets *corrupt.
+template <class Bits>
+inline __attribute__((always_inline)) int RunLen_Decode(Bits& in, uint32_t* runIndex, int left, int golombLimit, int* riLimit, bool* corrupt)
 {
     int count = 0;
     uint32_t ri = *runIndex;
     for (;;) {
-        if (JIO_GetBits(h, 1)) {
+        if (in.bit()) {
             count += melOrder[ri];
             if (count >= left) {
                 if (count == left)
@@ -33,11 +35,11 @@ inline int RunLen_Decode(JlsHandle* h, uint32_t* runIndex, int left)
             ri = uint32_t(melNext[ri]);
         } else {
             if (melLen[ri])
-                count += int(JIO_GetBits(h, melLen[ri]));
-            h->riLimit = h->golombLimit - melLen[ri] - 1;
+                count += int(in.bits(melLen[ri]));
+            *riLimit = golombLimit - melLen[ri] - 1;
             *runIndex = uint32_t(melPrev[ri]);
             if (count >= left) {
-                h->scanCorrupt = 1;
+                *corrupt = true;
                 return left;
             }
             return count;
