@@ -187,7 +187,7 @@ int JColor_TransformLine8b(JlsHandle* h, const unsigned char* src, unsigned char
     const int half = h->halfAlphabet;
     if (xform == 5) {
         const JlsScan* scan = h->curScan ? h->curScan : &h->info.scans[0];
-        const int nc = int(scan->components);
+        const int nc = int(h->info.components);
         int s[8];
         for (int x = 0; x < width; ++x) {
             const unsigned char* in = src + x * nc;
@@ -249,7 +249,7 @@ int JColor_UnTransformLine8b(JlsHandle* h, const unsigned char* src, unsigned ch
     const int half = h->halfAlphabet;
     if (xform == 5) {
         const JlsScan* scan = h->curScan ? h->curScan : &h->info.scans[0];
-        const int nc = int(scan->components);
+        const int nc = int(h->info.components);
         int64_t s[8];
         for (int x = 0; x < width; ++x) {
             const unsigned char* in = src + x * nc;

@@ -350,8 +350,12 @@ int JInfo_LSE_WriteParams(JlsHandle* h, JlsScan* scan)
     writeUW(h, 13);
     writeUB(h, 1);
     writeUW(h, scan->presetAlphabet - 1);
+    // Thresholds left at -1 are written as the defaults the encoder will use,
+    // so that the decoder codes with the same values.
+    int32_t defaults[3];
+    JInfo_SetDefaultThresholds(scan->presetAlphabet, scan->loss, defaults);
     for (int i = 0; i < 3; ++i)
-        writeUW(h, uint32_t(scan->thresholds[i]) & 0xFFFF);
+        writeUW(h, uint32_t(scan->thresholds[i] == -1 ? defaults[i] : scan->thresholds[i]) & 0xFFFF);
     writeUW(h, scan->reset & 0xFFFF);
     return h->error == 0;
 }
