@@ -428,7 +428,9 @@ int JInfo_WriteScan(JlsHandle* h, JlsScan* scan, int full)
         writeUB(h, 0);
     }
     writeUB(h, scan->loss);
-    writeUB(h, scan->interleave);
+    // A scan of the only component is written as a plane scan, as the
+    // standard asks; the decoder codes it line by line all the same.
+    writeUB(h, (scan->components == 1 && h->info.components == 1) ? 0 : scan->interleave);
     writeUB(h, scan->shift);
     return h->error == 0;
 }

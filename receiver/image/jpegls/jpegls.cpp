@@ -639,6 +639,10 @@ int JPEGLS_StartEncode(JlsHandle* h, JlsWriteCB cb, void* user, const JlsInfo* i
     if (!jInRange(h, "components", in->components, 1, 8))
         return 0;
     h->curScan = nullptr;
+    if (in->components == 1 && in->sampX[0] == 1 && in->sampY[0] == 1) {
+        in->scans[0].components = 1;
+        in->scans[0].interleave = 1;  // one component needs no plane buffers
+    }
     if (JPEGLS_NeedPlaneBufs(h))
         in->scans[0].interleave = 0;
     uint32_t maxY = 1, minY = 15;

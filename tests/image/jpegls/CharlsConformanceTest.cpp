@@ -20,8 +20,6 @@ protected:
     void SetUp() override
     {
         std::tie(pattern, components, interleave, nearLoss) = GetParam();
-        if (components == 1 && interleave != 0)
-            GTEST_SKIP() << "one component is always coded as a single plane";
         image = makeImage(pattern, width, height, components, uint32_t(components * 7 + interleave));
     }
 
@@ -72,11 +70,63 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
            "c_" + ilv[std::get<2>(info.param)] + "_near" + std::to_string(std::get<3>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCases, CharlsConformance,
-                         ::testing::Combine(::testing::Values(Pattern::Smooth, Pattern::Noisy, Pattern::Text,
-                                                              Pattern::Flat),
-                                            ::testing::Values(1, 3, 4), ::testing::Values(0, 1, 2),
-                                            ::testing::Values(0, 1, 3)),
-                         caseName);
+// Every pattern with 1, 3 and 4 components in every interleave mode (one
+// component has only the plane mode), lossless and NEAR 1 and 3.
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (Pattern p : {Pattern::Smooth, Pattern::Noisy, Pattern::Text, Pattern::Flat})
+        for (int nc : {1, 3, 4})
+            for (int ilv = 0; ilv <= 2; ++ilv)
+                for (int nearLoss : {0, 1, 3})
+                    if (nc > 1 || ilv == 0)
+                        cases.emplace_back(p, nc, ilv, nearLoss);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCases, CharlsConformance, ::testing::ValuesIn(allCases()), caseName);
+
+// CharLS's first colour transformation is our transform 1 (it is symmetric in
+// the two outer components) in the same APP8 segment, so CharLS undoes ours.
+// The other direction cannot be judged: CharLS writes that segment before the
+// frame header, where our header reader skips every segment.
+TEST(CharlsColorTransform, charls_undoes_our_transform_one)
+{
+    const int w = 45, h = 17;
+    for (int ilv : {1, 2}) {
+        const std::vector<uint8_t> image = makeImage(Pattern::Smooth, w, h, 3, 11);
+        JlsInfo info = makeInfo(w, h, 3, ilv, 0);
+        info.scans[0].colorXForm = 1;
+        std::vector<uint8_t> reference;
+        ASSERT_TRUE(charlsDecode(encodeOurs(info, image), &reference));
+        EXPECT_EQ(reference, image);
+    }
+}
+
+// Wider samples: single-component 12- and 16-bit scans, lossless and
+// near-lossless (our encoder refuses near-lossless above 8 bits, so that
+// direction is CharLS to us only).
+TEST(CharlsWideSamples, twelve_and_sixteen_bit_streams_agree)
+{
+    const int w = 53, h = 19;
+    for (int bits : {12, 16}) {
+        std::vector<uint8_t> image = makeImage(Pattern::Smooth, w, h, 2, uint32_t(bits));
+        auto* s = reinterpret_cast<uint16_t*>(image.data());
+        for (int i = 0; i < w * h; ++i)
+            s[i] = uint16_t((s[i] * 37u + uint32_t(i % w) * 300u) & ((1u << bits) - 1));
+        for (int nearLoss : {0, 2}) {
+            const std::vector<uint8_t> theirs = charlsEncode(image, w, h, 1, 0, nearLoss, bits);
+            std::vector<uint8_t> reference;
+            ASSERT_TRUE(charlsDecode(theirs, &reference));
+            const Decoded ours = decodeOurs(theirs);
+            ASSERT_TRUE(ours.ok) << bits << "/" << nearLoss << ": " << ours.messages.all();
+            EXPECT_EQ(ours.pixels, reference) << bits << "/" << nearLoss;
+        }
+        JlsInfo info = makeInfo(w, h, 1, 1, 0, 1 << bits);
+        std::vector<uint8_t> reference;
+        ASSERT_TRUE(charlsDecode(encodeOurs(info, image), &reference));
+        EXPECT_EQ(reference, image) << bits;
+    }
+}
 
 } // namespace

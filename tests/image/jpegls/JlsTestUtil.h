@@ -56,8 +56,10 @@ struct Decoded
 Decoded decodeOurs(const std::vector<uint8_t>& stream);
 
 // CharLS, test-only reference. Pixels are pixel-interleaved both ways.
+// `bits` above 8 takes 16-bit host-order samples; `hp1` asks for CharLS's
+// first colour transformation (our transform 1).
 std::vector<uint8_t> charlsEncode(const std::vector<uint8_t>& pixels, int width, int height, int components,
-                                  int interleave, int nearLoss);
+                                  int interleave, int nearLoss, int bits = 8, bool hp1 = false);
 bool charlsDecode(const std::vector<uint8_t>& stream, std::vector<uint8_t>* pixels, int* components = nullptr);
 
 // Builds byte streams by hand.
