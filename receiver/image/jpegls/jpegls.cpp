@@ -743,7 +743,10 @@ int encodeLine(JlsHandle* h, T* line)
         if constexpr (sizeof(T) == 1) {
             if (!h->imageBuf || h->lineCount >= h->info.height)
                 return 0;
-            std::memcpy(h->imageBuf + h->lineCount * lineSamples, line, lineSamples);
+            unsigned char* dst = h->imageBuf + h->lineCount * lineSamples;
+            std::memcpy(dst, line, lineSamples);
+            for (size_t i = 0; i < lineSamples; ++i)
+                dst[i] = (unsigned char)(dst[i] & (h->info.alphabet - 1));
             if (++h->lineCount < h->info.height)
                 return JPEGLS_CheckOk(h);
             if (!JPEGLS_EncodeFromPlaneBufs(h)) {
@@ -759,6 +762,12 @@ int encodeLine(JlsHandle* h, T* line)
     T* prev = static_cast<T*>(h->prevLine);
     if (line != cur)
         std::memcpy(cur, line, lineSamples * sizeof(T));
+    if (h->info.alphabet < (1u << (8 * sizeof(T)))) {
+        // Samples above MAXVAL would code a stream that decodes differently.
+        const T mask = T(h->info.alphabet - 1);
+        for (size_t i = 0; i < lineSamples; ++i)
+            cur[i] &= mask;
+    }
     const JlsScan* scan = h->curScan;
     if (scan->colorXForm != 0) {
         int ok;

@@ -373,6 +373,20 @@ TEST(JlsAlphabets, lossless_round_trip_for_every_power_of_two_alphabet)
     }
 }
 
+TEST(JlsAlphabets, samples_above_maxval_are_reduced_to_the_alphabet)
+{
+    for (int interleave : {0, 2}) {
+        JlsInfo info = makeInfo(9, 3, 3, interleave, 0, 16);
+        std::vector<uint8_t> image = makeImage(Pattern::Noisy, 9, 3, 3);
+        const std::vector<uint8_t> stream = encodeOurs(info, image);
+        const Decoded d = decodeOurs(stream);
+        ASSERT_TRUE(d.ok) << d.messages.all();
+        for (uint8_t& b : image)
+            b &= 15;
+        EXPECT_EQ(d.pixels, image);
+    }
+}
+
 TEST(JlsAlphabets, near_lossless_sixteen_bit_encoding_is_refused)
 {
     JlsInfo info = makeInfo(8, 2, 1, 1, 2, 4096);
