@@ -67,13 +67,15 @@ inline void writeMapped(JlsHandle* h, int m, int k, int limit, int escBits)
     }
 }
 
-inline void updateRegular(JlsHandle* h, int32_t* st, int err, int errB)
+// Context update of a regular-mode sample: A, B, N with the RESET interval,
+// then the bias correction C.
+JLS_INLINE void updateRegular(int32_t* st, int err, int errB, int reset)
 {
     int a = st[0] + (err < 0 ? -err : err);
     int b = st[2] + errB;
     int n = st[1];
     int c = st[3];
-    if (n >= int(h->curScan->reset)) {
+    if (n >= reset) {
         a >>= 1;
         b >>= 1;
         n >>= 1;
@@ -122,16 +124,17 @@ inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
     else
         m = err >= 0 ? 2 * err : -2 * err - 1;
     writeMapped(h, m, k, h->golombLimit, LOSSY ? h->qbpp : h->bpp);
-    updateRegular(h, st, err, LOSSY ? err * (2 * h->nearLoss + 1) : err);
+    updateRegular(st, err, LOSSY ? err * (2 * h->nearLoss + 1) : err, int(h->curScan->reset));
     return rx;
 }
 
-inline void updateRunInterruption(JlsHandle* h, int32_t* st, int err, int m, int riType)
+// Context update of a run-interruption sample.
+JLS_INLINE void updateRunInterruption(int32_t* st, int err, int m, int riType, int reset)
 {
     if (err < 0)
         ++st[2];
     st[0] += (m + 1 - riType) >> 1;
-    if (st[1] == int(h->curScan->reset)) {
+    if (st[1] == reset) {
         st[0] >>= 1;
         st[1] >>= 1;
         st[2] >>= 1;
@@ -163,7 +166,7 @@ inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x
                      (err < 0 && k != 0);
     const int m = 2 * (err < 0 ? -err : err) - riType - int(map);
     writeMapped(h, m, k, h->riLimit, LOSSY ? h->qbpp : h->bpp);
-    updateRunInterruption(h, st, err, m, riType);
+    updateRunInterruption(st, err, m, riType, int(h->curScan->reset));
     return rx;
 }
 
@@ -301,37 +304,6 @@ struct LineDecoder
         return t81[d1] + t9[d2] + t1[d3];
     }
 
-    JLS_INLINE void update(int32_t* st, int err, int errB) const
-    {
-        int a = st[0] + (err < 0 ? -err : err);
-        int b = st[2] + errB;
-        int nn = st[1];
-        int c = st[3];
-        if (nn >= reset) {
-            a >>= 1;
-            b >>= 1;
-            nn >>= 1;
-        }
-        ++nn;
-        if (b <= -nn) {
-            if (c > -128)
-                --c;
-            b += nn;
-            if (b <= -nn)
-                b = 1 - nn;
-        } else if (b > 0) {
-            if (c < 127)
-                ++c;
-            b -= nn;
-            if (b > 0)
-                b = 0;
-        }
-        st[0] = a;
-        st[1] = nn;
-        st[2] = b;
-        st[3] = c;
-    }
-
     JLS_INLINE int wrap(int rx) const
     {
         if (rx < -nearLoss)
@@ -358,10 +330,10 @@ struct LineDecoder
         if (!LOSSY) {
             if (k == 0 && 2 * st[2] <= -st[1])
                 err = -(err + 1);
-            update(st, err, err);
+            updateRegular(st, err, err, reset);
             return (px + sign * err) & maxVal;
         }
-        update(st, err, err * qstep);
+        updateRegular(st, err, err * qstep, reset);
         return wrap(px + sign * err * qstep);
     }
 
@@ -380,15 +352,7 @@ struct LineDecoder
         const int mapBit = t & 1;
         const int absErr = (t + mapBit) >> 1;
         const int err = ((k != 0 || 2 * st[2] >= st[1]) == bool(mapBit)) ? -absErr : absErr;
-        if (err < 0)
-            ++st[2];
-        st[0] += (m + 1 - riType) >> 1;
-        if (st[1] == reset) {
-            st[0] >>= 1;
-            st[1] >>= 1;
-            st[2] >>= 1;
-        }
-        ++st[1];
+        updateRunInterruption(st, err, m, riType, reset);
         const int px = riType ? ra : rb;
         const int sign = (!riType && rb < ra) ? -1 : 1;
         if (!LOSSY)
