@@ -349,6 +349,23 @@ TEST(JlsPreset, preset_parameters_round_trip_including_reset_zero_and_partial_th
     }
 }
 
+// A preset MAXVAL below 2^P - 1 only changes the default thresholds: coding
+// still uses the whole alphabet, so samples above that MAXVAL survive.
+TEST(JlsPreset, preset_maxval_changes_only_the_thresholds)
+{
+    const std::vector<uint8_t> image = makeImage(Pattern::Noisy, 30, 10, 1);
+    JlsInfo info = makeInfo(30, 10, 1, 1, 0);
+    info.scans[0].presetAlphabet = 101;
+    const std::vector<uint8_t> stream = encodeOurs(info, image);
+    const Decoded d = decodeOurs(stream);
+    ASSERT_TRUE(d.ok) << d.messages.all();
+    EXPECT_EQ(d.info.scans[0].presetAlphabet, 101u);
+    EXPECT_EQ(d.info.scans[0].thresholds[0], 2);
+    EXPECT_EQ(d.info.scans[0].thresholds[1], 3);
+    EXPECT_EQ(d.info.scans[0].thresholds[2], 10);
+    EXPECT_EQ(d.pixels, image);
+}
+
 TEST(JlsAlphabets, lossless_round_trip_for_every_power_of_two_alphabet)
 {
     for (int bits = 2; bits <= 16; ++bits) {
