@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #define JLS_INLINE inline __attribute__((always_inline))
 
@@ -234,6 +235,22 @@ struct LineDecoder
 
     void refill()
     {
+        // Fast path: eight buffered bytes without 0xFF are taken whole bytes
+        // at a time; anything else goes through the byte-wise refill.
+        if (count >= 0 && h->ioFill - h->ioPos >= 8) {
+            const unsigned char* p = h->ioBuf + JLS_IO_FRONT + h->ioPos;
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t inv = ~w;
+            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+                w = __builtin_bswap64(w);
+                const int bytes = (64 - count) >> 3;
+                acc |= (w >> (64 - 8 * bytes)) << (64 - count - 8 * bytes);
+                count += 8 * bytes;
+                h->ioPos += bytes;
+                return;
+            }
+        }
         const JlsBitState s = JIO_Refill(h, JlsBitState{acc, count});
         acc = s.acc;
         count = s.count;

@@ -125,20 +125,61 @@ int decodeScanLine(JlsHandle* h)
     return ok;
 }
 
+unsigned char* planeRow(JlsHandle* h, int c, uint32_t row)
+{
+    return h->planeBuf[c] + row * h->planeRowLen[c] + 4;
+}
+
+// Assembles image line y from the component planes (replicating subsampled
+// components) and answers it: in curLine, or undone colour transform in
+// xformLine. 0 when the transform fails.
+const unsigned char* assemblePlaneLine(JlsHandle* h, uint32_t y)
+{
+    const JlsInfo& info = h->info;
+    const int nc = int(info.components);
+    const JlsScan* first = &info.scans[0];
+    unsigned char* line = static_cast<unsigned char*>(h->curLine);
+    for (int c = 0; c < nc; ++c) {
+        const uint32_t pels = info.sampX[c] * h->planeUnitX;
+        const uint32_t rows = info.sampY[c] * h->planeUnitY;
+        const uint32_t xStep = std::max<uint32_t>(1, info.width / pels);
+        const uint32_t yStep = std::max<uint32_t>(1, info.height / rows);
+        const unsigned char* row = planeRow(h, c, std::min(y / yStep, rows - 1) + 1);
+        if (xStep == 1 && pels >= info.width) {
+            for (uint32_t x = 0; x < info.width; ++x)
+                line[x * nc + c] = row[x];
+        } else {
+            for (uint32_t x = 0; x < info.width; ++x)
+                line[x * nc + c] = row[std::min(x / xStep, pels - 1)];
+        }
+    }
+    if (!first->colorXForm)
+        return line;
+    unsigned char* out = static_cast<unsigned char*>(h->xformLine);
+    return JColor_UnTransformLine8b(h, line, out, int(first->colorXForm)) ? out : nullptr;
+}
+
 template <typename T>
 int decodeLine(JlsHandle* h, const T** line)
 {
     JLS_REQUIRE(h && line && h->reading);
     JLS_REQUIRE((sizeof(T) == 2) == (h->info.alphabet > 256));
-    const size_t lineSamples = size_t(h->info.width) * h->info.components;
     if (h->needPlaneBufs) {
-        if (!h->imageBuf || h->lineCount >= h->info.height) {
-            jprintf(h, "error : no line left to deliver\n");
-            return 0;
+        // The planes were decoded by JPEGLS_StartDecode; lines are assembled
+        // from them one at a time (8-bit only).
+        if constexpr (sizeof(T) == 1) {
+            if (!h->planeBuf[0] || h->lineCount >= h->info.height) {
+                jprintf(h, "error : no line left to deliver\n");
+                return 0;
+            }
+            const unsigned char* out = assemblePlaneLine(h, h->lineCount);
+            if (!out)
+                return 0;
+            *line = out;
+            ++h->lineCount;
+            return JPEGLS_CheckOk(h);
         }
-        *line = reinterpret_cast<const T*>(h->imageBuf) + h->lineCount * lineSamples;
-        ++h->lineCount;
-        return JPEGLS_CheckOk(h);
+        return 0;
     }
     if (!h->curScan) {
         jprintf(h, "error : no image is being decoded\n");
@@ -243,47 +284,6 @@ int decodePlaneRow(JlsHandle* h, unsigned char* cur, unsigned char* prev, int pe
     return ok;
 }
 
-unsigned char* planeRow(JlsHandle* h, int c, uint32_t row)
-{
-    return h->planeBuf[c] + row * h->planeRowLen[c] + 4;
-}
-
-// Assembles the whole image from the component planes.
-int assemblePlanes(JlsHandle* h)
-{
-    const JlsInfo& info = h->info;
-    const int nc = int(info.components);
-    const JlsScan* first = &info.scans[0];
-    uint32_t xStep[8], yStep[8], pels[8], rows[8];
-    for (int c = 0; c < nc; ++c) {
-        pels[c] = info.sampX[c] * h->planeUnitX;
-        rows[c] = info.sampY[c] * h->planeUnitY;
-        xStep[c] = std::max<uint32_t>(1, info.width / pels[c]);
-        yStep[c] = std::max<uint32_t>(1, info.height / rows[c]);
-    }
-    unsigned char* assembled = static_cast<unsigned char*>(h->curLine);
-    for (uint32_t y = 0; y < info.height; ++y) {
-        unsigned char* dst = h->imageBuf + size_t(y) * info.width * nc;
-        unsigned char* line = first->colorXForm ? assembled : dst;
-        for (int c = 0; c < nc; ++c) {
-            const unsigned char* row = planeRow(h, c, std::min(y / yStep[c], rows[c] - 1) + 1);
-            if (xStep[c] == 1 && pels[c] >= info.width) {
-                if (nc == 1) {
-                    std::memcpy(line, row, info.width);
-                } else {
-                    for (uint32_t x = 0; x < info.width; ++x)
-                        line[x * nc + c] = row[x];
-                }
-            } else {
-                for (uint32_t x = 0; x < info.width; ++x)
-                    line[x * nc + c] = row[std::min(x / xStep[c], pels[c] - 1)];
-            }
-        }
-        if (first->colorXForm && !JColor_UnTransformLine8b(h, line, dst, int(first->colorXForm)))
-            return 0;
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -412,6 +412,8 @@ int JPEGLS_MakePlaneBufs(JlsHandle* h)
         if (!h->planeBuf[c])
             return 0;
     }
+    if (h->reading)
+        return 1;  // decoded lines are assembled from the planes one by one
     h->imageBuf = static_cast<unsigned char*>(std::calloc(size_t(info.width) * info.height * info.components + 1, bps));
     return h->imageBuf != nullptr;
 }
@@ -603,7 +605,7 @@ int JPEGLS_DecodeToPlaneBufs(JlsHandle* h)
         }
     }
     h->lineCount = 0;
-    return assemblePlanes(h);
+    return 1;
 }
 
 // ---- Encoding -------------------------------------------------------------
