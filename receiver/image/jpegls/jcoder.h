@@ -406,7 +406,7 @@ int decodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
             continue;
         }
         const int run = d.runLength(&runIndex, pels - i);
-        if (s == 1) {
+        if (s == 1 && run >= 32) {
             std::fill(cur + i, cur + i + run, T(ra));
         } else {
             for (int j = 0; j < run; ++j)
