@@ -86,6 +86,26 @@ std::vector<Case> allCases()
 
 INSTANTIATE_TEST_SUITE_P(AllCases, CharlsConformance, ::testing::ValuesIn(allCases()), caseName);
 
+// Edge geometry: one-pixel lines (Rd repeats the first sample above), single
+// lines and tall thin images, in every interleave mode.
+TEST(CharlsEdgeSizes, tiny_and_thin_images_agree_both_ways)
+{
+    const int sizes[][2] = {{1, 1}, {1, 9}, {2, 5}, {9, 1}, {3, 2}, {300, 2}};
+    for (const auto& sz : sizes) {
+        for (int nc : {1, 3}) {
+            for (int ilv = 0; ilv <= (nc == 1 ? 0 : 2); ++ilv) {
+                const std::vector<uint8_t> image = makeImage(Pattern::Noisy, sz[0], sz[1], nc, uint32_t(sz[0] + sz[1]));
+                const Decoded fromCharls = decodeOurs(charlsEncode(image, sz[0], sz[1], nc, ilv, 0));
+                ASSERT_TRUE(fromCharls.ok) << sz[0] << "x" << sz[1] << fromCharls.messages.all();
+                EXPECT_EQ(fromCharls.pixels, image) << sz[0] << "x" << sz[1] << " nc " << nc << " ilv " << ilv;
+                std::vector<uint8_t> reference;
+                ASSERT_TRUE(charlsDecode(encodeOurs(makeInfo(sz[0], sz[1], nc, ilv, 0), image), &reference));
+                EXPECT_EQ(reference, image) << sz[0] << "x" << sz[1] << " nc " << nc << " ilv " << ilv;
+            }
+        }
+    }
+}
+
 // CharLS's first colour transformation is our transform 1 (it is symmetric in
 // the two outer components) in the same APP8 segment, so CharLS undoes ours.
 // The other direction cannot be judged: CharLS writes that segment before the

@@ -390,6 +390,21 @@ TEST(JlsAlphabets, lossless_round_trip_for_every_power_of_two_alphabet)
     }
 }
 
+// With NEAR at MAXVAL every gradient quantises to 0: the whole image is coded
+// in run mode and decodes to one value per line start.
+TEST(JlsAlphabets, near_equal_to_maxval_codes_only_runs)
+{
+    const std::vector<uint8_t> image = makeImage(Pattern::Noisy, 64, 16, 1);
+    const std::vector<uint8_t> stream = encodeOurs(makeInfo(64, 16, 1, 1, 255), image);
+    ASSERT_FALSE(stream.empty());
+    EXPECT_LT(stream.size(), 80u);
+    const Decoded d = decodeOurs(stream);
+    ASSERT_TRUE(d.ok) << d.messages.all();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 1; x < 64; ++x)
+            ASSERT_EQ(d.pixels[size_t(y * 64 + x)], d.pixels[size_t(y * 64)]) << x << "," << y;
+}
+
 TEST(JlsAlphabets, samples_above_maxval_are_reduced_to_the_alphabet)
 {
     for (int interleave : {0, 2}) {
