@@ -119,6 +119,9 @@ NcBaseDecoder::Result NcBaseDecoder::decode(uint32_t* dst, size_t pitch, int max
 // Walks the 8x8 blocks in bands from the top, each band from the left.
 bool NcBaseDecoder::decodeBlocks(uint32_t* dst, size_t pitch, int width, int height)
 {
+    if (width == 0 || height == 0) {
+        return true; // no block: the run stream is not needed
+    }
     uint32_t* above = m_aboveRow.data();
     uint32_t run = 0;
     if (!m_runReader.orderK(0, run)) {

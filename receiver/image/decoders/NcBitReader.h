@@ -91,16 +91,18 @@ public:
 private:
     uint32_t word(size_t index) const
     {
-        const size_t offset = index * 4;
-        if (offset + 4 <= m_length && offset / 4 == index) {
-            const uint8_t* b = m_data + offset;
+        if (index < m_length / 4) {
+            const uint8_t* b = m_data + index * 4;
             return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
         }
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            v <<= 8;
-            if (offset / 4 == index && offset + i < m_length) {
-                v |= m_data[offset + i];
+        if (index == m_length / 4) {
+            const size_t offset = index * 4;
+            for (size_t i = 0; i < 4; ++i) {
+                v <<= 8;
+                if (offset + i < m_length) {
+                    v |= m_data[offset + i];
+                }
             }
         }
         return v;

@@ -30,6 +30,27 @@ float fromBits(uint32_t bits)
 
 } // namespace
 
+const uint8_t VORTA_Base::DCCodeBits[8] = {0, 0, 1, 2, 3, 4, 4, 5};
+const uint8_t VORTA_Base::ZZCodeBits[6] = {0, 0, 1, 2, 2, 3};
+const uint8_t VORTA_Base::ACCodeBits[8][8] = {
+    {0, 0, 1, 2, 3, 3, 5, 6}, {0, 1, 2, 2, 3, 4, 5, 6}, {1, 2, 2, 3, 3, 4, 5, 6},
+    {2, 2, 3, 3, 4, 4, 5, 6}, {3, 4, 4, 4, 4, 5, 6, 6}, {4, 4, 5, 5, 5, 6, 6, 6},
+    {4, 5, 5, 6, 6, 6, 6, 6}, {4, 5, 5, 6, 6, 6, 6, 7},
+};
+const uint8_t VORTA_Base::BlockPath[3][kBandLength] = {
+    {1, 2, 3, 10, 11, 4, 5, 12, 13, 6, 20, 28, 14, 21, 29, 7, 22, 15, 23, 30, 31},
+    {8, 16, 24, 17, 25, 32, 40, 33, 41, 48, 34, 35, 49, 42, 43, 56, 50, 57, 58, 51, 59},
+    {9, 18, 19, 26, 27, 36, 37, 44, 45, 38, 52, 46, 53, 39, 60, 54, 47, 61, 55, 62, 63},
+};
+
+uint32_t VORTA_Base::category(uint32_t v)
+{
+    if (v > 63) {
+        return 7;
+    }
+    return v == 0 ? 0 : uint32_t(32 - __builtin_clz(v));
+}
+
 VORTA_Base::VORTA_Base()
 {
     std::copy(std::begin(kFirstPalette), std::end(kFirstPalette), m_palette);

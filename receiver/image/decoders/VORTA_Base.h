@@ -36,6 +36,18 @@ public:
     // Widths and heights the 16-bit rounding of the buffer sizes can hold.
     static constexpr uint32_t kMaxSide = 65528;
 
+    // Code tables of the transform blocks: suffix lengths of the DC code and
+    // of the band-length code by category, of the magnitude code by the
+    // categories of the two previous magnitudes, and the coefficient order of
+    // the three bands (positions 1 to 21 of each).
+    static const uint8_t DCCodeBits[8];
+    static const uint8_t ZZCodeBits[6];
+    static const uint8_t ACCodeBits[8][8];
+    static constexpr uint32_t kBandLength = 21;
+    static const uint8_t BlockPath[3][kBandLength];
+    // Category of a value: its bit length, 7 above 63.
+    static uint32_t category(uint32_t v);
+
     VORTA_Base();
     virtual ~VORTA_Base();
     VORTA_Base(const VORTA_Base&) = delete;

@@ -9,29 +9,6 @@ namespace ZyrCodec {
 
 namespace {
 
-const uint8_t kDcCodeBits[8] = {0, 0, 1, 2, 3, 4, 4, 5};
-const uint8_t kZzCodeBits[6] = {0, 0, 1, 2, 2, 3};
-const uint8_t kAcCodeBits[8][8] = {
-    {0, 0, 1, 2, 3, 3, 5, 6}, {0, 1, 2, 2, 3, 4, 5, 6}, {1, 2, 2, 3, 3, 4, 5, 6},
-    {2, 2, 3, 3, 4, 4, 5, 6}, {3, 4, 4, 4, 4, 5, 6, 6}, {4, 4, 5, 5, 5, 6, 6, 6},
-    {4, 5, 5, 6, 6, 6, 6, 6}, {4, 5, 5, 6, 6, 6, 6, 7},
-};
-constexpr uint32_t kBandLength = 21;
-const uint8_t kBlockPath[3][kBandLength] = {
-    {1, 2, 3, 10, 11, 4, 5, 12, 13, 6, 20, 28, 14, 21, 29, 7, 22, 15, 23, 30, 31},
-    {8, 16, 24, 17, 25, 32, 40, 33, 41, 48, 34, 35, 49, 42, 43, 56, 50, 57, 58, 51, 59},
-    {9, 18, 19, 26, 27, 36, 37, 44, 45, 38, 52, 46, 53, 39, 60, 54, 47, 61, 55, 62, 63},
-};
-
-// Category of a value: its bit length, 7 above 63.
-uint32_t category(uint32_t v)
-{
-    if (v > 63) {
-        return 7;
-    }
-    return v == 0 ? 0 : uint32_t(32 - __builtin_clz(v));
-}
-
 // Descales a fixed-point value before a multiplication.
 inline int32_t R(int32_t v)
 {
@@ -140,7 +117,7 @@ void VORTA_Base_Decoder::decode_general_block(const VORTA_Block& block)
 bool VORTA_Base_Decoder::dct_decoder(int mode, const int32_t* table, VORTA_DCT_Buffer& buffer)
 {
     const uint32_t dc = decode_1(buffer.dc_bits);
-    buffer.dc_bits = kDcCodeBits[category(dc)];
+    buffer.dc_bits = DCCodeBits[category(dc)];
     if (dc != 0) {
         buffer.dc_pred = m_reader.bit() == 0 ? Wrap32::add(buffer.dc_pred, int32_t(dc))
                                              : Wrap32::sub(buffer.dc_pred, int32_t(dc));
@@ -160,17 +137,17 @@ bool VORTA_Base_Decoder::dct_decoder(int mode, const int32_t* table, VORTA_DCT_B
             return false;
         }
         if (band == 2) {
-            buffer.zz_bits = kZzCodeBits[category(length)];
+            buffer.zz_bits = ZZCodeBits[category(length)];
         }
         uint32_t older = 0;
         uint32_t newer = 0;
         for (uint32_t p = length; p >= 1; --p) {
             const uint32_t m =
-                p == length ? decode_1(0) + 1 : decode_1(kAcCodeBits[older][newer]);
+                p == length ? decode_1(0) + 1 : decode_1(ACCodeBits[older][newer]);
             older = newer;
             newer = category(m);
             if (m != 0) {
-                const int idx = kBlockPath[band][p - 1];
+                const int idx = BlockPath[band][p - 1];
                 const int32_t f = table[idx];
                 int32_t value = Wrap32::add(Wrap32::mul(int32_t(m), f), m <= 2 ? f >> 3 : f >> 2);
                 if (m_reader.bit() == 1) {
