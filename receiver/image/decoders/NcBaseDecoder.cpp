@@ -10,10 +10,10 @@ namespace ZyrCodec {
 namespace {
 
 // Natural index of each scan position (zig-zag order).
-const uint8_t kScanOrder[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const uint8_t kScanOrder[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 constexpr int kInitialAboveCapacity = 1288;
 constexpr int kStartQuality = 65;
@@ -68,8 +68,7 @@ void NcBaseDecoder::startCoefficients(Stream coefficient)
 
 bool NcBaseDecoder::exhausted() const
 {
-    return m_blockReader.exhausted() || m_runReader.exhausted()
-           || m_coefficientReader.exhausted();
+    return m_blockReader.exhausted() || m_runReader.exhausted() || m_coefficientReader.exhausted();
 }
 
 NcBaseDecoder::Result NcBaseDecoder::decode(uint32_t* dst, size_t pitch, int maxWidth,
@@ -88,8 +87,8 @@ NcBaseDecoder::Result NcBaseDecoder::decode(uint32_t* dst, size_t pitch, int max
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t quality = 0;
-    if (!m_blockReader.orderK(8, width) || !m_blockReader.orderK(8, height)
-        || !m_blockReader.orderK(8, quality)) {
+    if (!m_blockReader.orderK(8, width) || !m_blockReader.orderK(8, height) ||
+        !m_blockReader.orderK(8, quality)) {
         return Malformed;
     }
     if (width > uint32_t(std::max(maxWidth, 0)) || height > uint32_t(std::max(maxHeight, 0))) {
@@ -146,8 +145,7 @@ bool NcBaseDecoder::decodeBlocks(uint32_t* dst, size_t pitch, int width, int hei
             }
             uint32_t* blockPixels = dst + size_t(y) * pitch + size_t(x);
             if (coded && m_blockReader.bit() == 0) {
-                if (!doblock(blockPixels, pitch, bw, bh, above + x + 1, aboveLeft,
-                             leftIsPalette)) {
+                if (!doblock(blockPixels, pitch, bw, bh, above + x + 1, aboveLeft, leftIsPalette)) {
                     return false;
                 }
                 leftIsPalette = true;
@@ -242,8 +240,8 @@ bool NcBaseDecoder::decodeCoefficients(const int32_t* table, int16_t& predictor)
     return true;
 }
 
-bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height,
-                            uint32_t* above, uint32_t aboveLeft, bool leftIsPalette)
+bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height, uint32_t* above,
+                            uint32_t aboveLeft, bool leftIsPalette)
 {
     NcBitReader& in = m_blockReader;
     uint32_t m = 0;

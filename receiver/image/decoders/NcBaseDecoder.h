@@ -19,7 +19,8 @@ class NcBaseDecoder final
 {
 public:
     // Results of decode().
-    enum Result : int {
+    enum Result : int
+    {
         Decoded = 1,
         Refused = -1,   // the stream's first bit is 1
         Malformed = -2, // a code, count or index outside what the stream may hold

@@ -36,8 +36,7 @@ public:
             m_next = word(m_nextWord++);
             m_bits += 32;
         }
-        m_window = m_bits == 32 ? m_current
-                                : (m_current << (32 - m_bits)) | (m_next >> m_bits);
+        m_window = m_bits == 32 ? m_current : (m_current << (32 - m_bits)) | (m_next >> m_bits);
     }
 
     uint32_t bit()

@@ -12,13 +12,12 @@ constexpr size_t kHeaderBytes = 16;
 
 int32_t readInt32(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
-                   | uint32_t(p[3]) << 24);
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
 }
 
 // The part of [offset, offset + size) that lies inside the payload.
-NcBaseDecoder::Stream clip(const uint8_t* payload, size_t length, uint64_t offset,
-                           uint64_t size)
+NcBaseDecoder::Stream clip(const uint8_t* payload, size_t length, uint64_t offset, uint64_t size)
 {
     NcBaseDecoder::Stream s;
     if (offset >= length) {
@@ -31,9 +30,7 @@ NcBaseDecoder::Stream clip(const uint8_t* payload, size_t length, uint64_t offse
 
 } // namespace
 
-NcDecoder::NcDecoder() : NcDecoder(NcTransform::bestPath())
-{
-}
+NcDecoder::NcDecoder() : NcDecoder(NcTransform::bestPath()) {}
 
 NcDecoder::NcDecoder(NcTransform::Path path) : m_base(new NcBaseDecoder(path))
 {
@@ -63,8 +60,7 @@ bool NcDecoder::locateStreams(const uint8_t* payload, size_t length, Streams& st
     const uint64_t coefficientOffset = kHeaderBytes;
     const uint64_t blockOffset = coefficientOffset + paddedLength(coefficientLength);
     const uint64_t runOffset = blockOffset + paddedLength(blockLength);
-    streams.coefficient =
-        clip(payload, length, coefficientOffset, paddedLength(coefficientLength));
+    streams.coefficient = clip(payload, length, coefficientOffset, paddedLength(coefficientLength));
     streams.block = clip(payload, length, blockOffset, paddedLength(blockLength));
     streams.run = clip(payload, length, runOffset, paddedLength(runLength));
     return true;
@@ -76,14 +72,13 @@ bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& 
     Streams streams;
     int result = NcBaseDecoder::Malformed;
     if (rect.fitsIn(frame) && locateStreams(payload, length, streams)) {
-        result = m_base->decode(rect.origin(frame), size_t(frame.stride), rect.width,
-                                rect.height, streams.block, streams.coefficient, streams.run);
+        result = m_base->decode(rect.origin(frame), size_t(frame.stride), rect.width, rect.height,
+                                streams.block, streams.coefficient, streams.run);
     }
     if (result != NcBaseDecoder::Decoded) {
         m_base->reset();
         ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
-        ZLOG_DEBUG(L"NcDecoder::decode: result " << result << L", payload " << length
-                                                   << L" bytes");
+        ZLOG_DEBUG(L"NcDecoder::decode: result " << result << L", payload " << length << L" bytes");
         return false;
     }
     return true;

@@ -131,11 +131,10 @@ void NcTransform::convertPortable(const int16_t* y, const int16_t* cb, const int
             const int16_t crv = cr[i];
             const int16_t b = s16(s16(s16(cbv * 2) + yb) - mulhi(cbv, kC228));
             const int16_t r = s16(s16(yb + crv) + mulhi(crv, kC402));
-            const int16_t g =
-                s16(s16(yb - mulhi(cbv, kC344)) - s16(crv - mulhi(crv, kC286)));
-            dst[size_t(row) * pitch + size_t(col)] = clampByte(int16_t(b >> 5))
-                                                     | clampByte(int16_t(g >> 5)) << 8
-                                                     | clampByte(int16_t(r >> 5)) << 16;
+            const int16_t g = s16(s16(yb - mulhi(cbv, kC344)) - s16(crv - mulhi(crv, kC286)));
+            dst[size_t(row) * pitch + size_t(col)] = clampByte(int16_t(b >> 5)) |
+                                                     clampByte(int16_t(g >> 5)) << 8 |
+                                                     clampByte(int16_t(r >> 5)) << 16;
         }
     }
 }
@@ -154,14 +153,14 @@ inline void butterflySse2(const __m128i d[8], __m128i o[8])
     const __m128i b2 = _mm_add_epi16(a4, a2);
     const __m128i b4 = _mm_sub_epi16(a4, a2);
     const __m128i b6 = _mm_sub_epi16(a0, a6);
-    const __m128i a1 = _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(d[5], d[3]), d[7]),
-                                     _mm_srai_epi16(d[7], 1));
-    const __m128i a3 = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(d[1], d[7]), d[3]),
-                                     _mm_srai_epi16(d[3], 1));
-    const __m128i a5 = _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(d[7], d[1]), d[5]),
-                                     _mm_srai_epi16(d[5], 1));
-    const __m128i a7 = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(d[3], d[5]), d[1]),
-                                     _mm_srai_epi16(d[1], 1));
+    const __m128i a1 =
+        _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(d[5], d[3]), d[7]), _mm_srai_epi16(d[7], 1));
+    const __m128i a3 =
+        _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(d[1], d[7]), d[3]), _mm_srai_epi16(d[3], 1));
+    const __m128i a5 =
+        _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(d[7], d[1]), d[5]), _mm_srai_epi16(d[5], 1));
+    const __m128i a7 =
+        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(d[3], d[5]), d[1]), _mm_srai_epi16(d[1], 1));
     const __m128i b1 = _mm_add_epi16(a1, _mm_srai_epi16(a7, 2));
     const __m128i b7 = _mm_sub_epi16(a7, _mm_srai_epi16(a1, 2));
     const __m128i b3 = _mm_add_epi16(a3, _mm_srai_epi16(a5, 2));
@@ -223,8 +222,8 @@ void NcTransform::inverseSse2(const int16_t* coefficients, int16_t* samples)
     }
 }
 
-void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr,
-                              uint32_t* dst, size_t pitch)
+void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr, uint32_t* dst,
+                              size_t pitch)
 {
     const __m128i bias = _mm_set1_epi16(kBias128);
     const __m128i c228 = _mm_set1_epi16(kC228);
@@ -242,10 +241,10 @@ void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t
             5);
         const __m128i r =
             _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(yb, crv), _mm_mulhi_epi16(crv, c402)), 5);
-        const __m128i g = _mm_srai_epi16(
-            _mm_sub_epi16(_mm_sub_epi16(yb, _mm_mulhi_epi16(cbv, c344)),
-                          _mm_sub_epi16(crv, _mm_mulhi_epi16(crv, c286))),
-            5);
+        const __m128i g =
+            _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(yb, _mm_mulhi_epi16(cbv, c344)),
+                                         _mm_sub_epi16(crv, _mm_mulhi_epi16(crv, c286))),
+                           5);
         const __m128i b8 = _mm_packus_epi16(b, b);
         const __m128i g8 = _mm_packus_epi16(g, g);
         const __m128i r8 = _mm_packus_epi16(r, r);
@@ -264,8 +263,8 @@ void NcTransform::inverseSse2(const int16_t* coefficients, int16_t* samples)
     inversePortable(coefficients, samples);
 }
 
-void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr,
-                              uint32_t* dst, size_t pitch)
+void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr, uint32_t* dst,
+                              size_t pitch)
 {
     convertPortable(y, cb, cr, dst, pitch);
 }

@@ -11,7 +11,11 @@ namespace ZyrCodec {
 class NcTransform final
 {
 public:
-    enum class Path { Portable, Sse2 };
+    enum class Path
+    {
+        Portable,
+        Sse2
+    };
 
     // True when this build and processor can run the SSE2 kernels.
     static bool sse2Available();
@@ -31,8 +35,8 @@ public:
                                 uint32_t* dst, size_t pitch);
     // Only when sse2Available().
     static void inverseSse2(const int16_t* coefficients, int16_t* samples);
-    static void convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr,
-                            uint32_t* dst, size_t pitch);
+    static void convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr, uint32_t* dst,
+                            size_t pitch);
 };
 
 } // namespace ZyrCodec

@@ -27,10 +27,9 @@ struct UpdateRect
     // (checked without overflow).
     bool fitsIn(const PixelView& view) const
     {
-        return x >= 0 && y >= 0 && width >= 0 && height >= 0 && view.width >= 0
-               && view.height >= 0 && x <= view.width && width <= view.width - x
-               && y <= view.height && height <= view.height - y && view.stride >= view.width
-               && view.pixels != nullptr;
+        return x >= 0 && y >= 0 && width >= 0 && height >= 0 && view.width >= 0 &&
+               view.height >= 0 && x <= view.width && width <= view.width - x && y <= view.height &&
+               height <= view.height - y && view.stride >= view.width && view.pixels != nullptr;
     }
 
     // The update's top-left pixel; only valid when fitsIn(view).

@@ -11,11 +11,6 @@ namespace ZyrCodec {
 
 namespace {
 
-const uint32_t kFirstPalette[16] = {0xFFFFFF, 0x000000, 0x404040, 0x808080,
-                                    0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF,
-                                    0xFFFFFF, 0x000000, 0x404040, 0x808080,
-                                    0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF};
-
 const uint32_t kIdctMultBits[8] = {0x3EB504F3, 0x3EFB14C1, 0x3EEC835F, 0x3ED4DB35,
                                    0x3EB504F3, 0x3E8E39DB, 0x3E43EF15, 0x3DC7C5C3};
 const uint32_t kFdctMultBits[8] = {0x3EB504F3, 0x3E8281F7, 0x3E8A8BD4, 0x3E99F1BD,
@@ -30,6 +25,9 @@ float fromBits(uint32_t bits)
 
 } // namespace
 
+const uint32_t VORTA_Base::FirstPalette[16] = {
+    0xFFFFFF, 0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF,
+    0xFFFFFF, 0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF};
 const uint8_t VORTA_Base::DCCodeBits[8] = {0, 0, 1, 2, 3, 4, 4, 5};
 const uint8_t VORTA_Base::ZZCodeBits[6] = {0, 0, 1, 2, 2, 3};
 const uint8_t VORTA_Base::ACCodeBits[8][8] = {
@@ -53,7 +51,7 @@ uint32_t VORTA_Base::category(uint32_t v)
 
 VORTA_Base::VORTA_Base()
 {
-    std::copy(std::begin(kFirstPalette), std::end(kFirstPalette), m_palette);
+    std::copy(std::begin(FirstPalette), std::end(FirstPalette), m_palette);
 }
 
 VORTA_Base::~VORTA_Base() = default;
@@ -74,8 +72,8 @@ uint32_t VORTA_Base::assign_buffers(uint32_t width, uint32_t height, uint32_t* c
     if (m_state > NoBuffers) {
         return m_state;
     }
-    if (width == 0 || height == 0 || (width > 16383 && height > 16383) || width > kMaxSide
-        || height > kMaxSide) {
+    if (width == 0 || height == 0 || (width > 16383 && height > 16383) || width > kMaxSide ||
+        height > kMaxSide) {
         m_state = SizeRefused;
         return m_state;
     }
@@ -116,7 +114,7 @@ void VORTA_Base::reset()
     m_current_color = 0xFFFFFF;
     m_color_a = 0xFFFFFF;
     m_color_b = 0x000000;
-    std::copy(std::begin(kFirstPalette), std::end(kFirstPalette), m_palette);
+    std::copy(std::begin(FirstPalette), std::end(FirstPalette), m_palette);
     for (VORTA_DCT_Buffer& b : m_dct) {
         b.dc_pred = 0;
         b.dc_bits = 0;

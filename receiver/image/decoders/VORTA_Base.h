@@ -24,7 +24,8 @@ struct VORTA_DCT_Buffer
 class VORTA_Base
 {
 public:
-    enum State : uint32_t {
+    enum State : uint32_t
+    {
         Ready = 0,
         NoBuffers = 1,
         AllocationFailed = 2,
@@ -40,6 +41,8 @@ public:
     // of the band-length code by category, of the magnitude code by the
     // categories of the two previous magnitudes, and the coefficient order of
     // the three bands (positions 1 to 21 of each).
+    // The colours palette entries 0 to 15 take at the start of every image.
+    static const uint32_t FirstPalette[16];
     static const uint8_t DCCodeBits[8];
     static const uint8_t ZZCodeBits[6];
     static const uint8_t ACCodeBits[8][8];

@@ -34,12 +34,16 @@ public:
     void GRcBc_to_RGB(bool transformed, const VORTA_Block& tile);
 
 private:
-    enum class Replacement { TwoColour, ThreeColour, Graphics };
+    enum class Replacement
+    {
+        TwoColour,
+        ThreeColour,
+        Graphics
+    };
     void prepare_edges(const VORTA_Block& block, uint32_t n, const uint32_t* colors);
     void decode_runs(const VORTA_Block& block, unsigned k, Replacement kind, uint32_t n,
                      const uint32_t* colors);
-    uint32_t replacement(Replacement kind, uint32_t predicted, uint32_t n,
-                         const uint32_t* colors);
+    uint32_t replacement(Replacement kind, uint32_t predicted, uint32_t n, const uint32_t* colors);
 };
 
 } // namespace ZyrCodec

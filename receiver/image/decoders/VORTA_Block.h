@@ -19,10 +19,8 @@ struct VORTA_Block
     uint32_t start_width = 0;
 
     // The whole area w x h at (0, 0).
-    VORTA_Block(uint32_t w, uint32_t h)
-        : width(w), height(h), bottom(h), right(w), start_width(w)
-    {
-    }
+    VORTA_Block(uint32_t w, uint32_t h) : width(w), height(h), bottom(h), right(w), start_width(w)
+    {}
 
     // Steps of w x h over the parent's current sub-rectangle.
     VORTA_Block(uint32_t w, uint32_t h, const VORTA_Block& parent)

@@ -153,8 +153,8 @@ void VORTA_Decoder::decode_strip(const VORTA_Block& update)
             } else {
                 if (!lastInRow) {
                     const uint32_t n = decode_1(1);
-                    advance =
-                        uint32_t(std::min<uint64_t>(uint64_t(w) * (uint64_t(n) + 1), right - block.x));
+                    advance = uint32_t(
+                        std::min<uint64_t>(uint64_t(w) * (uint64_t(n) + 1), right - block.x));
                     block.width = advance;
                 }
                 if (kind == 1) {

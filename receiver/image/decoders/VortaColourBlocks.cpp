@@ -65,8 +65,7 @@ void VORTA_Base_Decoder::set_color(uint32_t n, uint32_t* colors, uint32_t color)
     std::fill(colors, colors + n, color);
 }
 
-uint32_t VORTA_Base_Decoder::nearest_color(uint32_t m, const uint32_t* candidates,
-                                           uint32_t color)
+uint32_t VORTA_Base_Decoder::nearest_color(uint32_t m, const uint32_t* candidates, uint32_t color)
 {
     uint32_t best = 0;
     uint32_t bestDistance = UINT32_MAX;
@@ -100,8 +99,7 @@ void VORTA_Base_Decoder::decode_1_color_block(const VORTA_Block& block)
     }
 }
 
-void VORTA_Base_Decoder::prepare_edges(const VORTA_Block& block, uint32_t n,
-                                       const uint32_t* colors)
+void VORTA_Base_Decoder::prepare_edges(const VORTA_Block& block, uint32_t n, const uint32_t* colors)
 {
     uint32_t* top = topColors() + block.x;
     uint32_t* left = leftColors() + block.y;

@@ -36,13 +36,13 @@ uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const Updat
         for (int i = 0; i < rect.height; ++i) {
             m_rowPointers[size_t(i)] = origin + size_t(i) * size_t(frame.stride);
         }
-        status = m_core->decode_image(uint32_t(rect.width), uint32_t(rect.height), payload,
-                                      length, m_rowPointers.data());
+        status = m_core->decode_image(uint32_t(rect.width), uint32_t(rect.height), payload, length,
+                                      m_rowPointers.data());
     }
     if (status != 0) {
         ZLOG_ERROR(L"VortaDecoder::decode: resetting decoder due to internal error");
         ZLOG_DEBUG(L"VortaDecoder::decode: status " << status << L", payload " << length
-                                                      << L" bytes");
+                                                    << L" bytes");
         replaceCore();
     }
     return status;

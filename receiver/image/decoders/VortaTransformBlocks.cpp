@@ -142,8 +142,7 @@ bool VORTA_Base_Decoder::dct_decoder(int mode, const int32_t* table, VORTA_DCT_B
         uint32_t older = 0;
         uint32_t newer = 0;
         for (uint32_t p = length; p >= 1; --p) {
-            const uint32_t m =
-                p == length ? decode_1(0) + 1 : decode_1(ACCodeBits[older][newer]);
+            const uint32_t m = p == length ? decode_1(0) + 1 : decode_1(ACCodeBits[older][newer]);
             older = newer;
             newer = category(m);
             if (m != 0) {

@@ -15,8 +15,7 @@ struct FrameBuffer
 
     FrameBuffer(int width, int height)
         : pixels(size_t(width) * size_t(height), kUntouched), w(width), h(height)
-    {
-    }
+    {}
 
     ZyrCodec::PixelView view() { return ZyrCodec::PixelView{pixels.data(), w, h, w}; }
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
@@ -26,8 +25,7 @@ struct FrameBuffer
     {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const bool inside =
-                    x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
                 if (!inside && at(x, y) != kUntouched) {
                     return false;
                 }

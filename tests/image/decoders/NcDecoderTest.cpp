@@ -27,10 +27,10 @@ void header(BitWriter& block, uint32_t w, uint32_t h, uint32_t q = 65)
 // pixel: the whole block takes that colour.
 void flatPaletteBlock(BitWriter& block, uint32_t colour)
 {
-    block.bit(0);          // palette block
-    block.orderK(0, 1);    // m = 1: first pixel explicit
-    block.bit(0);          // k = 1
-    block.bit(0);          // entry 0 is a new colour
+    block.bit(0);       // palette block
+    block.orderK(0, 1); // m = 1: first pixel explicit
+    block.bit(0);       // k = 1
+    block.bit(0);       // entry 0 is a new colour
     block.bits(colour, 24);
     block.orderK(0, 1000); // countdown beyond the block
 }
@@ -63,9 +63,9 @@ TEST(NcBitReader, decodes_order_k_codes_of_the_documented_lengths)
         const char* bits;
     };
     const Case cases[] = {
-        {0, 0, "1"},          {0, 1, "01"},          {0, 2, "0010"},
-        {0, 5, "000101"},     {8, 200, "1 11001000"}, {8, 300, "0 100101100"},
-        {1, 3, "011"},        {1, 0, "10"},           {0, 100, "0000000 1100100"},
+        {0, 0, "1"},      {0, 1, "01"},           {0, 2, "0010"},
+        {0, 5, "000101"}, {8, 200, "1 11001000"}, {8, 300, "0 100101100"},
+        {1, 3, "011"},    {1, 0, "10"},           {0, 100, "0000000 1100100"},
     };
     for (const Case& c : cases) {
         BitWriter expected;
@@ -121,10 +121,10 @@ TEST(NcDecoder, decodes_the_two_palette_block_update)
         }
     }
     EXPECT_TRUE(frame.untouchedOutside(UpdateRect{2, 1, 16, 8}));
-    const std::vector<uint32_t> expectedCache = {
-        0xAA0000, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF,
-        0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000,
-        0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF};
+    const std::vector<uint32_t> expectedCache = {0xAA0000, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF,
+                                                 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000,
+                                                 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF,
+                                                 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF};
     EXPECT_EQ(std::vector<uint32_t>(decoder.core().cache(), decoder.core().cache() + 20),
               expectedCache);
 }
@@ -251,9 +251,9 @@ TEST(NcPalette, cache_hit_moves_the_entry_to_the_front_and_a_literal_keeps_17_to
     header(block, 16, 8);
     block.bit(0);
     block.orderK(0, 1);
-    block.bit(0);        // k = 1
-    block.bit(1);        // cache hit
-    block.orderK(1, 3);  // j = 3
+    block.bit(0);       // k = 1
+    block.bit(1);       // cache hit
+    block.orderK(1, 3); // j = 3
     block.orderK(0, 1000);
     block.bit(0);
     block.orderK(0, 1);
@@ -296,9 +296,11 @@ TEST(NcDecoder, malformed_streams_fail_only_their_update)
     };
     const Case cases[] = {
         {"wider than the rectangle",
-         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 9, 8); }, {0, 0, 8, 8}},
+         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 9, 8); },
+         {0, 0, 8, 8}},
         {"taller than the rectangle",
-         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 8, 9); }, {0, 0, 8, 8}},
+         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 8, 9); },
+         {0, 0, 8, 8}},
         {"coefficient count above 64",
          [](BitWriter& b, BitWriter& c, BitWriter& r) {
              header(b, 8, 8);
@@ -329,7 +331,8 @@ TEST(NcDecoder, malformed_streams_fail_only_their_update)
          },
          {0, 0, 8, 8}},
         {"run stream missing",
-         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 64, 64); }, {0, 0, 64, 64}},
+         [](BitWriter& b, BitWriter&, BitWriter&) { header(b, 64, 64); },
+         {0, 0, 64, 64}},
     };
     for (const Case& c : cases) {
         BitWriter block;

@@ -90,7 +90,8 @@ TEST(NcCoefficients, magnitude_two_adds_an_eighth_and_three_a_quarter)
         int16_t predictor = 0;
         ASSERT_TRUE(decoder.decodeCoefficients(decoder.qtable(0, 0), predictor));
         const int32_t q = decoder.qtable(0, 0)[1];
-        EXPECT_EQ(decoder.coefficients()[1], int16_t((q * int32_t(m) + (q >> (m > 2 ? 2 : 3))) >> 16));
+        EXPECT_EQ(decoder.coefficients()[1],
+                  int16_t((q * int32_t(m) + (q >> (m > 2 ? 2 : 3))) >> 16));
     }
 }
 
@@ -128,8 +129,8 @@ TEST(NcTransform, converts_the_documented_colours_on_every_path)
         int16_t y, cb, cr;
         uint32_t pixel;
     };
-    const Case cases[] = {{0, 0, 0, 0x00808080u}, {3200, 0, 4800, 0x00FF78E4u},
-                          {-4096, 0, 0, 0x00000000u}};
+    const Case cases[] = {
+        {0, 0, 0, 0x00808080u}, {3200, 0, 4800, 0x00FF78E4u}, {-4096, 0, 0, 0x00000000u}};
     for (NcTransform::Path path : paths()) {
         for (const Case& c : cases) {
             Planes planes;

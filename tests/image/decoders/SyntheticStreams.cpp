@@ -158,11 +158,6 @@ private:
 
 // ---- Vorta -----------------------------------------------------------------
 
-const uint32_t kFirstPalette[16] = {0xFFFFFF, 0x000000, 0x404040, 0x808080,
-                                    0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF,
-                                    0xFFFFFF, 0x000000, 0x404040, 0x808080,
-                                    0xC0C0C0, 0xFF0000, 0x00FF00, 0x0000FF};
-
 class VortaSynthesiser
 {
 public:
@@ -170,7 +165,8 @@ public:
         : m_dice(seed), m_w(uint32_t(width)), m_h(uint32_t(height)), m_mode(mode),
           m_cols((m_w + 7) / 8), m_rows((m_h + 7) / 8), m_map(size_t(m_cols) * m_rows, 1)
     {
-        std::copy(std::begin(kFirstPalette), std::end(kFirstPalette), m_palette);
+        std::copy(std::begin(VORTA_Base::FirstPalette), std::end(VORTA_Base::FirstPalette),
+                  m_palette);
     }
 
     std::vector<uint8_t> build()

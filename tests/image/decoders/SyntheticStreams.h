@@ -13,7 +13,6 @@ namespace DecoderTests {
 // seeds and benchmarks.
 std::vector<uint8_t> syntheticNcPayload(int width, int height, uint32_t seed);
 // mode 1 codes an activity map; 2 and 3 make every tile active.
-std::vector<uint8_t> syntheticVortaStream(int width, int height, uint32_t seed,
-                                          uint32_t mode = 1);
+std::vector<uint8_t> syntheticVortaStream(int width, int height, uint32_t seed, uint32_t mode = 1);
 
 } // namespace DecoderTests

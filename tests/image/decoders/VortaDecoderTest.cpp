@@ -62,10 +62,9 @@ TEST(VortaCodes, decode_0_and_decode_1_cover_the_documented_ranges)
         size_t bits;
     };
     const Case cases[] = {
-        {false, 3, 0, 7, 4},    {false, 3, 8, 23, 6},  {false, 3, 24, 55, 8},
-        {true, 2, 0, 3, 3},     {true, 2, 4, 7, 4},    {true, 2, 8, 15, 6},
-        {true, 2, 16, 23, 7},   {true, 2, 24, 39, 9},  {true, 2, 40, 55, 10},
-        {true, 2, 56, 87, 12},
+        {false, 3, 0, 7, 4},   {false, 3, 8, 23, 6},  {false, 3, 24, 55, 8}, {true, 2, 0, 3, 3},
+        {true, 2, 4, 7, 4},    {true, 2, 8, 15, 6},   {true, 2, 16, 23, 7},  {true, 2, 24, 39, 9},
+        {true, 2, 40, 55, 10}, {true, 2, 56, 87, 12},
     };
     for (const Case& c : cases) {
         for (uint32_t v : {c.first, c.last}) {
@@ -131,8 +130,8 @@ TEST(VortaCore, strip_block_sizes_follow_the_update_height)
     {
         uint32_t height, bw, bh;
     };
-    const Case cases[] = {{1, 128, 8},  {8, 128, 8},  {9, 64, 16},
-                          {12, 64, 16}, {16, 64, 16}, {17, 32, 32}, {40, 32, 32}};
+    const Case cases[] = {{1, 128, 8},  {8, 128, 8},  {9, 64, 16}, {12, 64, 16},
+                          {16, 64, 16}, {17, 32, 32}, {40, 32, 32}};
     for (const Case& c : cases) {
         uint32_t bw = 0;
         uint32_t bh = 0;
@@ -168,9 +167,9 @@ TEST(VortaDecoder, refuses_sizes_it_cannot_hold)
     const Case cases[] = {{20000, 10, 0}, {20000, 20000, 3}, {70000, 1, 3}, {0, 5, 3}};
     for (const Case& c : cases) {
         VORTA_Decoder core;
-        EXPECT_EQ(core.decode_image(c.width, c.height, w.bytes().data(), w.bytes().size(),
-                                    rows.data()),
-                  c.status)
+        EXPECT_EQ(
+            core.decode_image(c.width, c.height, w.bytes().data(), w.bytes().size(), rows.data()),
+            c.status)
             << c.width << "x" << c.height;
     }
 }
@@ -184,10 +183,22 @@ TEST(VortaDecoder, stream_errors_reset_the_decoder_and_fail_only_that_update)
         void (*build)(BitWriter&);
     };
     const Case cases[] = {
-        {"wrong end marker", 5, [](BitWriter& w) { begin(w, 0); w.bits(171, 9); }},
+        {"wrong end marker", 5,
+         [](BitWriter& w) {
+             begin(w, 0);
+             w.bits(171, 9);
+         }},
         {"wrong start marker", 6, [](BitWriter& w) { w.bits(187, 9); }},
-        {"wrong strip marker", 5, [](BitWriter& w) { begin(w, 2); w.bits(221, 9); }},
-        {"quality above 100", 4, [](BitWriter& w) { begin(w, 2); strip(w, 101); }},
+        {"wrong strip marker", 5,
+         [](BitWriter& w) {
+             begin(w, 2);
+             w.bits(221, 9);
+         }},
+        {"quality above 100", 4,
+         [](BitWriter& w) {
+             begin(w, 2);
+             strip(w, 101);
+         }},
         {"stream cut short", 5,
          [](BitWriter& w) {
              begin(w, 2);
@@ -218,11 +229,11 @@ TEST(VortaDecoder, stream_errors_reset_the_decoder_and_fail_only_that_update)
              begin(w, 2);
              strip(w);
              w.bits(0, 2);
-             w.bit(1);                 // transform block
-             w.bit(0);                 // mode 0, normal tables
-             w.code1(0, 0);            // DC 0
-             w.bit(0);                 // has AC coefficients
-             w.code1(0, 22);           // band 2 length
+             w.bit(1);       // transform block
+             w.bit(0);       // mode 0, normal tables
+             w.code1(0, 0);  // DC 0
+             w.bit(0);       // has AC coefficients
+             w.code1(0, 22); // band 2 length
              end(w);
          }},
     };
@@ -234,7 +245,8 @@ TEST(VortaDecoder, stream_errors_reset_the_decoder_and_fail_only_that_update)
         decoder.decode(nullptr, 0, UpdateRect{0, 0, 8, 8}, frame.view()); // a first core
         TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
         EXPECT_EQ(decode(decoder, w, frame, UpdateRect{2, 2, 8, 8}), c.status) << c.name;
-        EXPECT_TRUE(log.contains("ERROR - VortaDecoder::decode: resetting decoder due to internal error"))
+        EXPECT_TRUE(
+            log.contains("ERROR - VortaDecoder::decode: resetting decoder due to internal error"))
             << c.name;
         EXPECT_TRUE(frame.untouchedOutside(UpdateRect{2, 2, 8, 8})) << c.name;
         EXPECT_EQ(decoder.core().state(), uint32_t(VORTA_Base::NoBuffers)) << c.name;
@@ -308,9 +320,9 @@ TEST(VortaDecoder, dc_only_transform_tile_fills_one_colour)
         BitWriter w;
         begin(w, 2);
         strip(w);
-        w.bits(0, 2);  // transform kind
-        w.bit(1);      // last in row: 1 = transform block
-        w.text("11");  // DC only
+        w.bits(0, 2); // transform kind
+        w.bit(1);     // last in row: 1 = transform block
+        w.text("11"); // DC only
         w.code1(0, c.gDc);
         if (c.gDc != 0) {
             w.bit(0);
