@@ -34,12 +34,12 @@ private:
     // deadlock against CSignal::connect, which takes the signal's lock first.
     void leaveAll()
     {
-        std::list<CSignal<Args...>*> signals;
+        std::list<CSignal<Args...>*> joined;
         {
             CAutoLock guard(m_mutex);
-            signals.swap(m_signals);
+            joined.swap(m_signals);
         }
-        for (CSignal<Args...>* signal : signals)
+        for (CSignal<Args...>* signal : joined)
             signal->removeSlot(*this);
     }
 
