@@ -1,6 +1,8 @@
 #include "DecoderFactory.h"
 
+#include "NcDecoder.h"
 #include "RawDecoder.h"
+#include "VortaDecoder.h"
 
 namespace ZyrCodec {
 
@@ -9,7 +11,11 @@ std::unique_ptr<IDecoder> createDecoder(int codec)
     switch (codec) {
     case CodecNumberRaw:
         return std::make_unique<RawDecoder>();
-    // The Ostrel2, NC and JPEG-LS decoders plug in here.
+    case CodecNumberOstrel2:
+        return std::make_unique<VortaDecoder>();
+    case CodecNumberNc:
+        return std::make_unique<NcDecoder>();
+    // The JPEG-LS decoder plugs in here.
     default:
         return nullptr;
     }

@@ -36,14 +36,17 @@ struct DecoderFuzzFrame
         return true;
     }
 
-    ZyrCodec::PixelView view() { return ZyrCodec::PixelView{pixels.data(), kWidth, kHeight, kWidth}; }
+    ZyrCodec::PixelView view()
+    {
+        return ZyrCodec::PixelView{pixels.data(), kWidth, kHeight, kWidth};
+    }
 
     void checkOutside() const
     {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y
-                                    && y < rect.y + rect.height;
+                const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y &&
+                                    y < rect.y + rect.height;
                 if (!inside && pixels[size_t(y) * kWidth + size_t(x)] != kMarker) {
                     std::abort();
                 }

@@ -1,5 +1,6 @@
 #include "NcDecoder.h"
 
+#include "DecodeTarget.h"
 #include "Logger.h"
 
 #include <algorithm>
@@ -64,6 +65,16 @@ bool NcDecoder::locateStreams(const uint8_t* payload, size_t length, Streams& st
     streams.block = clip(payload, length, blockOffset, paddedLength(blockLength));
     streams.run = clip(payload, length, runOffset, paddedLength(runLength));
     return true;
+}
+
+void NcDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+{
+    DecodeTarget target;
+    if (!target.take(in, out)) {
+        ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
+        return;
+    }
+    decode(in.bytes, in.length, target.rect, target.frame);
 }
 
 bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NcBaseDecoder.h"
+#include "IDecoder.h"
 #include "PixelView.h"
 
 #include <cstddef>
@@ -13,14 +14,17 @@ namespace ZyrCodec {
 // payload and has the NC core decode them into the frame buffer at the
 // update's corner. Called by the codec layer on the image servant's thread,
 // one update at a time; owns its core for its whole life.
-class NcDecoder final
+class NcDecoder final : public IDecoder
 {
 public:
     NcDecoder();
     // Uses the given transform path (tests and benchmarks compare them).
     explicit NcDecoder(NcTransform::Path path);
-    NcDecoder(const NcDecoder&) = delete;
-    NcDecoder& operator=(const NcDecoder&) = delete;
+
+    // The codec layer's entry: decodes the update `in` (payload of in.length
+    // bytes, rectangle x, y, width, height) into the frame `out`. A frame
+    // record whose length cannot hold its rows drops the update.
+    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
 
     // Decodes one update of length payload bytes into frame at rect. Never reads
     // outside the payload nor writes outside rect. On failure writes one ERROR
@@ -41,9 +45,6 @@ public:
 
     // Bytes a stream of length bytes takes in the payload.
     static uint64_t paddedLength(int32_t length);
-
-    void setQualityFactor() {}
-    void getQualityFactor() {}
 
     const NcBaseDecoder& core() const { return *m_base; }
 

@@ -1,5 +1,6 @@
 #include "VortaDecoder.h"
 
+#include "DecodeTarget.h"
 #include "Logger.h"
 
 #include <algorithm>
@@ -20,6 +21,17 @@ void VortaDecoder::replaceCore()
 void VortaDecoder::init(int /*width*/, int height)
 {
     m_rowPointers.assign(size_t(std::max(height, 0)), nullptr);
+}
+
+void VortaDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+{
+    DecodeTarget target;
+    if (!target.take(in, out)) {
+        ZLOG_ERROR(L"VortaDecoder::decode: resetting decoder due to internal error");
+        replaceCore();
+        return;
+    }
+    decode(in.bytes, in.length, target.rect, target.frame);
 }
 
 uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDecoder.h"
 #include "PixelView.h"
 #include "VORTA_Decoder.h"
 
@@ -15,14 +16,17 @@ namespace ZyrCodec {
 // place. After any stream error it logs one line and replaces the core, so
 // only that update fails. Called by the codec layer on the image servant's
 // thread, one update at a time; owns its core and its row pointers.
-class VortaDecoder final
+class VortaDecoder final : public IDecoder
 {
 public:
     static constexpr uint32_t kStartQuality = 70;
 
     VortaDecoder();
-    VortaDecoder(const VortaDecoder&) = delete;
-    VortaDecoder& operator=(const VortaDecoder&) = delete;
+
+    // The codec layer's entry: decodes the update `in` (payload of in.length
+    // bytes, rectangle x, y, width, height) into the frame `out`. A frame
+    // record whose length cannot hold its rows drops the update.
+    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
 
     // Decodes one update of length payload bytes into frame at rect. Never
     // reads outside the payload nor writes outside rect. Returns the core's
@@ -30,8 +34,6 @@ public:
     uint32_t decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
                     const PixelView& frame);
 
-    void setQualityFactor() {}
-    void getQualityFactor() {}
     // Makes room for the row pointers of an output image height rows high.
     void init(int width, int height);
 
