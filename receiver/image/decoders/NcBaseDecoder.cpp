@@ -23,6 +23,52 @@ int floorLog2(uint32_t v)
     return 31 - __builtin_clz(v);
 }
 
+// One plane's coefficients into coefficients (natural order); the reader is a
+// local copy so that its state stays in registers.
+bool readPlane(NcBitReader& in, const int32_t* table, int16_t& predictor, int16_t* coefficients)
+{
+    uint32_t n = 0;
+    if (!in.orderK(1, n) || n > 64) {
+        return false;
+    }
+    unsigned adapt = 0;
+    uint32_t first = 1;
+    for (uint32_t s = n - 1; n > 0 && s >= 1; --s) {
+        uint32_t v = 0;
+        if (!in.orderK(adapt, v)) {
+            return false;
+        }
+        const uint32_t m = v + first;
+        if (m == 0) {
+            adapt >>= 1;
+            continue;
+        }
+        const int p = kScanOrder[s];
+        const int32_t q = table[p];
+        int32_t value = Wrap32::add(Wrap32::mul(q, int32_t(m)), q >> (m > 2 ? 2 : 3));
+        if (in.bit()) {
+            value = Wrap32::neg(value);
+        }
+        coefficients[p] = int16_t(value >> 16);
+        adapt = (unsigned(floorLog2(m)) + adapt + 1) >> 1;
+        first = 0;
+    }
+    uint32_t d = 0;
+    if (n >= 1) {
+        uint32_t v = 0;
+        if (!in.orderK(adapt, v)) {
+            return false;
+        }
+        d = v + first;
+        if (d != 0 && in.bit()) {
+            d = 0u - d;
+        }
+    }
+    predictor = int16_t(uint16_t(uint32_t(uint16_t(predictor)) + d));
+    coefficients[0] = int16_t(Wrap32::mul(predictor, table[0]) >> 16);
+    return true;
+}
+
 } // namespace
 
 NcBaseDecoder::NcBaseDecoder(NcTransform::Path path)
@@ -197,47 +243,10 @@ bool NcBaseDecoder::dct_decode(int16_t* out, const int32_t* table, int16_t& pred
 
 bool NcBaseDecoder::decodeCoefficients(const int32_t* table, int16_t& predictor)
 {
-    NcBitReader& in = m_coefficientReader;
-    uint32_t n = 0;
-    if (!in.orderK(1, n) || n > 64) {
-        return false;
-    }
-    unsigned adapt = 0;
-    uint32_t first = 1;
-    for (uint32_t s = n - 1; n > 0 && s >= 1; --s) {
-        uint32_t v = 0;
-        if (!in.orderK(adapt, v)) {
-            return false;
-        }
-        const uint32_t m = v + first;
-        if (m == 0) {
-            adapt >>= 1;
-            continue;
-        }
-        const int p = kScanOrder[s];
-        const int32_t q = table[p];
-        int32_t value = Wrap32::add(Wrap32::mul(q, int32_t(m)), q >> (m > 2 ? 2 : 3));
-        if (in.bit()) {
-            value = Wrap32::neg(value);
-        }
-        m_coefficients[p] = int16_t(value >> 16);
-        adapt = (unsigned(floorLog2(m)) + adapt + 1) >> 1;
-        first = 0;
-    }
-    uint32_t d = 0;
-    if (n >= 1) {
-        uint32_t v = 0;
-        if (!in.orderK(adapt, v)) {
-            return false;
-        }
-        d = v + first;
-        if (d != 0 && in.bit()) {
-            d = 0u - d;
-        }
-    }
-    predictor = int16_t(uint16_t(uint32_t(uint16_t(predictor)) + d));
-    m_coefficients[0] = int16_t(Wrap32::mul(predictor, table[0]) >> 16);
-    return true;
+    NcBitReader in = m_coefficientReader;
+    const bool decoded = readPlane(in, table, predictor, m_coefficients);
+    m_coefficientReader = in;
+    return decoded;
 }
 
 bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height, uint32_t* above,
@@ -269,7 +278,7 @@ bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height, 
             }
         } else {
             for (int i = 0; i < k; ++i) {
-                if (!cache_lru(i, colour)) {
+                if (!cache_lru(in, i, colour)) {
                     return false;
                 }
             }
@@ -284,7 +293,7 @@ bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height, 
                 cur = a;
             }
             if (countdown <= 0) {
-                cur = cache_lup(cur, k);
+                cur = cache_lup(in, cur, k);
                 uint32_t next = 0;
                 if (!in.orderK(0, next)) {
                     return false;
@@ -303,9 +312,8 @@ bool NcBaseDecoder::doblock(uint32_t* dst, size_t pitch, int width, int height, 
     return true;
 }
 
-bool NcBaseDecoder::cache_lru(int i, uint32_t& colour)
+bool NcBaseDecoder::cache_lru(NcBitReader& in, int i, uint32_t& colour)
 {
-    NcBitReader& in = m_blockReader;
     if (in.bit() == 0) {
         colour = in.bits(24);
         for (int p = 16; p > i; --p) {
@@ -327,9 +335,8 @@ bool NcBaseDecoder::cache_lru(int i, uint32_t& colour)
     return true;
 }
 
-uint32_t NcBaseDecoder::cache_lup(uint32_t predicted, int k)
+uint32_t NcBaseDecoder::cache_lup(NcBitReader& in, uint32_t predicted, int k)
 {
-    NcBitReader& in = m_blockReader;
     const uint32_t c0 = m_cache[0];
     const uint32_t c1 = m_cache[1];
     const uint32_t c2 = m_cache[2];
