@@ -420,3 +420,48 @@ TEST(VortaDecoder, every_cut_of_a_valid_stream_stays_inside_the_rectangle)
         EXPECT_TRUE(frame.untouchedOutside(rect)) << cut;
     }
 }
+
+TEST(VortaDecoder, only_the_last_band_sets_the_band_code_length_and_repeat_dc_reads_nothing)
+{
+    BitWriter w;
+    begin(w, 2);
+    strip(w);
+    w.bits(0, 2); // transform kind
+    w.bit(1);     // last in row: transform block
+    w.bit(0);     // tile mode 0, normal tables
+    // G: DC 0, AC present; band 2 of length 3 (magnitudes 1, 0, 0), bands 1
+    // and 0 empty, read with the length band 2 set.
+    w.code1(0, 0);
+    w.bit(0);
+    w.code1(0, 3);
+    w.code1(0, 0);
+    w.bit(0);
+    w.code1(0, 0);
+    w.code1(0, 0);
+    w.code1(1, 0);
+    w.code1(1, 0);
+    // Rc and Bc: DC 0, no AC.
+    for (int ch = 0; ch < 2; ++ch) {
+        w.code1(0, 0);
+        w.bit(1);
+    }
+    end(w);
+    FrameBuffer frame(8, 8);
+    VortaDecoder decoder;
+    ASSERT_EQ(decode(decoder, w, frame, UpdateRect{0, 0, 8, 8}), 0u);
+    EXPECT_EQ(decoder.core().dct(0).zz_bits, 1u);
+    EXPECT_EQ(decoder.core().dct(1).zz_bits, 0u);
+    EXPECT_EQ(decoder.core().dct(2).zz_bits, 0u);
+
+    BitWriter repeat;
+    begin(repeat, 2);
+    strip(repeat);
+    repeat.bits(0, 2);
+    repeat.bit(1);
+    repeat.text("101"); // repeat the DC predictors: no further bits
+    end(repeat);
+    ASSERT_EQ(decode(decoder, repeat, frame, UpdateRect{0, 0, 8, 8}), 0u);
+    for (uint32_t p : frame.pixels) {
+        EXPECT_EQ(p, 0x808080u);
+    }
+}
