@@ -476,10 +476,11 @@ private:
 
 std::atomic<Display*> g_applicationDisplay{nullptr};
 
-Bitmap* makeShared(Display* display, int width, int height, int bitsPerPixel)
+Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int width, int height,
+                   int bitsPerPixel)
 {
     X11Bitmap* bitmap = nullptr;
-    if (X11Utilities::isMitShmPixmap(display))
+    if (kind == X11ReceiverBitmapFactory::Kind::MitShmPixmap)
         bitmap = new X11MitShmPixmapBitmap(display, width, height, bitsPerPixel);
     else
         bitmap = new X11MitShmImageBitmap(display, width, height, bitsPerPixel);
@@ -504,10 +505,12 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
         ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: no X display");
         return nullptr;
     }
-    if (m_mode == Mode::Automatic && X11Utilities::isLocalDisplay(m_display) &&
-        X11Utilities::isMitShmExt(m_display)) {
+    const bool local = m_mode == Mode::Automatic && X11Utilities::isLocalDisplay(m_display);
+    const bool mitShm = local && X11Utilities::isMitShmExt(m_display);
+    const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && X11Utilities::isMitShmPixmap(m_display));
+    if (kind != Kind::PlainImage) {
         try {
-            return makeShared(m_display, width, height, bitsPerPixel);
+            return makeShared(m_display, kind, width, height, bitsPerPixel);
         } catch (const ZyrUtilities::Exception& e) {
             // Shared memory failed (limits, or a server elsewhere): a plain
             // image still shows the session, only with more traffic.
@@ -521,6 +524,14 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
         ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: " << e.what());
         return nullptr;
     }
+}
+
+X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::chooseKind(Mode mode, bool localDisplay,
+                                                                   bool mitShm, bool mitShmPixmaps)
+{
+    if (mode != Mode::Automatic || !localDisplay || !mitShm)
+        return Kind::PlainImage;
+    return mitShmPixmaps ? Kind::MitShmPixmap : Kind::MitShmImage;
 }
 
 X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::kindOf(const Bitmap* bitmap)

@@ -24,6 +24,10 @@ public:
     // Bits per pixel other than 32 and sides outside 1..16384 are refused.
     Bitmap* createBitmap(int width, int height, int bitsPerPixel) override;
 
+    // The variant to try first: shared memory only for a local display whose
+    // server has MIT-SHM (a pixmap when it offers shared pixmaps).
+    static Kind chooseKind(Mode mode, bool localDisplay, bool mitShm, bool mitShmPixmaps);
+
     // Which X11 variant a bitmap is (NotX11 for one that is not an X11 bitmap).
     static Kind kindOf(const Bitmap* bitmap);
 

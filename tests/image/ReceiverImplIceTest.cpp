@@ -106,6 +106,20 @@ class CarriedStructures : public ::testing::Test
 protected:
     void SetUp() override { communicator = makeCommunicator(); }
     void TearDown() override { communicator->destroy(); }
+
+    // An X11 cursor shape with two empty images, as written on the wire.
+    std::vector<Ice::Byte> encodedEmptyShape()
+    {
+        Cursors::ICursorShapeData shape;
+        shape.senderType = Cursors::X11Sender;
+        shape.andMask.codec = shape.xorMask.codec = ZyrCodec::CodecRaw;
+        Ice::OutputStream out(communicator, Ice::Encoding_1_0);
+        out.write(shape);
+        std::vector<Ice::Byte> bytes;
+        out.finished(bytes);
+        return bytes;
+    }
+
     Ice::CommunicatorPtr communicator;
 };
 
@@ -126,12 +140,7 @@ TEST_F(CarriedStructures, image_sizes_and_sequence_size_forms)
 
 TEST_F(CarriedStructures, cursor_shape_and_display_layout_sizes)
 {
-    Cursors::ICursorShapeData shape;
-    shape.senderType = Cursors::X11Sender;
-    shape.andMask.codec = shape.xorMask.codec = ZyrCodec::CodecRaw;
-    Ice::OutputStream out(communicator, Ice::Encoding_1_0);
-    out.write(shape);
-    EXPECT_EQ(86u, out.b.size());
+    EXPECT_EQ(86u, encodedEmptyShape().size());
 
     ZyrDisplay::Displays displays(3);
     Ice::OutputStream layout(communicator, Ice::Encoding_1_0);
@@ -148,13 +157,7 @@ TEST_F(CarriedStructures, cursor_shape_and_display_layout_sizes)
 
 TEST_F(CarriedStructures, sender_type_outside_the_enumeration_is_refused)
 {
-    Cursors::ICursorShapeData shape;
-    shape.senderType = Cursors::X11Sender;
-    shape.andMask.codec = shape.xorMask.codec = ZyrCodec::CodecRaw;
-    Ice::OutputStream out(communicator, Ice::Encoding_1_0);
-    out.write(shape);
-    std::vector<Ice::Byte> bytes;
-    out.finished(bytes);
+    std::vector<Ice::Byte> bytes = encodedEmptyShape();
     // hotX..height (8), two empty images (22 each): the sender type follows.
     bytes[8 + 22 + 22] = 2;
     Ice::InputStream in(communicator, Ice::Encoding_1_0, bytes);

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Utilities::Bitmap;
@@ -39,6 +42,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalDisplayName, ::testing::Values(
     NameCase{"/tmp/.X11-unix/X0", true}, NameCase{"", true},
     NameCase{"remote-host.invalid:0", false}, NameCase{"192.0.2.7:0", false},
     NameCase{"localhostx:0", false}));
+
+TEST(X11ReceiverBitmapFactory, shared_memory_only_for_a_local_server_with_mit_shm)
+{
+    using F = X11ReceiverBitmapFactory;
+    const F::Mode a = F::Mode::Automatic;
+    EXPECT_EQ(F::Kind::MitShmPixmap, F::chooseKind(a, true, true, true));
+    EXPECT_EQ(F::Kind::MitShmImage, F::chooseKind(a, true, true, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, true, false, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, false, true, true));  // remote, even with MIT-SHM
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(F::Mode::PlainImageOnly, true, true, true));
+}
 
 TEST(LocalDisplayName, this_machines_own_name_is_local)
 {
@@ -195,6 +209,77 @@ TEST_F(X11BitmapTest, refuses_sizes_other_than_32_bits_and_absurd_ones)
     EXPECT_EQ(nullptr, factory.createBitmap(0, 16, 32));
     EXPECT_EQ(nullptr, factory.createBitmap(100000, 100000, 32));
     EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "));
+}
+
+// An X server that cannot see this process's shared memory, as a display
+// forwarded from another host: Xvfb in an IPC namespace of its own. It calls
+// itself local and offers MIT-SHM, yet every segment we make is foreign to it.
+class ForeignMemoryServer
+{
+public:
+    ForeignMemoryServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (fds[0] != 3)
+                ::close(fds[0]);
+            dup2(fds[1], 3);  // closes the read end when that was 3
+            execlp("unshare", "unshare", "--ipc", "Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                   "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        char number[16] = {0};
+        const ssize_t n = m_pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        ::close(fds[0]);
+        if (n > 0)
+            m_name = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+    }
+    ~ForeignMemoryServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Empty when the server could not be started (no unshare permission).
+    const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_image)
+{
+    REQUIRE_X_DISPLAY();
+    ForeignMemoryServer server;
+    if (server.name().empty())
+        GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own";
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    ASSERT_TRUE(X11Utilities::isLocalDisplay(display));
+    ASSERT_TRUE(X11Utilities::isMitShmExt(display));
+    TestSupport::LogCapture log(2);
+    X11ReceiverBitmapFactory factory(display);
+    std::unique_ptr<Bitmap> bitmap(factory.createBitmap(16, 16, 32));
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(bitmap.get()));
+    EXPECT_TRUE(log.contains("using a plain image")) << log.text();
+    const std::uint32_t v = 0x00123456u;
+    std::memcpy(bitmap->bits(), &v, 4);
+    const Window window = XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, window);
+    bitmap->bltToWindow(window, 0, 0, 0, 0, 16, 16, Bitmap::RasterCopy);
+    XImage* image = XGetImage(display, window, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(0x00123456u, XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    bitmap.reset();
+    XCloseDisplay(display);
 }
 
 } // namespace
