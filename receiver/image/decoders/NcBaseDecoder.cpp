@@ -112,6 +112,53 @@ void NcBaseDecoder::startCoefficients(Stream coefficient)
     m_coefficientReader.start(coefficient.data, coefficient.length);
 }
 
+void NcBaseDecoder::dct_reset(Stream stream)
+{
+    m_coefficientReader.start(stream.data, stream.length);
+    std::fill(std::begin(m_dcPredictor), std::end(m_dcPredictor), int16_t(0));
+}
+
+NcBaseDecoder::Result NcBaseDecoder::decode_planes(plane_t* planes, int count, Stream stream)
+{
+    if (stream.data == nullptr || stream.length < 1) {
+        return Truncated;
+    }
+    const int videoQuality = stream.data[0];
+    dct_reset({stream.data + 1, stream.length - 1});
+    if (videoQuality != m_videoQuality) {
+        dct_video_quality(videoQuality);
+    }
+    for (int i = 0; i < count; ++i) {
+        const plane_t& plane = planes[i];
+        const int32_t* table = m_videoTables[i == 0 ? 0 : 1];
+        int16_t predictor = 0;
+        for (int y = 0; y < plane.height; y += 8) {
+            for (int x = 0; x < plane.width; x += 8) {
+                if (!dct_decode(m_planes[0], table, predictor)) {
+                    return Malformed;
+                }
+                if (m_coefficientReader.exhausted()) {
+                    return Truncated;
+                }
+                pblock(plane.data + ptrdiff_t(y) * plane.stride + ptrdiff_t(x) * plane.step,
+                       plane.stride, plane.step, std::min(8, plane.width - x),
+                       std::min(8, plane.height - y));
+            }
+        }
+    }
+    return Decoded;
+}
+
+void NcBaseDecoder::pblock(uint8_t* dst, int stride, int step, int width, int height) const
+{
+    for (int k = 0; k < height; ++k) {
+        for (int c = 0; c < width; ++c) {
+            const int v = (m_planes[0][8 * k + c] >> 3) + 128;
+            dst[ptrdiff_t(k) * stride + ptrdiff_t(c) * step] = uint8_t(std::clamp(v, 0, 255));
+        }
+    }
+}
+
 bool NcBaseDecoder::exhausted() const
 {
     return m_blockReader.exhausted() || m_runReader.exhausted() || m_coefficientReader.exhausted();

@@ -35,6 +35,18 @@ public:
         size_t length = 0;
     };
 
+    // One plane of a planar 8-bit image for decode_planes(); the caller owns
+    // the bytes: height rows of width samples, step bytes apart in a row,
+    // rows stride bytes apart.
+    struct plane_t
+    {
+        uint8_t* data = nullptr;
+        int width = 0;
+        int height = 0;
+        int step = 0;
+        int stride = 0;
+    };
+
     static constexpr int kCacheSize = 20;
 
     explicit NcBaseDecoder(NcTransform::Path path = NcTransform::bestPath());
@@ -47,6 +59,12 @@ public:
     // Pixels written before a failure stay.
     Result decode(uint32_t* dst, size_t pitch, int maxWidth, int maxHeight, Stream block,
                   Stream coefficient, Stream run);
+
+    // Decodes a planar image (video tables; the stream's first byte is the
+    // video quality) into count planes. Not used by updates.
+    Result decode_planes(plane_t* planes, int count, Stream stream);
+    // Starts the coefficient reader on stream and zeroes the DC predictors.
+    void dct_reset(Stream stream);
 
     // Puts the colour cache and the coefficients to their start contents.
     void reset();
@@ -84,6 +102,8 @@ private:
     bool cache_lru(NcBitReader& in, int i, uint32_t& colour);
     uint32_t cache_lup(NcBitReader& in, uint32_t predicted, int k);
     bool exhausted() const;
+    // Writes the block in the first plane scratch area as bytes.
+    void pblock(uint8_t* dst, int stride, int step, int width, int height) const;
 
     NcBitReader m_blockReader;
     NcBitReader m_runReader;

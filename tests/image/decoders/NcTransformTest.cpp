@@ -191,3 +191,34 @@ TEST(NcTransform, dc_only_block_is_flat)
         }
     }
 }
+
+TEST(NcPlanes, decodes_flat_planes_with_the_video_tables)
+{
+    // Quality byte 65, then per 8x8 block one plane with n = 1 and a DC
+    // difference: first block +1, second block +0 (n = 0 keeps it).
+    BitWriter coefficients;
+    coefficients.bits(65, 8);
+    coefficients.orderK(1, 1); // n = 1
+    coefficients.orderK(0, 0); // DC difference 1 (coded minus 1)
+    coefficients.bit(0);
+    coefficients.orderK(1, 0); // n = 0: same predictor
+    const std::vector<uint8_t> stream = coefficients.bytes();
+    NcBaseDecoder decoder;
+    std::vector<uint8_t> bytes(16 * 3, 0xEE);
+    NcBaseDecoder::plane_t plane;
+    plane.data = bytes.data();
+    plane.width = 12;
+    plane.height = 3;
+    plane.step = 1;
+    plane.stride = 16;
+    ASSERT_EQ(decoder.decode_planes(&plane, 1, {stream.data(), stream.size()}),
+              NcBaseDecoder::Decoded);
+    const int sample = (decoder.videoTable(0)[0] >> 16); // predictor 1 x table[0] >> 16
+    const uint8_t expected = uint8_t(std::clamp((sample >> 3) + 128, 0, 255));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(bytes[size_t(y) * 16 + size_t(x)], x < 12 ? expected : 0xEE) << x << "," << y;
+        }
+    }
+    EXPECT_NE(decoder.decode_planes(&plane, 1, {stream.data(), 1}), NcBaseDecoder::Decoded);
+}
