@@ -74,9 +74,15 @@ private:
     ReceiverImplPtr m_servant;
 };
 
+// width x height x 3 for the statistics: 0 for a negative side, and no more
+// than the largest frame buffer could hold for an absurd one.
 long long updatedBytes(int width, int height)
 {
-    return width > 0 && height > 0 ? static_cast<long long>(width) * height * 3 : 0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    constexpr long long kLargestArea =
+        static_cast<long long>(Utilities::kMaxBitmapSide) * Utilities::kMaxBitmapSide;
+    return std::min(static_cast<long long>(width) * height, kLargestArea) * 3;
 }
 
 } // namespace

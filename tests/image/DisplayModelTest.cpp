@@ -137,7 +137,7 @@ TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order
     QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
     QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);
     model.updateFloorOwner(true);
-    Cursors::ICursorShapeData first;
+    Cursors::ICursorShapeData first = Cursors::ICursorShapeData();
     first.width = 32; first.height = 32; first.hotX = 3; first.hotY = 4;
     Cursors::ICursorShapeData second = first;
     second.width = 16; second.hotX = 7;

@@ -1,5 +1,5 @@
-// The servant and the carried structures over real Ice on loopback, with the
-// wire encoding the senders speak (1.0).
+// The servant over real Ice on loopback, with the wire encoding the senders
+// speak (1.0). The carried structures' layouts are tested with the interfaces.
 
 #include "DisplayModel.h"
 #include "MemoryBitmapFactory.h"
@@ -7,7 +7,6 @@
 #include "RecordingImageSession.h"
 
 #include <Ice/Ice.h>
-#include <ZyrDisplay.h>
 
 #include <gtest/gtest.h>
 
@@ -98,71 +97,6 @@ TEST_F(ReceiverImplIceTest, pam_prompts_answer_asynchronously_one_entry_per_prom
     receiver->end_getPamResponse(answerB, b);
     EXPECT_EQ((Ice::StringSeq{"secret", ""}), answerA);
     EXPECT_EQ((Ice::StringSeq{"secret"}), answerB);
-}
-
-// The carried structures as they travel (encoding 1.0).
-class CarriedStructures : public ::testing::Test
-{
-protected:
-    void SetUp() override { communicator = makeCommunicator(); }
-    void TearDown() override { communicator->destroy(); }
-
-    // An X11 cursor shape with two empty images, as written on the wire.
-    std::vector<Ice::Byte> encodedEmptyShape()
-    {
-        Cursors::ICursorShapeData shape;
-        shape.senderType = Cursors::X11Sender;
-        shape.andMask.codec = shape.xorMask.codec = ZyrCodec::CodecRaw;
-        Ice::OutputStream out(communicator, Ice::Encoding_1_0);
-        out.write(shape);
-        std::vector<Ice::Byte> bytes;
-        out.finished(bytes);
-        return bytes;
-    }
-
-    Ice::CommunicatorPtr communicator;
-};
-
-TEST_F(CarriedStructures, image_sizes_and_sequence_size_forms)
-{
-    Imagery::IImage image;
-    image.codec = ZyrCodec::CodecRaw;
-    image.x = image.y = image.width = image.height = image.bitsPerPixel = 0;
-    image.data.assign(300, 0);
-    Ice::OutputStream out(communicator, Ice::Encoding_1_0);
-    out.write(image);
-    std::vector<Ice::Byte> bytes;
-    out.finished(bytes);
-    ASSERT_EQ(21u + 5u + 300u, bytes.size());
-    EXPECT_EQ((std::vector<Ice::Byte>{0xff, 0x2c, 0x01, 0x00, 0x00}),
-              std::vector<Ice::Byte>(bytes.begin() + 21, bytes.begin() + 26));
-}
-
-TEST_F(CarriedStructures, cursor_shape_and_display_layout_sizes)
-{
-    EXPECT_EQ(86u, encodedEmptyShape().size());
-
-    ZyrDisplay::Displays displays(3);
-    Ice::OutputStream layout(communicator, Ice::Encoding_1_0);
-    layout.write(displays);
-    std::vector<Ice::Byte> bytes;
-    layout.finished(bytes);
-    ASSERT_EQ(82u, bytes.size());
-
-    bytes[0] = 4;  // claims four elements, 81 bytes follow
-    Ice::InputStream in(communicator, Ice::Encoding_1_0, bytes);
-    ZyrDisplay::Displays read;
-    EXPECT_THROW(in.read(read), Ice::UnmarshalOutOfBoundsException);
-}
-
-TEST_F(CarriedStructures, sender_type_outside_the_enumeration_is_refused)
-{
-    std::vector<Ice::Byte> bytes = encodedEmptyShape();
-    // hotX..height (8), two empty images (22 each): the sender type follows.
-    bytes[8 + 22 + 22] = 2;
-    Ice::InputStream in(communicator, Ice::Encoding_1_0, bytes);
-    Cursors::ICursorShapeData read;
-    EXPECT_THROW(in.read(read), Ice::MarshalException);
 }
 
 } // namespace

@@ -294,7 +294,7 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
 
 TEST_F(ReceiverImplTest, control_calls_reach_the_session_and_the_model)
 {
-    Cursors::ICursorShapeData flat;
+    Cursors::ICursorShapeData flat = Cursors::ICursorShapeData();
     flat.width = 0;
     flat.height = 32;
     servant->setCursorShape(flat, Ice::emptyCurrent);

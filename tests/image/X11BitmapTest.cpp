@@ -62,10 +62,10 @@ TEST(LocalDisplayName, this_machines_own_name_is_local)
 }
 
 // A busy X server sometimes turns a connection away: try a few times.
-Display* openDisplay()
+Display* openDisplay(const char* name = nullptr)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (Display* d = XOpenDisplay(nullptr))
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (Display* d = XOpenDisplay(name))
             return d;
         usleep(50000);
     }
@@ -259,7 +259,7 @@ TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_imag
     ForeignMemoryServer server;
     if (server.name().empty())
         GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own";
-    Display* display = XOpenDisplay(server.name().c_str());
+    Display* display = openDisplay(server.name().c_str());
     ASSERT_NE(nullptr, display);
     ASSERT_TRUE(X11Utilities::isLocalDisplay(display));
     ASSERT_TRUE(X11Utilities::isMitShmExt(display));
