@@ -1,5 +1,6 @@
 #include "DecoderFactory.h"
 
+#include "Cpuid.h"
 #include "NcDecoder.h"
 #include "RawDecoder.h"
 #include "VortaDecoder.h"
@@ -14,7 +15,11 @@ std::unique_ptr<IDecoder> createDecoder(int codec)
     case CodecNumberOstrel2:
         return std::make_unique<VortaDecoder>();
     case CodecNumberNc:
-        return std::make_unique<NcDecoder>();
+        // The SSE2 transform where the processor has it; the portable one
+        // gives the same pixels elsewhere.
+        return std::make_unique<NcDecoder>(Cpuid().isSse2Supported()
+                                               ? NcTransform::bestPath()
+                                               : NcTransform::Path::Portable);
     // The JPEG-LS decoder plugs in here.
     default:
         return nullptr;
