@@ -47,7 +47,9 @@ TEST(CodecLayer, nc_and_ostrel2_updates_reach_the_frame_through_the_codec_layer)
     ZyrCodec::DecoderImpl codecs;
 
     codecs.setCodec(ZyrCodec::CodecNc);
-    EXPECT_NE(nullptr, dynamic_cast<const ZyrCodec::NcDecoder*>(codecs.decoder()));
+    const auto* ncDecoder = dynamic_cast<const ZyrCodec::NcDecoder*>(codecs.decoder());
+    ASSERT_NE(nullptr, ncDecoder);
+    EXPECT_EQ(ncDecoder->core().path(), ZyrCodec::NcTransform::bestPath());
     BitWriter block;
     block.text("0 | 1 00010000 | 1 00001000 | 1 01000001 | 0 | 0011 | 1 0 | 0 |"
                " 0 101010100000000000000000 | 1 1 1 | 1 | 0000000 1100100 | 0 | 1");
