@@ -41,7 +41,7 @@ inline bool rectangleInside(const Image& in, const Image& out)
 }
 
 // width x height x 4 of the rectangle of `in` in bytes, without overflow
-// (both sides are at most 65535 wherever a rectangle passed rectangleInside).
+// (a rectangle that passed rectangleInside is no larger than the frame).
 inline std::size_t rectangleBytes(const Image& in)
 {
     return static_cast<std::size_t>(in.width > 0 ? in.width : 0) *
