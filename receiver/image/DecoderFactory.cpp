@@ -1,6 +1,9 @@
 #include "DecoderFactory.h"
 
+#include "Cpuid.h"
+#include "NcDecoder.h"
 #include "RawDecoder.h"
+#include "VortaDecoder.h"
 
 namespace ZyrCodec {
 
@@ -9,7 +12,15 @@ std::unique_ptr<IDecoder> createDecoder(int codec)
     switch (codec) {
     case CodecNumberRaw:
         return std::make_unique<RawDecoder>();
-    // The Ostrel2, NC and JPEG-LS decoders plug in here.
+    case CodecNumberOstrel2:
+        return std::make_unique<VortaDecoder>();
+    case CodecNumberNc:
+        // The SSE2 transform where the processor has it; the portable one
+        // gives the same pixels elsewhere.
+        return std::make_unique<NcDecoder>(Cpuid().isSse2Supported()
+                                               ? NcTransform::bestPath()
+                                               : NcTransform::Path::Portable);
+    // The JPEG-LS decoder plugs in here.
     default:
         return nullptr;
     }

@@ -174,13 +174,13 @@ TEST_F(ReceiverImplTest, codec_without_decoder_switches_once_and_drops_its_updat
     ZyrUtils::Connect(servant->m_codecChangedSignal, slot);
     const std::vector<ZyrCodec::ImageCodec>& switched = recorder.codecs;
     TestSupport::LogCapture log(2);
-    put(W, 0, 4, 4, ZyrCodec::CodecOstrel2);  // outside, and still switches
-    put(0, 0, 4, 4, ZyrCodec::CodecOstrel2);
-    EXPECT_EQ(ZyrCodec::CodecOstrel2, servant->getCodec());
+    put(W, 0, 4, 4, ZyrCodec::CodecJpegLs);  // outside, and still switches
+    put(0, 0, 4, 4, ZyrCodec::CodecJpegLs);
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, servant->getCodec());
     ASSERT_EQ(1u, switched.size());
-    EXPECT_EQ(ZyrCodec::CodecOstrel2, switched[0]);
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, switched[0]);
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
-    EXPECT_TRUE(log.contains("Ostrel2 update dropped: no decoder"));
+    EXPECT_TRUE(log.contains("JPEG-LS update dropped: no decoder"));
     put(0, 0, 4, 4, ZyrCodec::CodecRaw);
     EXPECT_EQ(2u, switched.size());
     EXPECT_EQ(0x00100000u, at(0, 0));
