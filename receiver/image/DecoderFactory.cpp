@@ -1,6 +1,7 @@
 #include "DecoderFactory.h"
 
 #include "Cpuid.h"
+#include "JpegLsDecoder.h"
 #include "NcDecoder.h"
 #include "RawDecoder.h"
 #include "VortaDecoder.h"
@@ -20,7 +21,8 @@ std::unique_ptr<IDecoder> createDecoder(int codec)
         return std::make_unique<NcDecoder>(Cpuid().isSse2Supported()
                                                ? NcTransform::bestPath()
                                                : NcTransform::Path::Portable);
-    // The JPEG-LS decoder plugs in here.
+    case CodecNumberJpegLs:
+        return std::make_unique<JpegLsDecoder>();
     default:
         return nullptr;
     }

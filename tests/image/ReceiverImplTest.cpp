@@ -164,7 +164,7 @@ TEST_F(ReceiverImplTest, short_payload_is_refused_whole_and_logged)
     EXPECT_TRUE(log.contains("RawDecoder::decode: payload of 0 bytes"));
 }
 
-TEST_F(ReceiverImplTest, codec_without_decoder_switches_once_and_drops_its_updates)
+TEST_F(ReceiverImplTest, codec_switch_is_signalled_once_and_an_undecodable_update_is_dropped)
 {
     struct Recorder {
         void onCodecChanged(ZyrCodec::ImageCodec const c) { codecs.push_back(c); }
@@ -175,12 +175,12 @@ TEST_F(ReceiverImplTest, codec_without_decoder_switches_once_and_drops_its_updat
     const std::vector<ZyrCodec::ImageCodec>& switched = recorder.codecs;
     TestSupport::LogCapture log(2);
     put(W, 0, 4, 4, ZyrCodec::CodecJpegLs);  // outside, and still switches
-    put(0, 0, 4, 4, ZyrCodec::CodecJpegLs);
+    put(0, 0, 4, 4, ZyrCodec::CodecJpegLs);  // a RAW payload is no JPEG-LS stream
     EXPECT_EQ(ZyrCodec::CodecJpegLs, servant->getCodec());
     ASSERT_EQ(1u, switched.size());
     EXPECT_EQ(ZyrCodec::CodecJpegLs, switched[0]);
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
-    EXPECT_TRUE(log.contains("JPEG-LS update dropped: no decoder"));
+    EXPECT_TRUE(log.contains("JpegLsDecoder::decode: Corrupt data stream"));
     put(0, 0, 4, 4, ZyrCodec::CodecRaw);
     EXPECT_EQ(2u, switched.size());
     EXPECT_EQ(0x00100000u, at(0, 0));

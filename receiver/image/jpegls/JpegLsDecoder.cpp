@@ -123,4 +123,11 @@ bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, con
     return true;
 }
 
+void JpegLsDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+{
+    const UpdateRect rect{in.x, in.y, in.width, in.height};
+    const PixelBufferView frame{out.bytes, out.width, out.height, out.stride * 4, PixelFormat::Xrgb32};
+    decode(in.bytes, in.length, rect, frame);
+}
+
 } // namespace ZyrCodec

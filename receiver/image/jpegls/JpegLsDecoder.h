@@ -5,6 +5,7 @@
 // Thread: one thread at a time (the image servant's update thread).
 // Ownership: owns one JPEG-LS library handle for its whole life.
 
+#include "IDecoder.h"
 #include "PixelBufferView.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace ZyrCodec {
 
 // Decodes framed JPEG-LS payloads: int32 LE marker 42, int32 LE stream
 // length, then the stream from SOI to EOI.
-class JpegLsDecoder final
+class JpegLsDecoder final : public IDecoder
 {
 public:
     JpegLsDecoder();
@@ -30,8 +31,8 @@ public:
     // update decoded (the codec layer itself reports nothing).
     bool decode(const unsigned char* payload, size_t payloadSize, const UpdateRect& rect, const PixelBufferView& frame);
 
-    void setQualityFactor() {}
-    void getQualityFactor() {}
+    // The codec layer's entry: the update record and the frame buffer record.
+    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
 
 private:
     bool fail(const char* text);

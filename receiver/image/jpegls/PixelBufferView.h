@@ -1,6 +1,8 @@
 #pragma once
 // A view of frame-buffer pixels that a decoder writes into.
 
+#include "PixelView.h" // UpdateRect, shared with the other decoders
+
 namespace ZyrCodec {
 
 // Frame-buffer pixel formats a decoder can write.
@@ -18,15 +20,6 @@ struct PixelBufferView
     int height;             // rows
     int strideBytes;        // bytes from one row to the next
     PixelFormat format;
-};
-
-// An update's rectangle in frame-buffer pixels.
-struct UpdateRect
-{
-    int x;
-    int y;
-    int width;
-    int height;
 };
 
 } // namespace ZyrCodec
