@@ -13,6 +13,9 @@ public:
     using Method = void (T::*)(Args...);
 
     CSlot(T* object, Method method) : m_object(object), m_method(method) {}
+    // Leaves every signal while this is still a CSlot: left to the base's
+    // destructor, a concurrent fire() would call a pure virtual operator().
+    ~CSlot() override { this->disconnectAll(); }
 
     void operator()(Args... args) override { (m_object->*m_method)(args...); }
 

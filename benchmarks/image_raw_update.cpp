@@ -1,0 +1,75 @@
+// Full-screen RAW updates through the image servant's update road into a
+// 1920 x 1080 frame buffer, next to a plain memcpy of the same bytes: the road
+// should cost little more than the copy itself.
+
+#include "Bitmap.h"
+#include "DisplayModel.h"
+#include "HeapBitmapFactory.h"
+#include "Logger.h"
+#include "NullImageSession.h"
+#include "ReceiverImpl.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr std::size_t kBytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
+
+Ice::ByteSeq payload()
+{
+    Ice::ByteSeq bytes(kBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<Ice::Byte>(i * 7);
+    return bytes;
+}
+
+void BM_RawUpdateFullFrame(benchmark::State& state)
+{
+    Utilities::HeapBitmapFactory bitmaps;
+    Receiver::DisplayModel model(&bitmaps);
+    model.setResolution(kWidth, kHeight);
+    Receiver::NullImageSession session;
+    Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
+    const Ice::ByteSeq data = payload();
+    for (auto _ : state) {
+        servant->putImageUpdate(ZyrCodec::CodecRaw, 0, 0, kWidth, kHeight, data, Ice::emptyCurrent);
+        servant->endImageUpdate(1, Ice::emptyCurrent);
+        benchmark::DoNotOptimize(model.m_frameBuffer->bits());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBytes));
+}
+BENCHMARK(BM_RawUpdateFullFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyFullFrame(benchmark::State& state)
+{
+    Utilities::MemoryBitmap frame(kWidth, kHeight);
+    const Ice::ByteSeq data = payload();
+    for (auto _ : state) {
+        std::memcpy(frame.bits(), data.data(), kBytes);
+        benchmark::DoNotOptimize(frame.bits());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBytes));
+}
+BENCHMARK(BM_MemcpyFullFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_logger.setLevel(ZyrUtilities::Log::NONE);
+    QCoreApplication app(argc, argv);  // the model's cursor needs it
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

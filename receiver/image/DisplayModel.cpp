@@ -1,0 +1,240 @@
+#include "DisplayModel.h"
+
+#include "Bitmap.h"
+#include "BitmapUtilities.h"
+#include "CustomEvent.h"
+#include "ICursorFactory.h"
+#include "Logger.h"
+#include "ReceiverBitmapFactory.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Receiver {
+
+namespace {
+
+// Carries a copy of a cursor shape to the GUI thread.
+class UpdateCursorShapeEvent final : public Utilities::CustomEvent<UpdateCursorShapeEvent>
+{
+public:
+    explicit UpdateCursorShapeEvent(const Cursors::ICursorShapeData& shape) : m_shape(shape) {}
+    Cursors::ICursorShapeData m_shape;
+};
+
+// Carries a floor-owner change to the GUI thread.
+class UpdateFloorOwnerEvent final : public Utilities::CustomEvent<UpdateFloorOwnerEvent>
+{
+public:
+    explicit UpdateFloorOwnerEvent(bool owner) : m_owner(owner) {}
+    bool m_owner;
+};
+
+} // namespace
+
+DisplayModel::DisplayModel(Utilities::ReceiverBitmapFactory* factory,
+                           std::unique_ptr<Cursors::ICursorFactory> cursorFactory)
+    : m_factory(factory), m_cursorFactory(std::move(cursorFactory)), m_defaultCursor(Qt::ArrowCursor)
+{
+    m_currentCursor = &m_defaultCursor;
+    setResolution(1024, 768);
+    clear();
+}
+
+DisplayModel::~DisplayModel() = default;
+
+Utilities::Bitmap* DisplayModel::makeBitmap(int width, int height)
+{
+    return m_factory ? m_factory->createBitmap(width, height, 32)
+                     : Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32);
+}
+
+bool DisplayModel::setResolution(int width, int height)
+{
+    bool accepted = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (width != m_width || height != m_height || !m_frameBuffer) {
+            std::size_t bytes = 0;
+            Utilities::Bitmap* bitmap = nullptr;
+            if (!Utilities::bitmapSizeAcceptable(width, height, 32, bytes)) {
+                ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
+                                                                  << ": size out of range");
+                accepted = false;
+            } else if (!(bitmap = makeBitmap(width, height))) {
+                ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
+                                                                  << ": no frame buffer");
+                accepted = false;
+            } else {
+                m_frameBuffer.reset(bitmap);
+                m_width = width;
+                m_height = height;
+                m_bitsPerPixel = 32;
+                m_bytesPerPixel = 4;
+                m_extentLeft = 0;
+                m_extentTop = 0;
+                m_extentRight = width;
+                m_extentBottom = height;
+                m_frameSize = static_cast<int>(bytes);
+            }
+        }
+    }
+    emit signalResolutionModified(m_width, m_height);
+    return accepted;
+}
+
+void DisplayModel::clear()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_frameBuffer)
+            std::memset(m_frameBuffer->bits(), 0, m_frameBuffer->byteSize());
+        m_extentLeft = std::min(m_extentLeft, 0);
+        m_extentTop = std::min(m_extentTop, 0);
+        m_extentRight = std::max(m_extentRight, m_width);
+        m_extentBottom = std::max(m_extentBottom, m_height);
+    }
+    emit bufferChanged();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_floorOwner = false;
+    }
+    emit signalFloorOwnerChanged();
+    if (m_cursorFactory)
+        m_cursorFactory->destroyOldCursor();
+    m_currentCursor = &m_defaultCursor;
+}
+
+void DisplayModel::clearRect(int x, int y, int width, int height)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        Utilities::BitmapUtilities::fillRect(m_frameBuffer.get(), x, y, width, height, 0);
+        updateExtents(x, y, width, height);
+    }
+    emit bufferChanged();
+}
+
+void DisplayModel::updateExtents(int x, int y, int width, int height)
+{
+    QMutexLocker lock(&m_mutex);
+    const long long right = static_cast<long long>(x) + width;
+    const long long bottom = static_cast<long long>(y) + height;
+    m_extentLeft = std::min(m_extentLeft, x);
+    m_extentTop = std::min(m_extentTop, y);
+    m_extentRight = static_cast<int>(std::max<long long>(m_extentRight, std::min<long long>(right, INT32_MAX)));
+    m_extentBottom = static_cast<int>(std::max<long long>(m_extentBottom, std::min<long long>(bottom, INT32_MAX)));
+}
+
+void DisplayModel::resetExtents()
+{
+    QMutexLocker lock(&m_mutex);
+    m_extentLeft = m_width;
+    m_extentTop = m_height;
+    m_extentRight = 0;
+    m_extentBottom = 0;
+}
+
+void DisplayModel::modifyRect(int x, int y, int width, int height)
+{
+    QMutexLocker lock(&m_mutex);
+    emit bufferModify(x, y, width, height);
+}
+
+void DisplayModel::copyRect(int x, int y, int width, int height, int srcX, int srcY)
+{
+    QMutexLocker lock(&m_mutex);
+    Utilities::BitmapUtilities::copyRect(m_frameBuffer.get(), srcX, srcY, x, y, width, height);
+    emit bufferCopy(x, y, width, height);
+}
+
+void DisplayModel::intermediate()
+{
+    if (!m_globalImageUpdate)
+        emit bufferChanged();
+}
+
+void DisplayModel::end()
+{
+    emit bufferChanged();
+    emit bufferEnd();
+}
+
+void DisplayModel::updateCursorPosition(short x, short y)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cursorX = x;
+        m_cursorY = y;
+    }
+    emit signalCursorPositionChanged();
+}
+
+void DisplayModel::updateCursorShape(const Cursors::ICursorShapeData& shape)
+{
+    QCoreApplication::postEvent(this, new UpdateCursorShapeEvent(shape));
+}
+
+void DisplayModel::doUpdateCursorShape(const Cursors::ICursorShapeData& shape)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_cursorFactory) {
+        if (QCursor* cursor = m_cursorFactory->createCursor(shape))
+            m_currentCursor = cursor;
+        m_cursorWidth = m_cursorFactory->getWidth();
+        m_cursorHeight = m_cursorFactory->getHeight();
+        m_cursorHotX = m_cursorFactory->getHotX();
+        m_cursorHotY = m_cursorFactory->getHotY();
+        m_cursorHasAlpha = m_cursorFactory->hasAlpha();
+    } else {
+        m_cursorWidth = shape.width;
+        m_cursorHeight = shape.height;
+        m_cursorHotX = shape.hotX;
+        m_cursorHotY = shape.hotY;
+        m_cursorHasAlpha = shape.hasAlpha;
+    }
+    emit signalCursorShapeChanged();
+    if (m_cursorFactory)
+        m_cursorFactory->destroyOldCursor();
+}
+
+Utilities::Bitmap* DisplayModel::getCursorAndMaskBitmap()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cursorFactory ? m_cursorFactory->getCursorAndMaskBitmap() : nullptr;
+}
+
+Utilities::Bitmap* DisplayModel::getCursorXorMaskBitmap()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cursorFactory ? m_cursorFactory->getCursorXorMaskBitmap() : nullptr;
+}
+
+void DisplayModel::updateFloorOwner(bool owner)
+{
+    QCoreApplication::postEvent(this, new UpdateFloorOwnerEvent(owner));
+}
+
+void DisplayModel::doUpdateFloorOwner(bool owner)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_floorOwner = owner;
+    }
+    emit signalFloorOwnerChanged();
+}
+
+void DisplayModel::customEvent(QEvent* event)
+{
+    if (event->type() == UpdateCursorShapeEvent::getEventID()) {
+        const Cursors::ICursorShapeData shape = static_cast<UpdateCursorShapeEvent*>(event)->m_shape;
+        doUpdateCursorShape(shape);
+    } else if (event->type() == UpdateFloorOwnerEvent::getEventID())
+        doUpdateFloorOwner(static_cast<UpdateFloorOwnerEvent*>(event)->m_owner);
+}
+
+} // namespace Receiver

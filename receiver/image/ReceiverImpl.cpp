@@ -1,0 +1,340 @@
+#include "ReceiverImpl.h"
+
+#include "Bitmap.h"
+#include "CodecImpl.h"
+#include "DisplayModel.h"
+#include "IImageSession.h"
+#include "Image.h"
+#include "Logger.h"
+
+#include <IceUtil/Thread.h>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace Receiver {
+
+namespace {
+
+// Answers one PAM request on a thread of its own, so that the Ice dispatch
+// thread is free while the user thinks. Holds the servant by handle: it stays
+// alive until the answer is sent.
+class GetPamResponseThread final : public IceUtil::Thread
+{
+public:
+    GetPamResponseThread(const AMD_IReceiverIntf_getPamResponsePtr& callback,
+                         const PamMessageSequence& messages, const ReceiverImplPtr& servant)
+        : m_callback(callback), m_messages(messages), m_servant(servant)
+    {
+    }
+
+    void run() override
+    {
+        try {
+            Ice::StringSeq responses;
+            for (const PamMessage& message : m_messages) {
+                std::string response;
+                m_servant->getPamResponse(message, response);
+                // A prompt always gets its entry, empty or not, so that no
+                // answer lands on another prompt. Information and error
+                // messages add an entry only when answered, as before.
+                const bool prompt = message.style == PamMessagePromptEchoOff ||
+                                    message.style == PamMessagePromptEchoOn;
+                if (prompt || !response.empty())
+                    responses.push_back(response);
+            }
+            try {
+                m_callback->ice_response(responses);
+            } catch (...) {
+                ZLOG_DEBUG("ReceiverImpl::GetPamResponseThread::run: ice_response failed.");
+            }
+        } catch (const std::exception& e) {
+            ZLOG_ERROR("ReceiverImpl::GetPamResponseThread::run: " << ZyrUtilities::utf8(e.what()));
+            answerFailure();
+        } catch (...) {
+            ZLOG_ERROR("ReceiverImpl::GetPamResponseThread::run: unknown failure");
+            answerFailure();
+        }
+    }
+
+private:
+    void answerFailure()
+    {
+        try {
+            m_callback->ice_exception(std::runtime_error("PAM prompt failed"));
+        } catch (...) {
+        }
+    }
+
+    AMD_IReceiverIntf_getPamResponsePtr m_callback;
+    PamMessageSequence m_messages;
+    ReceiverImplPtr m_servant;
+};
+
+// width x height x 3 for the statistics: 0 for a negative side, and no more
+// than the largest frame buffer could hold for an absurd one.
+long long updatedBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    constexpr long long kLargestArea =
+        static_cast<long long>(Utilities::kMaxBitmapSide) * Utilities::kMaxBitmapSide;
+    return std::min(static_cast<long long>(width) * height, kLargestArea) * 3;
+}
+
+} // namespace
+
+IceUtil::Time ReceiverImpl::monotonicNow()
+{
+    return IceUtil::Time::now(IceUtil::Time::Monotonic);
+}
+
+ReceiverImpl::ReceiverImpl(IImageSession& session, DisplayModel& displayModel, Clock clock)
+    : m_session(session), m_displayModel(displayModel),
+      m_decoder(std::make_unique<ZyrCodec::DecoderImpl>()), m_clock(std::move(clock)),
+      m_windowStart(m_clock())
+{
+}
+
+ReceiverImpl::~ReceiverImpl()
+{
+    m_session.notifyReceiverImplDeleted();
+}
+
+void ReceiverImpl::putImage(const Imagery::IImage& image, const Ice::Current&)
+{
+    m_session.setNumFrameBufferBytesUpdated(21);
+    updateImage(image.codec, image.x, image.y, image.width, image.height,
+                image.data.empty() ? nullptr : image.data.data(), image.data.size());
+}
+
+void ReceiverImpl::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y,
+                                  Ice::Short width, Ice::Short height, const Ice::ByteSeq& data,
+                                  const Ice::Current&)
+{
+    m_session.setNumFrameBufferBytesUpdated(9);
+    updateImage(codec, x, y, width, height, data.empty() ? nullptr : data.data(), data.size());
+}
+
+void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int width, int height,
+                               const unsigned char* data, std::size_t length)
+{
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+    if (getCodec() != codec) {
+        m_decoder->setCodec(codec);
+        m_codecChangedSignal.fire(codec);
+    }
+
+    bool applied = false;
+    {
+        // The model's mutex keeps the frame buffer in place while it is written.
+        QMutexLocker modelLock(&m_displayModel.mutex());
+        Utilities::Bitmap* frameBuffer = m_displayModel.m_frameBuffer.get();
+        Imagery::Image in;
+        in.bytes = const_cast<unsigned char*>(data);
+        in.length = data ? length : 0;
+        in.x = x;
+        in.y = y;
+        in.width = width;
+        in.height = height;
+        in.size = static_cast<int>(std::min<std::size_t>(Imagery::rectangleBytes(in), INT32_MAX));
+        in.stride = m_displayModel.m_width;
+        Imagery::Image frame;
+        frame.width = m_displayModel.m_width;
+        frame.height = m_displayModel.m_height;
+        frame.stride = frame.width;
+        if (!frameBuffer) {
+            ZLOG_WARN("ReceiverImpl::updateImage: no frame buffer; update dropped");
+        } else if (!Imagery::rectangleInside(in, frame)) {
+            ZLOG_WARN("ReceiverImpl::updateImage: rectangle " << width << "x" << height << " at "
+                                                               << x << "," << y << " outside the "
+                                                               << frame.width << "x" << frame.height
+                                                               << " frame buffer; dropped");
+        } else {
+            frame.bytes = frameBuffer->bits();
+            frame.length = frameBuffer->byteSize();
+            frame.size = static_cast<int>(frame.length);
+            m_decoder->decode(in, frame);
+            applied = true;
+        }
+    }
+
+    if (applied) {
+        m_displayModel.modifyRect(x, y, width, height);
+        if (m_modifiesInFrame != 0) {
+            QMutexLocker modelLock(&m_displayModel.mutex());
+            const bool continuesBand = m_displayModel.m_extentLeft == x &&
+                                       m_displayModel.m_extentBottom == y &&
+                                       m_displayModel.m_extentRight - x == width;
+            modelLock.unlock();
+            if (!continuesBand)
+                m_displayModel.intermediate();
+        } else if (m_copiesInFrame > 0) {
+            m_displayModel.intermediate();
+        }
+        m_displayModel.updateExtents(x, y, width, height);
+    }
+
+    m_session.setBandwidthReceived();
+    m_session.setBandwidthSent();
+    m_session.setNumFrameBufferBytesUpdated(updatedBytes(width, height));
+    ++m_modifiesInFrame;
+}
+
+void ReceiverImpl::putCopy(Ice::Short x, Ice::Short y, Ice::Short width, Ice::Short height,
+                           Ice::Short srcX, Ice::Short srcY, const Ice::Current&)
+{
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+    ++m_copiesInFrame;
+    m_session.setBandwidthReceived();
+    // Shorts widened to int: no sum below can overflow.
+    const int w = m_displayModel.m_width, h = m_displayModel.m_height;
+    const bool inside = m_displayModel.m_frameBuffer && width > 0 && height > 0 && x >= 0 &&
+                        y >= 0 && srcX >= 0 && srcY >= 0 && srcX + width <= w &&
+                        srcY + height <= h && x + width <= w && y + height <= h;
+    if (!inside) {
+        ZLOG_WARN("ReceiverImpl::putCopy: copy of " << width << "x" << height << " from " << srcX
+                                                    << "," << srcY << " to " << x << "," << y
+                                                    << " leaves the " << w << "x" << h
+                                                    << " frame buffer; dropped");
+        return;
+    }
+    m_displayModel.copyRect(x, y, width, height, srcX, srcY);
+    m_displayModel.updateExtents(x, y, width, height);
+}
+
+void ReceiverImpl::endImageUpdate(Ice::Int updateCount, const Ice::Current&)
+{
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+    if (updateCount == 0)
+        m_displayModel.updateExtents(0, 0, 0, 0);
+    m_session.setFramebufferUpdates(m_copiesInFrame, m_modifiesInFrame);
+    evaluateCopyRate();
+    m_copiesInFrame = 0;
+    m_modifiesInFrame = 0;
+    m_session.setBandwidthReceived();
+    m_session.decrementNumImageRequests();
+    m_displayModel.end();
+}
+
+void ReceiverImpl::evaluateCopyRate()
+{
+    const IceUtil::Time current = m_clock();
+    if (current - m_windowStart > IceUtil::Time::milliSeconds(200)) {
+        m_copyRate.store(m_copySum / std::max(m_framesInWindow, 1), std::memory_order_relaxed);
+        m_copySum = 0;
+        m_framesInWindow = 0;
+        m_windowStart = current;
+    } else {
+        ++m_framesInWindow;
+        m_copySum += m_copiesInFrame;
+    }
+}
+
+ZyrCodec::ImageCodec ReceiverImpl::chooseCodec(const ZyrCodec::CodecList& senderCodecs)
+{
+    const ZyrCodec::CodecList supported = m_decoder->getSupportedCodecs(Ice::emptyCurrent);
+    for (ZyrCodec::ImageCodec codec : senderCodecs)
+        if (std::find(supported.begin(), supported.end(), codec) != supported.end())
+            return codec;
+    return ZyrCodec::CodecNc;
+}
+
+ZyrCodec::ImageCodec ReceiverImpl::getCodec() const
+{
+    if (!m_decoder) {
+        ZLOG_DEBUG("ReceiverImpl::getCodec - the codec has not been initialized yet");
+        return ZyrCodec::CodecRaw;
+    }
+    return m_decoder->getCodec();
+}
+
+void ReceiverImpl::isPutImageUpdateSupported(const Ice::Current&)
+{
+    ZLOG_DEBUG("ReceiverImpl::isPutImageUpdateSupported");
+}
+
+void ReceiverImpl::setCursorShape(const Cursors::ICursorShapeData& shape, const Ice::Current&)
+{
+    if (shape.width != 0 && shape.height != 0)
+        m_displayModel.updateCursorShape(shape);
+    m_session.setBandwidthReceived();
+}
+
+void ReceiverImpl::setCursorPosition(Ice::Short x, Ice::Short y, const Ice::Current&)
+{
+    m_displayModel.updateCursorPosition(x, y);
+}
+
+void ReceiverImpl::changeDisplayResolution(const Sender::IDisplayPropertiesPtr& props,
+                                           const Ice::Current&)
+{
+    if (!props)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    ZLOG_DEBUG("ReceiverImpl::changeDisplayResolution - WxH = " << props->width << "x" << props->height);
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+    m_displayModel.setResolution(props->width, props->height);
+}
+
+void ReceiverImpl::setFloorOwner(bool owner, const Ice::Current&)
+{
+    m_displayModel.updateFloorOwner(owner);
+}
+
+void ReceiverImpl::getPamResponse_async(const AMD_IReceiverIntf_getPamResponsePtr& callback,
+                                        const PamMessageSequence& messages, const Ice::Current&)
+{
+    IceUtil::ThreadPtr thread = new GetPamResponseThread(callback, messages, this);
+    thread->start().detach();
+}
+
+void ReceiverImpl::getPamResponse(const PamMessage& message, std::string& response) const
+{
+    m_session.getPamResponse(message, response);
+}
+
+void ReceiverImpl::sync(const Ice::Current&)
+{
+    m_session.sync();
+}
+
+void ReceiverImpl::disconnect(const Ice::Current&)
+{
+    m_session.disconnectBySender();
+}
+
+void ReceiverImpl::reconnect(const std::string& info, const Ice::Current&)
+{
+    m_session.reconnectBySender(info);
+}
+
+void ReceiverImpl::getHostName(std::string& name, const Ice::Current&)
+{
+    char buffer[64] = {0};
+    if (gethostname(buffer, sizeof buffer - 1) == 0) {
+        name = buffer;
+    } else {
+        name = "unknown";
+        ZLOG_ERROR("LinuxSystemSoftwareInfo::getHostName failed.");
+    }
+}
+
+void ReceiverImpl::lensEnableEvent(const Ice::Current&)
+{
+    m_session.enableLens();
+}
+
+void ReceiverImpl::lensDisableEvent(const Ice::Current&)
+{
+    m_session.disableLens();
+}
+
+void ReceiverImpl::lensViewportEvent(const Sender::IIceLensViewport& viewport, const Ice::Current&)
+{
+    m_session.setLensViewport(viewport);
+}
+
+} // namespace Receiver

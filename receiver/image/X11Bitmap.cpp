@@ -1,0 +1,566 @@
+// The X11 bitmaps: a shared-memory pixmap, a shared-memory image and a plain
+// client-side image, with the factory that chooses among them. Xlib stays in
+// this file; the rest of the receiver sees Utilities::Bitmap.
+
+#include <QGuiApplication>
+#include <QX11Info>
+
+#include "X11ReceiverBitmapFactory.h"
+#include "X11Utilities.h"
+
+#include "Bitmap.h"
+#include "BitmapUtilities.h"
+#include "Exception.h"
+#include "Logger.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace Utilities {
+
+namespace {
+
+// Catches the X errors of one display while it lives, so that a refused
+// request is a failure we handle instead of Xlib ending the process. Error
+// handlers are process-wide: one trap at a time.
+class XErrorTrap final
+{
+public:
+    explicit XErrorTrap(Display* display) : m_display(display), m_lock(mutex())
+    {
+        XSync(m_display, False);
+        s_display = m_display;
+        s_errorCode = 0;
+        m_previous = XSetErrorHandler(&XErrorTrap::handler);
+    }
+    ~XErrorTrap() { finish(); }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Syncs, restores the previous handler and answers the first error code (0: none).
+    int finish()
+    {
+        if (m_done)
+            return m_result;
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+        m_result = s_errorCode;
+        s_display = nullptr;
+        m_done = true;
+        return m_result;
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int handler(Display* display, XErrorEvent* event)
+    {
+        if (display == s_display && s_errorCode == 0)
+            s_errorCode = event->error_code;
+        return 0;
+    }
+
+    Display* m_display;
+    std::lock_guard<std::mutex> m_lock;
+    XErrorHandler m_previous = nullptr;
+    bool m_done = false;
+    int m_result = 0;
+    static Display* s_display;
+    static int s_errorCode;
+};
+
+Display* XErrorTrap::s_display = nullptr;
+int XErrorTrap::s_errorCode = 0;
+
+// A private segment of size bytes, attached by this process and by the server.
+// The attach is synchronised under an error trap: a server that cannot reach
+// the segment (it runs elsewhere) gives an exception, not a dead process.
+XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size)
+{
+    auto* info = static_cast<XShmSegmentInfo*>(std::calloc(1, sizeof(XShmSegmentInfo)));
+    if (!info)
+        throw ZyrUtilities::Exception("allocateAndAttachShm: memory allocation failed");
+    info->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (info->shmid < 0) {
+        const int error = errno;
+        std::free(info);
+        throw ZyrUtilities::Exception("allocateAndAttachShm: shmget failed: " + std::to_string(error));
+    }
+    info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
+    if (info->shmaddr == reinterpret_cast<char*>(-1)) {
+        const int error = errno;
+        shmctl(info->shmid, IPC_RMID, nullptr);
+        std::free(info);
+        throw ZyrUtilities::Exception("allocateAndAttachShm: shmat failed: " + std::to_string(error));
+    }
+    info->readOnly = False;
+    XErrorTrap trap(display);
+    XShmAttach(display, info);
+    if (const int error = trap.finish()) {
+        shmdt(info->shmaddr);
+        shmctl(info->shmid, IPC_RMID, nullptr);
+        std::free(info);
+        throw ZyrUtilities::Exception("allocateAndAttachShm: XShmAttach failed: X error " +
+                                      std::to_string(error));
+    }
+    return info;
+}
+
+void releaseShm(Display* display, XShmSegmentInfo* info)
+{
+    if (!info)
+        return;
+    XShmDetach(display, info);
+    XSync(display, False);
+    shmdt(info->shmaddr);
+    std::free(info);
+}
+
+// Base of the three X11 bitmaps: the display, the visual and four contexts.
+class X11Bitmap : public Bitmap
+{
+public:
+    X11Bitmap(Display* display, int width, int height, int bitsPerPixel)
+        : Bitmap(width, height, bitsPerPixel), m_display(display),
+          m_visual(XDefaultVisual(display, 0))
+    {
+        std::size_t bytes = 0;
+        if (bitsPerPixel != 32 || !bitmapSizeAcceptable(width, height, bitsPerPixel, bytes))
+            throw ZyrUtilities::Exception("X11Bitmap::X11Bitmap: unsupported size " +
+                                          std::to_string(width) + "x" + std::to_string(height) +
+                                          "x" + std::to_string(bitsPerPixel));
+        m_sizeInBytes = static_cast<int>(bytes);
+        const Drawable root = XDefaultRootWindow(display);
+        createWindowGC(root);
+        createCopyGC(root);
+        createAndGC(root);
+        createXorGC(root);
+    }
+    ~X11Bitmap() override
+    {
+        for (GC gc : {m_windowGC, m_copyGC, m_andGC, m_xorGC})
+            if (gc)
+                XFreeGC(m_display, gc);
+        XFlush(m_display);
+    }
+
+    void bltToWindow(unsigned long window, int srcX, int srcY, int dstX, int dstY, int width,
+                     int height, BitmapRasterOp op) override
+    {
+        GC gc = nullptr;
+        switch (op) {
+        case RasterCopy: gc = m_windowGC; break;
+        case RasterAnd: gc = m_andGC; break;
+        case RasterXor: gc = m_xorGC; break;
+        case RasterPerPixelAlpha:
+            ZLOG_ERROR("X11Bitmap::bltToWindow: Per pixel alpha not supported.");
+            return;
+        default:
+            ZLOG_ERROR("X11Bitmap::bltToWindow Unrecognized raster operation.");
+            return;
+        }
+        doBltToWindow(m_display, window, gc, srcX, srcY, dstX, dstY, width, height);
+    }
+    void bltToBitmap(Bitmap* destination, int srcX, int srcY, int dstX, int dstY, int width,
+                     int height, BitmapRasterOp op) override
+    {
+        BitmapUtilities::bltBitmapToBitmap(this, destination, op, srcX, srcY, dstX, dstY, width, height);
+    }
+    void bltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
+    {
+        // Cut to the root window and to this bitmap: a request outside either
+        // is an X error, which would end the process.
+        const int rootWidth = XDisplayWidth(m_display, XDefaultScreen(m_display));
+        const int rootHeight = XDisplayHeight(m_display, XDefaultScreen(m_display));
+        if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, rootWidth, rootHeight,
+                                      m_width, m_height))
+            return;
+        doBltFromDisplay(srcX, srcY, dstX, dstY, width, height);
+    }
+
+    virtual void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY,
+                               int dstX, int dstY, int width, int height) = 0;
+    virtual void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) = 0;
+    virtual X11ReceiverBitmapFactory::Kind kind() const = 0;
+    // Writes test pixels and reads them back through the server: true when the
+    // server sees this process's memory. Only the shared variants need it.
+    virtual bool sharesMemoryWithServer() { return true; }
+
+    GC getWindowGC() const { return m_windowGC; }
+    GC getCopyGC() const { return m_copyGC; }
+    GC getAndGC() const { return m_andGC; }
+    GC getXorGC() const { return m_xorGC; }
+
+    GC createWindowGC(Drawable d)
+    {
+        XGCValues values;
+        values.subwindow_mode = IncludeInferiors;
+        return m_windowGC = makeGC(d, GCSubwindowMode, &values);
+    }
+    GC createCopyGC(Drawable d) { return m_copyGC = makeGC(d, 0, nullptr); }
+    GC createAndGC(Drawable d)
+    {
+        XGCValues values;
+        values.function = GXand;
+        return m_andGC = makeGC(d, GCFunction, &values);
+    }
+    GC createXorGC(Drawable d)
+    {
+        XGCValues values;
+        values.function = GXxor;
+        return m_xorGC = makeGC(d, GCFunction, &values);
+    }
+
+protected:
+    GC makeGC(Drawable d, unsigned long mask, XGCValues* values)
+    {
+        GC gc = XCreateGC(m_display, d, mask, values);
+        XSetGraphicsExposures(m_display, gc, False);
+        return gc;
+    }
+    int depth() const { return m_bitsPerPixel == 32 ? 24 : m_bitsPerPixel; }
+    // Reads pixel (0, 0) of drawable d over the connection.
+    unsigned long readBackPixel(Drawable d)
+    {
+        XImage* image = XGetImage(m_display, d, 0, 0, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return ~0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // Puts two patterns into pixel (0, 0), has the server read them through
+    // serverCopy, and compares; restores the pixel.
+    template <class ServerRead>
+    bool probeSharing(ServerRead serverRead)
+    {
+        std::uint32_t saved;
+        std::memcpy(&saved, m_bits, 4);
+        bool shared = true;
+        for (std::uint32_t pattern : {0x00a5c35au, 0x005a3ca5u}) {
+            std::memcpy(m_bits, &pattern, 4);
+            XErrorTrap trap(m_display);
+            const unsigned long seen = serverRead();
+            if (trap.finish() != 0 || seen != pattern) {
+                shared = false;
+                break;
+            }
+        }
+        std::memcpy(m_bits, &saved, 4);
+        return shared;
+    }
+
+    Display* m_display;
+    Visual* m_visual;
+    int m_sizeInBytes = 0;
+    GC m_windowGC = nullptr;
+    GC m_copyGC = nullptr;
+    GC m_andGC = nullptr;
+    GC m_xorGC = nullptr;
+};
+
+// A shared-memory XImage: the server reads the pixels from the shared segment
+// on XShmPutImage, without sending them over the connection.
+class X11MitShmImageBitmap final : public X11Bitmap
+{
+public:
+    X11MitShmImageBitmap(Display* display, int width, int height, int bitsPerPixel)
+        : X11Bitmap(display, width, height, bitsPerPixel)
+    {
+        if (!X11Utilities::isMitShmExt(display))
+            throw ZyrUtilities::Exception("X11MitShmImageBitmap::X11MitShmImageBitmap: X server does "
+                                          "not support shared memory XImages");
+        m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
+        m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
+        m_image = XShmCreateImage(display, m_visual, static_cast<unsigned>(depth()), ZPixmap,
+                                  m_info->shmaddr, m_info, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height));
+        // Marked for removal at once: the system frees it when both sides detach,
+        // also when the process ends abnormally.
+        shmctl(m_info->shmid, IPC_RMID, nullptr);
+        if (!m_image) {
+            releaseShm(display, m_info);
+            throw ZyrUtilities::Exception(
+                "X11MitShmImageBitmap::X11MitShmImageBitmap: XShmCreateImage failed");
+        }
+        XSync(display, False);
+    }
+    ~X11MitShmImageBitmap() override
+    {
+        XShmDetach(m_display, m_info);
+        m_image->data = nullptr;  // the shared memory is not XDestroyImage's to free
+        XDestroyImage(m_image);
+        XSync(m_display, False);
+        shmdt(m_info->shmaddr);
+        std::free(m_info);
+    }
+
+    void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY, int dstX,
+                       int dstY, int width, int height) override
+    {
+        if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
+                                      m_width, m_height))
+            return;
+        // No completion event: the sync below already tells that the server is done.
+        XShmPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+        XSync(display, False);
+    }
+    void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
+    {
+        const Window root = XDefaultRootWindow(m_display);
+        if (srcX == 0 && srcY == 0 && dstX == 0 && dstY == 0 && width == m_width && height == m_height)
+            XShmGetImage(m_display, root, m_image, 0, 0, AllPlanes);
+        else
+            XGetSubImage(m_display, root, srcX, srcY, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), AllPlanes, ZPixmap, m_image, dstX, dstY);
+        XSync(m_display, False);
+    }
+    void* getBitmapHandle() const override { return m_image; }
+    void* getBitmapDC() const override { return m_image; }
+    X11ReceiverBitmapFactory::Kind kind() const override
+    {
+        return X11ReceiverBitmapFactory::Kind::MitShmImage;
+    }
+    bool sharesMemoryWithServer() override
+    {
+        const Pixmap probe = XCreatePixmap(m_display, XDefaultRootWindow(m_display), 1, 1,
+                                           static_cast<unsigned>(depth()));
+        const bool shared = probeSharing([&] {
+            XShmPutImage(m_display, probe, m_windowGC, m_image, 0, 0, 0, 0, 1, 1, False);
+            return readBackPixel(probe);
+        });
+        XFreePixmap(m_display, probe);
+        return shared;
+    }
+
+private:
+    XShmSegmentInfo* m_info = nullptr;
+    XImage* m_image = nullptr;
+};
+
+// A shared-memory Pixmap: the pixmap's pixels are the shared segment, so a
+// paint is one server-side XCopyArea.
+class X11MitShmPixmapBitmap final : public X11Bitmap
+{
+public:
+    X11MitShmPixmapBitmap(Display* display, int width, int height, int bitsPerPixel)
+        : X11Bitmap(display, width, height, bitsPerPixel)
+    {
+        if (!X11Utilities::isMitShmPixmap(display))
+            throw ZyrUtilities::Exception("X11MitShmPixmapBitmap::X11MitShmPixmapBitmap: X server "
+                                          "does not support shared memory pixmaps");
+        m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
+        m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
+        XErrorTrap trap(display);
+        m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr, m_info,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                    static_cast<unsigned>(depth()));
+        const int error = trap.finish();
+        shmctl(m_info->shmid, IPC_RMID, nullptr);
+        if (error != 0 || m_pixmap == 0) {
+            if (m_pixmap && error == 0)
+                XFreePixmap(display, m_pixmap);
+            releaseShm(display, m_info);
+            throw ZyrUtilities::Exception(
+                "X11MitShmPixmapBitmap::X11MitShmPixmapBitmap: XShmCreatePixmap failed: X error " +
+                std::to_string(error));
+        }
+        XSync(display, False);
+    }
+    ~X11MitShmPixmapBitmap() override
+    {
+        XShmDetach(m_display, m_info);
+        XFreePixmap(m_display, m_pixmap);
+        XSync(m_display, False);
+        shmdt(m_info->shmaddr);
+        std::free(m_info);
+    }
+
+    void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY, int dstX,
+                       int dstY, int width, int height) override
+    {
+        // The server clips; a negative size would wrap to a huge unsigned one.
+        if (width <= 0 || height <= 0)
+            return;
+        XCopyArea(display, m_pixmap, window, gc, srcX, srcY, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), dstX, dstY);
+        XSync(display, False);
+    }
+    void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
+    {
+        XCopyArea(m_display, XDefaultRootWindow(m_display), m_pixmap, m_windowGC, srcX, srcY,
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), dstX, dstY);
+        XSync(m_display, False);
+    }
+    void* getBitmapHandle() const override { return reinterpret_cast<void*>(m_pixmap); }
+    void* getBitmapDC() const override { return reinterpret_cast<void*>(m_pixmap); }
+    X11ReceiverBitmapFactory::Kind kind() const override
+    {
+        return X11ReceiverBitmapFactory::Kind::MitShmPixmap;
+    }
+    bool sharesMemoryWithServer() override
+    {
+        return probeSharing([&] { return readBackPixel(m_pixmap); });
+    }
+
+private:
+    XShmSegmentInfo* m_info = nullptr;
+    Pixmap m_pixmap = 0;
+};
+
+// A client-side XImage in heap memory, sent over the connection with
+// XPutImage: the variant for a server on another machine.
+class X11ImageBitmap final : public X11Bitmap
+{
+public:
+    X11ImageBitmap(Display* display, int width, int height, int bitsPerPixel)
+        : X11Bitmap(display, width, height, bitsPerPixel)
+    {
+        auto* memory = static_cast<char*>(std::calloc(static_cast<std::size_t>(m_sizeInBytes), 1));
+        if (!memory)
+            throw ZyrUtilities::Exception("X11ImageBitmap::X11ImageBitmap: memory allocation failed");
+        m_image = XCreateImage(display, m_visual, static_cast<unsigned>(depth()), ZPixmap, 0, memory,
+                               static_cast<unsigned>(width), static_cast<unsigned>(height),
+                               bitsPerPixel, 4 * width);
+        if (!m_image) {
+            std::free(memory);
+            throw ZyrUtilities::Exception("X11ImageBitmap::X11ImageBitmap: XCreateImage failed");
+        }
+        // Our pixels are little-endian words; Xlib swaps for a server that differs.
+        m_image->byte_order = LSBFirst;
+        m_bits = reinterpret_cast<unsigned char*>(memory);
+    }
+    ~X11ImageBitmap() override { XDestroyImage(m_image); }
+
+    void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY, int dstX,
+                       int dstY, int width, int height) override
+    {
+        if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
+                                      m_width, m_height))
+            return;
+        XPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
+                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+    }
+    void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
+    {
+        XGetSubImage(m_display, XDefaultRootWindow(m_display), srcX, srcY,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap,
+                     m_image, dstX, dstY);
+        XSync(m_display, False);
+    }
+    void* getBitmapHandle() const override { return m_image; }
+    void* getBitmapDC() const override { return m_image; }
+    X11ReceiverBitmapFactory::Kind kind() const override
+    {
+        return X11ReceiverBitmapFactory::Kind::PlainImage;
+    }
+
+private:
+    XImage* m_image = nullptr;
+};
+
+std::atomic<Display*> g_applicationDisplay{nullptr};
+
+Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int width, int height,
+                   int bitsPerPixel)
+{
+    X11Bitmap* bitmap = nullptr;
+    if (kind == X11ReceiverBitmapFactory::Kind::MitShmPixmap)
+        bitmap = new X11MitShmPixmapBitmap(display, width, height, bitsPerPixel);
+    else
+        bitmap = new X11MitShmImageBitmap(display, width, height, bitsPerPixel);
+    if (!bitmap->sharesMemoryWithServer()) {
+        delete bitmap;
+        throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
+                                      "not share memory with this process");
+    }
+    return bitmap;
+}
+
+} // namespace
+
+X11ReceiverBitmapFactory::X11ReceiverBitmapFactory(Display* display, Mode mode)
+    : m_display(display ? display : applicationDisplay()), m_mode(mode)
+{
+}
+
+Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPerPixel)
+{
+    if (!m_display) {
+        ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: no X display");
+        return nullptr;
+    }
+    const bool local = m_mode == Mode::Automatic && X11Utilities::isLocalDisplay(m_display);
+    const bool mitShm = local && X11Utilities::isMitShmExt(m_display);
+    const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && X11Utilities::isMitShmPixmap(m_display));
+    if (kind != Kind::PlainImage) {
+        try {
+            return makeShared(m_display, kind, width, height, bitsPerPixel);
+        } catch (const ZyrUtilities::Exception& e) {
+            // Shared memory failed (limits, or a server elsewhere): a plain
+            // image still shows the session, only with more traffic.
+            ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
+                       << e.what() << "; using a plain image");
+        }
+    }
+    try {
+        return new X11ImageBitmap(m_display, width, height, bitsPerPixel);
+    } catch (const ZyrUtilities::Exception& e) {
+        ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: " << e.what());
+        return nullptr;
+    }
+}
+
+X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::chooseKind(Mode mode, bool localDisplay,
+                                                                   bool mitShm, bool mitShmPixmaps)
+{
+    if (mode != Mode::Automatic || !localDisplay || !mitShm)
+        return Kind::PlainImage;
+    return mitShmPixmaps ? Kind::MitShmPixmap : Kind::MitShmImage;
+}
+
+X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::kindOf(const Bitmap* bitmap)
+{
+    const auto* x11 = dynamic_cast<const X11Bitmap*>(bitmap);
+    return x11 ? x11->kind() : Kind::NotX11;
+}
+
+Display* X11ReceiverBitmapFactory::applicationDisplay()
+{
+    if (Display* d = g_applicationDisplay.load())
+        return d;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QX11Info::isPlatformX11())
+        return QX11Info::display();
+    static std::once_flag once;
+    static Display* own = nullptr;
+    std::call_once(once, [] { own = XOpenDisplay(nullptr); });
+    return own;
+}
+
+void X11ReceiverBitmapFactory::setApplicationDisplay(Display* display)
+{
+    g_applicationDisplay.store(display);
+}
+
+Bitmap* ReceiverBitmapFactory::createReceiverBitmap(int width, int height, int bitsPerPixel)
+{
+    X11ReceiverBitmapFactory factory;
+    return factory.createBitmap(width, height, bitsPerPixel);
+}
+
+} // namespace Utilities

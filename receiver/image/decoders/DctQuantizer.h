@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ZyrCodec {
+
+// The four base tables of quantisation steps that both the NC and the Vorta
+// codec scale by quality: entry p (8 x row + column) of table t. Constant data.
+struct DctQuantizer final
+{
+    static const uint8_t steps[4][64];
+};
+
+} // namespace ZyrCodec

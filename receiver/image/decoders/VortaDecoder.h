@@ -1,0 +1,51 @@
+#pragma once
+
+#include "IDecoder.h"
+#include "PixelView.h"
+#include "VORTA_Decoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ZyrCodec {
+
+// The decoder of image codec 1 (Ostrel2): points a Vorta core at the update
+// rectangle inside the frame buffer and has it decode the update's stream in
+// place. After any stream error it logs one line and replaces the core, so
+// only that update fails. Called by the codec layer on the image servant's
+// thread, one update at a time; owns its core and its row pointers.
+class VortaDecoder final : public IDecoder
+{
+public:
+    static constexpr uint32_t kStartQuality = 70;
+
+    VortaDecoder();
+
+    // The codec layer's entry: decodes the update `in` (payload of in.length
+    // bytes, rectangle x, y, width, height) into the frame `out`. A frame
+    // record whose length cannot hold its rows drops the update.
+    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
+
+    // Decodes one update of length payload bytes into frame at rect. Never
+    // reads outside the payload nor writes outside rect. Returns the core's
+    // status (0 when decoded); a rectangle outside the frame is status 3.
+    uint32_t decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
+                    const PixelView& frame);
+
+    // Makes room for the row pointers of an output image height rows high.
+    void init(int width, int height);
+
+    const VORTA_Decoder& core() const { return *m_core; }
+
+private:
+    void replaceCore();
+
+    std::unique_ptr<VORTA_Decoder> m_core;
+    std::vector<uint32_t*> m_rowPointers;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace ZyrCodec

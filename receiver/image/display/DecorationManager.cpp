@@ -1,0 +1,123 @@
+#include "DecorationManager.h"
+
+#include "Bitmap.h"
+#include "BitmapDecorator.h"
+#include "ReceiverBitmapFactory.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace Receiver {
+
+DecorationManager::DecorationManager(QWidget* view, Utilities::ReceiverBitmapFactory* factory)
+    : m_view(view), m_factory(factory)
+{
+}
+
+DecorationManager::~DecorationManager()
+{
+    m_decorators.clear();
+    m_offscreen.reset();
+}
+
+void DecorationManager::setExtents(int x, int y, int width, int height)
+{
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+}
+
+void DecorationManager::clipExtents(int width, int height)
+{
+    if (m_x >= width || m_y >= height) {
+        setExtents(0, 0, 0, 0);
+        return;
+    }
+    int64_t x = m_x, y = m_y, w = m_width, h = m_height;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > width)
+        w = width - x;
+    if (y + h > height)
+        h = height - y;
+    if (w <= 0 || h <= 0) {
+        setExtents(0, 0, 0, 0);
+        return;
+    }
+    setExtents(int(x), int(y), int(w), int(h));
+}
+
+void DecorationManager::addDecorator(BitmapDecorator* decorator)
+{
+    if (!decorator)
+        return;
+    m_decorators.emplace_back(decorator);
+    m_numDecorators = int(m_decorators.size());
+}
+
+void DecorationManager::clearDecorators()
+{
+    m_decorators.clear();
+    m_numDecorators = 0;
+}
+
+void DecorationManager::decorateBitmap(Utilities::Bitmap* bitmap)
+{
+    for (auto& decorator : m_decorators)
+        decorator->decorateBitmap(bitmap, m_x, m_y, m_width, m_height);
+}
+
+unsigned long DecorationManager::window() const
+{
+    return m_view ? static_cast<unsigned long>(m_view->winId()) : 0;
+}
+
+Utilities::Bitmap* DecorationManager::makeBitmap(int width, int height, int bitsPerPixel)
+{
+    if (m_factory)
+        return m_factory->createBitmap(width, height, bitsPerPixel);
+    return Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, bitsPerPixel);
+}
+
+void DecorationManager::displayBitmap(Utilities::Bitmap* frameBuffer)
+{
+    if (!frameBuffer)
+        return;
+    int bitsPerPixel = frameBuffer->getBitsPerPixel();
+    int width = frameBuffer->getWidth();
+    int height = frameBuffer->getHeight();
+    if (m_decorators.empty()) {
+        frameBuffer->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
+                                 Utilities::Bitmap::RasterCopy);
+        return;
+    }
+    if (!m_offscreen || m_offscreen->getWidth() != width || m_offscreen->getHeight() != height ||
+        m_offscreen->getBitsPerPixel() != bitsPerPixel) {
+        m_offscreen.reset();
+        m_offscreen.reset(makeBitmap(width, height, bitsPerPixel));
+    }
+    clipExtents(width, height);
+    if (!m_offscreen) {
+        // No off-screen copy could be made: show the rectangle undecorated.
+        frameBuffer->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
+                                 Utilities::Bitmap::RasterCopy);
+        return;
+    }
+    if (m_width == 0 || m_height == 0)
+        return;
+    frameBuffer->bltToBitmap(m_offscreen.get(), m_x, m_y, m_x, m_y, m_width, m_height,
+                             Utilities::Bitmap::RasterCopy);
+    decorateBitmap(m_offscreen.get());
+    m_offscreen->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
+                             Utilities::Bitmap::RasterCopy);
+}
+
+} // namespace Receiver

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace Utilities {
+class Bitmap;
+class ReceiverBitmapFactory;
+} // namespace Utilities
+
+namespace Receiver {
+
+class BitmapDecorator;
+
+// Puts the dirty rectangle of a session's frame buffer into its display view,
+// through an off-screen copy that each decorator changes in turn, or straight
+// from the frame buffer when there is no decorator. The frame buffer itself is
+// never changed.
+//
+// Threads: the view's paint and update paths, under the display model's
+// recursive mutex (no lock of its own). Ownership: the view owns the manager;
+// the manager owns its decorators (from addDecorator on) and its off-screen
+// bitmap, which it keeps while the frame buffer's size and depth stay.
+class DecorationManager final
+{
+public:
+    // view: where the pictures go (its winId()); may be null (nothing shown).
+    // factory null: Utilities::ReceiverBitmapFactory::createReceiverBitmap;
+    // a given factory must outlive the manager.
+    explicit DecorationManager(QWidget* view, Utilities::ReceiverBitmapFactory* factory = nullptr);
+    ~DecorationManager();
+    DecorationManager(const DecorationManager&) = delete;
+    DecorationManager& operator=(const DecorationManager&) = delete;
+
+    void setExtents(int x, int y, int width, int height);
+    // Cuts the stored rectangle to a width x height bitmap; a rectangle left
+    // with nothing in it becomes (0, 0, 0, 0).
+    void clipExtents(int width, int height);
+    void addDecorator(BitmapDecorator* decorator);
+    void clearDecorators();
+    // Every decorator in turn over the stored rectangle.
+    void decorateBitmap(Utilities::Bitmap* bitmap);
+    // Shows the stored rectangle of the frame buffer in the view.
+    void displayBitmap(Utilities::Bitmap* frameBuffer);
+
+    QRect extents() const { return QRect(m_x, m_y, m_width, m_height); }
+    int decoratorCount() const { return m_numDecorators; }
+    Utilities::Bitmap* offscreenBitmap() const { return m_offscreen.get(); }
+
+private:
+    unsigned long window() const;
+    Utilities::Bitmap* makeBitmap(int width, int height, int bitsPerPixel);
+
+    QWidget* m_view;
+    Utilities::ReceiverBitmapFactory* m_factory;
+    std::unique_ptr<Utilities::Bitmap> m_offscreen;
+    std::vector<std::unique_ptr<BitmapDecorator>> m_decorators;
+    int m_numDecorators = 0;
+    int m_x = 0;
+    int m_y = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace Receiver

@@ -1,0 +1,133 @@
+#include "JpegLsDecoder.h"
+
+#include "Logger.h"
+#include "WideText.h"
+#include "jpegls.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace ZyrCodec {
+
+namespace {
+
+const int32_t kPayloadMarker = 42;
+const size_t kHeaderBytes = 8;
+
+// The read state handed to the library for one decode call.
+struct JpegLsImageRead
+{
+    int32_t length;
+    int32_t position;
+    const unsigned char* data;
+};
+
+int32_t readLe32(const unsigned char* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+unsigned int JpegLsDecoderReadImage(void* user, unsigned char* buffer, unsigned int count)
+{
+    auto* state = static_cast<JpegLsImageRead*>(user);
+    const int32_t remaining = state->length - state->position;
+    if (remaining <= 0)
+        return 0;
+    const unsigned int n = unsigned(remaining) < count ? unsigned(remaining) : count;
+    std::memcpy(buffer, state->data + state->position, n);
+    state->position += int32_t(n);
+    return n;
+}
+
+int JpegLsDecoderMessageCallback(void*, const char* text)
+{
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    ZLOG_DEBUG("JPEG-LS decoder message: " << ZyrUtilities::utf8(line));
+    return 0;
+}
+
+bool insideFrame(const UpdateRect& r, const PixelBufferView& f)
+{
+    return f.pixels && f.format == PixelFormat::Xrgb32 && f.width >= 0 && f.height >= 0 &&
+           int64_t(f.strideBytes) >= int64_t(f.width) * 4 && r.x >= 0 && r.y >= 0 && r.width >= 0 &&
+           r.height >= 0 && int64_t(r.x) + r.width <= f.width && int64_t(r.y) + r.height <= f.height;
+}
+
+} // namespace
+
+JpegLsDecoder::JpegLsDecoder()
+    : m_handle(JPEGLS_Create())
+{
+    if (!m_handle) {
+        ZLOG_ERROR("JpegLsDecoder::JpegLsDecoder: failed to create encoder.");
+        return;
+    }
+    JPEGLS_SetMessageCallback(m_handle, &JpegLsDecoderMessageCallback, nullptr);
+}
+
+JpegLsDecoder::~JpegLsDecoder()
+{
+    if (m_handle) {
+        JPEGLS_Destroy(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool JpegLsDecoder::fail(const char* text)
+{
+    ZLOG_ERROR("JpegLsDecoder::decode: " << text);
+    // The library keeps a failed image open; abandon it so that the next
+    // update decodes normally.
+    if (m_handle)
+        JPEGLS_Abort(m_handle);
+    return false;
+}
+
+bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, const UpdateRect& rect,
+                           const PixelBufferView& frame)
+{
+    if (!m_handle)
+        return fail("no library handle, update dropped");
+    if (!payload || payloadSize < kHeaderBytes || readLe32(payload) != kPayloadMarker)
+        return fail("Corrupt data stream");
+    const int32_t length = readLe32(payload + 4);
+    if (length < 0 || uint64_t(length) > payloadSize - kHeaderBytes)
+        return fail("Corrupt data stream (stream length exceeds the payload)");
+    if (!insideFrame(rect, frame))
+        return fail("update rectangle outside the frame buffer");
+
+    const uint64_t rowBytes = uint64_t(rect.width) * 4;
+    JPEGLS_SetMaxImageBytes(m_handle, rowBytes * uint64_t(rect.height) + 1);
+    JpegLsImageRead state{length, 0, payload + kHeaderBytes};
+    if (!JPEGLS_StartDecode(m_handle, &JpegLsDecoderReadImage, &state))
+        return fail("StartDecode failed");
+    JlsInfo info;
+    if (!JPEGLS_GetInfo(m_handle, &info))
+        return fail("GetInfo failed");
+
+    // The stream's lines must fit the rectangle: bytes per line (with a
+    // mapping table's expansion) and the number of lines.
+    const JlsScan& first = info.scans[0];
+    const uint64_t expand = first.hasTable ? first.tableEntryWidth : 1;
+    const uint64_t lineBytes = uint64_t(info.width) * info.components * (info.alphabet > 256 ? 2 : 1) * expand;
+    if (lineBytes > rowBytes || info.height > uint32_t(rect.height))
+        return fail("stream does not fit the update rectangle");
+
+    const int pitch = frame.strideBytes;
+    unsigned char* dest = frame.pixels + ptrdiff_t(rect.y) * pitch + ptrdiff_t(rect.x) * 4;
+    if (!JPEGLS_Decode(m_handle, dest, pitch))
+        return fail("Decode failed");
+    return true;
+}
+
+void JpegLsDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+{
+    const UpdateRect rect{in.x, in.y, in.width, in.height};
+    const PixelBufferView frame{out.bytes, out.width, out.height, out.stride * 4, PixelFormat::Xrgb32};
+    decode(in.bytes, in.length, rect, frame);
+}
+
+} // namespace ZyrCodec

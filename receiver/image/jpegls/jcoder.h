@@ -1,0 +1,605 @@
+#pragma once
+// The per-sample JPEG-LS coding shared by the lossless and near-lossless units:
+// context selection, the regular-mode and run-interruption sample coders and
+// the line coders, as templates over the sample type and the NEAR mode.
+// Included only by lossless.cpp and lossy.cpp, which instantiate them.
+
+#include "jio.h"
+#include "jpegls.h"
+#include "jutil.h"
+#include "runlen.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#define JLS_INLINE inline __attribute__((always_inline))
+
+namespace jcoder {
+
+JLS_INLINE int predict(int ra, int rb, int rc)
+{
+    const int mx = ra > rb ? ra : rb;
+    const int mn = ra > rb ? rb : ra;
+    if (rc >= mx)
+        return mn;
+    if (rc <= mn)
+        return mx;
+    return ra + rb - rc;
+}
+
+JLS_INLINE int clampSample(int v, int maxVal)
+{
+    return v < 0 ? 0 : (v > maxVal ? maxVal : v);
+}
+
+JLS_INLINE int golombK(int n, int a)
+{
+    // The smallest k >= 0 with n * 2^k >= a (n >= 1).
+    if (a <= n)
+        return 0;
+    const int k = (31 - __builtin_clz(unsigned(a))) - (31 - __builtin_clz(unsigned(n)));
+    return k + ((int64_t(n) << k) < a);
+}
+
+// Context index (0 selects run mode) from the three gradients.
+template <typename T>
+inline int contextIndex(const JciTables* t, int d1, int d2, int d3)
+{
+    if (sizeof(T) == 2) {
+        const int n = t->n;
+        d1 = d1 < -n ? -n : (d1 > n ? n : d1);
+        d2 = d2 < -n ? -n : (d2 > n ? n : d2);
+        d3 = d3 < -n ? -n : (d3 > n ? n : d3);
+    }
+    return t->table81[d1] + t->table9[d2] + t->table1[d3];
+}
+
+inline void writeMapped(JlsHandle* h, int m, int k, int limit, int escBits)
+{
+    const int q = m >> k;
+    if (q < limit) {
+        JIO_PutUnary(h, q);
+        JIO_PutBits(h, uint32_t(m) & ((1u << k) - 1), k);
+    } else {
+        JIO_PutUnary(h, limit);
+        JIO_PutBits(h, uint32_t(m - 1), escBits);
+    }
+}
+
+// Context update of a regular-mode sample: A, B, N with the RESET interval,
+// then the bias correction C.
+JLS_INLINE void updateRegular(int32_t* st, int err, int errB, int reset)
+{
+    int a = st[0] + (err < 0 ? -err : err);
+    int b = st[2] + errB;
+    int n = st[1];
+    int c = st[3];
+    if (n >= reset) {
+        a >>= 1;
+        b >>= 1;
+        n >>= 1;
+    }
+    ++n;
+    if (b <= -n) {
+        if (c > -128)
+            --c;
+        b += n;
+        if (b <= -n)
+            b = 1 - n;
+    } else if (b > 0) {
+        if (c < 127)
+            ++c;
+        b -= n;
+        if (b > 0)
+            b = 0;
+    }
+    st[0] = a;
+    st[1] = n;
+    st[2] = b;
+    st[3] = c;
+}
+
+// Regular-mode sample: encodes x and answers the reconstructed value.
+template <bool LOSSY>
+inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
+{
+    const int maxVal = h->maxVal;
+    const int range = h->quantBeta;
+    px = clampSample(px + sign * st[3], maxVal);
+    int err = sign * (x - px);
+    int rx = x;
+    if (LOSSY) {
+        err = h->quantTable[err];
+        rx = clampSample(px + sign * err * (2 * h->nearLoss + 1), maxVal);
+    }
+    if (err < 0)
+        err += range;
+    if (err >= (range + 1) / 2)
+        err -= range;
+    const int k = golombK(st[1], st[0]);
+    int m;
+    if (!LOSSY && k == 0 && 2 * st[2] <= -st[1])
+        m = err >= 0 ? 2 * err + 1 : -2 * (err + 1);
+    else
+        m = err >= 0 ? 2 * err : -2 * err - 1;
+    writeMapped(h, m, k, h->golombLimit, LOSSY ? h->qbpp : h->bpp);
+    updateRegular(st, err, LOSSY ? err * (2 * h->nearLoss + 1) : err, int(h->curScan->reset));
+    return rx;
+}
+
+// Context update of a run-interruption sample.
+JLS_INLINE void updateRunInterruption(int32_t* st, int err, int m, int riType, int reset)
+{
+    if (err < 0)
+        ++st[2];
+    st[0] += (m + 1 - riType) >> 1;
+    if (st[1] == reset) {
+        st[0] >>= 1;
+        st[1] >>= 1;
+        st[2] >>= 1;
+    }
+    ++st[1];
+}
+
+template <bool LOSSY>
+inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x)
+{
+    int32_t* st = h->contextTables->state[365 + riType];
+    const int range = h->quantBeta;
+    const int px = riType ? ra : rb;
+    const int sign = (!riType && rb < ra) ? -1 : 1;
+    int err = sign * (x - px);
+    int rx = x;
+    if (LOSSY) {
+        err = h->quantTable[err];
+        rx = px + sign * err * (2 * h->nearLoss + 1);
+        rx = clampSample(rx, h->maxVal);
+    }
+    if (err < 0)
+        err += range;
+    if (err >= (range + 1) / 2)
+        err -= range;
+    const int temp = st[0] + (riType ? st[1] >> 1 : 0);
+    const int k = golombK(st[1], temp);
+    const bool map = (k == 0 && err > 0 && 2 * st[2] < st[1]) || (err < 0 && 2 * st[2] >= st[1]) ||
+                     (err < 0 && k != 0);
+    const int m = 2 * (err < 0 ? -err : err) - riType - int(map);
+    writeMapped(h, m, k, h->riLimit, LOSSY ? h->qbpp : h->bpp);
+    updateRunInterruption(st, err, m, riType, int(h->curScan->reset));
+    return rx;
+}
+
+inline int lineResult(JlsHandle* h)
+{
+    if (h->scanCorrupt || h->bitCount < 0) {
+        if (!h->scanCorrupt)
+            jprintf(h, "error : scan data ended early\n");
+        else
+            jprintf(h, "error : corrupt scan data\n");
+        h->scanCorrupt = 1;
+        return 0;
+    }
+    return JPEGLS_CheckOk(h);
+}
+
+// The decoding state of one line, held in locals so that sample stores
+// (which may alias anything) do not force reloads of the bit reader and the
+// coding parameters.
+template <typename T, bool LOSSY>
+struct LineDecoder
+{
+    JlsHandle* h;
+    uint64_t acc;
+    int count;
+    int32_t (*state)[4];
+    const int32_t* t81;
+    const int32_t* t9;
+    const int32_t* t1;
+    int n;
+    int maxVal, nearLoss, qstep, beta, range, limit, riLimit, escBits, reset;
+    bool corrupt = false;
+
+    explicit LineDecoder(JlsHandle* handle) : h(handle)
+    {
+        JciTables* ct = h->contextTables;
+        acc = h->bitAcc;
+        count = h->bitCount;
+        state = ct->state;
+        t81 = ct->table81;
+        t9 = ct->table9;
+        t1 = ct->table1;
+        n = ct->n;
+        maxVal = h->maxVal;
+        nearLoss = LOSSY ? h->nearLoss : 0;
+        qstep = 2 * nearLoss + 1;
+        beta = h->beta;
+        range = h->quantBeta;
+        limit = h->golombLimit;
+        riLimit = h->riLimit;
+        escBits = LOSSY ? h->qbpp : h->bpp;
+        reset = int(h->curScan->reset);
+    }
+
+    // Hands the state back to the handle; answers the line's result.
+    int finish()
+    {
+        h->bitAcc = acc;
+        h->bitCount = count;
+        h->riLimit = riLimit;
+        if (corrupt)
+            h->scanCorrupt = 1;
+        return lineResult(h);
+    }
+
+    void refill()
+    {
+        // Fast path: eight buffered bytes without 0xFF are taken whole bytes
+        // at a time; anything else goes through the byte-wise refill.
+        if (count >= 0 && h->ioFill - h->ioPos >= 8) {
+            const unsigned char* p = h->ioBuf + JLS_IO_FRONT + h->ioPos;
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t inv = ~w;
+            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+                w = __builtin_bswap64(w);
+                const int bytes = (64 - count) >> 3;
+                acc |= (w >> (64 - 8 * bytes)) << (64 - count - 8 * bytes);
+                count += 8 * bytes;
+                h->ioPos += bytes;
+                return;
+            }
+        }
+        const JlsBitState s = JIO_Refill(h, JlsBitState{acc, count});
+        acc = s.acc;
+        count = s.count;
+    }
+
+    JLS_INLINE uint32_t bits(int nbits)
+    {
+        if (count < nbits)
+            refill();
+        const uint32_t v = uint32_t(acc >> (64 - nbits));
+        acc <<= nbits;
+        count -= nbits;
+        return v;
+    }
+
+    JLS_INLINE uint32_t bit() { return bits(1); }
+
+    JLS_INLINE int unary(int cap)
+    {
+        int q = 0;
+        for (;;) {
+            if (count < 32)
+                refill();
+            const int z = acc ? __builtin_clzll(acc) : 64;
+            if (z < 32) {
+                acc <<= z + 1;
+                count -= z + 1;
+                return q + z;
+            }
+            acc <<= 32;
+            count -= 32;
+            q += 32;
+            if (q > cap)
+                return q;
+        }
+    }
+
+    JLS_INLINE int mapped(int k, int lim)
+    {
+        if (count < 32)
+            refill();
+        if (acc) {
+            // Common case: the whole code is in the accumulator.
+            const int z = __builtin_clzll(acc);
+            const int total = z + 1 + k;
+            if (z < lim && total <= count) {
+                const int low = k ? int((acc << (z + 1)) >> (64 - k)) : 0;
+                acc <<= total;
+                count -= total;
+                return (z << k) | low;
+            }
+        }
+        const int q = unary(lim);
+        if (q < lim)
+            return k ? (q << k) | int(bits(k)) : q;
+        if (q > lim)
+            corrupt = true;
+        return int(bits(escBits)) + 1;
+    }
+
+    JLS_INLINE int contextIndex(int d1, int d2, int d3) const
+    {
+        if (sizeof(T) == 2) {
+            d1 = d1 < -n ? -n : (d1 > n ? n : d1);
+            d2 = d2 < -n ? -n : (d2 > n ? n : d2);
+            d3 = d3 < -n ? -n : (d3 > n ? n : d3);
+        }
+        return t81[d1] + t9[d2] + t1[d3];
+    }
+
+    JLS_INLINE int wrap(int rx) const
+    {
+        if (rx < -nearLoss)
+            rx += beta;
+        else if (rx > maxVal + nearLoss)
+            rx -= beta;
+        return clampSample(rx, maxVal);
+    }
+
+    // Regular-mode sample for the signed context `idx`.
+    JLS_INLINE int regular(int idx, int px)
+    {
+        const int neg = idx >> 31;
+        const int sign = neg | 1;
+        int32_t* st = state[(idx ^ neg) - neg];
+        px = clampSample(px + sign * st[3], maxVal);
+        const int k = golombK(st[1], st[0]);
+        const int m = mapped(k, limit);
+        if (m >= range) {
+            corrupt = true;
+            return px;
+        }
+        int err = (m & 1) ? -((m + 1) >> 1) : (m >> 1);
+        if (!LOSSY) {
+            if (k == 0 && 2 * st[2] <= -st[1])
+                err = -(err + 1);
+            updateRegular(st, err, err, reset);
+            return (px + sign * err) & maxVal;
+        }
+        updateRegular(st, err, err * qstep, reset);
+        return wrap(px + sign * err * qstep);
+    }
+
+    // Run-interruption sample with Ra, Rb and RItype.
+    JLS_INLINE int runInterruption(int ra, int rb, int riType)
+    {
+        int32_t* st = state[365 + riType];
+        const int temp = st[0] + (riType ? st[1] >> 1 : 0);
+        const int k = golombK(st[1], temp);
+        const int m = mapped(k, riLimit);
+        if (m > range) {
+            corrupt = true;
+            return rb;
+        }
+        const int t = m + riType;
+        const int mapBit = t & 1;
+        const int absErr = (t + mapBit) >> 1;
+        const int err = ((k != 0 || 2 * st[2] >= st[1]) == bool(mapBit)) ? -absErr : absErr;
+        updateRunInterruption(st, err, m, riType, reset);
+        const int px = riType ? ra : rb;
+        const int sign = (!riType && rb < ra) ? -1 : 1;
+        if (!LOSSY)
+            return (px + sign * err) & maxVal;
+        return wrap(px + sign * err * qstep);
+    }
+
+    JLS_INLINE int runLength(uint32_t* runIndex, int left)
+    {
+        return RunLen_Decode(*this, runIndex, left, limit, &riLimit, &corrupt);
+    }
+};
+
+// One line of one component, samples `s` apart.
+template <typename T, bool LOSSY>
+int decodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
+{
+    LineDecoder<T, LOSSY> d(h);
+    uint32_t runIndex = h->runIndex[comp];
+    cur[-s] = prev[0];
+    prev[pels * s] = prev[(pels - 1) * s];
+    int ra = cur[-s], rc = prev[-s], rb = prev[0];
+    int i = 0;
+    while (i < pels) {
+        const int rd = prev[(i + 1) * s];
+        const int idx = d.contextIndex(rd - rb, rb - rc, rc - ra);
+        if (idx != 0) {
+            const int x = d.regular(idx, predict(ra, rb, rc));
+            cur[i * s] = T(x);
+            rc = rb;
+            ra = x;
+            rb = rd;
+            ++i;
+            continue;
+        }
+        const int run = d.runLength(&runIndex, pels - i);
+        if (s == 1 && run >= 32) {
+            std::fill(cur + i, cur + i + run, T(ra));
+        } else {
+            for (int j = 0; j < run; ++j)
+                cur[(i + j) * s] = T(ra);
+        }
+        i += run;
+        if (i >= pels)
+            break;
+        rb = prev[i * s];
+        const int diff = ra - rb;
+        const int riType = LOSSY ? (diff >= -d.nearLoss && diff <= d.nearLoss) : (diff == 0);
+        const int x = d.runInterruption(ra, rb, riType);
+        cur[i * s] = T(x);
+        rc = rb;
+        ra = x;
+        rb = prev[(i + 1) * s];
+        ++i;
+        if (d.corrupt)
+            break;
+    }
+    h->runIndex[comp] = runIndex;
+    return d.finish();
+}
+
+// One line of NC sample-interleaved components.
+template <typename T, bool LOSSY, int NC>
+int decodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
+{
+    constexpr int nc = NC;
+    LineDecoder<T, LOSSY> d(h);
+    uint32_t runIndex = h->runIndex[0];
+    for (int c = 0; c < nc; ++c) {
+        cur[c - nc] = prev[c];
+        prev[pels * nc + c] = prev[(pels - 1) * nc + c];
+    }
+    int idx[4];
+    int i = 0;
+    while (i < pels) {
+        T* x = cur + i * nc;
+        const T* up = prev + i * nc;
+        int any = 0;
+        for (int c = 0; c < nc; ++c) {
+            idx[c] = d.contextIndex(up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
+            any |= idx[c];
+        }
+        if (any) {
+            for (int c = 0; c < nc; ++c)
+                x[c] = T(d.regular(idx[c], predict(x[c - nc], up[c], up[c - nc])));
+            ++i;
+            continue;
+        }
+        const int run = d.runLength(&runIndex, pels - i);
+        for (int j = 0; j < run; ++j)
+            for (int c = 0; c < nc; ++c)
+                x[j * nc + c] = x[c - nc];
+        i += run;
+        if (i >= pels)
+            break;
+        x = cur + i * nc;
+        up = prev + i * nc;
+        for (int c = 0; c < nc; ++c)
+            x[c] = T(d.runInterruption(x[c - nc], up[c], 0));
+        ++i;
+        if (d.corrupt)
+            break;
+    }
+    h->runIndex[0] = runIndex;
+    return d.finish();
+}
+
+template <typename T, bool LOSSY>
+int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
+{
+    const JciTables* ct = h->contextTables;
+    const int nearLoss = LOSSY ? h->nearLoss : 0;
+    cur[-s] = prev[0];
+    prev[pels * s] = prev[(pels - 1) * s];
+    int ra = cur[-s], rc = prev[-s], rb = prev[0];
+    int i = 0;
+    while (i < pels) {
+        const int rd = prev[(i + 1) * s];
+        const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
+        if (idx != 0) {
+            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[idx < 0 ? -idx : idx], predict(ra, rb, rc),
+                                               idx < 0 ? -1 : 1, cur[i * s]);
+            cur[i * s] = T(x);
+            rc = rb;
+            ra = x;
+            rb = rd;
+            ++i;
+            continue;
+        }
+        int run = 0;
+        while (i + run < pels) {
+            const int d = int(cur[(i + run) * s]) - ra;
+            if (d < -nearLoss || d > nearLoss)
+                break;
+            cur[(i + run) * s] = T(ra);
+            ++run;
+        }
+        RunLen_Encode(h, &h->runIndex[comp], run, i + run == pels);
+        i += run;
+        if (i >= pels)
+            break;
+        rb = prev[i * s];
+        const int diff = ra - rb;
+        const int riType = LOSSY ? (diff >= -nearLoss && diff <= nearLoss) : (diff == 0);
+        const int x = encodeRunInterruption<LOSSY>(h, ra, rb, riType, cur[i * s]);
+        cur[i * s] = T(x);
+        rc = rb;
+        ra = x;
+        rb = prev[(i + 1) * s];
+        ++i;
+    }
+    return JPEGLS_CheckOk(h);
+}
+
+template <typename T, bool LOSSY, int NC>
+int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
+{
+    constexpr int nc = NC;
+    const JciTables* ct = h->contextTables;
+    const int nearLoss = LOSSY ? h->nearLoss : 0;
+    for (int c = 0; c < nc; ++c) {
+        cur[c - nc] = prev[c];
+        prev[pels * nc + c] = prev[(pels - 1) * nc + c];
+    }
+    int idx[4];
+    int i = 0;
+    while (i < pels) {
+        T* x = cur + i * nc;
+        const T* up = prev + i * nc;
+        int any = 0;
+        for (int c = 0; c < nc; ++c) {
+            idx[c] = contextIndex<T>(ct, up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
+            any |= idx[c];
+        }
+        if (any) {
+            for (int c = 0; c < nc; ++c) {
+                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[idx[c] < 0 ? -idx[c] : idx[c]],
+                                             predict(x[c - nc], up[c], up[c - nc]), idx[c] < 0 ? -1 : 1, x[c]));
+            }
+            ++i;
+            continue;
+        }
+        int run = 0;
+        while (i + run < pels) {
+            T* p = x + run * nc;
+            bool same = true;
+            for (int c = 0; c < nc; ++c) {
+                const int d = int(p[c]) - int(x[c - nc]);
+                same = same && d >= -nearLoss && d <= nearLoss;
+            }
+            if (!same)
+                break;
+            for (int c = 0; c < nc; ++c)
+                p[c] = x[c - nc];
+            ++run;
+        }
+        RunLen_Encode(h, &h->runIndex[0], run, i + run == pels);
+        i += run;
+        if (i >= pels)
+            break;
+        x = cur + i * nc;
+        up = prev + i * nc;
+        for (int c = 0; c < nc; ++c)
+            x[c] = T(encodeRunInterruption<LOSSY>(h, x[c - nc], up[c], 0, x[c]));
+        ++i;
+    }
+    return JPEGLS_CheckOk(h);
+}
+
+// Calls the pixel-interleaved line coder instantiated for `comps` (1..4).
+template <typename T, bool LOSSY>
+using PixelLineFn = int (*)(JlsHandle*, T*, T*, int, int);
+
+template <typename T, bool LOSSY>
+int dispatchPixel(PixelLineFn<T, LOSSY> f1, PixelLineFn<T, LOSSY> f2, PixelLineFn<T, LOSSY> f3,
+                  PixelLineFn<T, LOSSY> f4, JlsHandle* h, T* cur, T* prev, int pels, int comps)
+{
+    switch (comps) {
+    case 1:
+        return f1(h, cur, prev, pels, comps);
+    case 2:
+        return f2(h, cur, prev, pels, comps);
+    case 3:
+        return f3(h, cur, prev, pels, comps);
+    case 4:
+        return f4(h, cur, prev, pels, comps);
+    default:
+        jprintf(h, "error : %d components in one pixel-interleaved scan\n", comps);
+        return 0;
+    }
+}
+
+} // namespace jcoder

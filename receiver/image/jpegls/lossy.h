@@ -1,0 +1,21 @@
+#pragma once
+// Near-lossless JPEG-LS line coding and its quantisation tables.
+
+#include "JlsHandle.h"
+
+#include <cstdint>
+
+// Builds the quantisation tables of the open near-lossless scan; fails when a
+// set already exists.
+int Lossy_CreateQTables(JlsHandle* h);
+void Lossy_DestroyQTables(JlsHandle* h);
+
+int Lossy_DecodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step);
+int Lossy_DecodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comp, int step);
+int Lossy_DecodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps);
+int Lossy_DecodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps);
+
+int Lossy_EncodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step);
+int Lossy_EncodePels16b(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comp, int step);
+int Lossy_EncodePels8b_PixelInterleaved(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comps);
+int Lossy_EncodePels16b_PixelInterleaved(JlsHandle* h, uint16_t* cur, uint16_t* prev, int pels, int comps);

@@ -1,0 +1,1 @@
+tralvic_fuzz(jpegls jpegls_fuzz.cpp jpegls)

@@ -1,0 +1,1 @@
+tralvic_fuzz(jpegls_payload jpegls_payload_fuzz.cpp jpegls_decoder)

@@ -1,0 +1,158 @@
+#include "Bitmap.h"
+#include "DisplayModel.h"
+#include "LogCapture.h"
+#include "MemoryBitmapFactory.h"
+
+#include <Cursors.h>
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+using Receiver::DisplayModel;
+
+namespace {
+
+struct Extents {
+    int left, top, right, bottom;
+    bool operator==(const Extents& o) const
+    {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+Extents extents(const DisplayModel& m)
+{
+    return {m.m_extentLeft, m.m_extentTop, m.m_extentRight, m.m_extentBottom};
+}
+
+TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    EXPECT_EQ(1024, model.getDisplayWidth());
+    EXPECT_EQ(768, model.getDisplayHeight());
+    ASSERT_NE(nullptr, model.m_frameBuffer);
+    EXPECT_EQ(3145728, model.m_frameSize);
+    const unsigned char* bits = model.m_frameBuffer->bits();
+    for (int i = 0; i < model.m_frameSize; ++i)
+        ASSERT_EQ(0, bits[i]);
+    EXPECT_TRUE((Extents{0, 0, 1024, 768} == extents(model)));
+    EXPECT_FALSE(model.m_floorOwner);
+    EXPECT_EQ(Qt::ArrowCursor, model.m_currentCursor->shape());
+}
+
+TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
+    const Utilities::Bitmap* first = model.m_frameBuffer.get();
+    EXPECT_TRUE(model.setResolution(1024, 768));
+    EXPECT_EQ(first, model.m_frameBuffer.get());
+    ASSERT_EQ(1, resized.count());
+    EXPECT_EQ(1024, resized.at(0).at(0).toInt());
+
+    model.resetExtents();
+    EXPECT_TRUE(model.setResolution(1280, 1024));
+    EXPECT_EQ(1280, model.m_frameBuffer->getWidth());
+    EXPECT_TRUE((Extents{0, 0, 1280, 1024} == extents(model)));
+    EXPECT_EQ(2, resized.count());
+}
+
+TEST(DisplayModel, refuses_absurd_or_unallocatable_sizes_and_keeps_the_old_buffer)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
+    TestSupport::LogCapture log(2);
+    const Utilities::Bitmap* kept = model.m_frameBuffer.get();
+    const int sizes[][2] = {{0, 768}, {1024, 0}, {-1, -1}, {16385, 10}, {INT_MAX, INT_MAX}, {65535, 65535}};
+    for (const auto& s : sizes) {
+        EXPECT_FALSE(model.setResolution(s[0], s[1])) << s[0] << "x" << s[1];
+        EXPECT_EQ(kept, model.m_frameBuffer.get());
+        EXPECT_EQ(1024, model.m_width);
+        EXPECT_EQ(768, model.m_height);
+    }
+    factory.fail = true;
+    EXPECT_FALSE(model.setResolution(800, 600));
+    EXPECT_EQ(kept, model.m_frameBuffer.get());
+    EXPECT_EQ(1024, resized.takeLast().at(0).toInt());  // the size the model really has
+    EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 16385x10"));
+    EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 800x600: no frame buffer"));
+}
+
+TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    model.resetExtents();
+    EXPECT_TRUE((Extents{1024, 768, 0, 0} == extents(model)));
+    model.updateExtents(10, 20, 30, 40);
+    EXPECT_TRUE((Extents{10, 20, 40, 60} == extents(model)));
+    model.updateExtents(0, 0, 0, 0);
+    EXPECT_TRUE((Extents{0, 0, 40, 60} == extents(model)));
+}
+
+TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_paints)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    QSignalSpy changed(&model, &DisplayModel::bufferChanged);
+    QSignalSpy ended(&model, &DisplayModel::bufferEnd);
+    model.m_globalImageUpdate = true;
+    model.intermediate();
+    EXPECT_EQ(0, changed.count());
+    model.end();
+    EXPECT_EQ(1, changed.count());
+    EXPECT_EQ(1, ended.count());
+    model.m_globalImageUpdate = false;
+    model.intermediate();
+    EXPECT_EQ(2, changed.count());
+}
+
+TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    ASSERT_TRUE(model.setResolution(8, 4));
+    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
+    model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
+    std::uint32_t p;
+    std::memcpy(&p, model.m_frameBuffer->bits() + 4, 4);
+    EXPECT_EQ(0u, p);
+    std::memcpy(&p, model.m_frameBuffer->bits() + 8, 4);
+    EXPECT_EQ(0xffffffffu, p);
+    model.clearRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+}
+
+TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
+    QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);
+    model.updateFloorOwner(true);
+    Cursors::ICursorShapeData first = Cursors::ICursorShapeData();
+    first.width = 32; first.height = 32; first.hotX = 3; first.hotY = 4;
+    Cursors::ICursorShapeData second = first;
+    second.width = 16; second.hotX = 7;
+    model.updateCursorShape(first);
+    model.updateCursorShape(second);
+    EXPECT_FALSE(model.m_floorOwner);  // posted, not yet applied
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(model.m_floorOwner);
+    EXPECT_EQ(1, floor.count());
+    EXPECT_EQ(2, shape.count());
+    EXPECT_EQ(16, model.m_cursorWidth);
+    EXPECT_EQ(7, model.m_cursorHotX);
+    model.clear();
+    EXPECT_FALSE(model.m_floorOwner);
+    EXPECT_EQ(2, floor.count());
+}
+
+} // namespace

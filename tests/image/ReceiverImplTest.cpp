@@ -1,0 +1,319 @@
+#include "Bitmap.h"
+#include "CSlot.h"
+#include "DisplayModel.h"
+#include "LogCapture.h"
+#include "MemoryBitmapFactory.h"
+#include "ReceiverImpl.h"
+#include "RecordingImageSession.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using Receiver::DisplayModel;
+using Receiver::ReceiverImpl;
+using Receiver::ReceiverImplPtr;
+
+namespace {
+
+constexpr int W = 64;
+constexpr int H = 48;
+constexpr std::uint32_t kBackground = 0x00abcdefu;
+
+// A servant over a 64 x 48 frame buffer filled with kBackground, with a
+// clock the test moves by hand.
+class ReceiverImplTest : public ::testing::Test
+{
+protected:
+    ReceiverImplTest() : model(&factory)
+    {
+        model.setResolution(W, H);
+        fillFrame(kBackground);
+        servant = new ReceiverImpl(session, model, [this] { return clock; });
+    }
+    ~ReceiverImplTest() override
+    {
+        servant = nullptr;
+        EXPECT_EQ(1, session.deleted.load());
+    }
+
+    void fillFrame(std::uint32_t v)
+    {
+        for (int i = 0; i < W * H; ++i)
+            std::memcpy(model.m_frameBuffer->bits() + 4 * i, &v, 4);
+    }
+    std::uint32_t at(int x, int y) const
+    {
+        std::uint32_t v;
+        std::memcpy(&v, model.m_frameBuffer->bits() + (y * W + x) * 4, 4);
+        return v;
+    }
+    // A RAW payload whose pixels name their place in the rectangle.
+    static Ice::ByteSeq rawPayload(int width, int height, std::uint32_t tag = 0x00100000u)
+    {
+        Ice::ByteSeq bytes(static_cast<std::size_t>(width) * height * 4);
+        for (int i = 0; i < width * height; ++i) {
+            const std::uint32_t v = tag + static_cast<std::uint32_t>(i);
+            std::memcpy(bytes.data() + 4 * i, &v, 4);
+        }
+        return bytes;
+    }
+    void put(int x, int y, int width, int height, ZyrCodec::ImageCodec codec = ZyrCodec::CodecRaw)
+    {
+        const Ice::ByteSeq data = rawPayload(width, height);
+        servant->putImageUpdate(codec, static_cast<Ice::Short>(x), static_cast<Ice::Short>(y),
+                                static_cast<Ice::Short>(width), static_cast<Ice::Short>(height), data,
+                                Ice::emptyCurrent);
+    }
+    // True when every pixel outside the rectangle still shows the background.
+    bool untouchedOutside(int x, int y, int width, int height) const
+    {
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px) {
+                const bool inside = px >= x && px < x + width && py >= y && py < y + height;
+                if (!inside && at(px, py) != kBackground)
+                    return false;
+            }
+        return true;
+    }
+
+    MemoryBitmapFactory factory;
+    DisplayModel model;
+    RecordingImageSession session;
+    IceUtil::Time clock = IceUtil::Time::milliSeconds(1000);
+    ReceiverImplPtr servant;
+};
+
+TEST_F(ReceiverImplTest, raw_update_lands_at_its_place_and_the_frame_returns_a_credit)
+{
+    put(10, 5, 3, 2);
+    EXPECT_EQ(0x00100000u, at(10, 5));
+    EXPECT_EQ(0x00100002u, at(12, 5));
+    EXPECT_EQ(0x00100003u, at(10, 6));
+    EXPECT_EQ(0x00100005u, at(12, 6));
+    EXPECT_TRUE(untouchedOutside(10, 5, 3, 2));
+    servant->endImageUpdate(1, Ice::emptyCurrent);
+    EXPECT_EQ(1, session.credits);
+    EXPECT_EQ(1, session.frames);
+    EXPECT_EQ(1, session.modifies);
+    EXPECT_EQ(9 + 3 * 2 * 3, session.frameBufferBytes);
+}
+
+TEST_F(ReceiverImplTest, rectangle_ending_exactly_at_the_edges_is_decoded)
+{
+    put(W - 4, H - 2, 4, 2);
+    EXPECT_EQ(0x00100007u, at(W - 1, H - 1));
+    EXPECT_TRUE(untouchedOutside(W - 4, H - 2, 4, 2));
+}
+
+struct BadRect {
+    int x, y, width, height;
+};
+
+class MalformedUpdate : public ReceiverImplTest, public ::testing::WithParamInterface<BadRect> {};
+
+TEST_P(MalformedUpdate, is_dropped_logged_and_counted_without_touching_the_frame)
+{
+    const BadRect r = GetParam();
+    TestSupport::LogCapture log(3);
+    Imagery::IImage image;
+    image.codec = ZyrCodec::CodecRaw;
+    image.x = r.x;
+    image.y = r.y;
+    image.width = r.width;
+    image.height = r.height;
+    image.bitsPerPixel = 32;
+    image.data = rawPayload(4, 4);
+    servant->putImage(image, Ice::emptyCurrent);
+    EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
+    EXPECT_TRUE(log.contains("ReceiverImpl::updateImage: rectangle")) << log.text();
+    servant->endImageUpdate(1, Ice::emptyCurrent);
+    EXPECT_EQ(1, session.modifies);
+    EXPECT_EQ(1, session.credits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedUpdate, ::testing::Values(
+    BadRect{W - 3, 0, 4, 1},             // one past the right edge
+    BadRect{0, H - 1, 1, 2},             // one past the bottom
+    BadRect{-1, 0, 2, 2}, BadRect{0, -1, 2, 2}, BadRect{0, 0, 0, 2}, BadRect{0, 0, 2, 0},
+    BadRect{0, 0, -2, 2}, BadRect{W, 0, 1, 1},
+    BadRect{INT_MAX - 1, 0, 4, 1},       // x + width wraps in 32 bits
+    BadRect{8, 8, INT_MAX, INT_MAX},
+    BadRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+
+TEST_F(ReceiverImplTest, dropped_rectangle_still_counts_its_bytes)
+{
+    put(W - 3, 0, 4, 2);
+    EXPECT_EQ(9 + 4 * 2 * 3, session.frameBufferBytes);
+}
+
+TEST_F(ReceiverImplTest, short_payload_is_refused_whole_and_logged)
+{
+    TestSupport::LogCapture log(2);
+    Ice::ByteSeq data = rawPayload(4, 4);
+    data.pop_back();
+    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, data, Ice::emptyCurrent);
+    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, Ice::ByteSeq(), Ice::emptyCurrent);
+    EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
+    EXPECT_TRUE(log.contains("RawDecoder::decode: payload of 63 bytes, 64 needed for 4x4"));
+    EXPECT_TRUE(log.contains("RawDecoder::decode: payload of 0 bytes"));
+}
+
+TEST_F(ReceiverImplTest, codec_switch_is_signalled_once_and_an_undecodable_update_is_dropped)
+{
+    struct Recorder {
+        void onCodecChanged(ZyrCodec::ImageCodec const c) { codecs.push_back(c); }
+        std::vector<ZyrCodec::ImageCodec> codecs;
+    } recorder;
+    ZyrUtils::CSlot<Recorder, ZyrCodec::ImageCodec const> slot(&recorder, &Recorder::onCodecChanged);
+    ZyrUtils::Connect(servant->m_codecChangedSignal, slot);
+    const std::vector<ZyrCodec::ImageCodec>& switched = recorder.codecs;
+    TestSupport::LogCapture log(2);
+    put(W, 0, 4, 4, ZyrCodec::CodecJpegLs);  // outside, and still switches
+    put(0, 0, 4, 4, ZyrCodec::CodecJpegLs);  // a RAW payload is no JPEG-LS stream
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, servant->getCodec());
+    ASSERT_EQ(1u, switched.size());
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, switched[0]);
+    EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
+    EXPECT_TRUE(log.contains("JpegLsDecoder::decode: Corrupt data stream"));
+    put(0, 0, 4, 4, ZyrCodec::CodecRaw);
+    EXPECT_EQ(2u, switched.size());
+    EXPECT_EQ(0x00100000u, at(0, 0));
+}
+
+TEST_F(ReceiverImplTest, copies_move_pixels_and_bad_copies_are_dropped_but_counted)
+{
+    put(0, 0, 4, 4);
+    servant->putCopy(2, 2, 4, 4, 0, 0, Ice::emptyCurrent);  // overlapping move
+    EXPECT_EQ(0x00100000u, at(2, 2));
+    EXPECT_EQ(0x0010000fu, at(5, 5));
+    EXPECT_EQ(0x00100000u, at(0, 0));
+    TestSupport::LogCapture log(3);
+    const Ice::Short bad[][6] = {{W - 3, 0, 4, 1, 0, 0}, {0, 0, 4, 1, W - 3, 0}, {-1, 0, 2, 2, 0, 0},
+                                 {0, 0, 2, 2, 0, -1}, {0, 0, 0, 2, 1, 1}, {0, 0, -5, -5, 4, 4},
+                                 {0, H - 1, 2, 2, 0, 0}, {0, 0, 32767, 32767, 0, 0}};
+    fillFrame(kBackground);
+    for (const auto& c : bad)
+        servant->putCopy(c[0], c[1], c[2], c[3], c[4], c[5], Ice::emptyCurrent);
+    EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
+    EXPECT_TRUE(log.contains("ReceiverImpl::putCopy: copy of 4x1 from 0,0 to 61,0 leaves the 64x48"));
+    servant->endImageUpdate(1, Ice::emptyCurrent);
+    EXPECT_EQ(9, session.copies);
+}
+
+TEST_F(ReceiverImplTest, a_vertical_band_is_painted_once_and_a_break_flushes_first)
+{
+    model.resetExtents();
+    QSignalSpy changed(&model, &DisplayModel::bufferChanged);
+    QSignalSpy modified(&model, &DisplayModel::bufferModify);
+    put(0, 0, 32, 16);
+    put(0, 16, 32, 16);
+    put(0, 32, 32, 16);
+    EXPECT_EQ(0, changed.count());
+    EXPECT_EQ(3, modified.count());
+    put(32, 0, 32, 16);
+    EXPECT_EQ(1, changed.count());
+    servant->endImageUpdate(4, Ice::emptyCurrent);
+    EXPECT_EQ(2, changed.count());
+}
+
+TEST_F(ReceiverImplTest, copies_earlier_in_the_frame_are_painted_before_the_first_image)
+{
+    model.resetExtents();
+    QSignalSpy changed(&model, &DisplayModel::bufferChanged);
+    QSignalSpy copied(&model, &DisplayModel::bufferCopy);
+    servant->putCopy(0, 0, 4, 4, 8, 8, Ice::emptyCurrent);
+    EXPECT_EQ(0, changed.count());
+    EXPECT_EQ(1, copied.count());
+    put(20, 20, 4, 4);
+    EXPECT_EQ(1, changed.count());
+}
+
+TEST_F(ReceiverImplTest, empty_frame_widens_extents_to_the_origin_and_ends)
+{
+    model.resetExtents();
+    model.updateExtents(10, 10, 5, 5);
+    QSignalSpy changed(&model, &DisplayModel::bufferChanged);
+    QSignalSpy ended(&model, &DisplayModel::bufferEnd);
+    servant->endImageUpdate(0, Ice::emptyCurrent);
+    EXPECT_EQ(0, model.m_extentLeft);
+    EXPECT_EQ(0, model.m_extentTop);
+    EXPECT_EQ(1, changed.count());
+    EXPECT_EQ(1, ended.count());
+    EXPECT_EQ(1, session.credits);
+}
+
+TEST_F(ReceiverImplTest, copy_rate_averages_over_windows_longer_than_200_ms)
+{
+    EXPECT_EQ(1, servant->getCopyRate());
+    for (int frame = 0; frame < 5; ++frame) {  // at 50 ms steps: 4 frames in the window
+        clock += IceUtil::Time::milliSeconds(50);
+        for (int i = 0; i < 10; ++i)
+            servant->putCopy(0, 0, 1, 1, 1, 1, Ice::emptyCurrent);
+        servant->endImageUpdate(1, Ice::emptyCurrent);
+    }
+    EXPECT_EQ(10, servant->getCopyRate());
+    clock += IceUtil::Time::milliSeconds(201);
+    servant->endImageUpdate(1, Ice::emptyCurrent);  // a window with nothing counted
+    EXPECT_EQ(0, servant->getCopyRate());
+}
+
+TEST_F(ReceiverImplTest, choose_codec_follows_the_senders_order)
+{
+    using L = ZyrCodec::CodecList;
+    EXPECT_EQ(ZyrCodec::CodecRaw, servant->chooseCodec(L{ZyrCodec::CodecRaw, ZyrCodec::CodecNc}));
+    EXPECT_EQ(ZyrCodec::CodecNc, servant->chooseCodec(L{}));
+    EXPECT_EQ(ZyrCodec::CodecOstrel2, servant->chooseCodec(L{ZyrCodec::CodecOstrel2}));
+}
+
+TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses_absurd_sizes)
+{
+    QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
+    Sender::IDisplayPropertiesPtr props = new Sender::IDisplayProperties;
+    props->width = 128;
+    props->height = 96;
+    servant->changeDisplayResolution(props, Ice::emptyCurrent);
+    EXPECT_EQ(128, model.getDisplayWidth());
+    put(124, 92, 4, 4);  // tested against the new size
+    EXPECT_EQ(0x00100000u + 15u, [&] { std::uint32_t v; std::memcpy(&v, model.m_frameBuffer->bits() + (95 * 128 + 127) * 4, 4); return v; }());
+    EXPECT_EQ(3, factory.made);  // 1024 x 768, 64 x 48, 128 x 96
+    TestSupport::LogCapture log(2);
+    props->width = 100000;
+    props->height = 100000;
+    servant->changeDisplayResolution(props, Ice::emptyCurrent);
+    EXPECT_EQ(128, model.getDisplayWidth());
+    EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 100000x100000"));
+    EXPECT_EQ(2, resized.count());
+    EXPECT_THROW(servant->changeDisplayResolution(nullptr, Ice::emptyCurrent), IceUtil::NullHandleException);
+}
+
+TEST_F(ReceiverImplTest, control_calls_reach_the_session_and_the_model)
+{
+    Cursors::ICursorShapeData flat = Cursors::ICursorShapeData();
+    flat.width = 0;
+    flat.height = 32;
+    servant->setCursorShape(flat, Ice::emptyCurrent);
+    EXPECT_EQ(1, session.bandwidthReceived);
+    servant->setCursorPosition(7, 9, Ice::emptyCurrent);
+    EXPECT_EQ(7, model.m_cursorX);
+    servant->sync(Ice::emptyCurrent);
+    servant->lensEnableEvent(Ice::emptyCurrent);
+    servant->lensViewportEvent(Sender::IIceLensViewport(2), Ice::emptyCurrent);
+    servant->lensDisableEvent(Ice::emptyCurrent);
+    servant->reconnect("info", Ice::emptyCurrent);
+    servant->disconnect(Ice::emptyCurrent);
+    EXPECT_EQ((std::vector<std::string>{"sync", "enableLens", "setLensViewport 2", "disableLens",
+                                        "reconnect info", "disconnect"}),
+              session.calls);
+    std::string host;
+    servant->getHostName(host, Ice::emptyCurrent);
+    EXPECT_FALSE(host.empty());
+    servant->isPutImageUpdateSupported(Ice::emptyCurrent);
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+#include "Bitmap.h"
+#include "LogCapture.h"
+#include "X11ReceiverBitmapFactory.h"
+#include "X11Utilities.h"
+#include "XvfbGuard.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Utilities::Bitmap;
+using Utilities::X11ReceiverBitmapFactory;
+using Utilities::X11Utilities;
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool local;
+};
+
+class LocalDisplayName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LocalDisplayName, decides_by_host_part)
+{
+    EXPECT_EQ(GetParam().local, X11Utilities::isLocalDisplayName(GetParam().name)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalDisplayName, ::testing::Values(
+    NameCase{":0", true}, NameCase{":0.1", true}, NameCase{"unix:0", true},
+    NameCase{"local:3", true}, NameCase{"localhost:10.0", true}, NameCase{"shmlink:0", true},
+    NameCase{"/tmp/.X11-unix/X0", true}, NameCase{"", true},
+    NameCase{"remote-host.invalid:0", false}, NameCase{"192.0.2.7:0", false},
+    NameCase{"localhostx:0", false}));
+
+TEST(X11ReceiverBitmapFactory, shared_memory_only_for_a_local_server_with_mit_shm)
+{
+    using F = X11ReceiverBitmapFactory;
+    const F::Mode a = F::Mode::Automatic;
+    EXPECT_EQ(F::Kind::MitShmPixmap, F::chooseKind(a, true, true, true));
+    EXPECT_EQ(F::Kind::MitShmImage, F::chooseKind(a, true, true, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, true, false, false));
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(a, false, true, true));  // remote, even with MIT-SHM
+    EXPECT_EQ(F::Kind::PlainImage, F::chooseKind(F::Mode::PlainImageOnly, true, true, true));
+}
+
+TEST(LocalDisplayName, this_machines_own_name_is_local)
+{
+    char host[256] = {0};
+    ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+    EXPECT_TRUE(X11Utilities::isLocalDisplayName(std::string(host) + ":0"));
+}
+
+// A busy X server sometimes turns a connection away: try a few times.
+Display* openDisplay(const char* name = nullptr)
+{
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (Display* d = XOpenDisplay(name))
+            return d;
+        usleep(50000);
+    }
+    return nullptr;
+}
+
+// An X connection and a mapped window of our own for each test.
+class X11BitmapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::haveXDisplay())
+            return;
+        m_display = openDisplay();
+        ASSERT_NE(nullptr, m_display);
+        m_window = XCreateSimpleWindow(m_display, XDefaultRootWindow(m_display), 0, 0, 64, 48, 0, 0, 0);
+        // Redirected: its pixels are kept off screen, so windows of tests
+        // running at the same time cannot hide what we read back.
+        XCompositeRedirectWindow(m_display, m_window, CompositeRedirectManual);
+        XMapWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    void TearDown() override
+    {
+        if (m_display) {
+            XDestroyWindow(m_display, m_window);
+            XCloseDisplay(m_display);
+        }
+    }
+
+    std::uint32_t readWindowPixel(int x, int y)
+    {
+        XImage* image = XGetImage(m_display, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
+        EXPECT_NE(nullptr, image);
+        if (!image)
+            return 0xdeadbeef;
+        const auto v = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xffffff);
+        XDestroyImage(image);
+        return v;
+    }
+
+    static void paint(Bitmap& b, std::uint32_t base = 0x55u)
+    {
+        for (int y = 0; y < b.getHeight(); ++y)
+            for (int x = 0; x < b.getWidth(); ++x) {
+                const std::uint32_t v = 0x00010000u * static_cast<std::uint32_t>(x) + 0x100u * static_cast<std::uint32_t>(y) + base;
+                std::memcpy(b.bits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, &v, 4);
+            }
+    }
+
+    // Draws a bitmap of the given kind and checks the window shows its pixels.
+    void drawsIntoWindow(X11ReceiverBitmapFactory::Mode mode, X11ReceiverBitmapFactory::Kind want)
+    {
+        X11ReceiverBitmapFactory factory(m_display, mode);
+        std::unique_ptr<Bitmap> b(factory.createBitmap(32, 24, 32));
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(want, X11ReceiverBitmapFactory::kindOf(b.get()));
+        paint(*b);
+        b->bltToWindow(m_window, 0, 0, 0, 0, 32, 24, Bitmap::RasterCopy);
+        EXPECT_EQ(0x00000055u, readWindowPixel(0, 0));
+        EXPECT_EQ(0x001f1755u, readWindowPixel(31, 23));
+        // A partial blit: source (4, 2) of 3 x 3 to (20, 15).
+        b->bltToWindow(m_window, 4, 2, 20, 15, 3, 3, Bitmap::RasterCopy);
+        EXPECT_EQ(0x00040255u, readWindowPixel(20, 15));
+        EXPECT_EQ(0x00060455u, readWindowPixel(22, 17));
+        // A source origin at -10: 10 columns further right, from column 0.
+        b->bltToWindow(m_window, -10, 0, 0, 20, 20, 1, Bitmap::RasterCopy);
+        EXPECT_EQ(0x00000055u, readWindowPixel(10, 20));
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+};
+
+TEST_F(X11BitmapTest, local_display_uses_shared_memory_and_shows_pixels)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_TRUE(X11Utilities::isLocalDisplay(m_display));
+    ASSERT_TRUE(X11Utilities::isMitShmExt(m_display)) << "the test X server has no MIT-SHM";
+    const auto want = X11Utilities::isMitShmPixmap(m_display) ? X11ReceiverBitmapFactory::Kind::MitShmPixmap
+                                                              : X11ReceiverBitmapFactory::Kind::MitShmImage;
+    drawsIntoWindow(X11ReceiverBitmapFactory::Mode::Automatic, want);
+}
+
+TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
+{
+    REQUIRE_X_DISPLAY();
+    drawsIntoWindow(X11ReceiverBitmapFactory::Mode::PlainImageOnly,
+                    X11ReceiverBitmapFactory::Kind::PlainImage);
+}
+
+TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
+{
+    REQUIRE_X_DISPLAY();
+    X11ReceiverBitmapFactory factory(m_display);
+    std::unique_ptr<Bitmap> b(factory.createBitmap(4, 4, 32));
+    ASSERT_NE(nullptr, b);
+    const std::uint32_t v = 0x00f0f0f0u;
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(b->bits() + 4 * i, &v, 4);
+    b->bltToWindow(m_window, 0, 0, 0, 0, 4, 4, Bitmap::RasterCopy);
+    b->bltToWindow(m_window, 0, 0, 0, 0, 4, 4, Bitmap::RasterXor);
+    EXPECT_EQ(0u, readWindowPixel(1, 1));
+    TestSupport::LogCapture log(2);
+    b->bltToWindow(m_window, 0, 0, 0, 0, 4, 4, Bitmap::RasterPerPixelAlpha);
+    EXPECT_TRUE(log.contains("X11Bitmap::bltToWindow: Per pixel alpha not supported."));
+}
+
+TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
+{
+    REQUIRE_X_DISPLAY();
+    std::uint32_t base = 0x10u;
+    for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic, X11ReceiverBitmapFactory::Mode::PlainImageOnly}) {
+        base += 0x20u;
+        X11ReceiverBitmapFactory factory(m_display, mode);
+        // Window blits are cut at the bitmap's own size on both sides: the
+        // source is large enough to reach the spot on the root window.
+        std::unique_ptr<Bitmap> source(factory.createBitmap(400, 300, 32));
+        std::unique_ptr<Bitmap> copy(factory.createBitmap(8, 8, 32));
+        ASSERT_TRUE(source && copy);
+        paint(*source, base);
+        // Straight onto the root window, where our redirected windows never show.
+        const int rootX = 300, rootY = 200;
+        source->bltToWindow(XDefaultRootWindow(m_display), 0, 0, rootX, rootY, 8, 8, Bitmap::RasterCopy);
+        copy->bltFromDisplay(rootX + 2, rootY + 3, 0, 0, 4, 4);
+        std::uint32_t v;
+        std::memcpy(&v, copy->bits(), 4);
+        EXPECT_EQ(0x00020300u + base, v & 0xffffff);
+        // Outside the screen: cut, never an X error.
+        copy->bltFromDisplay(-100000, 5000000, 0, 0, 8, 8);
+    }
+}
+
+TEST_F(X11BitmapTest, refuses_sizes_other_than_32_bits_and_absurd_ones)
+{
+    REQUIRE_X_DISPLAY();
+    TestSupport::LogCapture log(2);
+    X11ReceiverBitmapFactory factory(m_display);
+    EXPECT_EQ(nullptr, factory.createBitmap(16, 16, 24));
+    EXPECT_EQ(nullptr, factory.createBitmap(0, 16, 32));
+    EXPECT_EQ(nullptr, factory.createBitmap(100000, 100000, 32));
+    EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "));
+}
+
+// An X server that cannot see this process's shared memory, as a display
+// forwarded from another host: Xvfb in an IPC namespace of its own. It calls
+// itself local and offers MIT-SHM, yet every segment we make is foreign to it.
+class ForeignMemoryServer
+{
+public:
+    ForeignMemoryServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (fds[0] != 3)
+                ::close(fds[0]);
+            dup2(fds[1], 3);  // closes the read end when that was 3
+            execlp("unshare", "unshare", "--ipc", "Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                   "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        char number[16] = {0};
+        const ssize_t n = m_pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        ::close(fds[0]);
+        if (n > 0)
+            m_name = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+    }
+    ~ForeignMemoryServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Empty when the server could not be started (no unshare permission).
+    const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_image)
+{
+    REQUIRE_X_DISPLAY();
+    ForeignMemoryServer server;
+    if (server.name().empty())
+        GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own";
+    Display* display = openDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    ASSERT_TRUE(X11Utilities::isLocalDisplay(display));
+    ASSERT_TRUE(X11Utilities::isMitShmExt(display));
+    TestSupport::LogCapture log(2);
+    X11ReceiverBitmapFactory factory(display);
+    std::unique_ptr<Bitmap> bitmap(factory.createBitmap(16, 16, 32));
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(bitmap.get()));
+    EXPECT_TRUE(log.contains("using a plain image")) << log.text();
+    const std::uint32_t v = 0x00123456u;
+    std::memcpy(bitmap->bits(), &v, 4);
+    const Window window = XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, window);
+    bitmap->bltToWindow(window, 0, 0, 0, 0, 16, 16, Bitmap::RasterCopy);
+    XImage* image = XGetImage(display, window, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(0x00123456u, XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    bitmap.reset();
+    XCloseDisplay(display);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace TestSupport {
+
+// An Xvfb of the test's own on a free display number, stopped on destruction.
+// running() is false when Xvfb is missing or did not come up.
+class XvfbServer
+{
+public:
+    explicit XvfbServer(const std::vector<std::string>& arguments);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return m_pid > 0; }
+    const std::string& name() const { return m_name; } // ":N"
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// The path of the running test program, to run a part of it in a child.
+std::string selfPath();
+
+} // namespace TestSupport

@@ -1,0 +1,230 @@
+// The decode driver of the JPEG-LS library: calling order, line delivery,
+// mapping tables, plane buffers, failures and recovery, untrusted input.
+#include "JlsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using namespace JlsTest;
+
+namespace {
+
+struct Handle
+{
+    JlsHandle* h = JPEGLS_Create();
+    Messages messages;
+    Handle() { JPEGLS_SetMessageCallback(h, &Messages::collect, &messages); }
+    ~Handle() { JPEGLS_Destroy(h); }
+    bool start(const std::vector<uint8_t>& stream, MemoryReader& reader)
+    {
+        reader.data = &stream;
+        reader.pos = 0;
+        return JPEGLS_StartDecode(h, &MemoryReader::read, &reader) != 0;
+    }
+};
+
+std::vector<uint8_t> corruptScan(std::vector<uint8_t> stream)
+{
+    // Ones in the scan data make unary codes run past their limit.
+    const size_t sos = size_t(findMarker(stream, 0xFFDA));
+    const size_t from = sos + 2 + ((stream[sos + 2] << 8) | stream[sos + 3]);
+    for (size_t i = from; i + 2 < stream.size(); ++i)
+        stream[i] = 0x00;
+    return stream;
+}
+
+TEST(JlsDriver, get_info_before_any_image_answers_zero_and_leaves_the_record)
+{
+    Handle h;
+    JlsInfo info;
+    std::memset(&info, 0x5A, sizeof info);
+    EXPECT_EQ(JPEGLS_GetInfo(h.h, &info), 0);
+    EXPECT_EQ(info.width, 0x5A5A5A5Au);
+}
+
+TEST(JlsDriver, failed_image_blocks_the_handle_until_aborted)
+{
+    const std::vector<uint8_t> image = makeImage(Pattern::Text, 64, 16, 3);
+    const std::vector<uint8_t> good = encodeOurs(makeInfo(64, 16, 3, 2, 0), image);
+    const std::vector<uint8_t> bad = corruptScan(good);
+    Handle h;
+    MemoryReader reader{nullptr};
+    std::vector<uint8_t> out(image.size());
+    ASSERT_TRUE(h.start(bad, reader));
+    EXPECT_EQ(JPEGLS_Decode(h.h, out.data(), 64 * 3), 0);
+    EXPECT_TRUE(h.messages.contains("DecodeFromCB : Encode Line"));
+    EXPECT_FALSE(h.start(good, reader));
+    EXPECT_TRUE(h.messages.contains("error : still (de)coding a previous session!"));
+    JPEGLS_Abort(h.h);
+    ASSERT_TRUE(h.start(good, reader));
+    ASSERT_TRUE(JPEGLS_Decode(h.h, out.data(), 64 * 3));
+    EXPECT_EQ(out, image);
+    // The handle serves the next image too.
+    ASSERT_TRUE(h.start(good, reader));
+    ASSERT_TRUE(JPEGLS_Decode(h.h, out.data(), 64 * 3));
+}
+
+TEST(JlsDriver, line_calls_deliver_the_same_lines_as_whole_image_decoding)
+{
+    for (int ilv = 0; ilv <= 2; ++ilv) {
+        const std::vector<uint8_t> image = makeImage(Pattern::Smooth, 33, 7, 3);
+        const std::vector<uint8_t> stream = encodeOurs(makeInfo(33, 7, 3, ilv, 0), image);
+        Handle h;
+        MemoryReader reader{nullptr};
+        ASSERT_TRUE(h.start(stream, reader));
+        EXPECT_EQ(JPEGLS_NeedPlaneBufs(h.h), ilv == 0 ? 1 : 0);
+        for (int y = 0; y < 7; ++y) {
+            const unsigned char* line = nullptr;
+            ASSERT_TRUE(JPEGLS_DecodeLine8b(h.h, &line)) << ilv;
+            EXPECT_EQ(0, std::memcmp(line, image.data() + y * 99, 99)) << "interleave " << ilv << " line " << y;
+        }
+        // The handle is idle again and takes the next image.
+        ASSERT_TRUE(h.start(stream, reader));
+    }
+}
+
+TEST(JlsDriver, single_component_plane_scan_is_decoded_as_a_line_scan)
+{
+    const std::vector<uint8_t> stream = charlsEncode(makeImage(Pattern::Text, 20, 5, 1), 20, 5, 1, 0, 0);
+    Handle h;
+    MemoryReader reader{nullptr};
+    ASSERT_TRUE(h.start(stream, reader));
+    JlsInfo info;
+    ASSERT_TRUE(JPEGLS_GetInfo(h.h, &info));
+    EXPECT_EQ(info.scans[0].interleave, 1u);
+    EXPECT_EQ(JPEGLS_NeedPlaneBufs(h.h), 0);
+}
+
+TEST(JlsDriver, decode_to_callback_reports_a_refused_line)
+{
+    const std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 4, 1, 1, 0), makeImage(Pattern::Smooth, 8, 4, 1));
+    Handle h;
+    MemoryReader reader{nullptr};
+    ASSERT_TRUE(h.start(stream, reader));
+    auto refuseSecond = [](void* user, const unsigned char*, unsigned bytes) -> int {
+        int* seen = static_cast<int*>(user);
+        EXPECT_EQ(bytes, 8u);
+        return ++*seen < 2;
+    };
+    int seen = 0;
+    EXPECT_EQ(JPEGLS_DecodeToCB(h.h, refuseSecond, &seen), 0);
+    EXPECT_TRUE(h.messages.contains("DecodeFromCB : write line 1 failed"));
+}
+
+TEST(JlsDriver, mapping_tables_expand_lines_by_their_entry_width)
+{
+    const std::vector<uint8_t> image = {0, 1, 2, 3, 3, 2, 1, 0};
+    for (uint32_t width : {1u, 2u, 3u}) {
+        JlsInfo info = makeInfo(4, 2, 1, 1, 0);
+        info.scans[0].hasTable = 1;
+        info.scans[0].tableEntryWidth = width;
+        info.scans[0].tableSize = 4;
+        const uint32_t entries[4] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+        for (int i = 0; i < 4; ++i)
+            info.scans[0].table[i] = entries[i] & ((1u << (8 * width)) - 1);
+        const std::vector<uint8_t> stream = encodeOurs(info, image);
+        Handle h;
+        MemoryReader reader{nullptr};
+        ASSERT_TRUE(h.start(stream, reader));
+        std::vector<uint8_t> out(8 * width, 0xEE);
+        const int ok = JPEGLS_Decode(h.h, out.data(), int(4 * width));
+        if (width == 2) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_TRUE(h.messages.contains("error : Table entry width different from 1 or 3 are not supported!"));
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        for (size_t i = 0; i < image.size(); ++i) {
+            const uint32_t e = entries[image[i]];
+            if (width == 1) {
+                EXPECT_EQ(out[i], e & 0xFF);
+            } else {
+                EXPECT_EQ(out[3 * i], (e >> 16) & 0xFF);
+                EXPECT_EQ(out[3 * i + 1], (e >> 8) & 0xFF);
+                EXPECT_EQ(out[3 * i + 2], e & 0xFF);
+            }
+        }
+    }
+}
+
+TEST(JlsDriver, sixteen_bit_plane_interleave_is_refused_at_start)
+{
+    StreamWriter w;
+    w.soiFrame(4, 4, 3, 16).sos(1, 0, 0).raw({0, 0, 0, 0}).marker(0xFFD9);
+    const Decoded d = decodeOurs(w.bytes);
+    EXPECT_FALSE(d.ok);
+    EXPECT_TRUE(d.messages.contains("error : Plane-Buffered 16 bit not supported!"));
+    EXPECT_TRUE(d.messages.contains("StartDecode : Decode To PlaneBufs failed!"));
+}
+
+TEST(JlsDriver, descriptions_answer_their_tables_and_refuse_values_past_the_end)
+{
+    EXPECT_STREQ(JPEGLS_GetInterleaveDescription(2), "pixel");
+    EXPECT_STREQ(JPEGLS_GetInterleaveDescription(3), "error! parameter out of bounds!");
+    EXPECT_STREQ(JPEGLS_GetColorXFormDescription(3), "J2K lossless YCbCr");
+    EXPECT_STREQ(JPEGLS_GetColorXFormDescription(6), "error! parameter out of bounds!");
+    EXPECT_STREQ(JPEGLS_GetColorSpaceDescription(9), "CMYK");
+    EXPECT_STREQ(JPEGLS_GetColorSpaceDescription(10), "error! parameter out of bounds!");
+    EXPECT_EQ(JPEGLS_Predictor(10, 20, 25), 10);
+    EXPECT_EQ(JPEGLS_Predictor(10, 20, 5), 20);
+    EXPECT_EQ(JPEGLS_Predictor(10, 20, 15), 15);
+}
+
+TEST(JlsDriver, is_stream_jls_reads_headers_only)
+{
+    const std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 4, 1, 1, 0), makeImage(Pattern::Smooth, 8, 4, 1));
+    MemoryReader reader{&stream};
+    EXPECT_EQ(JPEGLS_IsStreamJLS(&MemoryReader::read, &reader), 1);
+    const std::vector<uint8_t> junk(100, 0x42);
+    MemoryReader junkReader{&junk};
+    EXPECT_EQ(JPEGLS_IsStreamJLS(&MemoryReader::read, &junkReader), 0);
+}
+
+TEST(JlsDriver, size_limit_refuses_large_frames_before_allocating)
+{
+    const std::vector<uint8_t> stream = encodeOurs(makeInfo(64, 64, 3, 0, 0), makeImage(Pattern::Flat, 64, 64, 3));
+    Handle h;
+    JPEGLS_SetMaxImageBytes(h.h, 64 * 64 * 3 - 1);
+    MemoryReader reader{nullptr};
+    EXPECT_FALSE(h.start(stream, reader));
+    EXPECT_TRUE(h.messages.contains("exceeds the limit"));
+    JPEGLS_SetMaxImageBytes(h.h, 64 * 64 * 3);
+    EXPECT_TRUE(h.start(stream, reader));
+}
+
+// Every prefix and many random corruptions of valid streams: each decode ends
+// (success or failure) without touching memory outside its buffers; the
+// sanitizer build checks the memory side.
+TEST(JlsUntrusted, truncated_and_corrupted_streams_never_crash)
+{
+    std::mt19937 rng(9);
+    const struct
+    {
+        int nc, ilv, nearLoss;
+    } kinds[] = {{1, 1, 0}, {3, 0, 0}, {3, 1, 2}, {3, 2, 0}, {4, 2, 3}};
+    for (const auto& k : kinds) {
+        const std::vector<uint8_t> image = makeImage(Pattern::Text, 40, 12, k.nc);
+        JlsInfo info = makeInfo(40, 12, k.nc, k.ilv, k.nearLoss);
+        info.restart = 1;
+        info.restartInterval = 5;
+        const std::vector<uint8_t> stream = encodeOurs(info, image);
+        ASSERT_FALSE(stream.empty());
+        for (size_t n = 0; n < stream.size(); ++n) {
+            const std::vector<uint8_t> cut(stream.begin(), stream.begin() + ptrdiff_t(n));
+            decodeOurs(cut);
+        }
+        for (int i = 0; i < 300; ++i) {
+            std::vector<uint8_t> bad = stream;
+            for (int f = 0; f < 3; ++f)
+                bad[rng() % bad.size()] ^= uint8_t(1u << (rng() % 8));
+            const Decoded d = decodeOurs(bad);
+            if (d.ok) {
+                EXPECT_EQ(d.pixels.size(), size_t(d.info.width) * d.info.height * d.info.components);
+            }
+        }
+    }
+}
+
+} // namespace
