@@ -1,0 +1,20 @@
+#include "SenderDeviceSession.h"
+
+namespace TestPeer {
+
+SenderDeviceSession::SenderDeviceSession(const Ice::CommunicatorPtr& communicator,
+                                         const Ice::ObjectAdapterPtr& adapter, CallLog& log, const std::string& kind)
+    : DeviceSessionIce(communicator, adapter), m_log(log), m_kind(kind)
+{
+    m_sessionName = "TestSender" + kind;
+}
+
+SenderDeviceSession::~SenderDeviceSession() = default;
+
+void SenderDeviceSession::record(const std::string& operation, const std::string& arguments,
+                                 const Ice::ByteSeq& bytes)
+{
+    m_log.add(m_kind + "." + operation, arguments, bytes);
+}
+
+} // namespace TestPeer
