@@ -36,11 +36,8 @@ Sender::IDisplayPropertiesPtr DisplayServant::getDisplayProperties(const Ice::Cu
 
 void DisplayServant::refuseIfScripted()
 {
-    ResolutionRefusal refusal;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        refusal = m_parts.state.script.resolutionRefusal;
-    }
+    const ResolutionRefusal refusal =
+        m_parts.state.read([](const SenderState& s) { return s.script.resolutionRefusal; });
     switch (refusal) {
     case ResolutionRefusal::None:
         return;
@@ -57,11 +54,10 @@ void DisplayServant::resize(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         throw Sender::DisplayResolutionNotSupportedException();
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.width = width;
-        m_parts.state.height = height;
-    }
+    m_parts.state.write([&](SenderState& s) {
+        s.width = width;
+        s.height = height;
+    });
     // Like a real sender, announce the new size on the callback. One-way: the
     // receiver may be waiting for this very request's reply on the same connection.
     const Receiver::IReceiverIntfPrx receiver = m_parts.link.receiver();
@@ -87,11 +83,7 @@ void DisplayServant::setDisplayProperties(const Sender::IDisplayPropertiesPtr& p
 
 bool DisplayServant::isImagePrefetchEnabled(const Ice::Current&)
 {
-    bool prefetch;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        prefetch = m_parts.state.script.imagePrefetch;
-    }
+    const bool prefetch = m_parts.state.read([](const SenderState& s) { return s.script.imagePrefetch; });
     m_parts.state.log.add("Display.isImagePrefetchEnabled", prefetch ? "true" : "false");
     return prefetch;
 }
@@ -115,55 +107,37 @@ void DisplayServant::setDisplays(const ZyrDisplay::Displays& displays, const Ice
     }
     if (right > kMaxSide || bottom > kMaxSide)
         throw Sender::DisplayResolutionNotSupportedException();
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.displays = displays;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.displays = displays; });
     resize(static_cast<int>(right), static_cast<int>(bottom));
 }
 
 void DisplayServant::getDisplays(ZyrDisplay::Displays& displays, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        displays = m_parts.state.settings.displays;
-    }
+    displays = m_parts.state.read([](const SenderState& s) { return s.settings.displays; });
     m_parts.state.log.add("Display.getDisplays", std::to_string(displays.size()));
 }
 
 void DisplayServant::setExperienceMode(Sender::ExperienceMode mode, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.experienceMode = mode;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.experienceMode = mode; });
     m_parts.state.log.add("Display.setExperienceMode", std::to_string(static_cast<int>(mode)));
 }
 
 void DisplayServant::setMinimumImageQuality(Ice::Int quality, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.minimumImageQuality = quality;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.minimumImageQuality = quality; });
     m_parts.state.log.add("Display.setMinimumImageQuality", std::to_string(quality));
 }
 
 void DisplayServant::setMinimumUpdateRate(Ice::Int rate, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.minimumUpdateRate = rate;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.minimumUpdateRate = rate; });
     m_parts.state.log.add("Display.setMinimumUpdateRate", std::to_string(rate));
 }
 
 void DisplayServant::setDesiredBandwidth(Ice::Int bandwidth, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.desiredBandwidth = bandwidth;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.desiredBandwidth = bandwidth; });
     m_parts.state.log.add("Display.setDesiredBandwidth", std::to_string(bandwidth));
 }
 

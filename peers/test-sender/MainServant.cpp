@@ -57,21 +57,14 @@ void MainServant::sync(const Ice::Current&)
 
 Ice::Int MainServant::getSyncTimeout(const Ice::Current&)
 {
-    int timeout;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        timeout = m_parts.state.script.syncTimeoutMs;
-    }
+    const int timeout = m_parts.state.read([](const SenderState& s) { return s.script.syncTimeoutMs; });
     m_parts.state.log.add("Sender.getSyncTimeout", std::to_string(timeout));
     return timeout;
 }
 
 void MainServant::setSyncTimeout(Ice::Int timeout, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        m_parts.state.settings.syncTimeoutMs = timeout;
-    }
+    m_parts.state.write([&](SenderState& s) { s.settings.syncTimeoutMs = timeout; });
     m_parts.state.log.add("Sender.setSyncTimeout", std::to_string(timeout));
 }
 

@@ -29,26 +29,16 @@ SecurityServant::SecurityServant(SenderParts& parts) : m_parts(parts) {}
 
 std::string SecurityServant::getId(const Ice::Current&)
 {
-    std::string id;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        id = m_parts.state.script.senderId;
-    }
+    const std::string id = m_parts.state.read([](const SenderState& s) { return s.script.senderId; });
     m_parts.state.log.add("Security.getId", id);
     return id;
 }
 
 SecurityNS::AuthenticationMethods SecurityServant::getSupportedAuthenticationMethods(const Ice::Current&)
 {
-    SecurityNS::AuthenticationMethods methods;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        methods = m_parts.state.script.methods;
-    }
-    std::string text;
-    for (SecurityNS::AuthenticationMethod method : methods)
-        text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(method));
-    m_parts.state.log.add("Security.getSupportedAuthenticationMethods", text);
+    const SecurityNS::AuthenticationMethods methods =
+        m_parts.state.read([](const SenderState& s) { return s.script.methods; });
+    m_parts.state.log.add("Security.getSupportedAuthenticationMethods", joinedValues(methods));
     return methods;
 }
 
@@ -195,11 +185,7 @@ SecurityNS::SecurityStatus SecurityServant::authenticateAnonymous(const std::str
 
 SecurityNS::SecurityStatus SecurityServant::converse(const Receiver::IReceiverIntfPrx& receiver)
 {
-    std::vector<PamStep> steps;
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        steps = m_parts.state.script.pamConversation;
-    }
+    const std::vector<PamStep> steps = m_parts.state.read([](const SenderState& s) { return s.script.pamConversation; });
     bool matched = true;
     for (const PamStep& step : steps) {
         const Ice::StringSeq answers = m_parts.link.askPam(receiver, step.messages);
@@ -323,10 +309,7 @@ void SecurityServant::registerReceiverAsProxy(const std::string& contextId, cons
 
 void SecurityServant::getAvailableAuthenticatorPlugins(Ice::StringSeq& authenticatorIds, const Ice::Current&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        authenticatorIds = m_parts.state.script.authenticatorPlugins;
-    }
+    authenticatorIds = m_parts.state.read([](const SenderState& s) { return s.script.authenticatorPlugins; });
     m_parts.state.log.add("Security.getAvailableAuthenticatorPlugins", std::to_string(authenticatorIds.size()));
 }
 

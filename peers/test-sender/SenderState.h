@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace TestPeer {
 
@@ -51,6 +52,19 @@ struct SenderState
     int conversations = 0; // PAM conversations still running on their threads
     std::condition_variable conversationEnded;
 
+    // Runs reader on the state under mutex and returns what it returns.
+    template <class Read> auto read(Read reader) const -> decltype(reader(*this))
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reader(*this);
+    }
+    // Runs writer on the state under mutex.
+    template <class Write> void write(Write writer)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        writer(*this);
+    }
+
     // The scripted status for operation, if any. Caller holds mutex.
     bool overridden(const std::string& operation, SecurityNS::SecurityStatus& status) const
     {
@@ -61,5 +75,14 @@ struct SenderState
         return true;
     }
 };
+
+// A list of enumerators as their values, comma-separated ("3,4"), for the call log.
+template <class Sequence> std::string joinedValues(const Sequence& values)
+{
+    std::string text;
+    for (const auto& value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(value));
+    return text;
+}
 
 } // namespace TestPeer

@@ -165,8 +165,7 @@ Ice::CommunicatorPtr TestSender::communicator() const
 
 SenderScript TestSender::script() const
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    return m_state.script;
+    return m_state.read([](const SenderState& s) { return s.script; });
 }
 
 void TestSender::setScript(const SenderScript& script)
@@ -188,20 +187,17 @@ void TestSender::updateScript(const std::function<void(SenderScript&)>& change)
 
 ReceiverSettings TestSender::settings() const
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    return m_state.settings;
+    return m_state.read([](const SenderState& s) { return s.settings; });
 }
 
 int TestSender::displayWidth() const
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    return m_state.width;
+    return m_state.read([](const SenderState& s) { return s.width; });
 }
 
 int TestSender::displayHeight() const
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    return m_state.height;
+    return m_state.read([](const SenderState& s) { return s.height; });
 }
 
 std::vector<ImageUpdate> TestSender::makeFrame()

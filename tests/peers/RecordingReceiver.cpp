@@ -60,26 +60,12 @@ void RecordingReceiver::beginImageUpdate(const Ice::Current&)
     m_open = RecordedFrame();
 }
 
-void RecordingReceiver::putImage(const Imagery::IImage& image, const Ice::Current&)
+void RecordingReceiver::addImage(const char* operation, int codec, int x, int y, int width, int height,
+                                 const Ice::ByteSeq& data)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     RecordedFrame::Update update;
-    update.operation = "putImage";
-    update.codec = image.codec;
-    update.x = image.x;
-    update.y = image.y;
-    update.width = image.width;
-    update.height = image.height;
-    update.data = image.data;
-    m_open.updates.push_back(update);
-}
-
-void RecordingReceiver::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y, Ice::Short width,
-                                       Ice::Short height, const Ice::ByteSeq& data, const Ice::Current&)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    RecordedFrame::Update update;
-    update.operation = "putImageUpdate";
+    update.operation = operation;
     update.codec = codec;
     update.x = x;
     update.y = y;
@@ -87,6 +73,17 @@ void RecordingReceiver::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x,
     update.height = height;
     update.data = data;
     m_open.updates.push_back(update);
+}
+
+void RecordingReceiver::putImage(const Imagery::IImage& image, const Ice::Current&)
+{
+    addImage("putImage", image.codec, image.x, image.y, image.width, image.height, image.data);
+}
+
+void RecordingReceiver::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y, Ice::Short width,
+                                       Ice::Short height, const Ice::ByteSeq& data, const Ice::Current&)
+{
+    addImage("putImageUpdate", codec, x, y, width, height, data);
 }
 
 void RecordingReceiver::isPutImageUpdateSupported(const Ice::Current&)

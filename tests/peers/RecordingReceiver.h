@@ -72,6 +72,7 @@ public:
 
 private:
     void event(const std::string& text);
+    void addImage(const char* operation, int codec, int x, int y, int width, int height, const Ice::ByteSeq& data);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
