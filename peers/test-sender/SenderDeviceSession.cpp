@@ -17,4 +17,9 @@ void SenderDeviceSession::record(const std::string& operation, const std::string
     m_log.add(m_kind + "." + operation, arguments, bytes);
 }
 
+std::string SenderDeviceSession::audioFormat(short channels, short bitsPerSample, int samplesPerSec)
+{
+    return std::to_string(channels) + "," + std::to_string(bitsPerSample) + "," + std::to_string(samplesPerSec);
+}
+
 } // namespace TestPeer

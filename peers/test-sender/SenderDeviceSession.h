@@ -30,6 +30,9 @@ public:
 
     using ZyrCore::DeviceSessionIce::setServant;
 
+    // An audio format as the call log shows it: "channels,bits,rate".
+    static std::string audioFormat(short channels, short bitsPerSample, int samplesPerSec);
+
 protected:
     // The receiver's half, narrowed without a remote check.
     template <class Proxy> Proxy peer() const
