@@ -17,9 +17,9 @@ class FrameSource final
 public:
     // Rows per RAW update: keeps each request well under the receiver's message
     // size limit (2 MB) at any width the sender allows.
-    static const int kBandRows = 64;
+    static constexpr int kBandRows = 64;
     // Payload files larger than this are refused.
-    static const std::size_t kMaxPayloadBytes = 64u * 1024u * 1024u;
+    static constexpr std::size_t kMaxPayloadBytes = 64u * 1024u * 1024u;
 
     FrameSource();
 
