@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DeviceFactoryIce.h"
+#include "NullPhysicalDeviceSessionIce.h"
+
+#include <SenderSessionIceIntf.h>
+
+#include <functional>
+#include <string>
+
+namespace ZyrCore {
+
+class ReceiverSessionIce;
+typedef IceUtil::Handle<ReceiverSessionIce> ReceiverSessionIcePtr;
+
+// The receiver's device factory of one link to a sender. The receiver session
+// pairs it with the sender's factory (SenderSessionIceIntf) on every connect and
+// reconnect; each device channel is then made here: the local device session is
+// created and listed, and while the factories are paired the sender is asked for
+// its half, whose proxy is aimed at the host and port of this factory's own
+// connection, and the two halves are paired. It offers one device kind (9).
+// Threads: the receiver session's threads and the sender's dispatch threads. The
+// lists change under the factory's session mutex; the remote create call and the
+// device's pairing run without it, so that a request of the sender on the
+// factory's connection never waits for a reply queued behind it.
+class ReceiverSessionIce : public DeviceFactoryIce
+{
+public:
+    // The factory with its ReceiverSessionIceImpl servant in the servant slot.
+    static ReceiverSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
+                                        const Ice::ObjectAdapterPtr& adapter);
+    ~ReceiverSessionIce() override;
+
+    // Asks the sender for the sender's half of a device channel.
+    typedef std::function<Ice::ObjectPrx(const SenderSessionIceIntfPrx&)> RemoteCreate;
+
+    // Lists device and, while paired with the sender's factory, pairs it with the
+    // half that request obtains. The sender's refusal, or any Ice failure, is
+    // logged as "ReceiverSessionIce::<operation>(): " with the exception (at DEBUG
+    // for a SessionAuthorizeException when refusalIsExpected) and thrown on; the
+    // device session is then taken down and dropped from the lists, since the
+    // caller never gets its handle.
+    void createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
+                             const RemoteCreate& request, bool refusalIsExpected = false);
+
+    NullPhysicalDeviceSessionIcePtr createPhysicalNullDevice();
+
+    // Virtual channels are not made by this receiver: both answer no channel.
+    DeviceSessionIntfPtr createVirtualChannel(const std::string& channelType);
+    DeviceSessionIntfPtr doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx& channel,
+                                                const std::string& channelType);
+
+    // The adapter a device session of this factory is served by: the factory's,
+    // or none (each device creates its own) when the factory made its own.
+    Ice::ObjectAdapterPtr adapterForDevices() const;
+
+private:
+    ReceiverSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
+};
+
+} // namespace ZyrCore

@@ -1,0 +1,550 @@
+#include "SessionIce.h"
+
+#include "Logger.h"
+#include "QtString.h"
+
+#include <Ice/Endpoint.h>
+#include <Ice/Initialize.h>
+#include <Ice/LocalException.h>
+#include <Ice/Properties.h>
+#include <Ice/Router.h>
+#include <IceUtil/Thread.h>
+#include <IceUtil/UUID.h>
+
+#include <atomic>
+
+namespace ZyrCore {
+
+namespace {
+
+std::atomic<bool> g_defaultRouterEnabled{false};
+
+const char* const kDisconnected = "disconnected";
+
+typedef IceUtil::RecMutex::Lock Lock;
+
+// Deactivates an adapter a session gave up and waits for it, on a thread of its
+// own: the session's caller may be one of that adapter's dispatch threads.
+class AdapterDeactivationThread final : public IceUtil::Thread
+{
+public:
+    explicit AdapterDeactivationThread(const Ice::ObjectAdapterPtr& adapter)
+        : IceUtil::Thread("AdapterDeactivationThread"), m_adapter(adapter)
+    {
+    }
+
+    void run() override
+    {
+        try {
+            m_adapter->deactivate();
+            m_adapter->waitForDeactivate();
+        } catch (const IceUtil::Exception& e) {
+            ZLOG_DEBUG("AdapterDeactivationThread: " << e);
+        }
+        m_adapter = nullptr;
+    }
+
+private:
+    Ice::ObjectAdapterPtr m_adapter;
+};
+
+bool offersSecureEndpoint(const Ice::ObjectPrx& proxy)
+{
+    const Ice::EndpointSeq endpoints = proxy->ice_getEndpoints();
+    for (const Ice::EndpointPtr& endpoint : endpoints)
+        if (endpoint->getInfo()->secure())
+            return true;
+    return false;
+}
+
+// Outside router mode a proxy that offers an ssl endpoint is made secure, so it
+// never falls back to a clear-text endpoint next to it.
+Ice::ObjectPrx withSecurity(const Ice::ObjectPrx& proxy)
+{
+    return proxy->ice_secure(!g_defaultRouterEnabled && offersSecureEndpoint(proxy));
+}
+
+} // namespace
+
+SessionIce::SessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
+    : m_sessionId(IceUtil::generateUUID()),
+      m_sessionName("Unknown"),
+      m_peerAddress(kDisconnected),
+      m_isEnabled(true),
+      m_isConnected(false),
+      m_isAlive(false),
+      m_isError(false),
+      m_errorId(0),
+      m_timeout(-1),
+      m_ownsAdapter(false),
+      m_communicator(communicator),
+      m_adapter(adapter)
+{
+}
+
+SessionIce::~SessionIce()
+{
+    try {
+        SessionIce::disconnect();
+        SessionIce::removeServant();
+        SessionIce::removeAdapter();
+    } catch (...) {
+        // Each step logs its own Ice failures; nothing may leave a destructor.
+    }
+}
+
+void SessionIce::connect(std::string remoteEndpoints, std::string remoteIdentity, Ice::ObjectAdapter* adapter,
+                         std::string endpoints, std::string adapterName, std::string identity)
+{
+    Lock lock(m_mutex);
+    try {
+        m_remoteIdentityString = remoteIdentity;
+        m_remoteEndpoints = remoteEndpoints;
+        const Ice::ObjectPrx peer = m_communicator->stringToProxy(remoteIdentity + ":" + remoteEndpoints);
+        connect(makeRemoteProxy(peer), Ice::ObjectAdapterPtr(adapter), endpoints, adapterName, identity);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("SessionIce::connect(): " << e);
+        throw;
+    }
+}
+
+void SessionIce::connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter, std::string endpoints,
+                         std::string adapterName, std::string identity)
+{
+    Lock lock(m_mutex);
+    bool registered = false;
+    try {
+        if (m_ownsAdapter && m_adapter != adapter)
+            removeAdapter();
+        m_adapter = adapter;
+        m_adapterName = adapterName;
+        m_endpoints = endpoints;
+        m_identityString = identity;
+        setRemoteProxies(makeRemoteProxy(remoteSession));
+
+        // Opens this session's own connection to the peer, or fails here.
+        const Ice::ConnectionPtr connection = m_remoteOnewayPrx->ice_getConnection();
+
+        createServant(connection, m_adapterName, IceUtil::generateUUID());
+        registered = true;
+        if (g_defaultRouterEnabled)
+            m_remoteOnewayPrx->connectRemoteSessionAsProxy(m_selfOnewayPrx);
+        else
+            m_remoteOnewayPrx->connectRemoteSession(m_identity);
+
+        m_peerAddress = connection->toString();
+        m_isConnected = true;
+        m_isAlive = true;
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("SessionIce::connect(): " << e);
+        if (registered) {
+            removeServant();
+            removeAdapter();
+        }
+        throw;
+    }
+}
+
+void SessionIce::connectRemoteSession(const Ice::Identity& identity, const Ice::Current& current)
+{
+    Lock lock(m_mutex);
+    try {
+        if (m_isConnected)
+            throw SessionConnectException();
+        const Ice::ConnectionPtr connection = current.con;
+        // Bound to the connection the call came in on: calls to the active side go
+        // back over the connection it opened.
+        setRemoteProxies(SessionIceIntfPrx::uncheckedCast(connection->createProxy(identity)->ice_oneway()));
+        m_peerAddress = connection->toString();
+        m_isConnected = true;
+        m_isAlive = true;
+        m_remoteConnectedSignal.fire();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::connectRemoteSession(): " << e);
+        throw;
+    }
+}
+
+void SessionIce::connectRemoteSessionAsProxy(const SessionIceIntfPrx& remoteSession, const Ice::Current&)
+{
+    Lock lock(m_mutex);
+    try {
+        if (m_isConnected)
+            throw SessionConnectException();
+        // The peer's own one-way proxy, as it sent it.
+        setRemoteProxies(SessionIceIntfPrx::uncheckedCast(remoteSession->ice_oneway()));
+        m_peerAddress = m_remoteOnewayPrx->ice_getConnection()->toString();
+        m_isConnected = true;
+        m_isAlive = true;
+        m_remoteConnectedSignal.fire();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::connectRemoteSessionAsProxy(): " << e);
+        throw;
+    }
+}
+
+std::string SessionIce::getSessionId() const
+{
+    Lock lock(m_mutex);
+    return m_sessionId;
+}
+
+std::string SessionIce::getSessionName() const
+{
+    Lock lock(m_mutex);
+    return m_sessionName;
+}
+
+std::string SessionIce::getSessionDescription() const
+{
+    Lock lock(m_mutex);
+    return m_sessionDescription;
+}
+
+std::string SessionIce::getRemoteSessionId() const
+{
+    SessionIceIntfPrx peer;
+    {
+        Lock lock(m_mutex);
+        if (!m_isConnected)
+            return "Not Connected";
+        peer = m_remoteTwowayPrx;
+    }
+    // Not under the mutex: a request of the peer that waits for it would hold up
+    // the reply on the same connection.
+    try {
+        return peer->getSessionId();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::getRemoteSessionId(): " << e);
+        throw;
+    }
+}
+
+std::string SessionIce::getPeerAddress() const
+{
+    Lock lock(m_mutex);
+    return m_peerAddress;
+}
+
+void SessionIce::disconnect()
+{
+    {
+        Lock lock(m_mutex);
+        if (!m_isConnected)
+            return;
+        markDisconnected();
+        try {
+            m_remoteOnewayPrx->disconnectRemoteSession();
+            if (!g_defaultRouterEnabled) {
+                // Gracefully: the close goes out after the one-way request, which a
+                // forced close could drop and leave the peer paired.
+                m_remoteOnewayPrx->ice_getConnection()->close(Ice::ConnectionCloseGracefully);
+            }
+        } catch (const IceUtil::Exception& e) {
+            ZLOG_ERROR("SessionIce::disconnect(): " << e << " disconnecting and closing connection!");
+        }
+    }
+    removeServant();
+    removeAdapter();
+}
+
+void SessionIce::disconnectRemoteSession()
+{
+    Lock lock(m_mutex);
+    markDisconnected();
+}
+
+void SessionIce::markDisconnected()
+{
+    m_isConnected = false;
+    m_isAlive = false;
+    m_peerAddress = kDisconnected;
+}
+
+bool SessionIce::isConnected() const
+{
+    Lock lock(m_mutex);
+    return m_isConnected;
+}
+
+bool SessionIce::isAlive()
+{
+    Lock lock(m_mutex);
+    return m_isAlive;
+}
+
+bool SessionIce::isError()
+{
+    return m_isError;
+}
+
+int SessionIce::getErrorId()
+{
+    return m_errorId;
+}
+
+Ice::ObjectPrx SessionIce::createServant(const std::string& endpoints, const std::string& adapterName,
+                                         const std::string& identity)
+{
+    try {
+        Lock lock(m_mutex);
+        m_adapterName = adapterName;
+        m_endpoints = endpoints;
+        m_identityString = identity;
+        return registerServant(nullptr);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::createServant(): " << e);
+        removeServant();
+        removeAdapter();
+        throw;
+    }
+}
+
+Ice::ObjectPrx SessionIce::createServant(const Ice::ConnectionPtr& connection, const std::string& adapterName,
+                                         const std::string& identity)
+{
+    try {
+        Lock lock(m_mutex);
+        m_adapterName = adapterName;
+        m_identityString = identity;
+        if (!connection)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        return registerServant(connection);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::createServant(): " << e);
+        removeServant();
+        removeAdapter();
+        throw;
+    }
+}
+
+Ice::ObjectPrx SessionIce::registerServant(const Ice::ConnectionPtr& connection)
+{
+    const bool router = g_defaultRouterEnabled;
+    m_identity = Ice::stringToIdentity(m_identityString);
+    if (router) {
+        const Ice::RouterPrx defaultRouter = Ice::RouterPrx::checkedCast(m_communicator->getDefaultRouter());
+        m_identity.category = defaultRouter->getServerProxy()->ice_getIdentity().category;
+    }
+    if (!m_adapter) {
+        const Ice::PropertiesPtr properties = m_communicator->getProperties();
+        properties->setProperty(m_adapterName + ".ThreadPool.Size", "1");
+        if (!connection) {
+            // Ice writes "no time-out" as "infinite" in endpoint texts.
+            const std::string timeout = m_timeout < 0 ? "infinite" : std::to_string(m_timeout);
+            properties->setProperty(m_adapterName + ".Endpoints", m_endpoints + " -t " + timeout);
+        }
+        m_adapter = m_communicator->createObjectAdapter(m_adapterName);
+        m_ownsAdapter = true;
+        m_adapter->activate();
+    }
+    if (connection && !router)
+        connection->setAdapter(m_adapter);
+    m_adapter->add(m_servant, m_identity);
+    const Ice::ObjectPrx self =
+        m_adapter->createProxy(m_identity)->ice_oneway()->ice_timeout(m_timeout)->ice_connectionId(m_sessionId);
+    m_selfOnewayPrx = SessionIceIntfPrx::uncheckedCast(withSecurity(self));
+    m_selfTwowayPrx = m_selfOnewayPrx->ice_twoway();
+    m_selfBatchOnewayPrx = m_selfOnewayPrx->ice_batchOneway();
+    return m_selfOnewayPrx;
+}
+
+void SessionIce::removeServant()
+{
+    Lock lock(m_mutex);
+    if (!m_selfOnewayPrx)
+        return;
+    m_selfOnewayPrx = nullptr;
+    m_isConnected = false;
+    m_isAlive = false;
+    // The slot is emptied even when the adapter refuses, so that session and
+    // servant never keep each other alive after this.
+    const Ice::ObjectPtr servant = m_servant;
+    m_servant = nullptr;
+    try {
+        m_adapter->remove(m_identity);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::removeServant(): " << e);
+    }
+}
+
+void SessionIce::removeAdapter()
+{
+    Lock lock(m_mutex);
+    try {
+        if (m_ownsAdapter && m_adapter) {
+            IceUtil::ThreadPtr thread = new AdapterDeactivationThread(m_adapter);
+            thread->start().detach();
+            m_adapter = nullptr;
+            m_ownsAdapter = false;
+        }
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::removeAdaper(): " << e);
+    }
+    m_isConnected = false;
+    m_isAlive = false;
+}
+
+void SessionIce::enable()
+{
+    Lock lock(m_mutex);
+    if (m_isEnabled || !m_isConnected || !m_isAlive)
+        return;
+    m_isEnabled = true;
+    try {
+        m_remoteOnewayPrx->enable();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::enable(): " << e);
+        m_isAlive = false;
+        throw;
+    }
+}
+
+void SessionIce::disable()
+{
+    Lock lock(m_mutex);
+    if (!m_isEnabled || !m_isConnected || !m_isAlive)
+        return;
+    m_isEnabled = false;
+    try {
+        m_remoteOnewayPrx->disable();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::disable(): " << e);
+        m_isAlive = false;
+        throw;
+    }
+}
+
+bool SessionIce::isEnabled()
+{
+    Lock lock(m_mutex);
+    return m_isEnabled;
+}
+
+void SessionIce::setTimeout(int milliseconds)
+{
+    Lock lock(m_mutex);
+    m_timeout = milliseconds;
+}
+
+int SessionIce::getTimeout() const
+{
+    Lock lock(m_mutex);
+    return m_timeout;
+}
+
+bool SessionIce::isSecure() const
+{
+    try {
+        SessionIceIntfPrx peer;
+        {
+            Lock lock(m_mutex);
+            peer = m_remoteOnewayPrx;
+        }
+        return peer->ice_getConnection()->type() == "ssl";
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("SessionIce::isSecure " << e);
+        return false;
+    }
+}
+
+long long SessionIce::getBytesSent() const
+{
+    return static_cast<long long>(m_statistics.getBandwidthSent());
+}
+
+long long SessionIce::getBytesReceived() const
+{
+    return static_cast<long long>(m_statistics.getBandwidthReceived());
+}
+
+void SessionIce::updateBytesSent()
+{
+    m_statistics.setBandwidthSent();
+}
+
+void SessionIce::updateBytesReceived()
+{
+    m_statistics.setBandwidthReceived();
+}
+
+void SessionIce::destroy()
+{
+    disconnect();
+    removeServant();
+    // A servant that was never registered would otherwise keep the session alive.
+    Lock lock(m_mutex);
+    m_servant = nullptr;
+}
+
+void SessionIce::enableDefaultRouter()
+{
+    g_defaultRouterEnabled = true;
+}
+
+void SessionIce::disableDefaultRouter()
+{
+    g_defaultRouterEnabled = false;
+}
+
+bool SessionIce::isDefaultRouterEnabled()
+{
+    return g_defaultRouterEnabled;
+}
+
+SessionIceIntfPrx SessionIce::getRemoteOnewayProxy() const
+{
+    Lock lock(m_mutex);
+    return m_remoteOnewayPrx;
+}
+
+SessionIceIntfPrx SessionIce::getRemoteTwowayProxy() const
+{
+    Lock lock(m_mutex);
+    return m_remoteTwowayPrx;
+}
+
+SessionIceIntfPrx SessionIce::getSelfOnewayProxy() const
+{
+    Lock lock(m_mutex);
+    return m_selfOnewayPrx;
+}
+
+Ice::Identity SessionIce::getServantIdentity() const
+{
+    Lock lock(m_mutex);
+    return m_identity;
+}
+
+Ice::ObjectAdapterPtr SessionIce::getAdapter() const
+{
+    Lock lock(m_mutex);
+    return m_adapter;
+}
+
+bool SessionIce::ownsAdapter() const
+{
+    Lock lock(m_mutex);
+    return m_ownsAdapter;
+}
+
+void SessionIce::setServant(const Ice::ObjectPtr& servant)
+{
+    Lock lock(m_mutex);
+    m_servant = servant;
+}
+
+void SessionIce::setRemoteProxies(const SessionIceIntfPrx& oneway)
+{
+    m_remoteOnewayPrx = oneway;
+    m_remoteTwowayPrx = oneway->ice_twoway();
+    m_remoteBatchOnewayPrx = oneway->ice_batchOneway();
+}
+
+SessionIceIntfPrx SessionIce::makeRemoteProxy(const Ice::ObjectPrx& proxy) const
+{
+    const Ice::ObjectPrx oneway = proxy->ice_oneway()->ice_timeout(m_timeout)->ice_connectionId(m_sessionId);
+    return SessionIceIntfPrx::uncheckedCast(withSecurity(oneway));
+}
+
+} // namespace ZyrCore

@@ -1,0 +1,81 @@
+#include "SessionIceImpl.h"
+
+#include "Logger.h"
+#include "QtString.h"
+#include "SessionIce.h"
+
+namespace ZyrCore {
+
+namespace {
+
+// The pairing operations belong to the Ice session object behind the interface.
+SessionIce& iceSession(const SessionIntfPtr& session)
+{
+    SessionIce* ice = dynamic_cast<SessionIce*>(session.get());
+    if (!ice)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    return *ice;
+}
+
+} // namespace
+
+SessionIceImpl::SessionIceImpl(const SessionIntfPtr& session) : m_session(session) {}
+
+SessionIceImpl::~SessionIceImpl() = default;
+
+std::string SessionIceImpl::getSessionName(const Ice::Current&)
+{
+    return m_session->getSessionName();
+}
+
+std::string SessionIceImpl::getSessionId(const Ice::Current&)
+{
+    return m_session->getSessionId();
+}
+
+std::string SessionIceImpl::getSessionDescription(const Ice::Current&)
+{
+    return m_session->getSessionDescription();
+}
+
+void SessionIceImpl::enable(const Ice::Current&)
+{
+    m_session->enable();
+}
+
+void SessionIceImpl::disable(const Ice::Current&)
+{
+    m_session->disable();
+}
+
+bool SessionIceImpl::isEnabled(const Ice::Current&)
+{
+    return m_session->isEnabled();
+}
+
+void SessionIceImpl::connectRemoteSession(const Ice::Identity& peer, const Ice::Current& current)
+{
+    try {
+        iceSession(m_session).connectRemoteSession(peer, current);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIceImpl::connectRemoteSession(): " << e);
+        throw SessionConnectException();
+    }
+}
+
+void SessionIceImpl::connectRemoteSessionAsProxy(const SessionIceIntfPrx& peer, const Ice::Current& current)
+{
+    try {
+        iceSession(m_session).connectRemoteSessionAsProxy(peer, current);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIceImpl::connectRemoteSessionAsProxy(proxy): " << e);
+        throw SessionConnectException();
+    }
+}
+
+void SessionIceImpl::disconnectRemoteSession(const Ice::Current&)
+{
+    m_session->disconnectRemoteSession();
+}
+
+} // namespace ZyrCore

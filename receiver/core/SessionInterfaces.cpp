@@ -1,0 +1,12 @@
+// Out-of-line destructors of the abstract session interfaces.
+#include "DeviceFactoryIntf.h"
+#include "DeviceSessionIntf.h"
+#include "SessionIntf.h"
+
+namespace ZyrCore {
+
+SessionIntf::~SessionIntf() = default;
+DeviceSessionIntf::~DeviceSessionIntf() = default;
+DeviceFactoryIntf::~DeviceFactoryIntf() = default;
+
+} // namespace ZyrCore

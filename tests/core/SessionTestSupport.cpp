@@ -1,0 +1,92 @@
+#include "SessionTestSupport.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace CoreTest {
+
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+namespace {
+
+// Counts the mirrored requests, then lets the session handle them.
+class CountingServant final : public ZyrCore::SessionIceImpl
+{
+public:
+    explicit CountingServant(const IceUtil::Handle<TestSession>& session)
+        : SessionIceImpl(session), m_test(session.get())
+    {
+    }
+
+    void enable(const Ice::Current& current) override
+    {
+        ++m_test->enableCalls;
+        SessionIceImpl::enable(current);
+    }
+    void disable(const Ice::Current& current) override
+    {
+        ++m_test->disableCalls;
+        SessionIceImpl::disable(current);
+    }
+
+private:
+    TestSession* m_test; // kept alive by the servant's session handle
+};
+
+} // namespace
+
+TestSessionPtr TestSession::create(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
+{
+    TestSessionPtr session = new TestSession(communicator, adapter);
+    session->setServant(new CountingServant(session));
+    return session;
+}
+
+TestSession::TestSession(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
+    : SessionIce(communicator, adapter), m_connectedSlot(this, &TestSession::onRemoteConnected)
+{
+    ZyrUtils::Connect(m_remoteConnectedSignal, m_connectedSlot);
+}
+
+RecordingDevice::RecordingDevice(const Ice::CommunicatorPtr& communicator, std::vector<std::string>* journal)
+    : DeviceSessionIce(communicator, nullptr), m_journal(journal)
+{
+}
+
+bool RecordingDevice::isConnected() const
+{
+    return fakeConnected;
+}
+
+bool RecordingDevice::isAlive()
+{
+    return fakeAlive;
+}
+
+void RecordingDevice::destroy()
+{
+    m_journal->push_back(getSessionId());
+    if (failDestroy)
+        throw std::runtime_error("device refused to go");
+    DeviceSessionIce::destroy();
+}
+
+LoopbackPair::LoopbackPair(TestSupport::Transport transport, const std::string& senderEndpoints)
+    : m_receiver(transport), m_sender(transport)
+{
+    m_senderAdapter = m_sender.get()->createObjectAdapterWithEndpoints(
+        "Sender", senderEndpoints.empty() ? m_sender.loopbackEndpoints() : senderEndpoints);
+    m_senderAdapter->activate();
+}
+
+} // namespace CoreTest

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "CSlot.h"
+#include "DeviceSessionIce.h"
+#include "DeviceSessionIceImpl.h"
+#include "SessionIce.h"
+#include "SessionIceImpl.h"
+#include "TestCommunicator.h"
+
+#include <Ice/Ice.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace CoreTest {
+
+// The same proxy on another communicator, as if it had come over the wire.
+template <class Prx>
+Prx rehome(const Ice::CommunicatorPtr& communicator, const Ice::ObjectPrx& proxy)
+{
+    return Prx::uncheckedCast(communicator->stringToProxy(proxy->ice_toString()));
+}
+
+// Polls cond every few milliseconds for up to timeoutMs; true once it holds.
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+// A plain session object with a servant that counts the enable and disable
+// requests it receives before handing them on.
+class TestSession final : public ZyrCore::SessionIce
+{
+public:
+    static IceUtil::Handle<TestSession> create(const Ice::CommunicatorPtr& communicator,
+                                               const Ice::ObjectAdapterPtr& adapter);
+
+    std::atomic<int> enableCalls{0};
+    std::atomic<int> disableCalls{0};
+    std::atomic<int> connectedSignals{0};
+
+private:
+    TestSession(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
+    void onRemoteConnected() { ++connectedSignals; }
+
+    ZyrUtils::CSlot<TestSession> m_connectedSlot;
+};
+typedef IceUtil::Handle<TestSession> TestSessionPtr;
+
+// A device session whose liveness, traffic and teardown the test controls and
+// records: destroy() appends the session's id to a shared journal, and may throw.
+class RecordingDevice final : public ZyrCore::DeviceSessionIce
+{
+public:
+    RecordingDevice(const Ice::CommunicatorPtr& communicator, std::vector<std::string>* journal);
+
+    bool isConnected() const override;
+    bool isAlive() override;
+    long long getBytesSent() const override { return bytes; }
+    long long getBytesReceived() const override { return 2 * bytes; }
+    void destroy() override;
+
+    bool fakeConnected = false;
+    bool fakeAlive = false;
+    bool failDestroy = false;
+    long long bytes = 0;
+
+private:
+    std::vector<std::string>* m_journal;
+};
+typedef IceUtil::Handle<RecordingDevice> RecordingDevicePtr;
+
+// The two sides of a link on loopback: a "receiver" communicator and a "sender"
+// communicator with a listening adapter, both over the same transport.
+class LoopbackPair
+{
+public:
+    explicit LoopbackPair(TestSupport::Transport transport,
+                          const std::string& senderEndpoints = std::string());
+
+    const Ice::CommunicatorPtr& receiver() const { return m_receiver.get(); }
+    const Ice::CommunicatorPtr& sender() const { return m_sender.get(); }
+    const Ice::ObjectAdapterPtr& senderAdapter() const { return m_senderAdapter; }
+
+private:
+    TestSupport::TestCommunicator m_receiver;
+    TestSupport::TestCommunicator m_sender;
+    Ice::ObjectAdapterPtr m_senderAdapter;
+};
+
+} // namespace CoreTest

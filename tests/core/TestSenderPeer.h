@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DeviceFactoryIce.h"
+#include "DeviceFactoryIceImpl.h"
+#include "DeviceSessionIce.h"
+#include "DeviceSessionIceImpl.h"
+
+#include <NullVirtualDeviceSessionIceIntf.h>
+#include <SenderSessionIceIntf.h>
+
+#include <atomic>
+#include <vector>
+
+namespace CoreTest {
+
+// The sender's half of the null device: its servant counts the greetings.
+class TestNullVirtualDevice final : public ZyrCore::DeviceSessionIce
+{
+public:
+    static IceUtil::Handle<TestNullVirtualDevice> create(const Ice::CommunicatorPtr& communicator,
+                                                         const Ice::ObjectAdapterPtr& adapter);
+    std::atomic<int> hellos{0};
+
+private:
+    using DeviceSessionIce::DeviceSessionIce;
+};
+typedef IceUtil::Handle<TestNullVirtualDevice> TestNullVirtualDevicePtr;
+
+// A stand-in for the sender's device factory, passive side of every pairing:
+// it listens on the sender's adapter, makes null devices on request, refuses USB
+// with SessionAuthorizeException and every other kind with SessionException. It
+// offers the local kinds 3, 9 and 10.
+class TestSenderFactory final : public ZyrCore::DeviceFactoryIce
+{
+public:
+    static IceUtil::Handle<TestSenderFactory> create(const Ice::CommunicatorPtr& communicator,
+                                                     const Ice::ObjectAdapterPtr& adapter);
+
+    // Registers the factory's servant; its proxy, for the receiver to pair with.
+    ZyrCore::SenderSessionIceIntfPrx listen();
+    // A new null device, registered and listed; the proxy of its servant.
+    ZyrCore::NullVirtualDeviceSessionIceIntfPrx createVirtualNullDevice();
+    std::vector<TestNullVirtualDevicePtr> nullDevices() const;
+
+private:
+    TestSenderFactory(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
+
+    std::vector<TestNullVirtualDevicePtr> m_nullDevices;
+};
+typedef IceUtil::Handle<TestSenderFactory> TestSenderFactoryPtr;
+
+// A device factory of the receiver's kind with its lists open to the test.
+class TestFactory final : public ZyrCore::DeviceFactoryIce
+{
+public:
+    static IceUtil::Handle<TestFactory> create(const Ice::CommunicatorPtr& communicator,
+                                               const Ice::ObjectAdapterPtr& adapter,
+                                               const std::vector<ZyrCore::DeviceSessionIntf::DeviceType>& kinds);
+    using DeviceFactoryIce::addDeviceSession;
+    using DeviceFactoryIce::addPairedDeviceSession;
+
+private:
+    using DeviceFactoryIce::DeviceFactoryIce;
+};
+typedef IceUtil::Handle<TestFactory> TestFactoryPtr;
+
+} // namespace CoreTest
