@@ -139,6 +139,7 @@ TEST_F(DeviceFactoryTest, traffic_is_the_sum_over_device_sessions)
     TestFactoryPtr empty = TestFactory::create(m_pair.receiver(), nullptr, {});
     EXPECT_EQ(empty->getBytesSent(), 0);
     EXPECT_EQ(empty->getBytesReceived(), 0);
+    empty->destroy(); // breaks the hold of its never-registered servant
 }
 
 TEST_F(DeviceFactoryTest, second_connect_while_paired_does_nothing)

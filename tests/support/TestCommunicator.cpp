@@ -10,6 +10,11 @@ const char* transportName(Transport transport)
     return transport == Transport::Ssl ? "ssl" : "tcp";
 }
 
+void PrintTo(Transport transport, std::ostream* out)
+{
+    *out << transportName(transport);
+}
+
 TestCommunicator::TestCommunicator(Transport transport, const std::vector<std::string>& extra,
                                    const Ice::Instrumentation::CommunicatorObserverPtr& observer)
     : m_transport(transport)

@@ -4,6 +4,7 @@
 #include <Ice/Instrumentation.h>
 #include <Ice/Properties.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace TestSupport {
 enum class Transport { Tcp, Ssl };
 
 const char* transportName(Transport transport);
+// Names the transport in test output ("tcp", "ssl").
+void PrintTo(Transport transport, std::ostream* out);
 
 // An Ice communicator for loopback tests (encoding 1.0, IceSSL loaded for Ssl),
 // destroyed with the object. extra holds further "Name=Value" properties.
