@@ -126,6 +126,11 @@ struct OutcomeCase
     bool contextClosed;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PromptedOutcomeTest : public SecurityContextTest, public ::testing::WithParamInterface<OutcomeCase>
 {
 };
