@@ -73,6 +73,7 @@ TEST(TimedInputDialogTest, builds_its_widgets_and_enables_ok_by_type)
     for (const char* name : {"qt_inputdlg_lbl", "qt_inputdlg_le", "qt_inputdlg_sb", "qt_inputdlb_cb",
                              "qt_inputdlg_editcb", "qt_ok_btn"})
         EXPECT_NE(dialog.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("qt_inputdlg_lbl"))->textFormat(), Qt::PlainText);
     dialog.textChanged(QString());
     EXPECT_TRUE(okOf(dialog)->isEnabled());
     dialog.setType(TimedInputDialog::SpinBox);

@@ -95,6 +95,14 @@ TEST_F(PamLogonTest, requests_outside_a_pam_logon_are_refused_without_asking_the
     EXPECT_TRUE(log.contains("no PAM logon is outstanding"));
 }
 
+TEST_F(PamLogonTest, a_request_of_more_messages_than_pam_puts_at_once_is_refused)
+{
+    peers.service->pamBatches = {Receiver::PamMessageSequence(33, message(Receiver::PamMessageTextInfo, "x"))};
+    EXPECT_EQ(logon(), outcome("proxy")); // the scripted sender does not check answers
+    EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(Ice::StringSeq()));
+    EXPECT_THAT(user.events(), ::testing::Not(::testing::Contains(::testing::StartsWith("pam:"))));
+}
+
 // A user who takes a while over each prompt.
 class SlowUser final : public IPamResponder
 {
