@@ -114,6 +114,7 @@ public:
     Ice::Identity getServantIdentity() const;
     Ice::ObjectAdapterPtr getAdapter() const;
     bool ownsAdapter() const;
+    const Ice::CommunicatorPtr& getCommunicator() const { return m_communicator; }
 
 protected:
     // Fills the servant slot (the derived class's create function does this).

@@ -10,6 +10,8 @@
 
 #include <IceUtil/UUID.h>
 
+#include <memory>
+
 using namespace CoreTest;
 using TestSupport::Transport;
 
@@ -175,6 +177,17 @@ TEST_P(NullDeviceTest, refused_channel_reaches_the_caller_as_its_type_and_is_dro
     EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
 }
 
+TEST_P(NullDeviceTest, failed_greeting_is_printed_and_reaches_the_caller)
+{
+    pair();
+    ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
+    m_pair.receiver()->destroy();
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(device->helloWorld(), Ice::CommunicatorDestroyedException);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "NullPhysicalDeviceSessionIce::helloWorld() Ice::CommunicatorDestroyedException\n");
+}
+
 TEST_P(NullDeviceTest, unpaired_factory_lists_an_unpaired_device_that_stays_silent)
 {
     ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
@@ -190,3 +203,24 @@ INSTANTIATE_TEST_SUITE_P(Transports, NullDeviceTest, ::testing::Values(Transport
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return std::string(TestSupport::transportName(info.param));
                          });
+
+TEST(NullDeviceIpv6, device_proxy_is_aimed_at_the_ipv6_address_of_the_factory_connection)
+{
+    std::unique_ptr<LoopbackPair> pair;
+    try {
+        pair.reset(new LoopbackPair(Transport::Tcp, "tcp -h \"::1\" -p 0"));
+    } catch (const Ice::Exception&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    TestSenderFactoryPtr sender = TestSenderFactory::create(pair->sender(), pair->senderAdapter());
+    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(pair->receiver(), nullptr);
+    receiver->connect(rehome<ZyrCore::SessionIceIntfPrx>(pair->receiver(), sender->listen()), nullptr, "",
+                      IceUtil::generateUUID(), IceUtil::generateUUID());
+    ZyrCore::NullPhysicalDeviceSessionIcePtr device = receiver->createPhysicalNullDevice();
+    EXPECT_TRUE(device->isConnected());
+    EXPECT_NE(device->getRemoteOnewayProxy()->ice_toString().find("-h \"::1\""), std::string::npos);
+    device->helloWorld();
+    EXPECT_TRUE(waitUntil([&] { return sender->nullDevices().front()->hellos == 1; }));
+    receiver->destroy();
+    sender->destroy();
+}
