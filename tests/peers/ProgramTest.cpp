@@ -5,6 +5,7 @@
 
 #include "ProgramOptions.h"
 #include "ProgramRun.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <ISenderIntf.h>
@@ -12,15 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -97,27 +94,13 @@ int freePort()
 TEST(ProgramRun, accepts_an_anonymous_receiver_and_stops_on_sigterm)
 {
     TestSupport::TempDir dir;
-    const std::string out = dir.file("out.txt");
     const int port = freePort();
-    const std::string program = TestSupport::binDir() + "/test-sender";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        const std::string portText = std::to_string(port);
-        execl(program.c_str(), "test-sender", "--port", portText.c_str(), "--size", "64x64", "--fps", "50",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    bool listening = false;
-    for (int i = 0; i < 250 && !listening; ++i) {
-        listening = TestSupport::readFile(out).find("listening on") != std::string::npos;
-        if (!listening)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(listening) << TestSupport::readFile(out);
+    TestSupport::ChildProcess sender(TestSupport::binDir() + "/test-sender",
+                                     {"--port", std::to_string(port), "--size", "64x64", "--fps", "50"},
+                                     {}, dir.path());
+    const bool listening = sender.waitFor(
+        [&] { return sender.out().find("listening on") != std::string::npos; }, 5000);
+    ASSERT_TRUE(listening) << sender.out() << sender.err();
 
     {
         PeerTest::ReceiverClient client("SenderImpl:ssl -h 127.0.0.1 -p " + std::to_string(port));
@@ -131,12 +114,9 @@ TEST(ProgramRun, accepts_an_anonymous_receiver_and_stops_on_sigterm)
         EXPECT_TRUE(client.servant().waitForFrames(1));
     }
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
-    const std::string text = TestSupport::readFile(out);
+    sender.signal(SIGTERM);
+    EXPECT_EQ(0, sender.waitExit());
+    const std::string text = sender.out() + sender.err();
     EXPECT_NE(std::string::npos, text.find("Security.authenticateAnonymous(context-1 -> 0)")) << text;
     EXPECT_NE(std::string::npos, text.find("Display.requestImageUpdate(true)")) << text;
     EXPECT_NE(std::string::npos, text.find("test-sender stopped")) << text;

@@ -15,9 +15,9 @@ namespace TestSupport {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env, const std::string& outputDir)
-    : m_errPath(outputDir + "/stderr.txt")
+    : m_outPath(outputDir + "/stdout.txt"), m_errPath(outputDir + "/stderr.txt")
 {
-    const std::string outPath = outputDir + "/stdout.txt";
+    const std::string& outPath = m_outPath;
     m_pid = fork();
     if (m_pid < 0)
         throw std::runtime_error("ChildProcess: fork failed");
@@ -87,6 +87,11 @@ int ChildProcess::waitExit(int timeoutMs)
         return -1;
     }
     return m_status;
+}
+
+std::string ChildProcess::out() const
+{
+    return readFile(m_outPath);
 }
 
 std::string ChildProcess::err() const

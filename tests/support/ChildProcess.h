@@ -26,12 +26,14 @@ public:
     // The exit status, or -1 when it did not end within timeoutMs (it is then killed)
     // or ended by a signal.
     int waitExit(int timeoutMs = 20000);
+    std::string out() const;
     std::string err() const;
 
 private:
     int m_pid = -1;
     int m_status = -1;
     bool m_ended = false;
+    std::string m_outPath;
     std::string m_errPath;
 };
 
