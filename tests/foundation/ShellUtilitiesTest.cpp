@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +185,27 @@ TEST_F(FileViewers, show_file_falls_back_to_the_default_browser)
     for (int i = 0; i < 200 && readFile(m_bin.file("firefox.args")).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(m_bin.file("firefox.args")), page + "\n");
+}
+
+TEST_F(FileViewers, browser_does_not_inherit_the_blocked_termination_signals)
+{
+    // The receiver blocks SIGINT, SIGHUP and SIGTERM in every thread; a browser
+    // it starts must still end on Ctrl-C or kill.
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    const std::string page = m_bin.write("page.html", "x");
+    const std::string path = m_bin.write(
+        "firefox", "#!/bin/sh\n/bin/grep SigBlk /proc/$$/status > \"" + m_bin.file("firefox.args") + "\"\n");
+    chmod(path.c_str(), 0755);
+    ZyrUtilities::HtmlViewer viewer("firefox");
+    viewer.showFile(QString::fromStdString(page));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    for (int i = 0; i < 200 && readFile(m_bin.file("firefox.args")).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(m_bin.file("firefox.args")), "SigBlk:\t0000000000000000\n");
 }
 
 TEST_F(FileViewers, help_viewer_shows_the_user_guide_of_the_working_directory)
