@@ -1,12 +1,46 @@
 #include "FrameSource.h"
 
+#include "JpegLsPayload.h"
 #include "TestPattern.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace TestPeer {
+
+namespace {
+
+// Rows [first, first + count) of a RAW band.
+ImageUpdate rawRows(const ImageUpdate& band, int first, int count)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(band.width) * 4u;
+    ImageUpdate part = band;
+    part.y = band.y + first;
+    part.height = count;
+    part.data.assign(band.data.begin() + static_cast<std::ptrdiff_t>(first * rowBytes),
+                     band.data.begin() + static_cast<std::ptrdiff_t>((first + count) * rowBytes));
+    return part;
+}
+
+// Codes a RAW band as JPEG-LS into `out`, in halves while it is larger than maxBytes.
+void appendJpegLsBands(const ImageUpdate& raw, std::size_t maxBytes, std::vector<ImageUpdate>& out)
+{
+    ImageUpdate coded = raw;
+    coded.codec = ZyrCodec::CodecJpegLs;
+    coded.data = JpegLsPayload::encode(raw.data, raw.width, raw.height);
+    if (coded.data.size() <= maxBytes || raw.height == 1) {
+        out.push_back(std::move(coded));
+        return;
+    }
+    const int upper = raw.height / 2;
+    appendJpegLsBands(rawRows(raw, 0, upper), maxBytes, out);
+    appendJpegLsBands(rawRows(raw, upper, raw.height - upper), maxBytes, out);
+}
+
+} // namespace
 
 FrameSource::FrameSource() : m_pattern("bars"), m_frame(0) {}
 
@@ -54,6 +88,8 @@ std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int 
         }
         pattern = m_pattern;
     }
+    if (codec == ZyrCodec::CodecJpegLs)
+        return jpegLsPatternFrame(pattern, width, height, frame);
     return patternFrame(pattern, width, height, frame);
 }
 
@@ -73,6 +109,15 @@ std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, i
         band.data = TestPattern::raw(pattern, 0, top, width, band.height, frame);
         updates.push_back(band);
     }
+    return updates;
+}
+
+std::vector<ImageUpdate> FrameSource::jpegLsPatternFrame(const std::string& pattern, int width, int height, int frame,
+                                                         std::size_t maxBandBytes)
+{
+    std::vector<ImageUpdate> updates;
+    for (const ImageUpdate& raw : patternFrame(pattern, width, height, frame))
+        appendJpegLsBands(raw, maxBandBytes, updates);
     return updates;
 }
 

@@ -10,14 +10,16 @@
 namespace TestPeer {
 
 // Makes the frames the sender answers image-update requests with: the moving
-// test pattern in RAW, or, for a codec with a loaded payload, that payload as one
-// update of the whole display. Thread-safe (the pump and the test both use it).
+// test pattern in RAW bands, or in JPEG-LS bands coded here, or, for a codec with
+// a loaded payload, that payload as one update of the whole display. Thread-safe
+// (the pump and the test both use it).
 class FrameSource final
 {
 public:
     // Rows per RAW update at most, and bytes per RAW update at most: each request
     // stays well under the receiver's message size limit (2 MB) at any width the
-    // sender allows (8192 pixels: 32 rows a band).
+    // sender allows (8192 pixels: 32 rows a band). JPEG-LS bands keep to the same
+    // byte limit.
     static constexpr int kBandRows = 64;
     static constexpr std::size_t kMaxBandBytes = 1024u * 1024u;
     // Payload files larger than this are refused.
@@ -34,10 +36,18 @@ public:
     bool hasPayload(ZyrCodec::ImageCodec codec) const;
 
     // The next frame for a width x height display: the payload of codec when one
-    // is loaded, else the pattern in RAW bands. Advances the frame number.
+    // is loaded, else the pattern in JPEG-LS bands for JPEG-LS and in RAW bands
+    // for every other codec. Advances the frame number. Throws
+    // std::runtime_error when the JPEG-LS library refuses a band.
     std::vector<ImageUpdate> nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
+    // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
+    // band whose payload is larger than maxBandBytes split into halves until it
+    // fits or is one row (a row of 8192 pixels codes to 128 KiB at most, so at
+    // the default limit every band fits). Decoded, the bands are the RAW bands.
+    static std::vector<ImageUpdate> jpegLsPatternFrame(const std::string& pattern, int width, int height, int frame,
+                                                       std::size_t maxBandBytes = kMaxBandBytes);
     int frameNumber() const;
 
     // Reads a payload file; throws std::runtime_error when it cannot be read, is

@@ -34,15 +34,19 @@ bool toSize(const std::string& text, int& width, int& height)
 std::string ProgramOptions::usage()
 {
     return "usage: test-sender [--port N] [--user U [--domain D] --password P] [--pattern NAME]\n"
-           "                   [--codec raw|jpegls --payload FILE] [--fps F] [--size WxH]\n"
+           "                   [--codec raw|jpegls [--payload FILE]] [--fps F] [--size WxH]\n"
            "A loopback stand-in for the remote sender. It listens on ssl (anonymous\n"
            "Diffie-Hellman) at 127.0.0.1, port 42966 unless --port says otherwise, logs\n"
            "each call on standard output and ends on SIGINT or SIGTERM.\n"
            "  --user, --password  offer the user/domain/password logon for this account;\n"
            "                      without --user the sender offers anonymous logon\n"
            "  --pattern NAME      bars, gradient, checker or solid (default bars)\n"
-           "  --codec raw|jpegls  jpegls sends the JPEG-LS payload of --payload (a whole\n"
-           "                      frame of --size) for every frame; default raw\n"
+           "  --codec raw|jpegls  jpegls offers JPEG-LS as well as RAW; when the receiver\n"
+           "                      chooses it, the pattern goes out coded in lossless\n"
+           "                      JPEG-LS bands (default raw: RAW only)\n"
+           "  --payload FILE      with --codec jpegls: send this JPEG-LS payload (a whole\n"
+           "                      frame of --size, as the receiver decodes it) for every\n"
+           "                      frame in place of the coded pattern\n"
            "  --fps F             frames per second at most (default 10)\n"
            "  --size WxH          the sender's desktop size (default 1024x768)\n";
 }
@@ -106,8 +110,8 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& op
             return false;
         }
     }
-    if (options.codec == "jpegls" && options.payloadFile.empty()) {
-        error = "--codec jpegls needs --payload FILE";
+    if (!options.payloadFile.empty() && options.codec != "jpegls") {
+        error = "--payload needs --codec jpegls";
         return false;
     }
     if (!options.user.empty() && options.password.empty()) {

@@ -16,7 +16,7 @@ struct ProgramOptions
     std::string password;
     std::string pattern = "bars";
     std::string codec = "raw";   // "raw" or "jpegls"
-    std::string payloadFile;     // the JPEG-LS payload sent for every frame
+    std::string payloadFile;     // a JPEG-LS payload sent for every frame in place of the pattern
     double fps = 10;
     int width = 1024;
     int height = 768;

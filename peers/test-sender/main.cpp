@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);
-        if (options.codec == "jpegls")
+        if (!options.payloadFile.empty())
             sender.frames().setPayload(ZyrCodec::CodecJpegLs,
                                        TestPeer::FrameSource::readPayloadFile(options.payloadFile));
         sender.log().setEcho(&std::cout);

@@ -52,6 +52,12 @@ TEST(ProgramOptionsParse, reads_every_option)
     ASSERT_TRUE(parse({}, anonymous, error));
     EXPECT_EQ(42966, anonymous.port);
     EXPECT_EQ(SecurityNS::AuthenticationMethods{SecurityNS::Anonymous}, anonymous.script().methods);
+
+    // Without a payload file the sender codes its pattern itself.
+    ProgramOptions coded;
+    ASSERT_TRUE(parse({"--codec", "jpegls"}, coded, error)) << error;
+    EXPECT_TRUE(coded.payloadFile.empty());
+    EXPECT_EQ((ZyrCodec::CodecList{ZyrCodec::CodecJpegLs, ZyrCodec::CodecRaw}), coded.script().codecs);
 }
 
 TEST(ProgramOptionsParse, refuses_bad_arguments)
@@ -59,7 +65,7 @@ TEST(ProgramOptionsParse, refuses_bad_arguments)
     const std::vector<std::vector<const char*>> bad{
         {"--port", "0"},         {"--port", "65536"},     {"--port", "12ab"},    {"--port"},
         {"--fps", "0"},          {"--fps", "fast"},       {"--size", "640"},     {"--size", "0x480"},
-        {"--size", "9000x10"},   {"--codec", "nc"},       {"--codec", "jpegls"}, {"--pattern", "plaid"},
+        {"--size", "9000x10"},   {"--codec", "nc"},       {"--payload", "f"},    {"--pattern", "plaid"},
         {"--user", "alice"},     {"--frobnicate", "1"},
     };
     for (const auto& args : bad) {
@@ -91,12 +97,12 @@ int freePort()
     return ntohs(address.sin_port);
 }
 
-TEST(ProgramRun, accepts_an_anonymous_receiver_and_stops_on_sigterm)
+TEST(ProgramRun, accepts_an_anonymous_receiver_codes_jpegls_and_stops_on_sigterm)
 {
     TestSupport::TempDir dir;
     const int port = freePort();
     TestSupport::ChildProcess sender(TestSupport::binDir() + "/test-sender",
-                                     {"--port", std::to_string(port), "--size", "64x64", "--fps", "50"},
+                                     {"--port", std::to_string(port), "--size", "64x64", "--fps", "50", "--codec", "jpegls"},
                                      {}, dir.path());
     const bool listening = sender.waitFor(
         [&] { return sender.out().find("listening on") != std::string::npos; }, 5000);
@@ -110,8 +116,11 @@ TEST(ProgramRun, accepts_an_anonymous_receiver_and_stops_on_sigterm)
         ASSERT_EQ(SecurityNS::Success, client.security()->authenticateAnonymous(client.contextId()));
         Sender::ISenderIntfPrx main;
         ASSERT_EQ(SecurityNS::Success, client.authorize(main));
+        main->getCodecIntf()->setCodec(ZyrCodec::CodecJpegLs);
         main->getDisplayIntf()->requestImageUpdate(true);
-        EXPECT_TRUE(client.servant().waitForFrames(1));
+        ASSERT_TRUE(client.servant().waitForFrames(1));
+        // No payload file: the pattern itself, coded.
+        EXPECT_EQ(static_cast<int>(ZyrCodec::CodecJpegLs), client.servant().frames().at(0).updates.at(0).codec);
     }
 
     sender.signal(SIGTERM);

@@ -4,6 +4,7 @@
 #include "RecordingReceiver.h"
 
 #include "FrameSource.h"
+#include "JpegLsDecoder.h"
 #include "TestCursor.h"
 #include "TestPattern.h"
 #include "TestSender.h"
@@ -23,6 +24,31 @@ using PeerTest::ReceiverClient;
 using TestPeer::SenderScript;
 using TestPeer::TestSender;
 
+// What a width x height frame buffer holds after the receiver's own JPEG-LS
+// decoder took `updates` (recorded or made here); guard bytes where no band fell.
+template <typename Update>
+Ice::ByteSeq decodeJpegLsFrame(const std::vector<Update>& updates, int width, int height)
+{
+    Ice::ByteSeq pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0xA5);
+    const ZyrCodec::PixelBufferView view{pixels.data(), width, height, width * 4, ZyrCodec::PixelFormat::Xrgb32};
+    ZyrCodec::JpegLsDecoder decoder;
+    for (const Update& update : updates) {
+        EXPECT_EQ(static_cast<int>(ZyrCodec::CodecJpegLs), static_cast<int>(update.codec)) << "band at " << update.y;
+        const ZyrCodec::UpdateRect rect{update.x, update.y, update.width, update.height};
+        EXPECT_TRUE(decoder.decode(update.data.data(), update.data.size(), rect, view)) << "band at " << update.y;
+    }
+    return pixels;
+}
+
+// The RAW frame as the sender sends it, its bands joined.
+Ice::ByteSeq rawPatternFrame(const std::string& pattern, int width, int height, int frame)
+{
+    Ice::ByteSeq pixels;
+    for (const TestPeer::ImageUpdate& band : TestPeer::FrameSource::patternFrame(pattern, width, height, frame))
+        pixels.insert(pixels.end(), band.data.begin(), band.data.end());
+    return pixels;
+}
+
 // A sender and one receiver connection, logged in and registered.
 class Connected : public ::testing::Test
 {
@@ -39,6 +65,18 @@ protected:
         ASSERT_EQ(SecurityNS::Success, client->security()->authenticateAnonymous(client->contextId()));
         ASSERT_EQ(SecurityNS::Success, client->authorize(main));
         ASSERT_TRUE(sender->receiver().waitForReceiver());
+    }
+
+    // Frames answer requests as fast as they come; the receiver chose JPEG-LS.
+    void connectChoosingJpegLs()
+    {
+        TestPeer::SenderOptions options;
+        options.answerRequests = true;
+        options.fps = 0;
+        SenderScript script;
+        script.codecs = {ZyrCodec::CodecJpegLs, ZyrCodec::CodecRaw};
+        connect(options, script);
+        main->getCodecIntf()->setCodec(ZyrCodec::CodecJpegLs);
     }
 
     void TearDown() override
@@ -167,16 +205,9 @@ TEST_F(Connected, image_update_requests_are_answered_one_frame_each)
 
 TEST_F(Connected, payload_codec_frames_carry_the_payload_the_receiver_chose)
 {
-    TestPeer::SenderOptions options;
-    options.answerRequests = true;
-    options.fps = 0;
-    SenderScript script;
-    script.codecs = {ZyrCodec::CodecJpegLs, ZyrCodec::CodecRaw};
-    connect(options, script);
+    connectChoosingJpegLs();
     const Ice::ByteSeq payload{42, 0, 0, 0, 3, 0, 0, 0, 0xFF, 0xD8, 0xFF};
     sender->frames().setPayload(ZyrCodec::CodecJpegLs, payload);
-    const auto codec = main->getCodecIntf();
-    codec->setCodec(ZyrCodec::CodecJpegLs);
     main->getDisplayIntf()->requestImageUpdate(true);
     ASSERT_TRUE(client->servant().waitForFrames(1));
     const auto frame = client->servant().frames().at(0);
@@ -184,6 +215,23 @@ TEST_F(Connected, payload_codec_frames_carry_the_payload_the_receiver_chose)
     EXPECT_EQ(ZyrCodec::CodecJpegLs, frame.updates[0].codec);
     EXPECT_EQ(payload, frame.updates[0].data);
     EXPECT_EQ(150, frame.updates[0].height);
+}
+
+TEST_F(Connected, jpegls_frames_without_a_payload_decode_to_the_raw_pattern)
+{
+    connectChoosingJpegLs();
+    const auto display = main->getDisplayIntf();
+    const std::vector<std::string>& patterns = TestPeer::TestPattern::names();
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        sender->frames().setPattern(patterns[i]);
+        display->requestImageUpdate(i == 0);
+        ASSERT_TRUE(client->servant().waitForFrames(i + 1)) << patterns[i];
+        const PeerTest::RecordedFrame frame = client->servant().frames().at(i);
+        EXPECT_EQ(3u, frame.updates.size()) << patterns[i]; // 64 + 64 + 22 rows, as in RAW
+        EXPECT_TRUE(rawPatternFrame(patterns[i], 100, 150, static_cast<int>(i)) ==
+                    decodeJpegLsFrame(frame.updates, 100, 150))
+            << patterns[i];
+    }
 }
 
 TEST_F(Connected, structure_and_copy_updates_keep_their_order)
@@ -312,6 +360,42 @@ TEST(TestPatterns, wide_frames_come_in_bands_under_the_receivers_message_limit)
     }
     EXPECT_EQ(100, rows);
     EXPECT_TRUE(TestPeer::FrameSource::patternFrame("solid", 0, 100, 0).empty());
+}
+
+TEST(TestPatterns, jpegls_bands_keep_to_the_size_limit_and_decode_to_the_raw_frame)
+{
+    struct Case
+    {
+        const char* pattern;
+        int width, height;
+        std::size_t limit;
+        std::size_t bands; // 0: more than the RAW frame has
+    };
+    const std::size_t rawLimit = TestPeer::FrameSource::kMaxBandBytes;
+    const Case cases[] = {
+        {"gradient", 200, 100, rawLimit, 2}, // the RAW bands: 64 + 36 rows
+        {"checker", 8192, 40, rawLimit, 2},  // 32 + 8 rows
+        {"gradient", 200, 100, 2000, 0},     // halves until each fits
+        {"bars", 37, 9, 1, 9},               // nothing fits: one row a band
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.pattern) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " limit " + std::to_string(c.limit);
+        const auto bands = TestPeer::FrameSource::jpegLsPatternFrame(c.pattern, c.width, c.height, 3, c.limit);
+        if (c.bands)
+            EXPECT_EQ(c.bands, bands.size()) << name;
+        else
+            EXPECT_GT(bands.size(), TestPeer::FrameSource::patternFrame(c.pattern, c.width, c.height, 3).size()) << name;
+        int row = 0;
+        for (const TestPeer::ImageUpdate& band : bands) {
+            EXPECT_EQ(row, band.y) << name;
+            EXPECT_TRUE(band.data.size() <= c.limit || band.height == 1) << name << " band at " << band.y;
+            row += band.height;
+        }
+        EXPECT_EQ(c.height, row) << name;
+        EXPECT_TRUE(rawPatternFrame(c.pattern, c.width, c.height, 3) == decodeJpegLsFrame(bands, c.width, c.height))
+            << name;
+    }
 }
 
 TEST(TestPatterns, differ_by_name_and_frame_and_refuse_unknown_names)
