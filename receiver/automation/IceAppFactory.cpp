@@ -13,6 +13,9 @@ IceAppFactory* IceAppFactory::getInstance()
 
 void IceAppFactory::setInstance(IceAppFactory* factory)
 {
+    if (factory == m_instance)
+        return;
+    delete m_instance;
     m_instance = factory;
 }
 

@@ -11,15 +11,15 @@ class IReceiverApplication;
 namespace ZyrTralvic {
 
 // Makes the automation application servant. One factory is installed per process
-// (embedded mode installs IceTralvicAppFactory during the option scan); it is never
-// deleted. Main thread.
+// (embedded mode installs IceTralvicAppFactory during the option scan) and owned
+// here until the next one replaces it. Main thread.
 class IceAppFactory
 {
 public:
     virtual ~IceAppFactory();
 
     static IceAppFactory* getInstance();
-    // Installs factory; the previous one is neither deleted nor told.
+    // Installs factory and takes it over; the previous one is deleted.
     static void setInstance(IceAppFactory* factory);
 
     // The base form asks the installed factory; it throws IIceFailedException when
