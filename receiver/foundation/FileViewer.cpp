@@ -1,0 +1,147 @@
+#include "FileViewer.h"
+
+#include "FileViewerException.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace ZyrUtilities {
+
+FileViewer::FileViewer(const QString& viewer) : m_viewer(viewer) {}
+
+FileViewer::FileViewer(const FileViewer& other) : m_viewer(other.m_viewer) {}
+
+FileViewer::~FileViewer()
+{
+    delete m_process;
+}
+
+bool FileViewer::isFound(const QString& program) const
+{
+    return isExecutableFile(program);
+}
+
+void FileViewer::showFile(const QString& file)
+{
+    try {
+        startProcess(file, m_viewer);
+    } catch (const FileViewerExecutionException&) {
+        startProcess(file, getDefaultViewer());
+    }
+}
+
+QString FileViewer::getName() const
+{
+    if (isFound(m_viewer))
+        return m_viewer;
+    const QString fallback = getDefaultViewer();
+    if (isFound(fallback))
+        return fallback;
+    return "unknown";
+}
+
+bool FileViewer::validate(const QString& file) const
+{
+    if (!isFound(m_viewer) && !isFound(getDefaultViewer()))
+        throw FileViewerNotFoundException();
+    if (!isReadableFile(file))
+        throw FileNotFoundException();
+    return true;
+}
+
+void FileViewer::startProcess(const QString& file, const QString& viewer)
+{
+    delete m_process;
+    m_process = new QProcess();
+    if (!isReadableFile(file))
+        throw FileNotFoundException();
+    // The program and the file go to the process as they are, never through a shell.
+    m_process->start(QDir::toNativeSeparators(viewer), QStringList() << QDir::toNativeSeparators(file),
+                     QIODevice::ReadWrite);
+    if (!m_process->waitForStarted(StartTimeoutMs))
+        throw FileViewerExecutionException();
+}
+
+QString FileViewer::getViewer() const
+{
+    return m_viewer;
+}
+
+bool FileViewer::isReadableFile(const QString& path) const
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isReadable() && !info.isDir();
+}
+
+bool FileViewer::isExecutableFile(const QString& path) const
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isExecutable() && !info.isDir();
+}
+
+HtmlViewer::HtmlViewer(const QString& viewer)
+    : FileViewer(viewer),
+      m_browsers{"firefox", "mozilla", "netscape"},
+      m_directories{"/usr/bin", "/usr/local/bin", "/opt/firefox", "/opt/mozilla"},
+      m_fallback("firefox")
+{
+}
+
+HtmlViewer::HtmlViewer(const HtmlViewer& other) : HtmlViewer(other.getViewer()) {}
+
+FileViewer* HtmlViewer::clone() const
+{
+    return new HtmlViewer(*this);
+}
+
+bool HtmlViewer::isInPath(const QString& name) const
+{
+    if (name.isEmpty())
+        return false;
+    if (isExecutableFile(name))
+        return true;
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    for (const QString& directory : QString::fromLocal8Bit(path).split(':', Qt::SkipEmptyParts)) {
+        if (isExecutableFile(directory + "/" + name))
+            return true;
+    }
+    return false;
+}
+
+bool HtmlViewer::isFound(const QString& program) const
+{
+    return isInPath(program);
+}
+
+QString HtmlViewer::getName() const
+{
+    return FileViewer::getName();
+}
+
+bool HtmlViewer::validate(const QString& file) const
+{
+    return FileViewer::validate(file);
+}
+
+QString HtmlViewer::getDefaultViewer() const
+{
+    for (const QString& browser : m_browsers) {
+        if (isInPath(browser))
+            return browser;
+    }
+    for (const QString& browser : m_browsers) {
+        for (const QString& directory : m_directories) {
+            const QString candidate = directory + "/" + browser;
+            if (isExecutableFile(candidate))
+                return candidate;
+        }
+    }
+    return m_fallback;
+}
+
+} // namespace ZyrUtilities

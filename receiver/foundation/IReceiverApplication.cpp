@@ -1,0 +1,1 @@
+#include "IReceiverApplication.h"

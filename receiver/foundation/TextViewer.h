@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextEdit;
+
+namespace ZyrUtilities {
+
+// A read-only top-level window that shows a text file (the licence text of the
+// about box). GUI thread; Qt's parent owns it.
+class TextViewer final : public QWidget
+{
+public:
+    explicit TextViewer(QWidget* parent = nullptr);
+
+    // Stores the path and shows the file; a file that cannot be read leaves the
+    // shown text as it was.
+    void setTextFilePath(const QString& path);
+    QString text() const;
+
+private:
+    QString m_path;
+    QTextEdit* m_textEdit;
+};
+
+} // namespace ZyrUtilities

@@ -1,0 +1,54 @@
+#include "XParams.h"
+
+#include "X11Utilities.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The first visual of the list with this depth and class TrueColor, or null.
+Visual* findTrueColor(const XVisualInfo* list, int count, int depth)
+{
+    for (int i = 0; i < count; ++i) {
+        if (list[i].depth == depth && list[i].c_class == TrueColor)
+            return list[i].visual;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+XParams::XParams(int& argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) {
+            m_displayName = argv[i + 1];
+            break;
+        }
+    }
+    if (!m_displayName)
+        m_displayName = std::getenv("DISPLAY");
+
+    m_display = XOpenDisplay(m_displayName);
+    if (!m_display)
+        return;
+    Utilities::X11Utilities::initializeXlibraries(m_display);
+    m_screen = DefaultScreen(m_display);
+    m_rootWindow = RootWindow(m_display, m_screen);
+
+    XVisualInfo pattern = {};
+    int count = 0;
+    XVisualInfo* list = XGetVisualInfo(m_display, VisualNoMask, &pattern, &count);
+    if (!list)
+        return;
+    m_visual = findTrueColor(list, count, 24);
+    if (!m_visual)
+        m_visual = findTrueColor(list, count, 16);
+    if (m_visual)
+        m_colormap = XCreateColormap(m_display, m_rootWindow, m_visual, AllocNone);
+    XFree(list);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Brings Xlib in: include it after every Qt header (Xlib defines None, Bool, ...).
+#include <X11/Xlib.h>
+
+// The X display, visual and colormap with which the receiver creates its Qt
+// application: the display named by "-display" or DISPLAY, and its first 24-bit
+// (else 16-bit) TrueColor visual with a colormap of its own. Lives on the stack
+// of the application's run step, main thread; the display stays open (the
+// application closes it when it ends).
+class XParams final
+{
+public:
+    XParams(int& argc, char** argv);
+
+    Display* getDisplay() const { return m_display; }
+    Visual* getVisual() const { return m_visual; }
+    XID getColormap() const { return m_colormap; }
+    int getScreen() const { return m_screen; }
+    // The display name used: from the arguments or the environment; null when none.
+    const char* getDisplayName() const { return m_displayName; }
+
+private:
+    Display* m_display = nullptr;
+    Visual* m_visual = nullptr;
+    XID m_colormap = 0;
+    XID m_rootWindow = 0;
+    int m_screen = 0;
+    const char* m_displayName = nullptr;
+};

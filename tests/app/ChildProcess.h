@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A program started in the background, its output in files, so that a test can
+// watch it, signal it and collect its exit status. Killed on destruction if it
+// still runs.
+class ChildProcess
+{
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const std::string& outputDir);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Polls condition every 20 ms until it holds, the program ends, or timeoutMs passes.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
+    bool isRunning();
+    void signal(int number);
+    // The exit status, or -1 when it did not end within timeoutMs (it is then killed)
+    // or ended by a signal.
+    int waitExit(int timeoutMs = 20000);
+    std::string err() const;
+
+private:
+    int m_pid = -1;
+    int m_status = -1;
+    bool m_ended = false;
+    std::string m_errPath;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,309 @@
+// The receiver run as a program: its command line, exit statuses, log, embedded
+// start with the endpoint file and the Start rendezvous, and the orderly end on
+// interrupt and terminate signals.
+
+#include "ChildProcess.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "XvfbGuard.h"
+
+#include <IceTralvicTypeInfo.h>
+
+#include <Ice/Ice.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace TestSupport;
+
+namespace {
+
+std::string tralvic()
+{
+    return binDir() + "/tralvic";
+}
+
+// A receiver run in a home directory of its own.
+class ReceiverRun : public ::testing::Test
+{
+protected:
+    std::map<std::string, std::string> env() const
+    {
+        return {{"HOME", m_home.path()},
+                {"XDG_CONFIG_HOME", m_home.path()},
+                {"XDG_RUNTIME_DIR", m_home.path()},
+                {"TRALVIC_CONFIG_FILE", m_home.file("tralvicconfig")},
+                {"TRALVIC_ICE_CONFIG_FILE", m_home.file("iceconfig")}};
+    }
+    std::string logText() const { return readFile(m_home.path() + "/.vadidurarizu/tralvic/lumo.log"); }
+    bool logHas(const std::string& text) const { return logText().find(text) != std::string::npos; }
+    std::string settingsArchive() const { return m_home.path() + "/Ostrel/tralvic.conf"; }
+
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> args)
+    {
+        args.push_back("Tralvic.Log.Level=DEBUG");
+        return std::make_unique<ChildProcess>(tralvic(), args, env(), m_output.path());
+    }
+
+    // The positions of the four shutdown steps in the log, all found and in order.
+    void expectOrderlyShutdown() const
+    {
+        const std::string log = logText();
+        std::size_t previous = 0;
+        for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",
+                                 "customEvent: StopHandlersEvent", "automation hook removed",
+                                 "customEvent: StopQtEvent", "event loop ended: 0"}) {
+            const std::size_t at = log.find(step);
+            ASSERT_NE(at, std::string::npos) << step << "\n" << log;
+            EXPECT_GT(at, previous) << step;
+            previous = at;
+        }
+    }
+
+    TempDir m_home;
+    TempDir m_output;
+};
+
+// ---- Version and usage ----
+
+struct InfoCase
+{
+    const char* option;
+    bool isVersion;
+};
+
+class InfoOptions : public ReceiverRun, public ::testing::WithParamInterface<InfoCase>
+{
+};
+
+TEST_P(InfoOptions, writes_its_text_on_standard_error_and_exits_with_zero)
+{
+    const ProgramResult result = runProgram(tralvic(), {GetParam().option}, env());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");
+    const std::string expected =
+        GetParam().isVersion
+            ? std::string("Ostrel Lumo Receiver - Version 5.4.5    Build Date: ") + __DATE__ + "\n"
+            : "Usage: " + tralvic() +
+                  "\n [-config file]\n [-directory file | -esdir service1 service2 ... [-esdirsettings]]\n"
+                  " [-nosplash]\n [-v | -ver | -version]\n [-h | -help | -?]\n\n";
+    EXPECT_EQ(result.err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSpellings, InfoOptions,
+                         ::testing::Values(InfoCase{"-version", true}, InfoCase{"-ver", true},
+                                           InfoCase{"-v", true}, InfoCase{"-help", false},
+                                           InfoCase{"-h", false}, InfoCase{"-?", false}),
+                         [](const ::testing::TestParamInfo<InfoCase>& info) {
+                             const std::string option = info.param.option;
+                             return option == "-?" ? std::string("question") : option.substr(1);
+                         });
+
+TEST_F(ReceiverRun, first_of_help_and_version_wins)
+{
+    EXPECT_EQ(runProgram(tralvic(), {"-h", "-v"}, env()).err.rfind("Usage: ", 0), 0u);
+    EXPECT_EQ(runProgram(tralvic(), {"-v", "-h"}, env()).err.rfind("Ostrel Lumo Receiver - ", 0), 0u);
+}
+
+// ---- Command-line errors ----
+
+TEST_F(ReceiverRun, more_than_256_arguments_end_with_status_1)
+{
+    std::vector<std::string> args(255, "x=1");
+    args.push_back("-v"); // 257 with the program name
+    const ProgramResult tooMany = runProgram(tralvic(), args, env());
+    EXPECT_EQ(tooMany.exitStatus, 1);
+    EXPECT_EQ(tooMany.out, "Error: number of command line arguments greater than 256\n");
+
+    args.erase(args.begin()); // 256 are accepted
+    EXPECT_EQ(runProgram(tralvic(), args, env()).exitStatus, 0);
+}
+
+TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-enableIceAutomation"},
+          std::vector<std::string>{"-enableIceAutomation", "-nosplash"},
+          std::vector<std::string>{"-enableIceAutomation", ""},
+          std::vector<std::string>{"--enableIceAutomation"}}) {
+        const ProgramResult result = runProgram(tralvic(), args, env());
+        EXPECT_EQ(result.exitStatus, 1) << args.size();
+        EXPECT_EQ(result.err, "Filename not specified with -enableIceAutomation command line option!\n");
+    }
+}
+
+TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_was)
+{
+    REQUIRE_X_DISPLAY();
+    const std::string endpoint = m_home.write("endpoint", "left over");
+    auto receiver = start({"-nosplash", "-enableIceAutomation", endpoint});
+    EXPECT_EQ(receiver->waitExit(), 1);
+    EXPECT_EQ(readFile(endpoint), "left over");
+    EXPECT_TRUE(logHas("ReceiverApplication::writeEndpoint File already exists!"));
+    EXPECT_TRUE(logHas("ReceiverApplication::run:"));
+    EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+TEST_F(ReceiverRun, unreachable_sender_directory_is_a_failure)
+{
+    REQUIRE_X_DISPLAY();
+    // Embedded, so that no message box waits for a user.
+    auto receiver = start({"-enableIceAutomation", m_home.file("endpoint"), "-directory",
+                           m_home.file("no-such-directory")});
+    EXPECT_EQ(receiver->waitExit(), 1);
+    EXPECT_TRUE(logHas("ReceiverApplication::run Directory not found or can't access!"));
+    EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+// ---- Plain run: log banner, signals, settings ----
+
+class EndingSignal : public ReceiverRun, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EndingSignal, ends_through_the_four_shutdown_steps_and_saves_the_settings)
+{
+    REQUIRE_X_DISPLAY();
+    auto receiver = start({"-nosplash", "Tralvic.Log.MaxFileSize=2048"});
+    ASSERT_TRUE(receiver->waitFor([this] { return logHas("UIDirector::doActivate"); })) << receiver->err();
+    receiver->signal(GetParam());
+    EXPECT_EQ(receiver->waitExit(), 0) << receiver->err();
+
+    const std::string rule(53, '#');
+    const std::regex banner("^(\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d INFO  - (.*)\n){5}");
+    const std::string log = logText();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, banner)) << log;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; lines.size() < 5 && (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(log.substr(at + 26, end - at - 26));
+    EXPECT_EQ(lines, (std::vector<std::string>{rule, "#",
+                                               std::string("# Ostrel Lumo Receiver Version 5.4.5    Build Date: ") + __DATE__,
+                                               "#", rule}));
+    EXPECT_TRUE(logHas("VRXApplication::shutdownOnInterruptCallback, signal: " + std::to_string(GetParam())));
+    expectOrderlyShutdown();
+    EXPECT_NE(readFile(settingsArchive()).find("MaxFileSize=2048"), std::string::npos)
+        << readFile(settingsArchive());
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, EndingSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+// ---- Embedded run ----
+
+// A controlling program's side of the automation interface.
+class Controller
+{
+public:
+    explicit Controller(const std::string& proxy)
+    {
+        Ice::InitializationData data;
+        data.properties = Ice::createProperties();
+        data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+        data.properties->setProperty("IceSSL.VerifyPeer", "0");
+        data.properties->setProperty("IceSSL.Ciphers", "ADH:@SECLEVEL=0");
+        data.properties->setProperty("IceSSL.Protocols", "tls1_2");
+        data.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
+        m_communicator = Ice::initialize(data);
+        app = ZyrTralvic::IIceAppPrx::checkedCast(m_communicator->stringToProxy(proxy));
+    }
+    ~Controller() { m_communicator->destroy(); }
+
+    ZyrTralvic::IIceAppPrx app;
+
+private:
+    Ice::CommunicatorPtr m_communicator;
+};
+
+class EmbeddedRun : public ReceiverRun
+{
+protected:
+    // Starts the receiver embedded and returns the proxy text of its endpoint file.
+    std::string startEmbedded()
+    {
+        m_receiver = start({"-nosplash", "-enableIceAutomation", m_endpoint});
+        EXPECT_TRUE(m_receiver->waitFor([this] { return readFile(m_endpoint).size() > 30; }))
+            << m_receiver->err();
+        const std::string text = readFile(m_endpoint);
+        const std::regex line("^TralvicAutomation\\.Proxy=\"([^\"\n]+ -t -e 1\\.[01]:ssl -h 127\\.0\\.0\\.1 -p \\d+[^\"\n]*)\"$");
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(text, match, line)) << text;
+        return match.size() > 1 ? match[1].str() : std::string();
+    }
+
+    // Still waiting for Start: running, and the director not yet activated.
+    void expectWaitingForStart()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(m_receiver->isRunning());
+        EXPECT_FALSE(logHas("UIDirector::doActivate"));
+    }
+
+    std::string m_endpoint = m_home.file("endpoint");
+    std::unique_ptr<ChildProcess> m_receiver;
+};
+
+TEST_F(EmbeddedRun, endpoint_file_holds_one_quoted_proxy_for_its_owner_only)
+{
+    REQUIRE_X_DISPLAY();
+    EXPECT_FALSE(startEmbedded().empty());
+    struct stat info = {};
+    ASSERT_EQ(stat(m_endpoint.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    expectWaitingForStart();
+    m_receiver->signal(SIGTERM);
+    EXPECT_EQ(m_receiver->waitExit(), 0);
+}
+
+TEST_F(EmbeddedRun, waits_for_start_then_ends_in_order_without_saving_settings)
+{
+    REQUIRE_X_DISPLAY();
+    const std::string proxy = startEmbedded();
+    expectWaitingForStart();
+
+    Controller controller(proxy);
+    ASSERT_TRUE(controller.app);
+    std::string version;
+    controller.app->GetVersion(version);
+    EXPECT_EQ(version, "Version 5.4.5");
+    controller.app->Start();
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+
+    m_receiver->signal(SIGTERM);
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
+    expectOrderlyShutdown();
+    EXPECT_FALSE(fileExists(settingsArchive()));
+    EXPECT_TRUE(fileExists(m_endpoint)); // never removed by the receiver
+}
+
+TEST_F(EmbeddedRun, stop_from_the_controlling_program_ends_the_run)
+{
+    REQUIRE_X_DISPLAY();
+    Controller controller(startEmbedded());
+    ASSERT_TRUE(controller.app);
+    EXPECT_THROW(controller.app->Stop(), ZyrTralvic::IIcePendingException); // not started yet
+    controller.app->Start();
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+    controller.app->Stop();
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
+    EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+TEST_F(EmbeddedRun, terminate_while_waiting_for_start_ends_in_order)
+{
+    REQUIRE_X_DISPLAY();
+    startEmbedded();
+    expectWaitingForStart();
+    m_receiver->signal(SIGTERM);
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
+    expectOrderlyShutdown();
+    EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+} // namespace

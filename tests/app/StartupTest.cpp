@@ -1,0 +1,273 @@
+// The receiver's option scan, endpoint file, automation hooks and orderly shutdown,
+// in process.
+
+#include "AutomationControls.h"
+#include "CommandLine.h"
+#include "EndpointFile.h"
+#include "Globals.h"
+#include "IceAutomationControls.h"
+#include "IceTralvicApp.h"
+#include "LogCapture.h"
+#include "ReceiverApplication.h"
+#include "TempDir.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+using namespace TestSupport;
+using Receiver::Globals;
+
+namespace {
+
+// Puts the start-up state back to its first values.
+void resetGlobals()
+{
+    Globals::directoryLocations.clear();
+    Globals::propertiesConfigFile = "default-config";
+    Globals::endpointFilename.clear();
+    Globals::isGuiEnabled = true;
+    Globals::isShowGuiDialogs = true;
+    Globals::isShowSplash = true;
+    Globals::isEmbeddedReceiver = false;
+    Globals::isTraderReceiver = false;
+    Globals::isEnterpriseReceiver = false;
+    Globals::isEnterpriseSettings = false;
+    Globals::isWriteEndpointToFile = false;
+}
+
+Receiver::CommandLineResult scan(std::vector<std::string> args)
+{
+    resetGlobals();
+    args.insert(args.begin(), "tralvic");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    int argc = static_cast<int>(argv.size());
+    return Receiver::processCommandlineOptions(argc, argv.data());
+}
+
+// ---- Option scan ----
+
+struct ScanCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    bool trader;
+    bool enterprise;
+    bool enterpriseSettings;
+    bool splash;
+    QStringList locations;
+    std::string config;
+};
+
+class OptionScan : public ::testing::TestWithParam<ScanCase>
+{
+};
+
+TEST_P(OptionScan, sets_the_run_mode_and_files)
+{
+    const ScanCase& c = GetParam();
+    EXPECT_EQ(scan(c.args), Receiver::CommandLineResult::Run);
+    EXPECT_EQ(Globals::isTraderReceiver, c.trader);
+    EXPECT_EQ(Globals::isEnterpriseReceiver, c.enterprise);
+    EXPECT_EQ(Globals::isEnterpriseSettings, c.enterpriseSettings);
+    EXPECT_EQ(Globals::isShowSplash.load(), c.splash);
+    EXPECT_EQ(Globals::directoryLocations, c.locations);
+    EXPECT_EQ(Globals::propertiesConfigFile, c.config);
+    EXPECT_FALSE(Globals::isEmbeddedReceiver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionScan,
+    ::testing::Values(
+        ScanCase{"plain", {}, false, false, false, true, {}, "default-config"},
+        ScanCase{"directory_last", {"-directory"}, true, false, false, true, {}, "default-config"},
+        ScanCase{"directory_then_nosplash", {"-directory", "-nosplash"}, true, false, false, false, {}, "default-config"},
+        ScanCase{"directory_files", {"-directory", "a", "b", "-config", "c"}, true, false, false, true, {"a", "b"}, "c"},
+        ScanCase{"esdir_wins_over_later_directory", {"-esdir", "s1", "s2", "-directory", "d"}, false, true, false, true, {"s1", "s2"}, "default-config"},
+        ScanCase{"directory_wins_over_later_esdir", {"-directory", "d", "-esdir", "s"}, true, false, false, true, {"d"}, "default-config"},
+        ScanCase{"esdirsettings_alone_has_no_effect", {"-esdirsettings"}, false, false, false, true, {}, "default-config"},
+        ScanCase{"esdirsettings_with_esdir", {"-esdirsettings", "-esdir", "s"}, false, true, true, true, {"s"}, "default-config"},
+        ScanCase{"config_last_is_empty", {"-config"}, false, false, false, true, {}, ""},
+        ScanCase{"settings_and_ice_options_are_skipped", {"Tralvic.Log.Level=DEBUG", "--Ice.Trace.Network=1", "-Directory"}, false, false, false, true, {}, "default-config"}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+TEST(OptionScanEmbedded, any_argument_containing_the_option_selects_embedded_mode)
+{
+    for (const char* option : {"-enableIceAutomation", "--enableIceAutomation", "x-enableIceAutomationy"}) {
+        EXPECT_EQ(scan({option, "endpoint-file"}), Receiver::CommandLineResult::Run) << option;
+        EXPECT_TRUE(Globals::isEmbeddedReceiver);
+        EXPECT_FALSE(Globals::isGuiEnabled);
+        EXPECT_FALSE(Globals::isShowGuiDialogs);
+        EXPECT_TRUE(Globals::isWriteEndpointToFile);
+        EXPECT_EQ(Globals::endpointFilename, "endpoint-file");
+        EXPECT_NE(dynamic_cast<Receiver::IceAutomationControls*>(Receiver::AutomationControls::getInstance()), nullptr);
+        Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
+    }
+}
+
+// ---- Endpoint file ----
+
+TEST(EndpointFile, holds_exactly_the_quoted_proxy_for_its_owner_only)
+{
+    TempDir dir;
+    const mode_t old = umask(0);
+    Receiver::writeEndpointFile(dir.file("endpoint"), "id -t -e 1.0:ssl -h 127.0.0.1 -p 4000");
+    umask(old);
+    EXPECT_EQ(readFile(dir.file("endpoint")), "TralvicAutomation.Proxy=\"id -t -e 1.0:ssl -h 127.0.0.1 -p 4000\"");
+    struct stat info = {};
+    ASSERT_EQ(stat(dir.file("endpoint").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(EndpointFile, never_replaces_or_follows_what_is_already_there)
+{
+    TempDir dir;
+    LogCapture log;
+    const std::string existing = dir.write("endpoint", "keep");
+    EXPECT_THROW(Receiver::writeEndpointFile(existing, "p"), Receiver::FileAlreadyExistsException);
+    EXPECT_EQ(readFile(existing), "keep");
+    EXPECT_TRUE(log.contains("ERROR - ReceiverApplication::writeEndpoint File already exists!"));
+
+    // A link planted at the name, even a dangling one, is refused and its target not made.
+    ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_THROW(Receiver::writeEndpointFile(dir.file("link"), "p"), Receiver::FileAlreadyExistsException);
+    EXPECT_FALSE(fileExists(dir.file("target")));
+
+    EXPECT_THROW(Receiver::writeEndpointFile(dir.file("missing/endpoint"), "p"),
+                 Receiver::UnableToOpenFileException);
+    EXPECT_TRUE(log.contains("ERROR - ReceiverApplication::writeEndpoint Unable to open file!"));
+}
+
+// ---- Automation hooks ----
+
+// A hook that records what is done to it.
+struct RecordingHook final : Receiver::AutomationControls
+{
+    explicit RecordingHook(std::vector<std::string>& calls) : calls(calls) {}
+    ~RecordingHook() override { calls.push_back("destroyed"); }
+    void start() override { calls.push_back("start"); }
+    void wait() override { calls.push_back("wait"); }
+    void enableReceiverApp(Receiver::IReceiverApplication*) override { calls.push_back("enable"); }
+    void disableReceiverApp() override { calls.push_back("disable"); }
+    std::string getEndpoint() const override { return "endpoint"; }
+    void cancelWait() override { calls.push_back("cancelWait"); }
+    std::vector<std::string>& calls;
+};
+
+TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
+{
+    Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
+    Receiver::AutomationControls* hook = Receiver::AutomationControls::getInstance();
+    hook->enableReceiverApp(nullptr);
+    hook->wait(); // returns at once
+    EXPECT_EQ(hook->getEndpoint(), "");
+    hook->start();
+    EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
+
+    std::vector<std::string> calls;
+    Receiver::AutomationControls::setInstance(new RecordingHook(calls));
+    EXPECT_FALSE(Receiver::AutomationControls::m_isAppConnected);
+    Receiver::AutomationControls::interruptWait();
+    Receiver::AutomationControls::destroy();
+    EXPECT_EQ(Receiver::AutomationControls::getInstance(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"cancelWait", "destroyed"}));
+    Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
+}
+
+// The application as the automation servant sees it, doing nothing.
+struct IdleApplication final : Receiver::IReceiverApplication
+{
+    int main(int&, char**, Ice::InitializationData&) override { return 0; }
+    int run(int, char**) override { return 0; }
+    Receiver::IUiDirector* getDirector() override { return nullptr; }
+    void stop() override {}
+    void exit() override { m_signalExit.fire(); }
+};
+
+TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoint)
+{
+    ZyrTralvic::IceAppFactory::setInstance(new ZyrTralvic::IceTralvicAppFactory);
+    IdleApplication application;
+    {
+        Receiver::IceAutomationControls hook;
+        hook.enableReceiverApp(&application);
+        EXPECT_TRUE(std::regex_match(hook.getEndpoint(),
+                                     std::regex("[-0-9A-Fa-f]+ -t -e 1\\.0:ssl -h 127\\.0\\.0\\.1 -p \\d+ -t \\d+")))
+            << hook.getEndpoint();
+        hook.start(); // before the wait: kept
+        hook.wait();
+        EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
+    }
+    {
+        Receiver::IceAutomationControls hook;
+        std::thread canceller([&hook] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            hook.cancelWait();
+        });
+        hook.wait();
+        canceller.join();
+    }
+    Receiver::AutomationControls::m_isAppConnected = false;
+}
+
+// ---- Orderly shutdown ----
+
+TEST(OrderlyShutdown, runs_the_four_steps_in_order_once_and_removes_the_hook)
+{
+    LogCapture log;
+    std::vector<std::string> calls;
+    Receiver::AutomationControls::setInstance(new RecordingHook(calls));
+    {
+        Receiver::ReceiverApplication application;
+        application.stop();
+        application.stop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!log.contains("customEvent: StopQtEvent") && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    const std::string text = log.text();
+    std::size_t previous = 0;
+    for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",
+                             "customEvent: StopHandlersEvent", "automation hook removed",
+                             "customEvent: StopQtEvent"}) {
+        const std::size_t at = text.find(step);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << text;
+        EXPECT_GT(at, previous) << step;
+        previous = at;
+    }
+    std::size_t repeats = 0;
+    for (const std::string& line : log.lines())
+        repeats += line.find("DEBUG - ReceiverApplication::stop: shutdown already in progress") != std::string::npos;
+    EXPECT_EQ(repeats, 1u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"disable", "destroyed"}));
+    EXPECT_EQ(Receiver::AutomationControls::getInstance(), nullptr);
+    Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
+}
+
+TEST(OrderlyShutdown, application_ends_with_its_shutdown_thread_when_the_loop_is_gone)
+{
+    // Nobody carries out the posted steps: destroying the application must still
+    // end the waiting shutdown thread instead of leaving it on a dead object.
+    std::vector<std::string> calls;
+    Receiver::AutomationControls::setInstance(new RecordingHook(calls));
+    {
+        Receiver::ReceiverApplication application;
+        application.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(calls.empty()); // the hook was not touched: the steps never ran
+    Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
+}
+
+} // namespace
