@@ -1,0 +1,97 @@
+#include "FramePump.h"
+
+#include <Ice/LocalException.h>
+
+#include <exception>
+
+namespace TestPeer {
+
+FramePump::FramePump(ReceiverLink& link, CallLog& log, FrameMaker makeFrame, double fps,
+                     std::chrono::milliseconds pulse)
+    : m_link(link), m_log(log), m_makeFrame(std::move(makeFrame)),
+      m_frameInterval(fps > 0 ? static_cast<long long>(1000000.0 / fps) : 0), m_pulse(pulse)
+{
+}
+
+FramePump::~FramePump()
+{
+    stop();
+}
+
+void FramePump::start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void FramePump::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_wake.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void FramePump::requestUpdate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_pending;
+    m_wake.notify_all();
+}
+
+int FramePump::pendingRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pending;
+}
+
+void FramePump::run()
+{
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point nextFrame = Clock::now();
+    Clock::time_point nextPulse = Clock::now() + m_pulse;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+        const Clock::time_point now = Clock::now();
+        const bool frameDue = m_pending > 0 && now >= nextFrame && m_link.hasReceiver();
+        const bool pulseDue = m_pulse.count() > 0 && now >= nextPulse;
+        if (!frameDue && !pulseDue) {
+            Clock::time_point wake = now + std::chrono::milliseconds(200);
+            if (m_pending > 0 && nextFrame < wake)
+                wake = nextFrame;
+            if (m_pulse.count() > 0 && nextPulse < wake)
+                wake = nextPulse;
+            m_wake.wait_until(lock, wake);
+            continue;
+        }
+        lock.unlock();
+        try {
+            if (pulseDue) {
+                nextPulse = now + m_pulse;
+                if (m_link.hasReceiver())
+                    m_link.pushSync();
+            }
+            if (frameDue) {
+                nextFrame = now + m_frameInterval;
+                m_link.pushFrame(m_makeFrame());
+            }
+            lock.lock();
+            if (frameDue && m_pending > 0)
+                --m_pending;
+        } catch (const std::exception& e) {
+            // The thread never lets a failure escape: the receiver is gone or broken.
+            m_log.add("Pump.error", e.what());
+            m_link.clear();
+            lock.lock();
+            m_pending = 0;
+        }
+    }
+}
+
+} // namespace TestPeer

@@ -1,0 +1,98 @@
+#include "FrameSource.h"
+
+#include "TestPattern.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace TestPeer {
+
+FrameSource::FrameSource() : m_pattern("bars"), m_frame(0) {}
+
+void FrameSource::setPattern(const std::string& name)
+{
+    if (!TestPattern::isKnown(name))
+        throw std::invalid_argument("unknown pattern: " + name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pattern = name;
+}
+
+std::string FrameSource::pattern() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pattern;
+}
+
+void FrameSource::setPayload(ZyrCodec::ImageCodec codec, const Ice::ByteSeq& payload)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_payloads[codec] = payload;
+}
+
+bool FrameSource::hasPayload(ZyrCodec::ImageCodec codec) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_payloads.count(codec) != 0;
+}
+
+std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
+{
+    std::string pattern;
+    int frame = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        frame = m_frame++;
+        const auto payload = m_payloads.find(codec);
+        if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
+            ImageUpdate update;
+            update.codec = codec;
+            update.width = width;
+            update.height = height;
+            update.data = payload->second;
+            return {update};
+        }
+        pattern = m_pattern;
+    }
+    return patternFrame(pattern, width, height, frame);
+}
+
+std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)
+{
+    std::vector<ImageUpdate> updates;
+    for (int top = 0; top < height; top += kBandRows) {
+        ImageUpdate band;
+        band.codec = ZyrCodec::CodecRaw;
+        band.y = top;
+        band.width = width;
+        band.height = std::min(kBandRows, height - top);
+        band.data = TestPattern::raw(pattern, 0, top, width, band.height, frame);
+        updates.push_back(band);
+    }
+    return updates;
+}
+
+int FrameSource::frameNumber() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frame;
+}
+
+Ice::ByteSeq FrameSource::readPayloadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw std::runtime_error("cannot read payload file " + path);
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        throw std::runtime_error("payload file is empty: " + path);
+    if (static_cast<unsigned long long>(size) > kMaxPayloadBytes)
+        throw std::runtime_error("payload file is too large: " + path);
+    Ice::ByteSeq bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("cannot read payload file " + path);
+    return bytes;
+}
+
+} // namespace TestPeer

@@ -1,0 +1,138 @@
+#include "ProgramOptions.h"
+
+#include "TestPattern.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace TestPeer {
+
+namespace {
+
+bool toInt(const std::string& text, long low, long high, int& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool toSize(const std::string& text, int& width, int& height)
+{
+    const std::string::size_type x = text.find('x');
+    return x != std::string::npos && toInt(text.substr(0, x), 1, 8192, width) &&
+           toInt(text.substr(x + 1), 1, 8192, height);
+}
+
+} // namespace
+
+std::string ProgramOptions::usage()
+{
+    return "usage: test-sender [--port N] [--user U [--domain D] --password P] [--pattern NAME]\n"
+           "                   [--codec raw|jpegls --payload FILE] [--fps F] [--size WxH]\n"
+           "A loopback stand-in for the remote sender. It listens on ssl (anonymous\n"
+           "Diffie-Hellman) at 127.0.0.1, port 42966 unless --port says otherwise, logs\n"
+           "each call on standard output and ends on SIGINT or SIGTERM.\n"
+           "  --user, --password  offer the user/domain/password logon for this account;\n"
+           "                      without --user the sender offers anonymous logon\n"
+           "  --pattern NAME      bars, gradient, checker or solid (default bars)\n"
+           "  --codec raw|jpegls  jpegls sends the JPEG-LS payload of --payload (a whole\n"
+           "                      frame of --size) for every frame; default raw\n"
+           "  --fps F             frames per second at most (default 10)\n"
+           "  --size WxH          the sender's desktop size (default 1024x768)\n";
+}
+
+bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = name == "--port" || name == "--user" || name == "--domain" || name == "--password" ||
+                            name == "--pattern" || name == "--codec" || name == "--payload" || name == "--fps" ||
+                            name == "--size"
+                        ? "missing value for " + name
+                        : "unknown argument " + name;
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (name == "--port") {
+            if (!toInt(value, 1, 65535, options.port)) {
+                error = "--port takes a number from 1 to 65535";
+                return false;
+            }
+        } else if (name == "--user") {
+            options.user = value;
+        } else if (name == "--domain") {
+            options.domain = value;
+        } else if (name == "--password") {
+            options.password = value;
+        } else if (name == "--pattern") {
+            if (!TestPattern::isKnown(value)) {
+                error = "unknown pattern " + value;
+                return false;
+            }
+            options.pattern = value;
+        } else if (name == "--codec") {
+            if (value != "raw" && value != "jpegls") {
+                error = "--codec takes raw or jpegls";
+                return false;
+            }
+            options.codec = value;
+        } else if (name == "--payload") {
+            options.payloadFile = value;
+        } else if (name == "--fps") {
+            char* end = nullptr;
+            options.fps = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(options.fps > 0 && options.fps <= 120)) {
+                error = "--fps takes a number above 0, at most 120";
+                return false;
+            }
+        } else if (name == "--size") {
+            if (!toSize(value, options.width, options.height)) {
+                error = "--size takes WxH, each from 1 to 8192";
+                return false;
+            }
+        } else {
+            error = "unknown argument " + name;
+            return false;
+        }
+    }
+    if (options.codec == "jpegls" && options.payloadFile.empty()) {
+        error = "--codec jpegls needs --payload FILE";
+        return false;
+    }
+    if (!options.user.empty() && options.password.empty()) {
+        error = "--user needs --password";
+        return false;
+    }
+    return true;
+}
+
+SenderScript ProgramOptions::script() const
+{
+    SenderScript script;
+    if (user.empty()) {
+        script.methods = {SecurityNS::Anonymous};
+    } else {
+        script.methods = {SecurityNS::UserDomainPassword};
+        script.user = user;
+        script.domain = domain;
+        script.password = password;
+    }
+    script.codecs = codec == "jpegls" ? ZyrCodec::CodecList{ZyrCodec::CodecJpegLs, ZyrCodec::CodecRaw}
+                                      : ZyrCodec::CodecList{ZyrCodec::CodecRaw};
+    script.width = width;
+    script.height = height;
+    return script;
+}
+
+} // namespace TestPeer

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CallLog.h"
+
+#include <IReceiverIntf.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace TestPeer {
+
+// One update inside a frame: an image rectangle (putImageUpdate, or putImage when
+// asStructure is set) or a copy (putCopy, from srcX/srcY).
+struct ImageUpdate
+{
+    enum Kind { Image, Copy };
+    Kind kind = Image;
+    ZyrCodec::ImageCodec codec = ZyrCodec::CodecRaw;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Ice::ByteSeq data;
+    bool asStructure = false;
+    int srcX = 0;
+    int srcY = 0;
+};
+
+// The sender's link to the receiver's Receiver::IReceiverIntf: the proxy the
+// receiver registered (by identity over its own connection, or as a proxy), and
+// every push the sender makes on it. Every push is a two-way call, so when it
+// returns the receiver has dispatched it; a push without a registered receiver
+// throws std::runtime_error, and Ice failures reach the caller.
+// Thread-safe: the register calls come from dispatch threads, pushes from the
+// test's thread or the frame pump.
+class ReceiverLink final
+{
+public:
+    explicit ReceiverLink(CallLog& log);
+    ReceiverLink(const ReceiverLink&) = delete;
+    ReceiverLink& operator=(const ReceiverLink&) = delete;
+
+    void setReceiver(const Receiver::IReceiverIntfPrx& receiver);
+    Receiver::IReceiverIntfPrx receiver() const;
+    bool hasReceiver() const;
+    bool waitForReceiver(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    void clear();
+
+    // beginImageUpdate, the updates in order, endImageUpdate(number of updates).
+    void pushFrame(const std::vector<ImageUpdate>& updates);
+    void pushCursorShape(const Cursors::ICursorShapeData& shape);
+    void pushCursorPosition(short x, short y);
+    void pushResolution(int width, int height);
+    void pushFloorOwner(bool isFloorOwner);
+    void pushLensEnable();
+    void pushLensDisable();
+    void pushLensViewport(const Sender::IIceLensViewport& viewport);
+    void pushSync();
+    void pushReconnect(const std::string& reconnectInfo);
+    void pushDisconnect();
+    void probePutImageUpdate();
+    std::string askHostName();
+    // The answers of one getPamResponse call.
+    Ice::StringSeq askPam(const Receiver::IReceiverIntfPrx& receiver, const Receiver::PamMessageSequence& messages);
+
+private:
+    Receiver::IReceiverIntfPrx require() const;
+
+    CallLog& m_log;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_registered;
+    Receiver::IReceiverIntfPrx m_receiver;
+};
+
+} // namespace TestPeer

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CallLog.h"
+
+#include "DeviceSessionIce.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace TestPeer {
+
+// Base of the sender's halves of the device channels: a device session of the
+// session framework, paired passively (the receiver's half connects to it), that
+// records every call it serves in the call log as "<kind>.<operation>" and sends
+// what a test scripts to the receiver's half through its peer proxy.
+// Calls from the receiver arrive on the sender adapter's dispatch threads; the
+// send operations of the derived classes run on the caller's thread, two-way, and
+// throw std::runtime_error while the session is not paired.
+class SenderDeviceSession : public ZyrCore::DeviceSessionIce
+{
+public:
+    SenderDeviceSession(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter, CallLog& log,
+                        const std::string& kind);
+    ~SenderDeviceSession() override;
+
+    // "Null", "KeybdMouse", "Speaker", "Mic", "Clipboard", "Usb".
+    const std::string& kind() const { return m_kind; }
+    void record(const std::string& operation, const std::string& arguments = std::string(),
+                const Ice::ByteSeq& bytes = Ice::ByteSeq());
+
+    using ZyrCore::DeviceSessionIce::setServant;
+
+    // An audio format as the call log shows it: "channels,bits,rate".
+    static std::string audioFormat(short channels, short bitsPerSample, int samplesPerSec);
+
+protected:
+    // The receiver's half, narrowed without a remote check.
+    template <class Proxy> Proxy peer() const
+    {
+        const ZyrCore::SessionIceIntfPrx remote = getRemoteTwowayProxy();
+        if (!remote)
+            throw std::runtime_error(m_kind + " device session is not paired with the receiver");
+        return Proxy::uncheckedCast(remote);
+    }
+
+private:
+    CallLog& m_log;
+    const std::string m_kind;
+};
+
+typedef IceUtil::Handle<SenderDeviceSession> SenderDeviceSessionPtr;
+
+} // namespace TestPeer

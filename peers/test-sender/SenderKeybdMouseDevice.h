@@ -1,0 +1,21 @@
+#pragma once
+
+#include "SenderDeviceSession.h"
+
+namespace TestPeer {
+
+// Keyboard and mouse ("KeybdMouse"): records every key, mouse, wheel, lock-state
+// and sync call; answers one-way mouse moves supported, relative moves not.
+class SenderKeybdMouseDevice final : public SenderDeviceSession
+{
+public:
+    static IceUtil::Handle<SenderKeybdMouseDevice> create(const Ice::CommunicatorPtr& communicator,
+                                                          const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+
+private:
+    using SenderDeviceSession::SenderDeviceSession;
+};
+
+typedef IceUtil::Handle<SenderKeybdMouseDevice> SenderKeybdMouseDevicePtr;
+
+} // namespace TestPeer

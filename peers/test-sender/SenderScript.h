@@ -1,0 +1,74 @@
+#pragma once
+
+#include <ICodecIntf.h>
+#include <IIceSenderLens.h>
+#include <IReceiverIntf.h>
+#include <ISecurityIntf.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace TestPeer {
+
+// One round of the scripted PAM conversation: the messages put to the receiver in
+// one getPamResponse call, and the answers the sender expects back, in order.
+struct PamStep
+{
+    Receiver::PamMessageSequence messages;
+    Ice::StringSeq expected;
+};
+
+// How a device-factory create operation is answered.
+enum class DeviceRefusal { None, SessionException, SessionAuthorizeException };
+
+// How setDisplayProperties and setDisplays are answered.
+enum class ResolutionRefusal { None, NotSupported, NotAuthorized, Other };
+
+// What the test sender offers and how it answers: plain data a test sets before
+// or between connects (TestSender::setScript). Every field has a working default:
+// anonymous logon, RAW only, 1024x768, no lens.
+struct SenderScript
+{
+    // Security service.
+    SecurityNS::AuthenticationMethods methods{SecurityNS::Anonymous};
+    std::string senderId;        // empty: one made per sender instance
+    std::string user;            // the one account: user name, domain, password
+    std::string domain;          // empty: any domain is accepted
+    std::string password;
+    bool passwordChangeRequired = false; // logon answers 11 until changePassword succeeds
+    std::size_t minPasswordLength = 6;   // shorter new passwords get 12
+    std::string reconnectInfo;           // accepted by AuthenticateUsingReconnectInfo
+    Ice::StringSeq authenticatorPlugins; // offered to OpenContext2
+    std::vector<PamStep> pamConversation;
+    // A status answered by an operation in place of the one it would compute,
+    // keyed by operation name ("OpenContext", "Authorize", "authenticatePam", ...).
+    std::map<std::string, SecurityNS::SecurityStatus> statusOverrides;
+
+    // Operations answered with Ice::OperationNotExistException, as an older sender
+    // lacks them ("getLens", "getId", "getSupportedCodecs", "setExperienceMode", ...).
+    std::set<std::string> missingOperations;
+
+    // Main interface.
+    int syncTimeoutMs = 30000;
+
+    // Display.
+    int width = 1024;
+    int height = 768;
+    bool imagePrefetch = true;
+    ResolutionRefusal resolutionRefusal = ResolutionRefusal::None;
+
+    // Codec.
+    ZyrCodec::CodecList codecs{ZyrCodec::CodecRaw};
+    int qualityFactor = 65;
+
+    // Lens.
+    bool lensEnabled = false;
+    Sender::IIceLensViewport lensViewport;
+
+    // Device factory: refusals by create operation name ("createVirtualUsbDevice").
+    std::map<std::string, DeviceRefusal> deviceRefusals;
+};
+
+} // namespace TestPeer

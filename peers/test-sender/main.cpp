@@ -1,0 +1,60 @@
+// test-sender: the loopback sender that scripts/run connects the receiver to.
+
+#include "ProgramOptions.h"
+#include "TestSender.h"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    TestPeer::ProgramOptions options;
+    std::string error;
+    if (!TestPeer::ProgramOptions::parse(argc, argv, options, error)) {
+        std::cerr << "test-sender: " << error << "\n" << TestPeer::ProgramOptions::usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << TestPeer::ProgramOptions::usage();
+        return 0;
+    }
+
+    // Every thread made from here on inherits the blocked signals; main takes them
+    // with sigwait, so the sender ends in order on SIGINT and SIGTERM.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    TestPeer::SenderOptions senderOptions;
+    senderOptions.port = options.port;
+    senderOptions.answerRequests = true;
+    senderOptions.fps = options.fps;
+    senderOptions.syncPulseMs = 1000;
+    TestPeer::TestSender sender(senderOptions, options.script());
+    try {
+        sender.frames().setPattern(options.pattern);
+        if (options.codec == "jpegls")
+            sender.frames().setPayload(ZyrCodec::CodecJpegLs,
+                                       TestPeer::FrameSource::readPayloadFile(options.payloadFile));
+        sender.log().setEcho(&std::cout);
+        sender.start();
+    } catch (const std::exception& e) {
+        sender.log().setEcho(nullptr);
+        std::cerr << "test-sender: " << e.what() << std::endl;
+        return 1;
+    }
+    std::cout << "test-sender listening on " << sender.endpoint() << " ("
+              << (options.user.empty() ? "anonymous logon" : "user " + options.user) << ", " << options.codec
+              << ", " << options.width << "x" << options.height << ")" << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cout << "test-sender stopping on signal " << received << std::endl;
+    sender.stop();
+    sender.log().setEcho(nullptr);
+    std::cout << "test-sender stopped" << std::endl;
+    return 0;
+}

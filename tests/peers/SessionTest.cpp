@@ -1,0 +1,274 @@
+// The sender's main, display, codec and lens interfaces and its pushes to the
+// receiver, over a connection logged in anonymously with plain Ice proxies.
+
+#include "RecordingReceiver.h"
+
+#include "FrameSource.h"
+#include "TestPattern.h"
+#include "TestSender.h"
+
+#include <ISenderIntf.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using PeerTest::ReceiverClient;
+using TestPeer::SenderScript;
+using TestPeer::TestSender;
+
+// A sender and one receiver connection, logged in and registered.
+class Connected : public ::testing::Test
+{
+protected:
+    void connect(const TestPeer::SenderOptions& options = TestPeer::SenderOptions(),
+                 SenderScript script = SenderScript())
+    {
+        script.width = 100;
+        script.height = 150;
+        sender.reset(new TestSender(options, script));
+        sender->start();
+        client.reset(new ReceiverClient(sender->securityProxyString()));
+        ASSERT_EQ(SecurityNS::Success, client->open());
+        ASSERT_EQ(SecurityNS::Success, client->security()->authenticateAnonymous(client->contextId()));
+        ASSERT_EQ(SecurityNS::Success, client->authorize(main));
+        ASSERT_TRUE(sender->receiver().waitForReceiver());
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        if (sender)
+            sender->stop();
+    }
+
+    std::unique_ptr<TestSender> sender;
+    std::unique_ptr<ReceiverClient> client;
+    Sender::ISenderIntfPrx main;
+};
+
+TEST_F(Connected, main_interface_hands_out_typed_interfaces_and_keeps_the_sync_timeout)
+{
+    SenderScript script;
+    script.syncTimeoutMs = 1500;
+    connect(TestPeer::SenderOptions(), script);
+    EXPECT_TRUE(Sender::ISenderDisplayIntfPrx::checkedCast(main->getDisplayIntf()));
+    EXPECT_TRUE(ZyrCodec::ICodecIntfPrx::checkedCast(main->getCodecIntf()));
+    EXPECT_TRUE(Sender::IIceSenderLensPrx::checkedCast(main->getLens()));
+    EXPECT_TRUE(ZyrCore::SenderSessionIceIntfPrx::checkedCast(main->getSenderDeviceFactory()));
+    EXPECT_EQ(1500, main->getSyncTimeout());
+    main->setSyncTimeout(30000);
+    main->sync();
+    EXPECT_EQ(30000, sender->settings().syncTimeoutMs);
+    EXPECT_EQ(1u, sender->log().count("Sender.sync"));
+}
+
+TEST_F(Connected, codec_list_choice_quality_and_boost)
+{
+    SenderScript script;
+    script.codecs = {ZyrCodec::CodecJpegLs, ZyrCodec::CodecNc};
+    connect(TestPeer::SenderOptions(), script);
+    const auto codec = main->getCodecIntf();
+    EXPECT_EQ(script.codecs, codec->getSupportedCodecs());
+    ZyrCodec::ICodecIntfPrx::uncheckedCast(codec->ice_oneway())->setCodec(ZyrCodec::CodecJpegLs);
+    codec->setQualityFactor(80);
+    codec->setQualityBoost(true);
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, codec->getCodec());
+    EXPECT_EQ(80, codec->getQualityFactor());
+    EXPECT_TRUE(sender->settings().qualityBoost);
+}
+
+TEST_F(Connected, display_size_follows_accepted_requests_and_is_pushed)
+{
+    connect();
+    const auto display = main->getDisplayIntf();
+    EXPECT_EQ(100, display->getDisplayProperties()->width);
+    display->setDisplayProperties(new Sender::IDisplayProperties(1280, 1024));
+    EXPECT_EQ(1280, sender->displayWidth());
+    EXPECT_TRUE(client->servant().waitForEvent("changeDisplayResolution 1280x1024"));
+
+    ZyrDisplay::DisplayProperties left{0, 0, 800, 600, ZyrDisplay::Rotate0, ZyrDisplay::Mode0, 0, 0, true};
+    ZyrDisplay::DisplayProperties right{800, 0, 1024, 768, ZyrDisplay::Rotate0, ZyrDisplay::Mode0, 0, 0, true};
+    display->setDisplays({left, right});
+    EXPECT_EQ(1824, sender->displayWidth());
+    EXPECT_EQ(768, sender->displayHeight());
+    ZyrDisplay::Displays back;
+    display->getDisplays(back);
+    EXPECT_EQ(2u, back.size());
+    EXPECT_THROW(display->setDisplayProperties(new Sender::IDisplayProperties(0, 600)),
+                 Sender::DisplayResolutionNotSupportedException);
+
+    display->setExperienceMode(Sender::AdjustImageQuality);
+    display->setMinimumImageQuality(20);
+    display->setMinimumUpdateRate(30);
+    EXPECT_EQ(Sender::AdjustImageQuality, sender->settings().experienceMode);
+    EXPECT_EQ(20, sender->settings().minimumImageQuality);
+    EXPECT_EQ(30, sender->settings().minimumUpdateRate);
+    EXPECT_TRUE(display->isImagePrefetchEnabled());
+}
+
+TEST_F(Connected, scripted_resolution_refusals_raise_their_exceptions)
+{
+    connect();
+    const auto display = main->getDisplayIntf();
+    const auto request = [&] { display->setDisplayProperties(new Sender::IDisplayProperties(640, 480)); };
+    sender->updateScript([](SenderScript& s) { s.resolutionRefusal = TestPeer::ResolutionRefusal::NotSupported; });
+    EXPECT_THROW(request(), Sender::DisplayResolutionNotSupportedException);
+    sender->updateScript([](SenderScript& s) { s.resolutionRefusal = TestPeer::ResolutionRefusal::NotAuthorized; });
+    EXPECT_THROW(request(), Sender::DisplayResolutionNotAuthorizedException);
+    EXPECT_THROW(display->setDisplays({}), Sender::DisplayResolutionNotAuthorizedException);
+    sender->updateScript([](SenderScript& s) { s.resolutionRefusal = TestPeer::ResolutionRefusal::Other; });
+    try {
+        request();
+        ADD_FAILURE() << "no exception";
+    } catch (const Sender::DisplayResolutionNotSupportedException&) {
+        ADD_FAILURE() << "a derived exception";
+    } catch (const Sender::DisplayResolutionNotAuthorizedException&) {
+        ADD_FAILURE() << "a derived exception";
+    } catch (const Sender::DisplayException&) {
+    }
+    EXPECT_EQ(100, sender->displayWidth());
+}
+
+TEST_F(Connected, lens_answers_the_script)
+{
+    SenderScript script;
+    script.lensEnabled = true;
+    script.lensViewport = {{10, 20, 30, 40}, {50, 60, 70, 80}};
+    connect(TestPeer::SenderOptions(), script);
+    const auto lens = main->getLens();
+    EXPECT_TRUE(lens->isLensEnabled());
+    EXPECT_EQ(script.lensViewport, lens->getLensViewport());
+}
+
+TEST_F(Connected, image_update_requests_are_answered_one_frame_each)
+{
+    TestPeer::SenderOptions options;
+    options.answerRequests = true;
+    options.fps = 0; // as fast as requested
+    connect(options);
+    const auto display = Sender::ISenderDisplayIntfPrx::uncheckedCast(main->getDisplayIntf()->ice_oneway());
+    display->requestImageUpdate(true);
+    display->requestImageUpdate(false);
+    display->requestImageUpdate(false);
+    ASSERT_TRUE(client->servant().waitForFrames(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto frames = client->servant().frames();
+    EXPECT_EQ(3u, frames.size());
+    // The pattern moves: consecutive frames differ.
+    EXPECT_NE(frames[0].updates.at(0).data, frames[1].updates.at(0).data);
+}
+
+TEST_F(Connected, payload_codec_frames_carry_the_payload_the_receiver_chose)
+{
+    TestPeer::SenderOptions options;
+    options.answerRequests = true;
+    options.fps = 0;
+    SenderScript script;
+    script.codecs = {ZyrCodec::CodecJpegLs, ZyrCodec::CodecRaw};
+    connect(options, script);
+    const Ice::ByteSeq payload{42, 0, 0, 0, 3, 0, 0, 0, 0xFF, 0xD8, 0xFF};
+    sender->frames().setPayload(ZyrCodec::CodecJpegLs, payload);
+    const auto codec = main->getCodecIntf();
+    codec->setCodec(ZyrCodec::CodecJpegLs);
+    main->getDisplayIntf()->requestImageUpdate(true);
+    ASSERT_TRUE(client->servant().waitForFrames(1));
+    const auto frame = client->servant().frames().at(0);
+    ASSERT_EQ(1u, frame.updates.size());
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, frame.updates[0].codec);
+    EXPECT_EQ(payload, frame.updates[0].data);
+    EXPECT_EQ(150, frame.updates[0].height);
+}
+
+TEST_F(Connected, structure_and_copy_updates_keep_their_order)
+{
+    connect();
+    TestPeer::ImageUpdate image;
+    image.asStructure = true;
+    image.x = 4;
+    image.y = 5;
+    image.width = 2;
+    image.height = 1;
+    image.data = TestPeer::TestPattern::raw("checker", 4, 5, 2, 1, 0);
+    TestPeer::ImageUpdate copy;
+    copy.kind = TestPeer::ImageUpdate::Copy;
+    copy.x = 10;
+    copy.y = 11;
+    copy.width = 20;
+    copy.height = 21;
+    copy.srcX = 1;
+    copy.srcY = 2;
+    sender->receiver().pushFrame({image, copy});
+    sender->receiver().pushFrame({});
+    ASSERT_TRUE(client->servant().waitForFrames(2));
+    const auto frames = client->servant().frames();
+    ASSERT_EQ(2u, frames[0].updates.size());
+    EXPECT_EQ("putImage", frames[0].updates[0].operation);
+    EXPECT_EQ(image.data, frames[0].updates[0].data);
+    EXPECT_EQ("putCopy", frames[0].updates[1].operation);
+    EXPECT_EQ(1, frames[0].updates[1].srcX);
+    EXPECT_EQ(2, frames[0].updateCount);
+    EXPECT_EQ(0, frames[1].updateCount);
+}
+
+TEST_F(Connected, every_push_reaches_the_receiver)
+{
+    TestPeer::SenderOptions options;
+    options.syncPulseMs = 20;
+    connect(options);
+    TestPeer::ReceiverLink& link = sender->receiver();
+    Cursors::ICursorShapeData shape{};
+    shape.width = 16;
+    shape.height = 16;
+    link.pushCursorShape(shape);
+    link.pushCursorPosition(3, 4);
+    sender->changeResolution(640, 480);
+    link.pushFloorOwner(true);
+    link.pushLensEnable();
+    link.pushLensViewport({{0, 0, 10, 10}});
+    link.pushLensDisable();
+    link.probePutImageUpdate();
+    EXPECT_EQ("recording-receiver", link.askHostName());
+    link.pushReconnect("resume-7");
+    link.pushDisconnect();
+    const std::vector<std::string> expected{"setCursorShape 16x16", "setCursorPosition 3,4",
+                                            "changeDisplayResolution 640x480", "setFloorOwner true",
+                                            "lensEnableEvent", "lensViewportEvent 1", "lensDisableEvent",
+                                            "isPutImageUpdateSupported", "getHostName", "reconnect resume-7",
+                                            "disconnect"};
+    std::vector<std::string> events;
+    for (const std::string& event : client->servant().events())
+        if (event != "sync")
+            events.push_back(event);
+    EXPECT_EQ(expected, events);
+    EXPECT_TRUE(client->servant().waitForEvent("sync"));
+    EXPECT_EQ(640, sender->displayWidth());
+}
+
+TEST(SenderWithoutReceiver, pushes_fail_clearly)
+{
+    TestSender sender;
+    sender.start();
+    EXPECT_THROW(sender.pushPatternFrame(), std::runtime_error);
+    EXPECT_THROW(sender.receiver().pushDisconnect(), std::runtime_error);
+}
+
+TEST(TestPatterns, differ_by_name_and_frame_and_refuse_unknown_names)
+{
+    for (const std::string& name : TestPeer::TestPattern::names()) {
+        const Ice::ByteSeq first = TestPeer::TestPattern::raw(name, 0, 0, 64, 64, 0);
+        EXPECT_EQ(64u * 64u * 4u, first.size()) << name;
+        EXPECT_NE(first, TestPeer::TestPattern::raw(name, 0, 0, 64, 64, 1)) << name;
+    }
+    EXPECT_TRUE(TestPeer::TestPattern::raw("bars", 0, 0, 0, 5, 0).empty());
+    TestPeer::FrameSource source;
+    EXPECT_THROW(source.setPattern("plaid"), std::invalid_argument);
+    EXPECT_THROW(TestPeer::FrameSource::readPayloadFile("/nonexistent/payload"), std::runtime_error);
+}
+
+} // namespace
