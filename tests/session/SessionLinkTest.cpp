@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -99,7 +100,11 @@ TEST(SessionFlowControl, keeps_the_limit_outstanding_and_asks_again_as_each_fram
     session.setMaxImageUpdateRequests(4);
     session.slotRequestImageUpdatesFromSenderContinuously();
     ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 4));
-    EXPECT_EQ((std::vector<std::string>{"true", "false", "false", "false"}), requestArguments(*sender));
+    // One request for the whole display, three for changes (the sender's pool may
+    // dispatch one-way requests out of order).
+    std::vector<std::string> arguments = requestArguments(*sender);
+    std::sort(arguments.begin(), arguments.end());
+    EXPECT_EQ((std::vector<std::string>{"false", "false", "false", "true"}), arguments);
 
     sender->pushPatternFrame();  // ends one frame: one request more
     ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 5));
