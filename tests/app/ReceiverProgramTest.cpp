@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <regex>
 #include <sys/stat.h>
@@ -159,6 +160,20 @@ TEST_F(ReceiverRun, unreachable_sender_directory_is_a_failure)
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
+TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
+{
+    REQUIRE_X_DISPLAY();
+    auto environment = env();
+    environment["LC_ALL"] = "de_DE.UTF-8";
+    environment["LANG"] = "de_DE.UTF-8";
+    ChildProcess receiver(tralvic(),
+                          {"-enableIceAutomation", m_home.file("endpoint"), "-directory",
+                           m_home.file("no-such-directory"), "Tralvic.Log.Level=DEBUG"},
+                          environment, m_output.path());
+    EXPECT_EQ(receiver.waitExit(), 1);
+    EXPECT_TRUE(logHas("Error::error 3: Verzeichnis nicht gefunden oder nicht zugänglich!")) << logText();
+}
+
 // ---- Plain run: log banner, signals, settings ----
 
 class EndingSignal : public ReceiverRun, public ::testing::WithParamInterface<int>
@@ -197,10 +212,31 @@ INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, EndingSignal, ::testing::Values(
 
 // ---- Embedded run ----
 
+// The controlling program's event handler: counts OnExit.
+class ExitRecorder final : public ZyrTralvic::IIceAppEvents
+{
+public:
+    void OnExit(const Ice::Current&) override { ++exits; }
+    std::atomic<int> exits{0};
+};
+
 // A controlling program's side of the automation interface.
 class Controller
 {
 public:
+    // Serves an event handler on loopback and installs it at the receiver.
+    IceUtil::Handle<ExitRecorder> addEventHandler()
+    {
+        IceUtil::Handle<ExitRecorder> recorder = new ExitRecorder;
+        Ice::ObjectAdapterPtr adapter =
+            m_communicator->createObjectAdapterWithEndpoints("Events", "tcp -h 127.0.0.1");
+        ZyrTralvic::IIceAppEventsPrx handler =
+            ZyrTralvic::IIceAppEventsPrx::uncheckedCast(adapter->addWithUUID(recorder));
+        adapter->activate();
+        app->AddEventHandler(handler);
+        return recorder;
+    }
+
     explicit Controller(const std::string& proxy)
     {
         Ice::InitializationData data;
@@ -288,9 +324,14 @@ TEST_F(EmbeddedRun, stop_from_the_controlling_program_ends_the_run)
     Controller controller(startEmbedded());
     ASSERT_TRUE(controller.app);
     EXPECT_THROW(controller.app->Stop(), ZyrTralvic::IIcePendingException); // not started yet
+    IceUtil::Handle<ExitRecorder> events = controller.addEventHandler();
+    bool installed = false;
+    controller.app->IsEventHandlerInstalled(installed);
+    EXPECT_TRUE(installed);
     controller.app->Start();
     ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
     controller.app->Stop();
+    EXPECT_EQ(events->exits, 1); // told before Stop returned
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
