@@ -7,8 +7,8 @@
 namespace TestPeer {
 
 FramePump::FramePump(ReceiverLink& link, CallLog& log, FrameMaker makeFrame, double fps,
-                     std::chrono::milliseconds pulse)
-    : m_link(link), m_log(log), m_makeFrame(std::move(makeFrame)),
+                     std::chrono::milliseconds pulse, AfterFrame afterFrame)
+    : m_link(link), m_log(log), m_makeFrame(std::move(makeFrame)), m_afterFrame(std::move(afterFrame)),
       m_frameInterval(fps > 0 ? static_cast<long long>(1000000.0 / fps) : 0), m_pulse(pulse)
 {
 }
@@ -80,6 +80,8 @@ void FramePump::run()
             if (frameDue) {
                 nextFrame = now + m_frameInterval;
                 m_link.pushFrame(m_makeFrame());
+                if (m_afterFrame)
+                    m_afterFrame();
             }
             lock.lock();
             if (frameDue && m_pending > 0)

@@ -22,10 +22,13 @@ class FramePump final
 {
 public:
     typedef std::function<std::vector<ImageUpdate>()> FrameMaker;
+    typedef std::function<void()> AfterFrame;
 
-    // fps <= 0 answers at once; pulse <= 0 sends no pulses.
+    // fps <= 0 answers at once; pulse <= 0 sends no pulses. afterFrame, when set,
+    // runs on the pump's thread after each frame was pushed (its failures count
+    // as a failed push).
     FramePump(ReceiverLink& link, CallLog& log, FrameMaker makeFrame, double fps,
-              std::chrono::milliseconds pulse);
+              std::chrono::milliseconds pulse, AfterFrame afterFrame = AfterFrame());
     ~FramePump();
     FramePump(const FramePump&) = delete;
     FramePump& operator=(const FramePump&) = delete;
@@ -42,6 +45,7 @@ private:
     ReceiverLink& m_link;
     CallLog& m_log;
     FrameMaker m_makeFrame;
+    AfterFrame m_afterFrame;
     std::chrono::microseconds m_frameInterval;
     std::chrono::milliseconds m_pulse;
     mutable std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include "MainServant.h"
 #include "MissingOperations.h"
 #include "SecurityServant.h"
+#include "TestCursor.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/ObjectAdapter.h>
@@ -85,7 +86,9 @@ void TestSender::start()
         if (m_options.answerRequests || m_options.syncPulseMs > 0) {
             m_pump.reset(new FramePump(m_link, m_state.log, [this] { return makeFrame(); },
                                        m_options.answerRequests ? m_options.fps : 0,
-                                       std::chrono::milliseconds(m_options.syncPulseMs)));
+                                       std::chrono::milliseconds(m_options.syncPulseMs),
+                                       m_options.animateCursor ? FramePump::AfterFrame([this] { moveCursor(); })
+                                                               : FramePump::AfterFrame()));
             m_pump->start();
         }
         m_adapter->activate();
@@ -211,6 +214,20 @@ std::vector<ImageUpdate> TestSender::makeFrame()
         height = m_state.height;
     }
     return m_frames.nextFrame(codec, width, height);
+}
+
+void TestSender::moveCursor()
+{
+    const Receiver::IReceiverIntfPrx receiver = m_link.receiver();
+    if (!receiver)
+        return;
+    if (receiver != m_cursorShown) {
+        m_link.pushCursorShape(TestCursor::arrow());
+        m_cursorShown = receiver;
+    }
+    short x = 0, y = 0;
+    TestCursor::position(m_cursorStep++, displayWidth(), displayHeight(), x, y);
+    receiver->setCursorPosition(x, y);
 }
 
 void TestSender::pushPatternFrame()

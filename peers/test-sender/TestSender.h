@@ -27,6 +27,7 @@ struct SenderOptions
     bool answerRequests = false;  // answer image-update requests with frames
     double fps = 10;          // at most this many answered frames a second
     int syncPulseMs = 0;      // sync pulses to the receiver; 0 for none
+    bool animateCursor = false; // with answered frames: an arrow pointer moving in a loop
     std::vector<std::string> properties; // further Ice properties, "Name=Value"
 };
 
@@ -88,6 +89,8 @@ private:
     void onUpdateRequested(bool fullUpdate);
     ZyrCore::SenderSessionIceIntfPrx newDeviceFactory();
     std::vector<ImageUpdate> makeFrame();
+    // After each answered frame: the arrow shape once per receiver, then its position.
+    void moveCursor();
     void addServant(const Ice::ObjectPtr& servant, const char* identity);
 
     const SenderOptions m_options;
@@ -99,6 +102,8 @@ private:
     Ice::CommunicatorPtr m_communicator;
     Ice::ObjectAdapterPtr m_adapter;
     int m_port = 0;
+    Receiver::IReceiverIntfPrx m_cursorShown; // the receiver that has the arrow (pump thread only)
+    int m_cursorStep = 0;
     mutable std::mutex m_factoriesMutex;
     std::vector<SenderDeviceFactoryPtr> m_factories;
 };

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     senderOptions.answerRequests = true;
     senderOptions.fps = options.fps;
     senderOptions.syncPulseMs = 1000;
+    senderOptions.animateCursor = true;
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);

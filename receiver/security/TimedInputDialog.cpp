@@ -35,7 +35,10 @@ TimedInputDialog::TimedInputDialog(const QString& label, QWidget* parent, const 
     d->layout->setSpacing(6);
     d->layout->setContentsMargins(6, 6, 6, 6);
 
-    d->label = new QLabel(label, this);
+    d->label = new QLabel(this);
+    // Prompt texts come from the sender: never read them as rich text.
+    d->label->setTextFormat(Qt::PlainText);
+    d->label->setText(label);
     d->label->setObjectName(QStringLiteral("qt_inputdlg_lbl"));
     d->stack = new QStackedWidget(this);
     d->layout->addWidget(d->label);

@@ -4,6 +4,7 @@
 #include "RecordingReceiver.h"
 
 #include "FrameSource.h"
+#include "TestCursor.h"
 #include "TestPattern.h"
 #include "TestSender.h"
 
@@ -248,6 +249,47 @@ TEST_F(Connected, every_push_reaches_the_receiver)
     EXPECT_EQ(expected, events);
     EXPECT_TRUE(client->servant().waitForEvent("sync"));
     EXPECT_EQ(640, sender->displayWidth());
+}
+
+TEST_F(Connected, animated_cursor_shows_the_arrow_once_and_moves_it_with_each_frame)
+{
+    TestPeer::SenderOptions options;
+    options.answerRequests = true;
+    options.fps = 0;
+    options.animateCursor = true;
+    connect(options);
+    const auto display = main->getDisplayIntf();
+    display->requestImageUpdate(true);
+    display->requestImageUpdate(false);
+    ASSERT_TRUE(client->servant().waitForFrames(2));
+    std::vector<std::string> cursor;
+    for (int i = 0; i < 100 && cursor.size() < 3; ++i) {
+        cursor.clear();
+        for (const std::string& event : client->servant().events())
+            if (event.compare(0, 9, "setCursor") == 0)
+                cursor.push_back(event.substr(0, event.find(' ')));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ((std::vector<std::string>{"setCursorShape", "setCursorPosition", "setCursorPosition"}), cursor);
+}
+
+TEST(TestCursors, arrow_is_a_padded_lsb_first_x11_bitmap_pair_and_its_path_stays_inside)
+{
+    const Cursors::ICursorShapeData arrow = TestPeer::TestCursor::arrow();
+    EXPECT_EQ(Cursors::X11Sender, arrow.senderType);
+    EXPECT_TRUE(arrow.lsbFirst);
+    ASSERT_EQ(16u * 4u, arrow.xorMask.data.size()); // 16 rows of 32 bits
+    ASSERT_EQ(16u * 4u, arrow.andMask.data.size());
+    EXPECT_EQ(0x01, arrow.xorMask.data[0]);                 // row 0: the tip
+    EXPECT_EQ(0xFF, arrow.xorMask.data[11 * 4]);            // row 11: twelve pixels
+    EXPECT_EQ(0x0F, arrow.xorMask.data[11 * 4 + 1]);
+    EXPECT_EQ(0x00, arrow.xorMask.data[12 * 4]);            // below the arrow
+    EXPECT_EQ(0x00, arrow.andMask.data[11 * 4]);            // outline row: background
+    for (int frame = 0; frame < 240; frame += 7) {
+        short x = -1, y = -1;
+        TestPeer::TestCursor::position(frame, 100, 50, x, y);
+        EXPECT_TRUE(x >= 0 && x < 100 && y >= 0 && y < 50) << frame;
+    }
 }
 
 TEST(SenderWithoutReceiver, pushes_fail_clearly)

@@ -1,0 +1,123 @@
+#include "SecurityTestPeers.h"
+
+#include "PamConversation.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+
+#include <Ice/Communicator.h>
+#include <Ice/Initialize.h>
+
+namespace SecurityTest {
+
+void TestReceiverServant::getPamResponse_async(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& cb,
+                                               const Receiver::PamMessageSequence& messages,
+                                               const Ice::Current& current)
+{
+    SecurityNS::PamConversation::getPamResponseAsync(cb, messages, current, m_responder);
+}
+
+std::vector<std::string> ScriptedUser::events()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_events;
+}
+
+void ScriptedUser::record(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.push_back(line);
+}
+
+void ScriptedUser::getUsernamePassword(const std::string& hostName, bool& result, std::string& username,
+                                       std::string& password)
+{
+    record("prompt:credentials " + hostName + " [" + username + "] [" + password + "]");
+    if (credentials.empty())
+        return;
+    const Answer answer = credentials.front();
+    credentials.pop_front();
+    result = answer.accept;
+    username = answer.user;
+    password = answer.password;
+}
+
+void ScriptedUser::getNewPassword(const std::string& hostName, bool& result, std::string& username,
+                                  std::string& oldPassword, std::string& newPassword)
+{
+    record("prompt:newPassword " + hostName + " [" + username + "] [" + oldPassword + "] [" + newPassword + "]");
+    if (newPasswords.empty())
+        return;
+    const Answer answer = newPasswords.front();
+    newPasswords.pop_front();
+    result = answer.accept;
+    if (!answer.user.empty())
+        username = answer.user;
+    if (oldPassword.empty())
+        oldPassword = "old-again";
+    newPassword = answer.password;
+}
+
+void ScriptedUser::getPamResponse(const Receiver::PamMessage& message, std::string& response)
+{
+    record("pam:" + std::to_string(message.style) + " " + message.message);
+    if (pamAnswer)
+        response = pamAnswer(message);
+}
+
+LoopbackPeers::LoopbackPeers(TestSupport::Transport transport, SecurityNS::IPamResponder& responder)
+    : service(new ScriptedSecurityService()),
+      senderCommunicator(transport, {"Ice.ThreadPool.Server.Serialize=1", "Ice.ThreadPool.Server.Size=4"}),
+      receiverCommunicator(transport, {"Ice.ThreadPool.Server.Size=4"})
+{
+    const Ice::CommunicatorPtr& sender = senderCommunicator.get();
+    m_senderAdapter =
+        sender->createObjectAdapterWithEndpoints("SenderSecurity", senderCommunicator.loopbackEndpoints());
+    const Ice::ObjectPrx servantProxy = m_senderAdapter->add(service, Ice::stringToIdentity("SenderImpl"));
+    m_senderAdapter->activate();
+
+    const Ice::CommunicatorPtr& local = receiverCommunicator.get();
+    m_receiverAdapter =
+        local->createObjectAdapterWithEndpoints("ReceiverCallback", receiverCommunicator.loopbackEndpoints());
+    receiver = Receiver::IReceiverIntfPrx::uncheckedCast(
+        m_receiverAdapter->add(new TestReceiverServant(responder), Ice::stringToIdentity("callback-1")));
+    m_receiverAdapter->activate();
+
+    security = SecurityNS::ISenderSecurityIntfPrx::checkedCast(local->stringToProxy(sender->proxyToString(servantProxy)));
+    service->pamCallbackBase = Receiver::IReceiverIntfPrx::uncheckedCast(
+        sender->stringToProxy(local->proxyToString(receiver)));
+    mainProxy = Sender::ISenderIntfPrx::uncheckedCast(
+        sender->stringToProxy("SenderMain:" + senderCommunicator.loopbackEndpoints()));
+    service->mainProxy = mainProxy;
+}
+
+LoopbackPeers::~LoopbackPeers()
+{
+    service->finish();
+    m_receiverAdapter->destroy();
+    m_senderAdapter->destroy();
+}
+
+namespace {
+
+ZyrUtilities::QProperty* setting(const char* key)
+{
+    using Receiver::UserProperties;
+    return ZyrUtilities::Singleton<UserProperties>::Instance()->getProperty(UserProperties::fullName(key));
+}
+
+} // namespace
+
+SettingsOverride::SettingsOverride(int dialogTimeoutMs, bool alwaysPrompt)
+{
+    setting(Receiver::Keys::NetworkTimeoutDialog)->slotSetValueAsInt(dialogTimeoutMs);
+    setting(Receiver::Keys::IsAlwaysPromptCredentialsEnabled)->slotSetValueAsBool(alwaysPrompt);
+}
+
+SettingsOverride::~SettingsOverride()
+{
+    setting(Receiver::Keys::NetworkTimeoutDialog)->slotSetValueAsInt(15000);
+    setting(Receiver::Keys::IsAlwaysPromptCredentialsEnabled)->slotSetValueAsBool(false);
+}
+
+} // namespace SecurityTest
