@@ -8,10 +8,17 @@ void CallLog::setEcho(std::ostream* echo)
     m_echo = echo;
 }
 
+void CallLog::setRecording(bool recording)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recording = recording;
+}
+
 void CallLog::add(const std::string& operation, const std::string& arguments, const Ice::ByteSeq& bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back(RecordedCall{operation, arguments, bytes});
+    if (m_recording)
+        m_calls.push_back(RecordedCall{operation, arguments, bytes});
     if (m_echo) {
         *m_echo << operation << "(" << arguments << ")";
         if (!bytes.empty())

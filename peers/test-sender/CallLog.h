@@ -36,6 +36,10 @@ public:
     // The stream must outlive the log or be reset first.
     void setEcho(std::ostream* echo);
 
+    // Whether calls are kept for calls() and waitFor (true at first). A long-running
+    // program only echoes them, so its memory does not grow with every frame.
+    void setRecording(bool recording);
+
     void add(const std::string& operation, const std::string& arguments = std::string(),
              const Ice::ByteSeq& bytes = Ice::ByteSeq());
 
@@ -55,6 +59,7 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<RecordedCall> m_calls;
     std::ostream* m_echo = nullptr;
+    bool m_recording = true;
 };
 
 } // namespace TestPeer

@@ -60,12 +60,16 @@ std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int 
 std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)
 {
     std::vector<ImageUpdate> updates;
-    for (int top = 0; top < height; top += kBandRows) {
+    if (width <= 0)
+        return updates;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+    const int rows = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(kBandRows, kMaxBandBytes / rowBytes)));
+    for (int top = 0; top < height; top += rows) {
         ImageUpdate band;
         band.codec = ZyrCodec::CodecRaw;
         band.y = top;
         band.width = width;
-        band.height = std::min(kBandRows, height - top);
+        band.height = std::min(rows, height - top);
         band.data = TestPattern::raw(pattern, 0, top, width, band.height, frame);
         updates.push_back(band);
     }

@@ -15,11 +15,13 @@ namespace TestPeer {
 class FrameSource final
 {
 public:
-    // Rows per RAW update: keeps each request well under the receiver's message
-    // size limit (2 MB) at any width the sender allows.
-    static const int kBandRows = 64;
+    // Rows per RAW update at most, and bytes per RAW update at most: each request
+    // stays well under the receiver's message size limit (2 MB) at any width the
+    // sender allows (8192 pixels: 32 rows a band).
+    static constexpr int kBandRows = 64;
+    static constexpr std::size_t kMaxBandBytes = 1024u * 1024u;
     // Payload files larger than this are refused.
-    static const std::size_t kMaxPayloadBytes = 64u * 1024u * 1024u;
+    static constexpr std::size_t kMaxPayloadBytes = 64u * 1024u * 1024u;
 
     FrameSource();
 

@@ -214,28 +214,33 @@ void SecurityServant::authenticatePam_async(const SecurityNS::AMD_ISenderSecurit
     }
     // The conversation waits for the receiver's user: never on a dispatch thread.
     // The owner waits for conversations to end before it lets its servants go.
-    std::thread([this, callback, contextId, receiver] {
+    // The thread holds the servant, which the adapter may drop before it ends.
+    const IceUtil::Handle<SecurityServant> self(this);
+    std::thread([self, reply = callback, contextId, receiver]() mutable {
+        SenderParts& parts = self->m_parts;
         SecurityNS::SecurityStatus status = SecurityNS::Failure2;
         try {
             if (receiver)
-                status = converse(receiver);
+                status = self->converse(receiver);
         } catch (const std::exception& e) {
-            m_parts.state.log.add("Security.authenticatePam.error", e.what());
+            parts.state.log.add("Security.authenticatePam.error", e.what());
             status = SecurityNS::Failure2;
         }
         {
-            std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-            status = finish("authenticatePam", contextId, status);
+            std::lock_guard<std::mutex> lock(parts.state.mutex);
+            status = self->finish("authenticatePam", contextId, status);
         }
-        m_parts.state.log.add("Security.authenticatePam.result", contextId + statusText(status));
+        parts.state.log.add("Security.authenticatePam.result", contextId + statusText(status));
         try {
-            callback->ice_response(status);
+            reply->ice_response(status);
         } catch (const std::exception& e) {
-            m_parts.state.log.add("Security.authenticatePam.error", e.what());
+            parts.state.log.add("Security.authenticatePam.error", e.what());
         }
-        std::lock_guard<std::mutex> lock(m_parts.state.mutex);
-        --m_parts.state.conversations;
-        m_parts.state.conversationEnded.notify_all();
+        // Let go of the request before the owner may destroy the communicator.
+        reply = 0;
+        std::lock_guard<std::mutex> lock(parts.state.mutex);
+        --parts.state.conversations;
+        parts.state.conversationEnded.notify_all();
     }).detach();
 }
 

@@ -10,7 +10,7 @@ namespace TestPeer {
 class TestCursor final
 {
 public:
-    static const int kSize = 16;
+    static constexpr int kSize = 16;
 
     static Cursors::ICursorShapeData arrow();
     // The pointer position at frame `frame` on a width x height desktop: a loop

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
             sender.frames().setPayload(ZyrCodec::CodecJpegLs,
                                        TestPeer::FrameSource::readPayloadFile(options.payloadFile));
         sender.log().setEcho(&std::cout);
+        sender.log().setRecording(false);
         sender.start();
     } catch (const std::exception& e) {
         sender.log().setEcho(nullptr);

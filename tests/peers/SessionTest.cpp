@@ -300,6 +300,20 @@ TEST(SenderWithoutReceiver, pushes_fail_clearly)
     EXPECT_THROW(sender.receiver().pushDisconnect(), std::runtime_error);
 }
 
+TEST(TestPatterns, wide_frames_come_in_bands_under_the_receivers_message_limit)
+{
+    const auto bands = TestPeer::FrameSource::patternFrame("solid", 8192, 100, 0);
+    ASSERT_EQ(4u, bands.size()); // 32 + 32 + 32 + 4 rows
+    int rows = 0;
+    for (const TestPeer::ImageUpdate& band : bands) {
+        EXPECT_LE(band.data.size(), TestPeer::FrameSource::kMaxBandBytes);
+        EXPECT_EQ(static_cast<std::size_t>(band.width) * band.height * 4u, band.data.size());
+        rows += band.height;
+    }
+    EXPECT_EQ(100, rows);
+    EXPECT_TRUE(TestPeer::FrameSource::patternFrame("solid", 0, 100, 0).empty());
+}
+
 TEST(TestPatterns, differ_by_name_and_frame_and_refuse_unknown_names)
 {
     for (const std::string& name : TestPeer::TestPattern::names()) {
