@@ -123,7 +123,12 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender()
     }
     try {
         IceFacade* facade = IceFacade::Instance();
-        m_securityContext = facade->createSecurityContext(m_hostname, m_port, m_authenticatorId, std::string());
+        SecurityNS::ReceiverSecurityContext* context =
+            facade->createSecurityContext(m_hostname, m_port, m_authenticatorId, std::string());
+        {
+            std::lock_guard<std::mutex> guard(m_securityContextMutex);
+            m_securityContext = context;
+        }
         connectSecurityContext();
         m_senderId = facade->getIdOfSender(m_hostname, m_port);
         ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel);
@@ -174,17 +179,46 @@ void ReceiverSession::unlinkFromSender(bool senderReachable)
     destroyConnectionStatusThread();
     destroySyncPulseThread();
     m_isConnected = false;
-    if (m_proxies) {
-        delete m_proxies;  // waits for the servant's end
-        m_proxies = nullptr;
+    {
+        // Local work only: the sender connection is force-closed, then the
+        // servant's calls in progress end.
+        QMutexLocker lock(&m_connectionMutex);
+        if (m_proxies) {
+            delete m_proxies;  // waits for the servant's end
+            m_proxies = nullptr;
+        }
+        m_receiverImpl = nullptr;
     }
-    m_receiverImpl = nullptr;
-    if (m_securityContext) {
+    SecurityNS::ReceiverSecurityContext* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_securityContextMutex);
+        std::swap(context, m_securityContext);
+    }
+    if (context) {
         if (!senderReachable)
-            m_securityContext->setSenderReachable(false);
-        delete m_securityContext;
-        m_securityContext = nullptr;
+            context->setSenderReachable(false);
+        delete context;  // closes the context at the sender while it is reachable
     }
+}
+
+Sender::ISenderIntfPrx ReceiverSession::senderProxy()
+{
+    QMutexLocker lock(&m_connectionMutex);
+    return m_proxies ? m_proxies->m_senderPrx : Sender::ISenderIntfPrx();
+}
+
+Sender::ISenderDisplayIntfPrx ReceiverSession::displayProxy()
+{
+    QMutexLocker lock(&m_connectionMutex);
+    return m_proxies ? m_proxies->m_displayPrx : Sender::ISenderDisplayIntfPrx();
+}
+
+ZyrCodec::ICodecIntfPrx ReceiverSession::codecProxy(bool oneway)
+{
+    QMutexLocker lock(&m_connectionMutex);
+    if (!m_proxies)
+        return ZyrCodec::ICodecIntfPrx();
+    return oneway ? m_proxies->m_codecOnewayPrx : m_proxies->m_codecPrx;
 }
 
 void ReceiverSession::connected(Sender::IDisplayPropertiesPtr)
@@ -217,12 +251,13 @@ void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr)
 
 void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
 {
-    QMutexLocker lock(&m_connectionMutex);
-    if (!m_isConnected)
-        return;
+    {
+        QMutexLocker lock(&m_connectionMutex);
+        if (!m_isConnected.exchange(false))
+            return;
+    }
     emit signalDisconnecting(*this);
     slotRequestImageUpdatesFromSenderContinuously(false);
-    m_isConnected = false;
     unlinkFromSender(reason != DisconnectBySender);
     initLens();
     m_displayModel->clear();

@@ -217,6 +217,12 @@ public:
     DisplayViewStandIn* displayView() const { return m_displayView; }
 
 protected:
+    // Worker thread (never the GUI thread): posts event to the GUI thread and
+    // waits, polling every 80 ms, until it was handled or the application closes.
+    // ConnectedEvent runs connected(properties), ReconnectedEvent reconnected,
+    // any other event emitSignalFromEvent. The event's ownership passes here.
+    void postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties);
+
     // Steps of the connect sequence on its worker thread: the security context,
     // the sender's id, a new servant and proxy container (log-in, callback,
     // sender interfaces) and the sender's lens; returns the display properties.
@@ -240,6 +246,12 @@ private:
     void requestImageUpdates();
     // The security context's prompts and phases to the session's slots, direct.
     void connectSecurityContext();
+    // The current connection's proxies, copied under the connection mutex so a
+    // caller on another thread can make its remote call without any lock while a
+    // disconnect deletes the container. Null handles when not linked.
+    Sender::ISenderIntfPrx senderProxy();
+    Sender::ISenderDisplayIntfPrx displayProxy();
+    ZyrCodec::ICodecIntfPrx codecProxy(bool oneway);
     // Clears the security context's reachable flag.
     void markSenderUnreachable();
     Sender::IIceLensRect toBoundingBox(const std::vector<Sender::IIceLensRect>& viewport) const;
@@ -262,6 +274,8 @@ private:
     Utilities::VRXStatistics m_stats;
     DisplayModel* m_displayModel = nullptr;
     DisplayViewStandIn* m_displayView = nullptr;
+    // Guards the context pointer (the status thread clears its reachable flag).
+    std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
     ProxyContainer* m_proxies = nullptr;
     ReceiverImpl* m_receiverImpl = nullptr;

@@ -103,10 +103,10 @@ void ReceiverSession::slotSetCodecQuality(int quality)
     }
     ZLOG_DEBUG("ReceiverSession::slotSetCodecQuality - call setQualityFactor in the sender");
     try {
-        ProxyContainer* proxies = m_proxies;
-        if (!proxies || !proxies->m_codecOnewayPrx)
+        const ZyrCodec::ICodecIntfPrx codec = codecProxy(true);
+        if (!codec)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        proxies->m_codecOnewayPrx->setQualityFactor(quality);
+        codec->setQualityFactor(quality);
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReceiverSession:slotSetCodecQuality: Unable to setQualityFactor! " << e);
     }
@@ -115,10 +115,10 @@ void ReceiverSession::slotSetCodecQuality(int quality)
 void ReceiverSession::slotSetQualityBoost(bool isBoostEnabled)
 {
     try {
-        ProxyContainer* proxies = m_proxies;
-        if (!proxies || !proxies->m_codecPrx)
+        const ZyrCodec::ICodecIntfPrx codec = codecProxy(false);
+        if (!codec)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        proxies->m_codecPrx->setQualityBoost(isBoostEnabled);
+        codec->setQualityBoost(isBoostEnabled);
     } catch (const Ice::OperationNotExistException&) {
         ZLOG_DEBUG("ReceiverSession:slotSetQualityBoost: setQualityBoost interface does not exist");
     } catch (const IceUtil::Exception& e) {

@@ -30,14 +30,14 @@ void ReceiverSession::setMaxImageUpdateRequests(int count)
         ZLOG_WARN("ReceiverSession::setMaxImageUpdateRequests: limit " << count << " raised to 1");
         count = 1;
     }
-    ProxyContainer* proxies = m_proxies;
-    // The two-way call runs without the request mutex: a frame end on the Ice
-    // dispatch thread must not wait for the sender's answer.
+    // The two-way call runs without any lock: a frame end on the Ice dispatch
+    // thread, or a disconnect, must not wait for the sender's answer.
+    const Sender::ISenderDisplayIntfPrx display = displayProxy();
     enum { Accepted, Refused, Missing, Failed } answer = Failed;
     try {
-        if (!proxies || !proxies->m_displayPrx)
+        if (!display)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        answer = proxies->m_displayPrx->isImagePrefetchEnabled() ? Accepted : Refused;
+        answer = display->isImagePrefetchEnabled() ? Accepted : Refused;
     } catch (const Ice::OperationNotExistException&) {
         answer = Missing;
     } catch (const IceUtil::Exception& e) {

@@ -56,6 +56,7 @@ void ReceiverSession::setWarnTimeout(int ms)
 
 void ReceiverSession::markSenderUnreachable()
 {
+    std::lock_guard<std::mutex> lock(m_securityContextMutex);
     if (m_securityContext)
         m_securityContext->setSenderReachable(false);
 }
@@ -95,7 +96,12 @@ int ReceiverSession::getConnectionStatus()
 
 bool ReceiverSession::IsConnectionAlive()
 {
-    QMutexLocker lock(&m_connectionMutex);
+    // The ping runs without the connection mutex: a disconnect must not wait for
+    // the sender's time-out. The proxy handle copy keeps the proxy alive.
+    const bool linked = [this] {
+        QMutexLocker lock(&m_connectionMutex);
+        return m_proxies != nullptr;
+    }();
     try {
         if (m_syncPulseTime.isActive()) {
             if (!m_syncPulseTime.isSynched()) {
@@ -103,10 +109,11 @@ bool ReceiverSession::IsConnectionAlive()
                 markSenderUnreachable();
                 return false;
             }
-        } else if (m_proxies) {
-            if (!m_proxies->m_senderPrx)
+        } else if (linked) {
+            const Sender::ISenderIntfPrx sender = senderProxy();
+            if (!sender)
                 throw IceUtil::NullHandleException(__FILE__, __LINE__);
-            m_proxies->m_senderPrx->ice_ping();
+            sender->ice_ping();
         }
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSession::IsConnectionAlive() " << e);
@@ -116,6 +123,7 @@ bool ReceiverSession::IsConnectionAlive()
         ZLOG_ERROR("ReceiverSession::IsConnectionAlive() Unhandled exception!");
         return false;
     }
+    QMutexLocker lock(&m_connectionMutex);
     const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
     if (factory && factory->isConnected() && !factory->isAlive()) {
         markSenderUnreachable();

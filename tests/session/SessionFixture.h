@@ -22,6 +22,7 @@ public:
     LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
     using Receiver::ReceiverSession::linkToSender;
     using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
+    using Receiver::ReceiverSession::postCustomEvent;
     using Receiver::ReceiverSession::setSenderAddress;
     using Receiver::ReceiverSession::unlinkFromSender;
 };
