@@ -37,8 +37,10 @@
 #include <iostream>
 #include <thread>
 
-// Xlib last: it defines macros that clash with Qt's names.
 #include "XParams.h"
+
+// Xlib last: it defines macros that clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace Receiver {
 
@@ -396,7 +398,7 @@ int ReceiverApplication::run(int argc, char** argv)
             return 1;
         }
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
-                                                         static_cast<void*>(params.getVisual()),
+                                                         params.getVisual(),
                                                          params.getColormap());
         try {
             return runWithQt();

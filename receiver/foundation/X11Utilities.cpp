@@ -1,7 +1,5 @@
 #include "X11Utilities.h"
 
-#include "Exception.h"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XInput.h>
@@ -9,14 +7,9 @@
 
 #include <dlfcn.h>
 #include <netdb.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace Utilities {
@@ -45,10 +38,11 @@ std::atomic<bool> s_isXlibPrepared{false};
 
 } // namespace
 
-bool X11Utilities::isLocalDisplayName(const char* displayName)
+bool X11Utilities::isLocalDisplayName(const std::string& displayName)
 {
-    const std::string name = displayName ? displayName : "";
-    const std::string host = name.substr(0, name.find(':'));
+    if (!displayName.empty() && displayName[0] == '/')
+        return true; // a socket path, as some systems hand out
+    const std::string host = displayName.substr(0, displayName.find(':'));
     if (host.size() > MaxHostPart)
         return false;
     if (host.empty() || host == "local" || host == "localhost" || host == "unix" ||
@@ -66,7 +60,10 @@ bool X11Utilities::isLocalDisplayName(const char* displayName)
 
 bool X11Utilities::isLocalDisplay(Display* display)
 {
-    return isLocalDisplayName(XDisplayString(display));
+    if (!display)
+        return false;
+    const char* name = XDisplayString(display);
+    return isLocalDisplayName(name ? name : "");
 }
 
 bool X11Utilities::isMitShmExt(Display* display)
@@ -74,7 +71,7 @@ bool X11Utilities::isMitShmExt(Display* display)
     int opcode = 0;
     int event = 0;
     int error = 0;
-    return XQueryExtension(display, "MIT-SHM", &opcode, &event, &error) == True;
+    return display && XQueryExtension(display, "MIT-SHM", &opcode, &event, &error) == True;
 }
 
 bool X11Utilities::isMitShmPixmap(Display* display)
@@ -82,7 +79,7 @@ bool X11Utilities::isMitShmPixmap(Display* display)
     int major = 0;
     int minor = 0;
     Bool pixmaps = False;
-    return XShmQueryVersion(display, &major, &minor, &pixmaps) == True && pixmaps == True;
+    return display && XShmQueryVersion(display, &major, &minor, &pixmaps) == True && pixmaps == True;
 }
 
 void X11Utilities::initializeXlibraries(Display* display)
@@ -99,33 +96,6 @@ void X11Utilities::initializeXlibraries(Display* display)
         }
     }
     XKeysymToKeycode(display, XK_space);
-}
-
-XShmSegmentInfo* X11Utilities::allocateAndAttachShm(Display* display, unsigned long size)
-{
-    auto* info = static_cast<XShmSegmentInfo*>(std::calloc(1, sizeof(XShmSegmentInfo)));
-    if (!info)
-        throw ZyrUtilities::Exception("allocateAndAttachShm: memory allocation failed");
-    info->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (info->shmid < 0) {
-        const int error = errno;
-        std::free(info);
-        throw ZyrUtilities::Exception("allocateAndAttachShm: shmget failed: " + std::to_string(error));
-    }
-    info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
-    if (info->shmaddr == reinterpret_cast<char*>(-1)) {
-        const int error = errno;
-        shmctl(info->shmid, IPC_RMID, nullptr);
-        std::free(info);
-        throw ZyrUtilities::Exception("allocateAndAttachShm: shmat failed: " + std::to_string(error));
-    }
-    info->readOnly = False;
-    XShmAttach(display, info);
-    // Once the server has attached too, the segment is marked for removal, so that
-    // it cannot outlive the two attachments (a crash would otherwise leak it).
-    XSync(display, False);
-    shmctl(info->shmid, IPC_RMID, nullptr);
-    return info;
 }
 
 } // namespace Utilities

@@ -1,33 +1,37 @@
 #pragma once
 
-// Brings Xlib in: include it after every Qt header (Xlib defines None, Bool, ...).
-#include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
+#include <string>
+
+typedef struct _XDisplay Display;
 
 namespace Utilities {
 
-// Static X11 operations the bitmaps and the start-up need. No state of their own
-// except the one-time flag of initializeXlibraries; called on the thread that
-// creates bitmaps or, at start-up, on the main thread.
+// Static X11 questions and preparations of the receiver: whether a display runs
+// on this machine, whether its server offers MIT-SHM shared images and pixmaps,
+// and the one-time Xlib preparation at start-up. No state of their own except
+// the one-time flag of initializeXlibraries; any thread, each call makes at most a
+// few requests on the given connection. (The shared-memory segments of the
+// bitmaps are made by the image pipeline's X11 bitmaps.)
 class X11Utilities final
 {
 public:
     X11Utilities() = delete;
 
-    // True when the display runs on this machine (by its name's host part).
+    // True when the display's server runs on this machine (by its name).
     static bool isLocalDisplay(Display* display);
-    // The rule of isLocalDisplay on a display name ("host:0.0"), for tests.
-    static bool isLocalDisplayName(const char* displayName);
+    // The same decision on a display name such as ":0", "unix:0.0" or "host:10":
+    // the host part (up to the first ':') is empty, "local", "localhost", "unix",
+    // "shmlink", a socket path, this machine's host name, or a name whose canonical
+    // form is that of this machine's host name. A host part longer than 127
+    // characters is not local.
+    static bool isLocalDisplayName(const std::string& displayName);
+    // True when the server offers the MIT-SHM extension.
     static bool isMitShmExt(Display* display);
+    // True when MIT-SHM answers its version query and offers shared pixmaps.
     static bool isMitShmPixmap(Display* display);
     // Once per process: XInput preparation; every call: loads the keyboard mapping.
+    // Main thread, right after the start-up opens the display.
     static void initializeXlibraries(Display* display);
-    // A new private shared-memory segment of size bytes (mode 0600), attached to
-    // this process and to the X server. The caller owns the record (free()), the
-    // attachments and the segment, which is already marked for removal: it goes
-    // when the last attachment goes. Throws ZyrUtilities::Exception on failure and
-    // then leaves nothing behind.
-    static XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size);
 };
 
 } // namespace Utilities

@@ -53,10 +53,11 @@ XParams::XParams(int& argc, char** argv)
     XVisualInfo* list = XGetVisualInfo(m_display, VisualNoMask, &pattern, &count);
     if (!list)
         return;
-    m_visual = findTrueColor(list, count, 24);
-    if (!m_visual)
-        m_visual = findTrueColor(list, count, 16);
+    Visual* visual = findTrueColor(list, count, 24);
+    if (!visual)
+        visual = findTrueColor(list, count, 16);
+    m_visual = visual;
     if (m_visual)
-        m_colormap = XCreateColormap(m_display, m_rootWindow, m_visual, AllocNone);
+        m_colormap = XCreateColormap(m_display, m_rootWindow, static_cast<Visual*>(m_visual), AllocNone);
     XFree(list);
 }

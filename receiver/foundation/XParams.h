@@ -1,7 +1,7 @@
 #pragma once
 
-// Brings Xlib in: include it after every Qt header (Xlib defines None, Bool, ...).
-#include <X11/Xlib.h>
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
 
 // The X display, visual and colormap with which the receiver creates its Qt
 // application: the display named by "-display" or DISPLAY, and its first 24-bit
@@ -14,7 +14,8 @@ public:
     XParams(int& argc, char** argv);
 
     Display* getDisplay() const { return m_display; }
-    Visual* getVisual() const { return m_visual; }
+    // The chosen visual (an Xlib Visual*), or null.
+    void* getVisual() const { return m_visual; }
     XID getColormap() const { return m_colormap; }
     int getScreen() const { return m_screen; }
     // The display name used: from the arguments or the environment; null when none.
@@ -22,7 +23,7 @@ public:
 
 private:
     Display* m_display = nullptr;
-    Visual* m_visual = nullptr;
+    void* m_visual = nullptr;
     XID m_colormap = 0;
     XID m_rootWindow = 0;
     int m_screen = 0;

@@ -2,7 +2,6 @@
 // parameters and the file viewers.
 
 #include "ActiveObj.h"
-#include "Exception.h"
 #include "FileViewer.h"
 #include "FileViewerException.h"
 #include "HelpViewer.h"
@@ -27,9 +26,8 @@
 // Xlib last.
 #include "X11Utilities.h"
 #include "XParams.h"
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 using namespace TestSupport;
 
@@ -92,9 +90,9 @@ TEST(X11Utilities, tells_local_display_names)
     gethostname(host, sizeof host - 1);
     for (const std::string& name : std::vector<std::string>{":0", "unix:0", "localhost:10.0", "shmlink:0", "local:1", "localhost",
                                    std::string(host) + ":0"})
-        EXPECT_TRUE(Utilities::X11Utilities::isLocalDisplayName(name.c_str())) << name;
+        EXPECT_TRUE(Utilities::X11Utilities::isLocalDisplayName(name)) << name;
     for (const std::string& name : std::vector<std::string>{"remote.invalid:0", "Localhost:0", std::string(200, 'a') + ":0"})
-        EXPECT_FALSE(Utilities::X11Utilities::isLocalDisplayName(name.c_str())) << name;
+        EXPECT_FALSE(Utilities::X11Utilities::isLocalDisplayName(name)) << name;
 }
 
 TEST(XParams, opens_the_named_display_with_a_24_bit_visual)
@@ -112,7 +110,7 @@ TEST(XParams, opens_the_named_display_with_a_24_bit_visual)
     ASSERT_NE(params.getVisual(), nullptr);
     EXPECT_NE(params.getColormap(), 0u);
     XVisualInfo pattern = {};
-    pattern.visualid = XVisualIDFromVisual(params.getVisual());
+    pattern.visualid = XVisualIDFromVisual(static_cast<Visual*>(params.getVisual()));
     int count = 0;
     XVisualInfo* info = XGetVisualInfo(params.getDisplay(), VisualIDMask, &pattern, &count);
     ASSERT_EQ(count, 1);
@@ -121,23 +119,6 @@ TEST(XParams, opens_the_named_display_with_a_24_bit_visual)
     XFree(info);
     EXPECT_TRUE(Utilities::X11Utilities::isMitShmExt(params.getDisplay()));
 
-    XShmSegmentInfo* segment = Utilities::X11Utilities::allocateAndAttachShm(params.getDisplay(), 4096);
-    ASSERT_NE(segment, nullptr);
-    struct shmid_ds state = {};
-    ASSERT_EQ(shmctl(segment->shmid, IPC_STAT, &state), 0);
-    EXPECT_TRUE(state.shm_perm.mode & SHM_DEST); // goes with the last attachment
-    EXPECT_EQ(state.shm_perm.mode & 0777, 0600u);
-    XShmDetach(params.getDisplay(), segment);
-    XSync(params.getDisplay(), False);
-    shmdt(segment->shmaddr);
-    std::free(segment);
-
-    try {
-        Utilities::X11Utilities::allocateAndAttachShm(params.getDisplay(), ~0ul >> 1);
-        ADD_FAILURE() << "no exception";
-    } catch (const ZyrUtilities::Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("allocateAndAttachShm: shmget failed: ", 0), 0u) << e.what();
-    }
     XCloseDisplay(params.getDisplay());
 }
 
