@@ -1,6 +1,7 @@
 #include "SenderDeviceFactory.h"
 
 #include "DeviceFactoryIceImpl.h"
+#include "MissingOperations.h"
 
 #include <IceUtil/UUID.h>
 
@@ -68,7 +69,9 @@ SenderDeviceFactoryPtr SenderDeviceFactory::create(const Ice::CommunicatorPtr& c
                                                    const Ice::ObjectAdapterPtr& adapter, SenderState& state)
 {
     SenderDeviceFactoryPtr factory = new SenderDeviceFactory(communicator, adapter, state);
-    factory->setServant(new FactoryServant(factory.get()));
+    // Behind the interceptor, so a script can take create operations away as an
+    // older sender lacks them.
+    factory->setServant(new MissingOperations(new FactoryServant(factory.get()), state));
     return factory;
 }
 

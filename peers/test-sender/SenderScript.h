@@ -47,7 +47,9 @@ struct SenderScript
     std::map<std::string, SecurityNS::SecurityStatus> statusOverrides;
 
     // Operations answered with Ice::OperationNotExistException, as an older sender
-    // lacks them ("getLens", "getId", "getSupportedCodecs", "setExperienceMode", ...).
+    // lacks them ("getLens", "getId", "getSupportedCodecs", "setExperienceMode",
+    // "createVirtualUsbDevice", ...): on the security service, the main, display,
+    // codec and lens interfaces and the device factory.
     std::set<std::string> missingOperations;
 
     // Main interface.

@@ -324,11 +324,12 @@ TEST_F(Devices, removing_a_device_session_by_id_takes_it_down)
     EXPECT_FALSE(keyboard->isConnected());
 }
 
-TEST(DeviceRefusals, scripted_refusals_reach_the_caller_with_their_types)
+TEST(DeviceRefusals, scripted_refusals_and_missing_operations_reach_the_caller_with_their_types)
 {
     SenderScript script;
     script.deviceRefusals["createVirtualUsbDevice"] = TestPeer::DeviceRefusal::SessionAuthorizeException;
     script.deviceRefusals["createClipboardDevice"] = TestPeer::DeviceRefusal::SessionException;
+    script.missingOperations = {"createPhysicalMicDevice"};
     TestSender sender(TestPeer::SenderOptions(), script);
     sender.start();
     ReceiverClient client(sender.securityProxyString());
@@ -346,6 +347,7 @@ TEST(DeviceRefusals, scripted_refusals_reach_the_caller_with_their_types)
     } catch (const ZyrCore::SessionException&) {
     }
     EXPECT_THROW(factory->createVirtualChannel("plugin"), ZyrCore::SessionException);
+    EXPECT_THROW(factory->createPhysicalMicDevice(), Ice::OperationNotExistException);
     EXPECT_TRUE(factory->createKeybdMouseDevice());
 }
 

@@ -5,15 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+// The leak checker's suppressions for this program: D-Bus keeps one buffer that
+// Qt's X platform opens for accessibility and never frees (not ours to free).
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 // Runs the tests inside a QApplication on the main thread, so that tests may show
-// dialogs. Without an X display the application runs off-screen and the tests
-// that need a display skip themselves (REQUIRE_X_DISPLAY).
+// dialogs. Without an X display a QCoreApplication serves the tests that need no
+// widgets, and the dialog tests skip themselves (REQUIRE_X_DISPLAY).
 int main(int argc, char** argv)
 {
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
-    if (!TestSupport::haveXDisplay())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(TestSupport::haveXDisplay() ? new QApplication(argc, argv)
+                                                                      : new QCoreApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
