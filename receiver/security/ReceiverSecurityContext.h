@@ -72,6 +72,10 @@ public:
     // The open context's record, or null.
     const SecurityContextRecord* contextRecord() const { return m_contextRecord.get(); }
     bool isSenderReachable() const { return m_isSenderReachable; }
+    // Cleared by the session when the sender is gone, so the teardown does not call it.
+    void setSenderReachable(bool reachable) { m_isSenderReachable = reachable; }
+    // The proxy of the sender's security service the context was made with.
+    const ISenderSecurityIntfPrx& securityProxy() const { return m_senderSecurityIntf; }
     const std::string& hostName() const { return m_hostName; }
 
 signals:

@@ -1,22 +1,100 @@
 #include "IceFacade.h"
 
+#include "ConnectFailureExceptions.h"
+#include "IceProperties.h"
 #include "Logger.h"
+#include "ProxyContainer.h"
 #include "QtString.h"
+#include "ReceiverImpl.h"
+#include "ReceiverSecurityContext.h"
+#include "ReceiverSecurityContextFactory.h"
+#include "SenderAddress.h"
+#include "SecuritySettings.h"
+#include "SessionIce.h"
 
-#include <IceUtil/Exception.h>
+#include <Ice/Ice.h>
+#include <IceUtil/UUID.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace Receiver {
 
+IceFacade* IceFacade::m_instance = nullptr;
+
+namespace {
+
+std::mutex& instanceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
 IceFacade* IceFacade::Instance()
 {
-    static IceFacade* facade = new IceFacade();
-    return facade;
+    std::lock_guard<std::mutex> guard(instanceMutex());
+    if (!m_instance) {
+        m_instance = new IceFacade();
+        std::atexit(&IceFacade::destroy);
+    }
+    return m_instance;
+}
+
+void IceFacade::destroy()
+{
+    std::lock_guard<std::mutex> guard(instanceMutex());
+    delete m_instance;
+    m_instance = nullptr;
+}
+
+IceFacade::~IceFacade()
+{
+    m_router = nullptr;
+    m_adapter = nullptr;
+    m_communicator = nullptr;
 }
 
 void IceFacade::init(const Ice::CommunicatorPtr& communicator)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_communicator = communicator;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_communicator = communicator;
+    }
+    createAdapter();
+}
+
+void IceFacade::createAdapter()
+{
+    Ice::ObjectAdapterPtr adapter;
+    try {
+        const std::string name = IceUtil::generateUUID();
+        adapter = getCommunicator()->createObjectAdapterWithEndpoints(name, "ssl");
+    } catch (const Ice::Exception& e) {
+        ZLOG_ERROR("IceFacade::createAdapter: " << e);
+        adapter = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_adapter = adapter;
+    }
+    try {
+        if (!adapter)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        adapter->activate();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("IceFacade::createAdapter: " << e);
+        throw;
+    }
 }
 
 Ice::CommunicatorPtr IceFacade::getCommunicator() const
@@ -25,22 +103,226 @@ Ice::CommunicatorPtr IceFacade::getCommunicator() const
     return m_communicator;
 }
 
-void IceFacade::enableDefaultRouter(const std::string&, const std::string&)
+Ice::ObjectAdapterPtr IceFacade::getAdapter() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (!m_communicator)
+    return m_adapter;
+}
+
+std::string IceFacade::generateProxyString(const QString& host, unsigned int port)
+{
+    const Ice::CommunicatorPtr communicator = getCommunicator();
+    if (!communicator)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
-    try {
-        m_router = m_communicator->getDefaultRouter();
-    } catch (const Ice::Exception& e) {
-        ZLOG_ERROR("IceFacade::createRouterSession: " << e << " getting default router!");
+    const Ice::PropertiesPtr properties = communicator->getProperties();
+    const std::string hostText = host.toStdString();
+    if (!hostText.empty() && hostText != "localhost") {
+        if (!SenderAddress::isValidHost(hostText) || port < 1 || port > 65535) {
+            ZLOG_ERROR("IceFacade::generateProxyString: refused sender address " << host);
+            throw ZyrUtilities::InvalidSenderAddressException();
+        }
+        const std::string portText = std::to_string(port);
+        properties->setProperty("Sender.Proxy",
+                                "SenderImpl:ssl -h " + SenderAddress::endpointHost(hostText) + " -p " + portText);
+        properties->setProperty("Sender.Endpoints", "ssl -p " + portText);
     }
+    return properties->getProperty("Sender.Proxy");
+}
+
+void IceFacade::enableDefaultRouter(const std::string&, const std::string&)
+{
+    const Ice::CommunicatorPtr communicator = getCommunicator();
+    Ice::RouterPrx router;
+    try {
+        if (!communicator)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        router = communicator->getDefaultRouter();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("IceFacade::createRouterSession: " << e << " getting default router!");
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_router = nullptr;
+        throw;
+    }
+    if (!router) {
+        // Router mode without a router would make every connect fail: stay direct.
+        ZLOG_ERROR("IceFacade::createRouterSession: no default router configured; router mode stays off");
+        return;
+    }
+    SecurityNS::ReceiverSecurityContext::enableDefaultRouter();
+    ZyrCore::SessionIce::enableDefaultRouter();
+    ProxyContainer::enableDefaultRouter();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_router = router;
+    m_isDefaultRouterEnabled = true;
+}
+
+bool IceFacade::isDefaultRouterEnabled() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_isDefaultRouterEnabled;
 }
 
 Ice::RouterPrx IceFacade::getRouter() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_router;
+}
+
+ZyrCore::ReceiverSessionIcePtr IceFacade::createReceiverSession(IReceiverSession&)
+{
+    return ZyrCore::ReceiverSessionIce::create(getCommunicator(), getAdapter());
+}
+
+void getSenderSecurityContext(const Ice::CommunicatorPtr& communicator, const std::string& proxyString,
+                              SecurityNS::ISenderSecurityIntfPrx& securityProxy)
+{
+    if (!communicator)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    const Ice::ObjectPrx base = communicator->stringToProxy(proxyString);
+    try {
+        const int timeout = SecurityNS::SecuritySettings::securityCallTimeoutMs();
+        if (!base)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        securityProxy = SecurityNS::ISenderSecurityIntfPrx::checkedCast(
+            base->ice_twoway()->ice_secure(true)->ice_invocationTimeout(timeout));
+    } catch (const Ice::DNSException& e) {
+        ZLOG_ERROR("DNS Error looking up host " << e);
+        throw ZyrUtilities::DnsLookupFailureException();
+    } catch (const Ice::ConnectTimeoutException& e) {
+        ZLOG_ERROR("Connect timed out to host " << e);
+        throw ZyrUtilities::ConnectTimeoutException();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("Exception trying to create the proxy " << e);
+        throw;
+    }
+    if (!securityProxy)
+        ZLOG_ERROR("IceFacade::createSecurityContext: invalid proxy");
+}
+
+SecurityNS::ReceiverSecurityContext* IceFacade::createSecurityContext(QString host, unsigned int port,
+                                                                       QString authenticatorId,
+                                                                       std::string reconnectInfo)
+{
+    const std::string proxyString = generateProxyString(host, port);
+    SecurityNS::ISenderSecurityIntfPrx securityProxy;
+    getSenderSecurityContext(getCommunicator(), proxyString, securityProxy);
+    if (!securityProxy) {
+        ZLOG_ERROR("IceFacade::createSecurityContext: Unable to create sender security context proxy");
+        throw ZyrUtilities::Exception("Unable to create sender security context proxy");
+    }
+
+    std::string pluginId;
+    const std::string requested = authenticatorId.toStdString();
+    if (!requested.empty() && lower(requested) != "default") {
+        Ice::StringSeq plugins;
+        try {
+            securityProxy->getAvailableAuthenticatorPlugins(plugins);
+        } catch (const Ice::OperationNotExistException& e) {
+            ZLOG_ERROR("IceFacade::createSecurityContext(): Plugin authentication not supported by Lumo sender. " << e);
+            throw ZyrUtilities::OperationNotSupportedException();
+        } catch (const Ice::SocketException& e) {
+            ZLOG_ERROR("IceFacade::createSecurityContext: Ice::SocketException: " << e);
+            throw ZyrUtilities::ConnectionFailureException();
+        } catch (const IceUtil::Exception& e) {
+            ZLOG_ERROR("IceFacade::createSecurityContext: Unknown ice exception: " << e);
+            throw ZyrUtilities::UnhandledIceException();
+        }
+        if (std::find(plugins.begin(), plugins.end(), requested) == plugins.end()) {
+            ZLOG_ERROR("IceFacade::createSecurityContext: Authenticator unavailable with the sender.");
+            throw ZyrUtilities::AuthenticatorNotFoundException();
+        }
+        pluginId = requested;
+    }
+
+    SecurityNS::ReceiverSecurityContext* context = nullptr;
+    try {
+        const SecurityNS::AuthenticationMethods methods = securityProxy->getSupportedAuthenticationMethods();
+        context = SecurityNS::ReceiverSecurityContextFactory::Instance()->createReceiverSecurityContext(
+            methods, securityProxy, host.toStdString(), pluginId, reconnectInfo);
+    } catch (const Ice::SocketException& e) {
+        ZLOG_ERROR("IceFacade::createSecurityContext: Ice::SocketException: " << e);
+        throw ZyrUtilities::ConnectionFailureException();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("IceFacade::createSecurityContext: Unknown ice exception: " << e);
+        throw ZyrUtilities::UnhandledIceException();
+    }
+    if (!context) {
+        ZLOG_ERROR("IceFacade::createSecurityContext: Plugin authentication unavailable with the sender.");
+        throw ZyrUtilities::AuthenticatorNotFoundException();
+    }
+    return context;
+}
+
+std::string IceFacade::getIdOfSender(QString host, unsigned int port)
+{
+    const std::string proxyString = generateProxyString(host, port);
+    SecurityNS::ISenderSecurityIntfPrx securityProxy;
+    getSenderSecurityContext(getCommunicator(), proxyString, securityProxy);
+    if (!securityProxy)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    try {
+        return securityProxy->getId();
+    } catch (const Ice::OperationNotExistException&) {
+        ZLOG_DEBUG("IceFacade::getIdOfSender: getId does not exist");
+        return std::string();
+    }
+}
+
+IReceiverIntfPrx IceFacade::createReceiverProxy(const Ice::ObjectAdapterPtr&, ReceiverImpl* servant)
+{
+    Ice::ObjectAdapterPtr adapter;
+    Ice::Identity identity;
+    bool added = false;
+    try {
+        const Ice::CommunicatorPtr communicator = getCommunicator();
+        if (!communicator)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        identity = Ice::stringToIdentity(IceUtil::generateUUID());
+        if (isDefaultRouterEnabled()) {
+            const Ice::RouterPrx router = getRouter();
+            if (!router)
+                throw IceUtil::NullHandleException(__FILE__, __LINE__);
+            const Ice::ObjectPrx server = router->getServerProxy();
+            if (!server)
+                throw IceUtil::NullHandleException(__FILE__, __LINE__);
+            identity.category = server->ice_getIdentity().category;
+        }
+        adapter = getAdapter();
+        if (!adapter)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        adapter->add(servant, identity);
+        added = true;
+        const IReceiverIntfPrx proxy = IReceiverIntfPrx::uncheckedCast(adapter->createProxy(identity)->ice_oneway());
+        if (!proxy)
+            ZLOG_ERROR("IceFacade::createReceiverProxy: invalid proxy");
+        return proxy;
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("IceFacade::createReceiverProxy: " << e);
+        // Never leave the adapter holding a servant its owner is about to give up.
+        if (added) {
+            try {
+                adapter->remove(identity);
+            } catch (const IceUtil::Exception&) {
+            }
+        }
+        if (dynamic_cast<const Ice::SocketException*>(&e))
+            throw ZyrUtilities::ConnectionFailureException();
+        throw ZyrUtilities::UnhandledIceException();
+    }
+}
+
+void IceFacade::removeReceiverProxy(const IReceiverIntfPrx& proxy)
+{
+    try {
+        if (!proxy)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        const Ice::ObjectAdapterPtr adapter = getAdapter();
+        if (!adapter)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        adapter->remove(proxy->ice_getIdentity());
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("IceFacade::removeReceiverProxy() " << e);
+    }
 }
 
 } // namespace Receiver

@@ -1,38 +1,100 @@
 #pragma once
 
 #include <Ice/Communicator.h>
+#include <Ice/ObjectAdapter.h>
 #include <Ice/Router.h>
+#include <IReceiverIntf.h>
+#include <ISecurityIntf.h>
+#include <ReceiverSessionIce.h>
+
+#include <QString>
 
 #include <mutex>
 #include <string>
 
+namespace SecurityNS {
+class ReceiverSecurityContext;
+}
+
 namespace Receiver {
 
-// The receiver session layer's process-wide door to Ice, in its first form: it is
-// bound to the main communicator at start-up and keeps the default router when one
-// is enabled. The receiver-session work adds session creation and router mode for
-// the session objects behind the same class. Instance() from any thread; init and
-// enableDefaultRouter on the main thread.
-class IceFacade final
+class IReceiverSession;
+class ReceiverImpl;
+
+// Turns a proxy string into a checked proxy of the sender's security service with
+// the security call time-out. DNS failure -> DnsLookupFailureException, connect
+// time-out -> ConnectTimeoutException, other Ice failures logged and passed on;
+// a non-security object leaves securityProxy null after an "invalid proxy" line.
+void getSenderSecurityContext(const Ice::CommunicatorPtr& communicator, const std::string& proxyString,
+                              SecurityNS::ISenderSecurityIntfPrx& securityProxy);
+
+// The session layer's one process-wide door to Ice: the application's
+// communicator, the one object adapter on which every session's callback servant
+// lives, the sender proxy string, security contexts, the sender's identity, the
+// callback proxies and router mode.
+// Threads: Instance() from any thread. init and enableDefaultRouter on the main
+// thread at start-up. generateProxyString, createSecurityContext and
+// getIdOfSender write or read the process-wide property Sender.Proxy: callers hold
+// the connect/reconnect mutex of the sessions (one at a time). The rest from any
+// thread. The facade lives until destroy() at process exit.
+class IceFacade
 {
 public:
     static IceFacade* Instance();
+    static void destroy();
+    virtual ~IceFacade();
 
-    // Binds the facade to the main communicator. Called once before any session exists.
+    // Stores the communicator, then makes and activates the "ssl" adapter named by
+    // a fresh UUID. Adapter failures are logged and thrown.
     void init(const Ice::CommunicatorPtr& communicator);
     Ice::CommunicatorPtr getCommunicator() const;
+    Ice::ObjectAdapterPtr getAdapter() const;
 
-    // Keeps the communicator's default router, when it has one. The user name and
-    // password are not used yet. Throws IceUtil::NullHandleException when unbound.
+    // Sets Sender.Proxy to "SenderImpl:ssl -h HOST -p PORT" and Sender.Endpoints to
+    // "ssl -p PORT" unless host is empty or "localhost", and returns Sender.Proxy.
+    // A host that is no plain name or address, or a port outside 1..65535, throws
+    // ZyrUtilities::InvalidSenderAddressException and changes nothing.
+    std::string generateProxyString(const QString& host, unsigned int port);
+
+    // Router mode on: reads the communicator's default router and sets the router
+    // flags of the security contexts, the device sessions and the proxy containers.
+    // Without a default router it logs an ERROR and router mode stays off. Ice
+    // failures are logged and thrown. user and password are not used: the router
+    // takes no login.
     void enableDefaultRouter(const std::string& user, const std::string& password);
+    bool isDefaultRouterEnabled() const;
     Ice::RouterPrx getRouter() const;
+
+    // The receiver-side device factory of one session on the facade's adapter.
+    ZyrCore::ReceiverSessionIcePtr createReceiverSession(IReceiverSession& session);
+
+    // A new security context for the sender at host:port; the caller owns it. See
+    // the failure list in the .cpp. Blocks for the remote calls.
+    SecurityNS::ReceiverSecurityContext* createSecurityContext(QString host, unsigned int port,
+                                                                QString authenticatorId,
+                                                                std::string reconnectInfo);
+    // The running sender instance's id; empty when the sender lacks getId.
+    std::string getIdOfSender(QString host, unsigned int port);
+
+    // Registers servant on the facade's adapter under a fresh identity (router
+    // category in router mode) and returns a one-way callback proxy. On failure
+    // the registration is undone and ConnectionFailureException or
+    // UnhandledIceException thrown.
+    IReceiverIntfPrx createReceiverProxy(const Ice::ObjectAdapterPtr& adapter, ReceiverImpl* servant);
+    // Takes the servant of proxy off the adapter; never throws.
+    void removeReceiverProxy(const IReceiverIntfPrx& proxy);
 
 private:
     IceFacade() = default;
+    void createAdapter();
 
     mutable std::mutex m_mutex;
     Ice::CommunicatorPtr m_communicator;
+    Ice::ObjectAdapterPtr m_adapter;
+    bool m_isDefaultRouterEnabled = false;
     Ice::RouterPrx m_router;
+
+    static IceFacade* m_instance;
 };
 
 } // namespace Receiver

@@ -1,0 +1,9 @@
+#include "DisplayViewStandIn.h"
+
+namespace Receiver {
+
+DisplayViewStandIn::DisplayViewStandIn(IReceiverSession&, DisplayModel*) {}
+
+void DisplayViewStandIn::setup(int&, int&) {}
+
+} // namespace Receiver

@@ -1,0 +1,307 @@
+#pragma once
+
+#include "CSlot.h"
+#include "IReceiverSession.h"
+#include "SyncPulseTime.h"
+#include "VRXStatistics.h"
+
+#include <ICodecIntf.h>
+#include <ISenderIntf.h>
+#include <IceUtil/Handle.h>
+#include <IceUtil/Thread.h>
+
+#include <QMutex>
+#include <QRecursiveMutex>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace SecurityNS {
+class ReceiverSecurityContext;
+}
+
+namespace Receiver {
+
+class DisplayViewStandIn;
+class ReceiverImpl;
+
+// The one implementation of IReceiverSession: one connection of this receiver to
+// one sender. Owns the display model, the link to the sender (security context,
+// proxy container, callback servant), the liveness clock, the statistics, the
+// image-request counters, the lens state and the worker threads (image requests,
+// connection status, sync pulses).
+//
+// Threads: created, connected, disconnected and deleted on the GUI thread. The
+// image servant's calls (decrementNumImageRequests, sync, lens, statistics,
+// slotContinuousUpdate through the model's bufferEnd) come on Ice dispatch
+// threads; getPamResponse on the servant's PAM thread; the status and prompt
+// slots on the connect or reconnect thread; signalConnectionOk/Warning/Error on
+// the connection-status thread. No lock is held across a remote call.
+class ReceiverSession : public IReceiverSession
+{
+    Q_OBJECT
+
+public:
+    class RequestImageUpdateThread;
+    class ConnectionStatusThread;
+    class SyncPulseThread;
+    class ConnectObject;
+
+    ReceiverSession(QObject* parent, const char* name);
+    ~ReceiverSession() override;
+    ReceiverSession(const ReceiverSession&) = delete;
+    ReceiverSession& operator=(const ReceiverSession&) = delete;
+
+    // Connect, reconnect and channels: built by the connect sequence (not yet here).
+    void parseAndConnectAsync(QString text) override;
+    // Stops the worker threads, drops the link and reports the reason; nothing
+    // when not connected. GUI thread.
+    void disconnect(EmbeddedDisconnectReason reason) override;
+    void reconnect(const std::string& reconnectInfo) override;
+
+    int getId() const override { return m_id; }
+    int x() const override { return 0; }
+    int y() const override { return 0; }
+    int width() const override;
+    int height() const override;
+    QString GetHostName() const override;
+    DisplayModel* getDisplayModel() const override { return m_displayModel; }
+    // Null until the display view lands (the stand-in is no widget).
+    QWidget* getDisplayViewWidget() const override { return nullptr; }
+    ProxyContainer* getProxies() const override { return m_proxies; }
+    void clear() const override;
+    void setShowAuthenticationDialogs() override { m_showAuthenticationDialogs = true; }
+    void setHideAuthenticationDialogs() override { m_showAuthenticationDialogs = false; }
+    bool isShowAuthenticationDialogs() const override { return m_showAuthenticationDialogs; }
+    void setEventHandlerInstalled() override { m_isEventHandlerInstalled = true; }
+    void setEventHandlerRevoked() override { m_isEventHandlerInstalled = false; }
+    bool isEventHandlerInstalled() const override { return m_isEventHandlerInstalled; }
+    void usbEnable(bool on) override;
+    Utilities::VRXStatistics& getStats() override { return m_stats; }
+    std::uint64_t getBandwidthReceived() const override;
+    std::uint64_t getBandwidthSent() const override;
+    std::int64_t getNumFrameBufferUpdates() const override { return m_stats.getNumFramebufferUpdates(); }
+    std::int64_t getNumModifyUpdates() const override { return m_stats.getNumModifyUpdates(); }
+    std::int64_t getNumCopyUpdates() const override { return m_stats.getNumCopyUpdates(); }
+    std::int64_t getNumInputUpdates() const override { return m_stats.getNumInputUpdates(); }
+    std::int64_t getNumFrameBufferBytesUpdated() const override { return m_stats.getNumFrameBufferBytesUpdated(); }
+    bool isConnected() const override { return m_isConnected; }
+    // True while a connect or reconnect thread runs (none yet in this layer).
+    bool isConnecting() const override;
+    // Holds the connection mutex; pings the sender before its first pulse.
+    bool IsConnectionAlive() override;
+    // 0 ok, 1 warning, 2 error; no session lock. Connection-status thread.
+    int getConnectionStatus() override;
+    void connectAsync(QString text) override;
+    void reconnectAsync(QString text, const std::string& reconnectInfo) override;
+    bool isFirstConnectAttempt() const override { return m_isFirstConnectAttempt; }
+    ZyrCore::ReceiverSessionIcePtr getDeviceFactory() override;
+    AudioSession* createAudioSession() override { return nullptr; }
+    MicSession* createMicSession() override { return nullptr; }
+    UsbSession* createUsbSession() override { return nullptr; }
+    void destroyUsbSession() override {}
+    KeybdMouseSession* createKeybdMouseSession() override { return nullptr; }
+    KeybdMouseSession* getKeybdMouseSession() override { return nullptr; }
+    ClipboardSession* createClipboardSession() override { return nullptr; }
+    ClipboardSession* getClipboardSession() override { return nullptr; }
+    VirtualChannelSession* createVirtualChannelSession(const std::string& name) override;
+    void addVirtualChannelSession(VirtualChannelSession* channel) override;
+    VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
+    std::vector<VirtualChannelSession*> getVirtualChannels() const override;
+    void destroyAllSessions() override {}
+    void setErrorTimeout(int ms) override;
+    void setWarnTimeout(int ms) override;
+    // The sender's pulse (Ice dispatch thread).
+    void sync() override;
+    void enableGlobalImageUpdate() override;
+    void disableGlobalImageUpdate() override;
+    void enableMatchReceiverResolution() override { m_matchReceiverResolution = true; }
+    void disableMatchReceiverResolution() override { m_matchReceiverResolution = false; }
+    void enableMatchReceiverPhysicalDisplays() override { m_matchReceiverPhysicalDisplays = true; }
+    void disableMatchReceiverPhysicalDisplays() override { m_matchReceiverPhysicalDisplays = false; }
+    void setDisplayResolution(int x, int y, int width, int height) override;
+    void getDisplayResolution(int* width, int* height) override;
+    void setExperienceMode(const QString& mode) override;
+    void setMinimumImageQuality(int value) override;
+    void setMinimumUpdateRate(int value) override;
+    void setDesiredBandwidth(int value) override;
+    // GUI thread: a posted connect-state event becomes its Qt and callback signals.
+    void emitSignalFromEvent(QEvent* event) override;
+    QString getHostname() const override { return GetHostName(); }
+    // One frame ended (Ice dispatch thread); never below 0.
+    void decrementNumImageRequests() override;
+    // GUI thread. Asks the sender (two-way, no lock held) whether it prefetches.
+    void setMaxImageUpdateRequests(int count) override;
+    void setAuthenticatorId(const QString& id) override;
+    bool isCodecLossless() const override;
+    bool isExperienceModeSupported() const override { return m_isExperienceModeSupported; }
+    void enableLens() override;
+    void disableLens() override;
+    bool isLensEnabled() const override;
+    std::vector<Sender::IIceLensRect> getLensViewport() const override;
+    void setLensViewport(const Sender::IIceLensViewport& viewport) override;
+    Sender::IIceLensRect getLensBoundingBox() const override;
+
+    // Image servant statistics (Ice dispatch thread).
+    void setNumFrameBufferBytesUpdated(long long n) override;
+    void setBandwidthReceived() override { m_stats.setBandwidthReceived(); }
+    void setBandwidthSent() override { m_stats.setBandwidthSent(); }
+    void setFramebufferUpdates(int copies, int modifies) override { m_stats.setFramebufferUpdates(copies, modifies); }
+    void notifyReceiverImplDeleted() override;
+    // PAM prompt (servant's PAM thread): emits signalGetPamResponse.
+    void getPamResponse(const PamMessage& message, std::string& response) override;
+
+public slots:
+    void slotSetCodecQuality(int quality) override;
+    void slotSetQualityBoost(bool isBoostEnabled) override;
+    void slotSendCtrlAltDel() override;
+    void slotContinuousUpdate() override;
+    void slotRequestImageUpdateFromSender() override;
+    void slotRequestImageUpdatesFromSenderContinuously() override;
+    void slotRequestImageUpdatesFromSenderContinuously(bool on) override;
+    void slotResolutionModified(int width, int height) override;
+    void slotQuasiMode(bool on) override { emit signalQuasiMode(on); }
+    void slotQuasiKey(int key) override { emit signalQuasiKey(key); }
+    void slotUsbDeviceConnected(std::string&) override {}
+    void slotUsbDeviceDisconnected(std::string&) override {}
+    void slotGetUsernamePassword(std::string hostname, bool& result, std::string& username,
+                                 std::string& password) override;
+    void slotGetNewPassword(std::string hostname, bool& result, std::string& username, std::string& oldPassword,
+                            std::string& newPassword) override;
+    void slotPasswordChangeRequired() override { passwordChangeRequired(); }
+    void slotPasswordChangeFailure() override { passwordChangeFailure(); }
+    void slotNewPasswordTooShort() override { newPasswordTooShort(); }
+    void slotOldPasswordInvalid() override { oldPasswordInvalid(); }
+    void slotStatusAuthenticating() override;
+    void slotStatusAuthorizing() override;
+    void slotStatusAuthenticated() override;
+    void slotStatusAuthorized() override;
+
+public:
+    // GUI thread, once the link is up: resets the clock, gives the sender its
+    // time-out, chooses the codec, starts the pulse, status and request threads,
+    // then signalConnected and m_connectedSignal.
+    virtual void connected(Sender::IDisplayPropertiesPtr properties);
+    virtual void reconnected(Sender::IDisplayPropertiesPtr properties);
+    virtual void getUsernamePassword(std::string hostname, bool& result, std::string& username,
+                                     std::string& password);
+    virtual void getNewPassword(std::string hostname, bool& result, std::string& username, std::string& oldPassword,
+                                std::string& newPassword);
+    virtual void passwordChangeRequired() { emit signalPasswordChangeRequired(*this); }
+    virtual void passwordChangeFailure() { emit signalPasswordChangeFailure(*this); }
+    virtual void newPasswordTooShort() { emit signalNewPasswordTooShort(*this); }
+    virtual void oldPasswordInvalid() { emit signalOldPasswordInvalid(*this); }
+    // setSyncTimeout(m_errorTimeout) one-way; 30000 when never set.
+    virtual void setSenderTimeout();
+    virtual void createSyncPulseThread();
+    virtual void destroySyncPulseThread();
+    virtual void createConnectionStatusThread();
+    virtual void destroyConnectionStatusThread();
+    virtual void createRequestImageUpdateThread();
+    virtual void destroyRequestImageUpdateThread();
+    virtual void getLensFromSender();
+    virtual void initLens();
+
+    // Image requests: the limit to the prefetch count (true) or 1.
+    void enableImagePrefetch(bool on);
+    // Codec negotiation with the sender (GUI thread, blocks for the sender's list).
+    void initCodec();
+    // The servant switched decoder (Ice dispatch thread): signalCodecChanged.
+    void onCodecChanged(const ZyrCodec::ImageCodec codec);
+    // The pulse interval for a sender sync time-out: half of it, 250..1000 ms.
+    static int pulseIntervalFor(int senderTimeoutMs);
+
+    // The display view stand-in (until the windows land).
+    DisplayViewStandIn* displayView() const { return m_displayView; }
+
+protected:
+    // Worker thread (never the GUI thread): posts event to the GUI thread and
+    // waits, polling every 80 ms, until it was handled or the application closes.
+    // ConnectedEvent runs connected(properties), ReconnectedEvent reconnected,
+    // any other event emitSignalFromEvent. The event's ownership passes here.
+    void postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties);
+
+    // Steps of the connect sequence on its worker thread: the security context,
+    // the sender's id, a new servant and proxy container (log-in, callback,
+    // sender interfaces) and the sender's lens; returns the display properties.
+    // Throws what the facade and the container throw, after dropping the link.
+    Sender::IDisplayPropertiesPtr linkToSender();
+    // Stops the worker threads, deletes the container (waiting for the servant)
+    // and the security context; reachable false: the context does not call the sender.
+    void unlinkFromSender(bool senderReachable);
+    // Host and port of the next connect (parsed by the connect sequence).
+    void setSenderAddress(const QString& host, unsigned int port);
+
+    // Wait between two passes of the connection-status thread (tests shorten it).
+    int m_connectionStatusPeriodMs = 1000;
+
+private:
+    friend class RequestImageUpdateThread;
+    friend class ConnectionStatusThread;
+    friend class SyncPulseThread;
+
+    // One pass of the request thread: the limit from the copy rate, then top up.
+    void requestImageUpdates();
+    // The security context's prompts and phases to the session's slots, direct.
+    void connectSecurityContext();
+    // The current connection's proxies, copied under the connection mutex so a
+    // caller on another thread can make its remote call without any lock while a
+    // disconnect deletes the container. Null handles when not linked.
+    Sender::ISenderIntfPrx senderProxy();
+    Sender::ISenderDisplayIntfPrx displayProxy();
+    ZyrCodec::ICodecIntfPrx codecProxy(bool oneway);
+    // Clears the security context's reachable flag.
+    void markSenderUnreachable();
+    Sender::IIceLensRect toBoundingBox(const std::vector<Sender::IIceLensRect>& viewport) const;
+    void clearExposedFromLens(const Sender::IIceLensRect& oldBox, const Sender::IIceLensRect& newBox) const;
+    void connectModelAndView();
+
+    static std::atomic<int> m_sessionCount;
+
+    QRecursiveMutex m_connectionMutex;
+    ZyrUtils::CSlot<ReceiverSession, ZyrCodec::ImageCodec const> m_codecChangedSlot;
+    std::string m_senderId;
+    int m_id;
+    QString m_hostname;
+    unsigned int m_port = 42966;
+    std::atomic<bool> m_isConnected{false};
+    std::atomic<bool> m_isReconnecting{false};
+    Utilities::SyncPulseTime m_syncPulseTime;
+    int m_errorTimeout = -1;
+    int m_warnTimeout = -1;
+    Utilities::VRXStatistics m_stats;
+    DisplayModel* m_displayModel = nullptr;
+    DisplayViewStandIn* m_displayView = nullptr;
+    // Guards the context pointer (the status thread clears its reachable flag).
+    std::mutex m_securityContextMutex;
+    SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
+    ProxyContainer* m_proxies = nullptr;
+    ReceiverImpl* m_receiverImpl = nullptr;
+    ZyrCore::ReceiverSessionIcePtr m_deviceFactory;
+    std::vector<VirtualChannelSession*> m_virtualChannels;
+    std::atomic<bool> m_continuousUpdate{false};
+    bool m_showAuthenticationDialogs = true;
+    bool m_isEventHandlerInstalled = false;
+    bool m_matchReceiverResolution = false;
+    bool m_matchReceiverPhysicalDisplays = false;
+    mutable QMutex m_imageRequestMutex;
+    int m_numImageRequests = 0;
+    int m_maxImageRequests = 1;
+    int m_imagePrefetchCount = 1;
+    bool m_requestFullUpdate = true;
+    QString m_authenticatorId;
+    bool m_isFirstConnectAttempt = true;
+    bool m_isExperienceModeSupported = false;
+    mutable std::mutex m_lensMutex;
+    bool m_isLensEnabled = false;
+    std::vector<Sender::IIceLensRect> m_lensViewport;
+    // Guards the request thread's handle, read by frame ends on Ice threads.
+    std::mutex m_threadHandleMutex;
+    IceUtil::Handle<RequestImageUpdateThread> m_requestImageUpdateThread;
+    IceUtil::Handle<ConnectionStatusThread> m_connectionStatusThread;
+    IceUtil::Handle<SyncPulseThread> m_syncPulseThread;
+};
+
+} // namespace Receiver

@@ -1,0 +1,73 @@
+#include "SessionFixture.h"
+
+#include "IceFacade.h"
+#include "IceProperties.h"
+#include "Singleton.h"
+#include "TempDir.h"
+#include "UserProperties.h"
+
+#include <Ice/Ice.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace SessionTest {
+
+namespace {
+
+// Destroys the facade's communicator after the last test.
+class FacadeEnvironment final : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
+            communicator->destroy();
+    }
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+} // namespace
+
+Ice::CommunicatorPtr facadeCommunicator()
+{
+    static Ice::CommunicatorPtr communicator = [] {
+        TestSupport::TempDir dir;
+        Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+        Ice::InitializationData init;
+        init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        const Ice::CommunicatorPtr made = Ice::initialize(init);
+        Receiver::IceFacade::Instance()->init(made);
+        return made;
+    }();
+    return communicator;
+}
+
+bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script)
+{
+    facadeCommunicator();
+    std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(TestPeer::SenderOptions(), script));
+    sender->start();
+    return sender;
+}
+
+void connectTo(LinkedSession& session, TestPeer::TestSender& sender)
+{
+    session.setSenderAddress("127.0.0.1", static_cast<unsigned int>(sender.port()));
+    session.connected(session.linkToSender());
+}
+
+} // namespace SessionTest

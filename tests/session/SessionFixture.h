@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ReceiverSession.h"
+#include "TestSender.h"
+
+#include <Ice/Communicator.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace SessionTest {
+
+// The facade bound once per test program to a communicator with the receiver's
+// own Ice properties (ssl with anonymous DH, loopback default host).
+Ice::CommunicatorPtr facadeCommunicator();
+
+// A session whose connect steps a test drives directly.
+class LinkedSession final : public Receiver::ReceiverSession
+{
+public:
+    LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
+    using Receiver::ReceiverSession::linkToSender;
+    using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
+    using Receiver::ReceiverSession::postCustomEvent;
+    using Receiver::ReceiverSession::setSenderAddress;
+    using Receiver::ReceiverSession::unlinkFromSender;
+};
+
+// Polls cond every 10 ms up to timeout.
+bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A started test sender with the given script.
+std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script = TestPeer::SenderScript());
+
+// Links session to sender and runs the GUI-thread connected step.
+void connectTo(LinkedSession& session, TestPeer::TestSender& sender);
+
+} // namespace SessionTest

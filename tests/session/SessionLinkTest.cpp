@@ -1,0 +1,288 @@
+// The session's link to the loopback test sender: the proxies obtained and
+// released, image-request flow control, connection health, codec choice and an
+// older sender's missing operations.
+
+#include "SessionFixture.h"
+
+#include "DisplayModel.h"
+#include "LogCapture.h"
+#include "ProxyContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SessionTest::connectTo;
+using SessionTest::LinkedSession;
+using SessionTest::startSender;
+using SessionTest::waitUntil;
+using TestPeer::SenderScript;
+
+std::vector<std::string> requestArguments(TestPeer::TestSender& sender)
+{
+    std::vector<std::string> arguments;
+    for (const TestPeer::RecordedCall& call : sender.log().calls("Display.requestImageUpdate"))
+        arguments.push_back(call.arguments);
+    return arguments;
+}
+
+TEST(SessionLink, obtains_the_sender_proxies_and_releases_them_on_disconnect)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    EXPECT_EQ(nullptr, session.getProxies());
+    EXPECT_TRUE(session.isFirstConnectAttempt());
+    connectTo(session, *sender);
+
+    Receiver::ProxyContainer* proxies = session.getProxies();
+    ASSERT_NE(nullptr, proxies);
+    EXPECT_TRUE(proxies->m_senderPrx && proxies->m_senderOnewayPrx && proxies->m_displayPrx &&
+                proxies->m_displayOnewayPrx && proxies->m_codecPrx && proxies->m_codecOnewayPrx && proxies->m_lensPrx);
+    EXPECT_TRUE(proxies->m_senderOnewayPrx->ice_isOneway());
+    EXPECT_EQ(30000, proxies->m_displayPrx->ice_getInvocationTimeout());
+    EXPECT_TRUE(session.isConnected());
+    EXPECT_FALSE(session.isFirstConnectAttempt());
+    ASSERT_TRUE(sender->log().waitFor("Sender.registerReceiver"));
+    ASSERT_TRUE(sender->receiver().waitForReceiver());
+    // The sender reaches the session's servant over the receiver's connection.
+    sender->receiver().pushSync();
+    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 30000; }));
+
+    std::vector<int> reasons;
+    std::mutex mutex;
+    struct Listener
+    {
+        std::vector<int>* reasons;
+        void onDisconnected(EmbeddedDisconnectReason reason) { reasons->push_back(reason); }
+    } listener{&reasons};
+    ZyrUtils::CSlot<Listener, EmbeddedDisconnectReason> slot(&listener, &Listener::onDisconnected);
+    ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_EQ(nullptr, session.getProxies());
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(std::vector<int>{DisconnectByReceiver}, reasons);
+    session.disconnect(DisconnectByReceiver);  // a second disconnect reports nothing
+    EXPECT_EQ(1u, reasons.size());
+    sender->stop();
+}
+
+TEST(SessionLink, refused_sender_leaves_no_link_behind)
+{
+    SenderScript script;
+    script.methods = {SecurityNS::UserDomainPassword};
+    script.user = "someone";
+    script.password = "secret";
+    auto sender = startSender(script);
+    LinkedSession session;
+    QObject::connect(&session, &Receiver::IReceiverSession::signalGetUsernamePassword,
+                     [](Receiver::IReceiverSession&, std::string, bool& result, std::string&, std::string&) {
+                         result = false;
+                     });
+    session.setSenderAddress("127.0.0.1", static_cast<unsigned int>(sender->port()));
+    EXPECT_ANY_THROW(session.linkToSender());
+    EXPECT_EQ(nullptr, session.getProxies());
+    EXPECT_FALSE(session.isConnected());
+    sender->stop();
+}
+
+TEST(SessionFlowControl, keeps_the_limit_outstanding_and_asks_again_as_each_frame_ends)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectTo(session, *sender);
+    session.setMaxImageUpdateRequests(4);
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 4));
+    // One request for the whole display, three for changes (the sender's pool may
+    // dispatch one-way requests out of order).
+    std::vector<std::string> arguments = requestArguments(*sender);
+    std::sort(arguments.begin(), arguments.end());
+    EXPECT_EQ((std::vector<std::string>{"false", "false", "false", "true"}), arguments);
+
+    sender->pushPatternFrame();  // ends one frame: one request more
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 5));
+    sender->pushPatternFrame();
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(6u, sender->log().count("Display.requestImageUpdate"));
+
+    session.slotRequestImageUpdatesFromSenderContinuously(false);
+    sender->pushPatternFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(6u, sender->log().count("Display.requestImageUpdate"));
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+TEST(SessionFlowControl, limit_zero_still_requests_and_stray_frame_ends_do_not_add_requests)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    for (int i = 0; i < 3; ++i)
+        session.decrementNumImageRequests();  // unsolicited ends before any request
+    connectTo(session, *sender);
+    session.setMaxImageUpdateRequests(0);
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(1u, sender->log().count("Display.requestImageUpdate"));
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+TEST(SessionFlowControl, sender_refusing_prefetch_gets_one_request_after_one_that_accepted)
+{
+    LinkedSession session;
+    {
+        auto first = startSender();
+        connectTo(session, *first);
+        session.setMaxImageUpdateRequests(4);
+        session.slotRequestImageUpdatesFromSenderContinuously();
+        ASSERT_TRUE(first->log().waitFor("Display.requestImageUpdate", 4));
+        session.disconnect(DisconnectByReceiver);
+        first->stop();
+    }
+    SenderScript script;
+    script.imagePrefetch = false;
+    auto second = startSender(script);
+    connectTo(session, *second);
+    session.setMaxImageUpdateRequests(4);
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    ASSERT_TRUE(second->log().waitFor("Display.requestImageUpdate", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(std::vector<std::string>{"true"}, requestArguments(*second));
+    session.disconnect(DisconnectByReceiver);
+    second->stop();
+}
+
+// Records the health changes the session reports.
+struct HealthLog
+{
+    std::mutex mutex;
+    std::vector<std::string> changes;
+    void add(const char* change)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changes.push_back(change);
+    }
+    std::vector<std::string> get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return changes;
+    }
+    void ok() { add("ok"); }
+    void warning() { add("warning"); }
+    void error() { add("error"); }
+};
+
+TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_resume)
+{
+    SenderScript script;
+    script.syncTimeoutMs = 400;
+    auto sender = startSender(script);
+    LinkedSession session;
+    session.m_connectionStatusPeriodMs = 100;
+    session.setWarnTimeout(250);
+    session.setErrorTimeout(700);
+    HealthLog log;
+    ZyrUtils::CSlot<HealthLog> ok(&log, &HealthLog::ok);
+    ZyrUtils::CSlot<HealthLog> warning(&log, &HealthLog::warning);
+    ZyrUtils::CSlot<HealthLog> error(&log, &HealthLog::error);
+    ZyrUtils::Connect(session.m_connectionOkSignal, ok);
+    ZyrUtils::Connect(session.m_connectionWarningSignal, warning);
+    ZyrUtils::Connect(session.m_connectionErrorSignal, error);
+
+    connectTo(session, *sender);
+    EXPECT_EQ(700, sender->settings().syncTimeoutMs);
+    // The receiver pulses every half of the sender's time-out.
+    ASSERT_TRUE(sender->log().waitFor("Sender.sync", 3, std::chrono::seconds(3)));
+    sender->receiver().pushSync();
+    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::string>{"warning", "error"}), log.get());
+
+    for (int i = 0; i < 5; ++i) {
+        sender->receiver().pushSync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 3; }));
+    EXPECT_EQ((std::vector<std::string>{"warning", "error", "ok"}), log.get());
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+TEST(SessionHealth, pulse_interval_is_half_the_sender_timeout_within_bounds)
+{
+    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(5000));
+    EXPECT_EQ(750, Receiver::ReceiverSession::pulseIntervalFor(1500));
+    EXPECT_EQ(250, Receiver::ReceiverSession::pulseIntervalFor(1));
+    EXPECT_EQ(250, Receiver::ReceiverSession::pulseIntervalFor(3));
+    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(0));
+    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(-5));
+}
+
+TEST(SessionCodec, chooses_the_first_supported_codec_of_the_sender_and_follows_a_change)
+{
+    SenderScript script;
+    script.codecs = {ZyrCodec::CodecJpegLs, ZyrCodec::CodecOstrel2};
+    auto sender = startSender(script);
+    LinkedSession session;
+    int changes = 0;
+    QObject::connect(&session, &Receiver::IReceiverSession::signalCodecChanged,
+                     [&](Receiver::IReceiverSession&) { ++changes; });
+    EXPECT_FALSE(session.isCodecLossless());
+    TestSupport::LogCapture capture;
+    connectTo(session, *sender);
+    ASSERT_TRUE(sender->log().waitFor("Codec.setCodec"));
+    EXPECT_EQ(ZyrCodec::CodecJpegLs, sender->settings().codec);
+    EXPECT_TRUE(capture.contains("ReceiverSession: sender codecs: JPEG-LS Ostrel2 "));
+    EXPECT_TRUE(capture.contains("  using codec 3"));
+
+    // The sender switches to NC: the servant follows, the session reports it.
+    TestPeer::ImageUpdate update;
+    update.codec = ZyrCodec::CodecNc;
+    update.width = update.height = 8;
+    update.data = Ice::ByteSeq(16, 0);
+    sender->receiver().pushFrame({update});
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    EXPECT_FALSE(session.isCodecLossless());
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(session.isCodecLossless());
+    sender->stop();
+}
+
+TEST(SessionOlderSender, missing_operations_are_logged_and_their_features_skipped)
+{
+    SenderScript script;
+    script.missingOperations = {"getLens", "getSupportedCodecs", "isImagePrefetchEnabled", "getSyncTimeout",
+                                "setQualityBoost"};
+    auto sender = startSender(script);
+    LinkedSession session;
+    TestSupport::LogCapture capture;
+    connectTo(session, *sender);
+    EXPECT_FALSE(session.getProxies()->m_lensPrx);
+    EXPECT_TRUE(capture.contains("ProxyContainer::init: Sender lens is not supported."));
+    ASSERT_TRUE(sender->log().waitFor("Codec.setCodec"));
+    EXPECT_EQ(ZyrCodec::CodecOstrel2, sender->settings().codec);
+    EXPECT_TRUE(capture.contains("ReceiverSession:initCodec: getSupportedCodecs interface does not exist"));
+    EXPECT_TRUE(capture.contains("                           falling back to Ostrel2 codec"));
+    session.slotSetQualityBoost(true);
+    EXPECT_TRUE(capture.contains("ReceiverSession:slotSetQualityBoost: setQualityBoost interface does not exist"));
+
+    session.setMaxImageUpdateRequests(4);
+    EXPECT_TRUE(capture.contains("ReceiverSession::setMaxImageUpdateRequests: Image prefetch is not supported!"));
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(1u, sender->log().count("Display.requestImageUpdate"));
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+} // namespace
