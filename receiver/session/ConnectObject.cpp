@@ -9,20 +9,24 @@ namespace Receiver {
 
 ReceiverSession::ConnectObject::ConnectObject(ReceiverSession* session,
                                               const Sender::IDisplayPropertiesPtr& properties,
-                                              std::shared_ptr<std::atomic<bool>> done)
-    : m_session(session), m_displayProperties(properties), m_done(std::move(done))
+                                              std::shared_ptr<std::atomic<bool>> done,
+                                              std::shared_ptr<std::atomic<bool>> token)
+    : m_session(session), m_displayProperties(properties), m_done(std::move(done)), m_token(std::move(token))
 {
 }
 
 void ReceiverSession::ConnectObject::customEvent(QEvent* event)
 {
     const int type = event->type();
-    if (type == ConnectedEvent::getEventID())
+    if (!*m_token) {
+        // cancelled: nothing of the session is touched
+    } else if (type == ConnectedEvent::getEventID()) {
         m_session->connected(m_displayProperties);
-    else if (type == ReconnectedEvent::getEventID())
+    } else if (type == ReconnectedEvent::getEventID()) {
         m_session->reconnected(m_displayProperties);
-    else
+    } else {
         m_session->emitSignalFromEvent(event);
+    }
     *m_done = true;
     deleteLater();
 }
@@ -35,12 +39,13 @@ void ReceiverSession::postCustomEvent(QEvent* event, Sender::IDisplayPropertiesP
         return;
     }
     const auto done = std::make_shared<std::atomic<bool>>(false);
-    ConnectObject* object = new ConnectObject(this, properties, done);
+    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
+    ConnectObject* object = new ConnectObject(this, properties, done, token);
     object->moveToThread(application->thread());
     QCoreApplication::postEvent(object, event);
     while (!*done) {
         ZyrUtilities::Sleep().msleep(80);
-        if (QCoreApplication::closingDown())
+        if (QCoreApplication::closingDown() || !*token)
             break;  // abandoned: the event is discarded with the application
     }
 }

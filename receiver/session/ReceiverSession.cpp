@@ -41,6 +41,7 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
 
 ReceiverSession::~ReceiverSession()
 {
+    stopConnectThread();
     disconnect(DisconnectByReceiver);
     // A link that never reached connected() is dropped too.
     unlinkFromSender(true);
@@ -76,16 +77,6 @@ void ReceiverSession::connectModelAndView()
 
 // ---- connect, disconnect (the connect sequence builds on these) ----
 
-void ReceiverSession::parseAndConnectAsync(QString)
-{
-    ZLOG_ERROR("ReceiverSession::parseAndConnectAsync: the connect sequence is not available");
-}
-
-void ReceiverSession::connectAsync(QString text)
-{
-    parseAndConnectAsync(text);
-}
-
 void ReceiverSession::reconnect(const std::string&)
 {
     ZLOG_ERROR("ReceiverSession::reconnect: the reconnect sequence is not available");
@@ -94,11 +85,6 @@ void ReceiverSession::reconnect(const std::string&)
 void ReceiverSession::reconnectAsync(QString, const std::string&)
 {
     ZLOG_ERROR("ReceiverSession::reconnectAsync: the reconnect sequence is not available");
-}
-
-bool ReceiverSession::isConnecting() const
-{
-    return false;
 }
 
 void ReceiverSession::setSenderAddress(const QString& host, unsigned int port)
@@ -251,6 +237,12 @@ void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr)
 
 void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
 {
+    if (isConnecting()) {
+        // A connect in progress ends without a report; its link goes.
+        stopConnectThread();
+        if (!m_isConnected)
+            unlinkFromSender(true);
+    }
     {
         QMutexLocker lock(&m_connectionMutex);
         if (!m_isConnected.exchange(false))

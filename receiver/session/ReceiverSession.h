@@ -14,8 +14,10 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SecurityNS {
@@ -54,7 +56,9 @@ public:
     ReceiverSession(const ReceiverSession&) = delete;
     ReceiverSession& operator=(const ReceiverSession&) = delete;
 
-    // Connect, reconnect and channels: built by the connect sequence (not yet here).
+    // Caller (GUI) thread: ignored while connected or connecting; otherwise
+    // m_connectingSignal, then the strict host[:port] parse (an invalid text is
+    // reported as unable to connect) and the connect thread.
     void parseAndConnectAsync(QString text) override;
     // Stops the worker threads, drops the link and reports the reason; nothing
     // when not connected. GUI thread.
@@ -88,7 +92,7 @@ public:
     std::int64_t getNumInputUpdates() const override { return m_stats.getNumInputUpdates(); }
     std::int64_t getNumFrameBufferBytesUpdated() const override { return m_stats.getNumFrameBufferBytesUpdated(); }
     bool isConnected() const override { return m_isConnected; }
-    // True while a connect or reconnect thread runs (none yet in this layer).
+    // True while a connect or reconnect thread runs.
     bool isConnecting() const override;
     // Holds the connection mutex; pings the sender before its first pulse.
     bool IsConnectionAlive() override;
@@ -234,6 +238,17 @@ protected:
     // Host and port of the next connect (parsed by the connect sequence).
     void setSenderAddress(const QString& host, unsigned int port);
 
+    // Connect thread: links to the sender and hands ConnectedEvent, or the
+    // failure event of the exception met, to the GUI thread.
+    virtual void connectSync();
+    // Connect thread, after a failure: requests off, flags cleared, link dropped.
+    void cleanFailedConnect();
+    // Any thread but the connect thread: cancels the connect or reconnect in
+    // progress (its pending hand-off is dropped, its blocking call to the
+    // sender's security interface cut) and joins the thread. Never waits for the
+    // GUI thread, so the GUI thread may call it.
+    void stopConnectThread();
+
     // Wait between two passes of the connection-status thread (tests shorten it).
     int m_connectionStatusPeriodMs = 1000;
 
@@ -302,6 +317,12 @@ private:
     IceUtil::Handle<RequestImageUpdateThread> m_requestImageUpdateThread;
     IceUtil::Handle<ConnectionStatusThread> m_connectionStatusThread;
     IceUtil::Handle<SyncPulseThread> m_syncPulseThread;
+    // The connect thread of this session (joined by stopConnectThread), true
+    // while its body runs, and the token of the current connect: false once the
+    // connect was cancelled; the hand-off objects test it on the GUI thread.
+    std::thread m_connectThread;
+    std::atomic<bool> m_connectThreadAlive{false};
+    std::shared_ptr<std::atomic<bool>> m_connectToken = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace Receiver

@@ -1,0 +1,175 @@
+// The connect sequence: the request on the GUI thread, the connect thread, its
+// failure table and the cancellation a teardown needs.
+
+#include "ReceiverSession.h"
+
+#include "AuthenticationCancelledException.h"
+#include "BadSenderSecurityContextException.h"
+#include "ConnectEvents.h"
+#include "ConnectFailureExceptions.h"
+#include "Logger.h"
+#include "NotAuthenticatedException.h"
+#include "NotAuthorizedException.h"
+#include "QtString.h"
+#include "ReceiverSecurityContext.h"
+#include "SenderAddress.h"
+
+#include <Ice/Ice.h>
+
+#include <chrono>
+
+namespace Receiver {
+
+namespace {
+
+// The security status of a sender whose console its remote management console holds.
+const int ConsoleEnabledStatus = 10;
+
+// Connects and reconnects of every session of the process run one at a time.
+std::timed_mutex& connectMutex()
+{
+    static std::timed_mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+void ReceiverSession::connectAsync(QString text)
+{
+    try {
+        parseAndConnectAsync(text);
+    } catch (...) {
+        emit signalUnableToConnect(*this);
+        m_unableToConnectSignal.fire();
+    }
+}
+
+bool ReceiverSession::isConnecting() const
+{
+    return m_connectThreadAlive;
+}
+
+void ReceiverSession::parseAndConnectAsync(QString text)
+{
+    if (isConnected() || isConnecting())
+        return;
+    m_connectingSignal.fire();
+    std::string host;
+    unsigned int port = SenderAddress::DefaultPort;
+    if (!SenderAddress::parse(text.trimmed(), host, port)) {
+        ZLOG_ERROR("ReceiverSession::parseAndConnectAsync: invalid sender address " << text);
+        throw ZyrUtilities::InvalidSenderAddressException();
+    }
+    m_hostname = QString::fromStdString(host);
+    m_port = port;
+    if (isConnecting())
+        return;
+    if (m_connectThread.joinable())
+        m_connectThread.join();  // the previous connect has ended
+    const std::shared_ptr<std::atomic<bool>> token = std::make_shared<std::atomic<bool>>(true);
+    m_connectToken = token;
+    m_connectThreadAlive = true;
+    try {
+        m_connectThread = std::thread([this, token] {
+            std::unique_lock<std::timed_mutex> lock(connectMutex(), std::defer_lock);
+            while (*token && !lock.try_lock_for(std::chrono::milliseconds(50))) {
+            }
+            if (*token) {
+                try {
+                    connectSync();
+                } catch (const Ice::Exception& e) {
+                    ZLOG_ERROR("ConnectThread::run(): " << e);
+                } catch (...) {
+                    ZLOG_ERROR("ConnectThread::run(): Unexpected exception!");
+                }
+            }
+            m_connectThreadAlive = false;
+        });
+    } catch (...) {
+        m_connectThreadAlive = false;
+        throw;
+    }
+}
+
+void ReceiverSession::connectSync()
+{
+    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
+    try {
+        const Sender::IDisplayPropertiesPtr properties = linkToSender();
+        if (!properties)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        if (!*token)
+            throw ZyrUtilities::Exception("The connect was cancelled.");
+        postCustomEvent(new ConnectedEvent, properties);
+    } catch (const SecurityNS::BadSenderSecurityContextException& e) {
+        cleanFailedConnect();
+        if (static_cast<int>(e.getSecurityStatus()) == ConsoleEnabledStatus) {
+            emit signalRaskConsoleEnabledException(*this);
+            m_consoleEnabledSignal.fire();
+        }
+    } catch (const SecurityNS::AuthenticationCancelledException&) {
+        cleanFailedConnect();
+        postCustomEvent(new AuthenticationCancelledEvent, nullptr);
+    } catch (const SecurityNS::NotAuthenticatedException&) {
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureNotAuthenticatedEvent, nullptr);
+    } catch (const SecurityNS::NotAuthorizedException&) {
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureNotAuthorizedEvent, nullptr);
+    } catch (const ZyrUtilities::DnsLookupFailureException&) {
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureDnsLookupEvent, nullptr);
+    } catch (const ZyrUtilities::ConnectTimeoutException&) {
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureConnectTimeoutEvent, nullptr);
+    } catch (const ZyrUtilities::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::connectSync: " << e);
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureUnknownEvent, nullptr);
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::connectSync: Unhandled exception.");
+        cleanFailedConnect();
+        postCustomEvent(new ConnectFailureUnknownEvent, nullptr);
+    }
+    m_isFirstConnectAttempt = false;
+}
+
+void ReceiverSession::cleanFailedConnect()
+{
+    slotRequestImageUpdatesFromSenderContinuously(false);
+    m_isConnected = false;
+    m_isReconnecting = false;
+    try {
+        unlinkFromSender(true);
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::cleanFailedConnect(): Exception");
+    }
+}
+
+void ReceiverSession::stopConnectThread()
+{
+    *m_connectToken = false;
+    if (m_connectThreadAlive) {
+        // A log-in waiting on the sender fails at once.
+        std::lock_guard<std::mutex> guard(m_securityContextMutex);
+        if (m_securityContext) {
+            try {
+                const Ice::ConnectionPtr connection = m_securityContext->securityProxy()->ice_getCachedConnection();
+                if (connection)
+                    connection->close(Ice::ConnectionCloseForcefully);
+            } catch (const Ice::Exception& e) {
+                ZLOG_ERROR("ConnectReconnectThread::run " << e);
+            } catch (...) {
+                ZLOG_ERROR("ConnectReconnectThread::run(): Unexpected exception");
+            }
+        }
+    }
+    if (!m_connectThread.joinable())
+        return;
+    if (m_connectThread.get_id() == std::this_thread::get_id())
+        m_connectThread.detach();  // a slot on the connect thread itself: it ends on its own
+    else
+        m_connectThread.join();
+}
+
+} // namespace Receiver
