@@ -165,6 +165,19 @@ void ReceiverSession::unlinkFromSender(bool senderReachable)
     destroyConnectionStatusThread();
     destroySyncPulseThread();
     m_isConnected = false;
+    destroyDeviceFactory();
+    // The security context closes itself at the sender while it is reachable,
+    // then the proxy container closes the connections.
+    SecurityNS::ReceiverSecurityContext* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_securityContextMutex);
+        std::swap(context, m_securityContext);
+    }
+    if (context) {
+        if (!senderReachable)
+            context->setSenderReachable(false);
+        delete context;
+    }
     {
         // Local work only: the sender connection is force-closed, then the
         // servant's calls in progress end.
@@ -174,16 +187,6 @@ void ReceiverSession::unlinkFromSender(bool senderReachable)
             m_proxies = nullptr;
         }
         m_receiverImpl = nullptr;
-    }
-    SecurityNS::ReceiverSecurityContext* context = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_securityContextMutex);
-        std::swap(context, m_securityContext);
-    }
-    if (context) {
-        if (!senderReachable)
-            context->setSenderReachable(false);
-        delete context;  // closes the context at the sender while it is reachable
     }
 }
 

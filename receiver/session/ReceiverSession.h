@@ -232,8 +232,9 @@ protected:
     // sender interfaces) and the sender's lens; returns the display properties.
     // Throws what the facade and the container throw, after dropping the link.
     Sender::IDisplayPropertiesPtr linkToSender();
-    // Stops the worker threads, deletes the container (waiting for the servant)
-    // and the security context; reachable false: the context does not call the sender.
+    // Stops the worker threads, then destroys the device factory, deletes the
+    // security context (reachable false: it does not call the sender) and the
+    // proxy container (waiting for the servant), in that order.
     void unlinkFromSender(bool senderReachable);
     // Host and port of the next connect (parsed by the connect sequence).
     void setSenderAddress(const QString& host, unsigned int port);
@@ -241,6 +242,13 @@ protected:
     // Connect thread: links to the sender and hands ConnectedEvent, or the
     // failure event of the exception met, to the GUI thread.
     virtual void connectSync();
+    // Connect thread: the receiver-side device factory, paired with the sender's
+    // (its proxy pointed at the host and port the session reached). Ice errors
+    // are logged and thrown; the factory is then left for the clean-up.
+    void pairDeviceFactory();
+    // Destroys the device factory (its device sessions, then its pairing and
+    // servant) and drops it; an Ice error is logged. Any thread.
+    void destroyDeviceFactory();
     // Connect thread, after a failure: requests off, flags cleared, link dropped.
     void cleanFailedConnect();
     // Any thread but the connect thread: cancels the connect or reconnect in

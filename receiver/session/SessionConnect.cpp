@@ -7,14 +7,19 @@
 #include "BadSenderSecurityContextException.h"
 #include "ConnectEvents.h"
 #include "ConnectFailureExceptions.h"
+#include "IceFacade.h"
+#include "IceProxyBuilder.h"
 #include "Logger.h"
 #include "NotAuthenticatedException.h"
 #include "NotAuthorizedException.h"
+#include "ProxyContainer.h"
 #include "QtString.h"
 #include "ReceiverSecurityContext.h"
 #include "SenderAddress.h"
 
 #include <Ice/Ice.h>
+#include <IceUtil/UUID.h>
+#include <ReceiverSessionIce.h>
 
 #include <chrono>
 
@@ -98,6 +103,7 @@ void ReceiverSession::connectSync()
         const Sender::IDisplayPropertiesPtr properties = linkToSender();
         if (!properties)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        pairDeviceFactory();
         if (!*token)
             throw ZyrUtilities::Exception("The connect was cancelled.");
         postCustomEvent(new ConnectedEvent, properties);
@@ -132,6 +138,42 @@ void ReceiverSession::connectSync()
         postCustomEvent(new ConnectFailureUnknownEvent, nullptr);
     }
     m_isFirstConnectAttempt = false;
+}
+
+void ReceiverSession::pairDeviceFactory()
+{
+    try {
+        IceFacade* facade = IceFacade::Instance();
+        m_deviceFactory = facade->createReceiverSession(*this);
+        if (!m_deviceFactory)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        m_deviceFactory->setTimeout(m_errorTimeout);
+        const Sender::ISenderIntfPrx sender = senderProxy();
+        if (!sender)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        const ZyrCore::SenderSessionIceIntfPrx peer = ZyrCore::SenderSessionIceIntfPrx::uncheckedCast(
+            ZyrUtilities::IceProxyBuilder::replaceHostAndPort(sender->getSenderDeviceFactory(),
+                                                              m_hostname.toStdString(), m_port));
+        const std::string first = IceUtil::generateUUID();
+        const std::string second = IceUtil::generateUUID();
+        m_deviceFactory->connect(peer, facade->getAdapter(), "", second, first);
+    } catch (const Ice::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::connectSync() Exception creating device factory " << e);
+        throw;
+    }
+}
+
+void ReceiverSession::destroyDeviceFactory()
+{
+    const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
+    if (!factory)
+        return;
+    try {
+        factory->destroy();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+    }
+    m_deviceFactory = nullptr;
 }
 
 void ReceiverSession::cleanFailedConnect()

@@ -4,6 +4,9 @@
 
 #include "SessionFixture.h"
 
+#include "SenderDeviceFactory.h"
+#include "ReceiverSessionIce.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,12 @@ TEST(SessionConnect, connects_from_a_host_text_receives_frames_and_disconnects_i
     EXPECT_FALSE(session->isFirstConnectAttempt());
     EXPECT_EQ(1u, sender->log().count("Security.authenticateAnonymous"));
     EXPECT_EQ(1u, sender->log().count("Codec.setCodec"));
+    // The device factories are paired.
+    ASSERT_TRUE(session->getDeviceFactory());
+    EXPECT_TRUE(session->getDeviceFactory()->isConnected());
+    const TestPeer::SenderDeviceFactoryPtr senderFactory = sender->deviceFactory();
+    ASSERT_TRUE(senderFactory);
+    EXPECT_TRUE(SessionTest::waitUntil([&] { return senderFactory->isConnected(); }));
 
     // A second request while connected is dropped without a report.
     session->connectAsync(hostText(*sender));
@@ -120,7 +129,9 @@ TEST(SessionConnect, connects_from_a_host_text_receives_frames_and_disconnects_i
     session->disconnect(DisconnectByReceiver);
     EXPECT_FALSE(session->isConnected());
     EXPECT_EQ(nullptr, session->getProxies());
+    EXPECT_FALSE(session->getDeviceFactory());
     EXPECT_TRUE(sender->log().waitFor("Security.CloseContext"));
+    EXPECT_TRUE(SessionTest::waitUntil([&] { return !senderFactory->isConnected(); }));
     EXPECT_EQ((std::vector<std::string>{"connected", "disconnected"}), session.reports());
 
     // The session connects again after a disconnect.
