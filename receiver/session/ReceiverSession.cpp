@@ -77,16 +77,6 @@ void ReceiverSession::connectModelAndView()
 
 // ---- connect, disconnect (the connect sequence builds on these) ----
 
-void ReceiverSession::reconnect(const std::string&)
-{
-    ZLOG_ERROR("ReceiverSession::reconnect: the reconnect sequence is not available");
-}
-
-void ReceiverSession::reconnectAsync(QString, const std::string&)
-{
-    ZLOG_ERROR("ReceiverSession::reconnectAsync: the reconnect sequence is not available");
-}
-
 void ReceiverSession::setSenderAddress(const QString& host, unsigned int port)
 {
     m_hostname = host;
@@ -98,7 +88,7 @@ void ReceiverSession::setAuthenticatorId(const QString& id)
     m_authenticatorId = id;
 }
 
-Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender()
+Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& reconnectInfo)
 {
     m_isFirstConnectAttempt = false;
     {
@@ -110,7 +100,8 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender()
     try {
         IceFacade* facade = IceFacade::Instance();
         SecurityNS::ReceiverSecurityContext* context =
-            facade->createSecurityContext(m_hostname, m_port, m_authenticatorId, std::string());
+            facade->createSecurityContext(m_hostname, m_port,
+                                          reconnectInfo.empty() ? m_authenticatorId : QString("Default"), reconnectInfo);
         {
             std::lock_guard<std::mutex> guard(m_securityContextMutex);
             m_securityContext = context;

@@ -14,6 +14,7 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -231,7 +232,9 @@ protected:
     // the sender's id, a new servant and proxy container (log-in, callback,
     // sender interfaces) and the sender's lens; returns the display properties.
     // Throws what the facade and the container throw, after dropping the link.
-    Sender::IDisplayPropertiesPtr linkToSender();
+    // With reconnect information the context authenticates with it (authenticator
+    // "Default") instead of asking the user.
+    Sender::IDisplayPropertiesPtr linkToSender(const std::string& reconnectInfo = std::string());
     // Stops the worker threads, then destroys the device factory, deletes the
     // security context (reachable false: it does not call the sender) and the
     // proxy container (waiting for the servant), in that order.
@@ -249,6 +252,14 @@ protected:
     // Destroys the device factory (its device sessions, then its pairing and
     // servant) and drops it; an Ice error is logged. Any thread.
     void destroyDeviceFactory();
+    // Starts body on the session's connect thread (one connect or reconnect at a
+    // time in the process; a cancelled one never runs its body). Caller thread.
+    void startConnectThread(const std::function<void()>& body);
+    // Reconnect thread: waits (five identity polls a second apart) for a sender
+    // instance of another id at the same address, then reconnects with the
+    // reconnect information; otherwise hands DisconnectEvent over.
+    void runReconnect(const std::string& reconnectInfo);
+    virtual void reconnectSync(const std::string& reconnectInfo);
     // Connect thread, after a failure: requests off, flags cleared, link dropped.
     void cleanFailedConnect();
     // Any thread but the connect thread: cancels the connect or reconnect in

@@ -69,25 +69,31 @@ void ReceiverSession::parseAndConnectAsync(QString text)
     m_port = port;
     if (isConnecting())
         return;
+    startConnectThread([this] { connectSync(); });
+}
+
+void ReceiverSession::startConnectThread(const std::function<void()>& body)
+{
     if (m_connectThread.joinable())
         m_connectThread.join();  // the previous connect has ended
     const std::shared_ptr<std::atomic<bool>> token = std::make_shared<std::atomic<bool>>(true);
     m_connectToken = token;
     m_connectThreadAlive = true;
     try {
-        m_connectThread = std::thread([this, token] {
+        m_connectThread = std::thread([this, token, body] {
             std::unique_lock<std::timed_mutex> lock(connectMutex(), std::defer_lock);
             while (*token && !lock.try_lock_for(std::chrono::milliseconds(50))) {
             }
             if (*token) {
                 try {
-                    connectSync();
+                    body();
                 } catch (const Ice::Exception& e) {
                     ZLOG_ERROR("ConnectThread::run(): " << e);
                 } catch (...) {
                     ZLOG_ERROR("ConnectThread::run(): Unexpected exception!");
                 }
             }
+            m_isReconnecting = false;
             m_connectThreadAlive = false;
         });
     } catch (...) {
@@ -174,6 +180,97 @@ void ReceiverSession::destroyDeviceFactory()
         ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
     }
     m_deviceFactory = nullptr;
+}
+
+void ReceiverSession::reconnect(const std::string& reconnectInfo)
+{
+    QMutexLocker lock(&m_connectionMutex);
+    if (!isConnected())
+        return;
+    m_isConnected = false;
+    m_isReconnecting = true;
+    slotRequestImageUpdatesFromSenderContinuously(false);
+    stopConnectThread();
+    try {
+        initLens();
+        // Nothing more goes to the old sender; the picture stays until the new one.
+        unlinkFromSender(false);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::reconnect() " << e << " deleting sessions!");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::reconnect() Unexpected exception deleting session!");
+    }
+    reconnectAsync(m_hostname, reconnectInfo);
+}
+
+void ReceiverSession::reconnectAsync(QString, const std::string& reconnectInfo)
+{
+    try {
+        if (isConnecting())
+            return;
+        m_isReconnecting = true;
+        startConnectThread([this, reconnectInfo] { runReconnect(reconnectInfo); });
+    } catch (...) {
+        m_isReconnecting = false;
+        emit signalDisconnected(*this);
+        m_disconnectedSignal.fire(DisconnectBySender);
+    }
+}
+
+void ReceiverSession::runReconnect(const std::string& reconnectInfo)
+{
+    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
+    // A second apart, stopping early when cancelled.
+    const auto pause = [&token] {
+        for (int i = 0; i < 20 && *token; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    bool found = false;
+    for (int attempt = 0; attempt < 5 && *token && !found; ++attempt) {
+        std::string id;
+        try {
+            id = IceFacade::Instance()->getIdOfSender(m_hostname, m_port);
+        } catch (...) {
+            pause();
+            continue;  // not reachable yet
+        }
+        if (id.empty())
+            break;  // a new instance cannot be told from the old one
+        if (id != m_senderId)
+            found = true;
+        else
+            pause();
+    }
+    if (found) {
+        reconnectSync(reconnectInfo);
+        return;
+    }
+    ZLOG_ERROR("ReconnectThread::run(): New sender not started!");
+    cleanFailedConnect();
+    postCustomEvent(new DisconnectEvent, nullptr);
+}
+
+void ReceiverSession::reconnectSync(const std::string& reconnectInfo)
+{
+    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
+    try {
+        const Sender::IDisplayPropertiesPtr properties = linkToSender(reconnectInfo);
+        if (!properties)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        pairDeviceFactory();
+        if (!*token)
+            throw ZyrUtilities::Exception("The reconnect was cancelled.");
+        postCustomEvent(new ReconnectedEvent, properties);
+        return;
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::reconnectSync: " << e);
+    } catch (const ZyrUtilities::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::reconnectSync: " << e);
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::reconnectSync: Unhandled exception.");
+    }
+    cleanFailedConnect();
+    postCustomEvent(new DisconnectEvent, nullptr);
 }
 
 void ReceiverSession::cleanFailedConnect()

@@ -39,6 +39,11 @@ public:
         QObject::connect(s, &S::signalDnsLookupFailed, [this](S&) { note("dns"); });
         QObject::connect(s, &S::signalConnectTimeout, [this](S&) { note("timeout"); });
         QObject::connect(s, &S::signalDisconnected, [this](S&) { note("disconnected"); });
+        QObject::connect(s, &S::signalReconnected, [this](S&) { note("reconnected"); });
+        // As the UI director does: the sender's request, followed on the GUI thread.
+        QObject::connect(s, &S::signalReconnect, [s](S&, const std::string& info) {
+            QMetaObject::invokeMethod(s, [s, info] { s->reconnect(info); }, Qt::QueuedConnection);
+        });
         QObject::connect(s, &S::signalGetUsernamePassword,
                          [](S&, std::string, bool& result, std::string&, std::string&) { result = false; });
     }
@@ -201,6 +206,66 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SenderScript& s) { s.statusOverrides["Authorize"] = SecurityNS::LogonDenied; }, senderText,
                     {"not authorized"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+std::unique_ptr<TestPeer::TestSender> startSenderAt(int port, const std::string& id, const std::string& info)
+{
+    SessionTest::facadeCommunicator();
+    TestPeer::SenderOptions options;
+    options.port = port;
+    SenderScript script;
+    script.senderId = id;
+    script.reconnectInfo = info;
+    std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
+    sender->start();
+    return sender;
+}
+
+TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a_prompt)
+{
+    auto old = startSenderAt(0, "old", "");
+    const int port = old->port();
+    ConnectingSession session;
+    session.connect(hostText(*old));
+    ASSERT_TRUE(session->isConnected());
+    old->receiver().pushReconnect("ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
+    EXPECT_FALSE(session->isConnected());
+    old->stop();
+    auto renewed = startSenderAt(port, "new", "ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }));
+    EXPECT_TRUE(session->isConnected());
+    EXPECT_EQ((std::vector<std::string>{"connected", "reconnected"}), session.reports());
+    EXPECT_EQ(1u, renewed->log().count("Security.AuthenticateUsingReconnectInfo"));
+    EXPECT_TRUE(session->getDeviceFactory());
+    session->disconnect(DisconnectByReceiver);
+    EXPECT_TRUE(renewed->log().waitFor("Security.CloseContext"));
+    renewed->stop();
+}
+
+TEST(SessionReconnect, ends_disconnected_by_the_sender_when_no_new_instance_answers)
+{
+    auto sender = startSenderAt(0, "same", "");
+    ConnectingSession session;
+    session.connect(hostText(*sender));
+    ASSERT_TRUE(session->isConnected());
+    int reason = -1;
+    struct Listener
+    {
+        int* reason;
+        void onDisconnected(EmbeddedDisconnectReason r) { *reason = r; }
+    } listener{&reason};
+    ZyrUtils::CSlot<Listener, EmbeddedDisconnectReason> slot(&listener, &Listener::onDisconnected);
+    ZyrUtils::Connect(session->m_disconnectedSignal, slot);
+    sender->receiver().pushReconnect("ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
+    // The same instance keeps answering: five polls a second apart, then the end.
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }, std::chrono::seconds(15)));
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_EQ((std::vector<std::string>{"connected", "disconnected"}), session.reports());
+    EXPECT_EQ(DisconnectBySender, reason);
+    EXPECT_EQ(nullptr, session->getProxies());
+    sender->stop();
+}
 
 TEST(SessionConnect, destroying_a_session_waiting_in_the_hand_off_neither_blocks_nor_touches_it_later)
 {
