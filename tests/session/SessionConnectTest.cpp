@@ -48,6 +48,11 @@ public:
                          [](S&, std::string, bool& result, std::string&, std::string&) { result = false; });
     }
 
+    // The session goes first: its teardown still reports into this recorder.
+    ~ConnectingSession() { m_session.reset(); }
+    ConnectingSession(const ConnectingSession&) = delete;
+    ConnectingSession& operator=(const ConnectingSession&) = delete;
+
     Receiver::ReceiverSession& operator*() { return *m_session; }
     Receiver::ReceiverSession* operator->() { return m_session.get(); }
     void destroy() { m_session.reset(); }
