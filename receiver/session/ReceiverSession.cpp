@@ -363,10 +363,6 @@ std::vector<VirtualChannelSession*> ReceiverSession::getVirtualChannels() const
 
 void ReceiverSession::setDisplayResolution(int, int, int, int) {}
 void ReceiverSession::getDisplayResolution(int*, int*) {}
-void ReceiverSession::setExperienceMode(const QString&) {}
-void ReceiverSession::setMinimumImageQuality(int) {}
-void ReceiverSession::setMinimumUpdateRate(int) {}
-void ReceiverSession::setDesiredBandwidth(int) {}
 
 // ---- forwarding slots ----
 

@@ -245,6 +245,10 @@ protected:
     // Connect thread: links to the sender and hands ConnectedEvent, or the
     // failure event of the exception met, to the GUI thread.
     virtual void connectSync();
+    // Calls one of the display interface's int setters while connected; a
+    // missing operation is a DEBUG line, another Ice error an ERROR line.
+    void setTuningValue(const std::function<void(const Sender::ISenderDisplayIntfPrx&)>& call,
+                        const char* missingLine, const char* failureLine);
     // Connect thread: the receiver-side device factory, paired with the sender's
     // (its proxy pointed at the host and port the session reached). Ice errors
     // are logged and thrown; the factory is then left for the clean-up.
