@@ -306,13 +306,13 @@ void ReceiverSession::usbEnable(bool)
 
 ZyrCore::ReceiverSessionIcePtr ReceiverSession::getDeviceFactory()
 {
-    return m_deviceFactory;
+    return deviceFactory();
 }
 
 std::uint64_t ReceiverSession::getBandwidthReceived() const
 {
     std::uint64_t total = m_stats.getBandwidthReceived();
-    const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
+    const ZyrCore::ReceiverSessionIcePtr factory = deviceFactory();
     if (factory)
         total += static_cast<std::uint64_t>(factory->getBytesReceived());
     return total;
@@ -321,7 +321,7 @@ std::uint64_t ReceiverSession::getBandwidthReceived() const
 std::uint64_t ReceiverSession::getBandwidthSent() const
 {
     std::uint64_t total = m_stats.getBandwidthSent();
-    const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
+    const ZyrCore::ReceiverSessionIcePtr factory = deviceFactory();
     if (factory)
         total += static_cast<std::uint64_t>(factory->getBytesSent());
     return total;

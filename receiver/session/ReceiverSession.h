@@ -95,7 +95,7 @@ public:
     bool isConnected() const override { return m_isConnected; }
     // True while a connect or reconnect thread runs.
     bool isConnecting() const override;
-    // Holds the connection mutex; pings the sender before its first pulse.
+    // Pings the sender before its first pulse (no session lock during the call), then checks the device factory.
     bool IsConnectionAlive() override;
     // 0 ok, 1 warning, 2 error; no session lock. Connection-status thread.
     int getConnectionStatus() override;
@@ -256,6 +256,8 @@ protected:
     // Destroys the device factory (its device sessions, then its pairing and
     // servant) and drops it; an Ice error is logged. Any thread.
     void destroyDeviceFactory();
+    // A copy of the device-factory handle (null when none). Any thread.
+    ZyrCore::ReceiverSessionIcePtr deviceFactory() const;
     // Starts body on the session's connect thread (one connect or reconnect at a
     // time in the process; a cancelled one never runs its body). Caller thread.
     void startConnectThread(const std::function<void()>& body);
@@ -317,6 +319,9 @@ private:
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
     ProxyContainer* m_proxies = nullptr;
     ReceiverImpl* m_receiverImpl = nullptr;
+    // Guards the device-factory handle: set on the connect thread, dropped on
+    // the GUI thread, read by the statistics and the status thread.
+    mutable std::mutex m_deviceFactoryMutex;
     ZyrCore::ReceiverSessionIcePtr m_deviceFactory;
     std::vector<VirtualChannelSession*> m_virtualChannels;
     std::atomic<bool> m_continuousUpdate{false};

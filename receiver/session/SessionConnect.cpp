@@ -150,10 +150,14 @@ void ReceiverSession::pairDeviceFactory()
 {
     try {
         IceFacade* facade = IceFacade::Instance();
-        m_deviceFactory = facade->createReceiverSession(*this);
-        if (!m_deviceFactory)
+        const ZyrCore::ReceiverSessionIcePtr factory = facade->createReceiverSession(*this);
+        {
+            std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
+            m_deviceFactory = factory;
+        }
+        if (!factory)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        m_deviceFactory->setTimeout(m_errorTimeout);
+        factory->setTimeout(m_errorTimeout);
         const Sender::ISenderIntfPrx sender = senderProxy();
         if (!sender)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
@@ -162,16 +166,26 @@ void ReceiverSession::pairDeviceFactory()
                                                               m_hostname.toStdString(), m_port));
         const std::string first = IceUtil::generateUUID();
         const std::string second = IceUtil::generateUUID();
-        m_deviceFactory->connect(peer, facade->getAdapter(), "", second, first);
+        factory->connect(peer, facade->getAdapter(), "", second, first);
     } catch (const Ice::Exception& e) {
         ZLOG_ERROR("ReceiverSession::connectSync() Exception creating device factory " << e);
         throw;
     }
 }
 
+ZyrCore::ReceiverSessionIcePtr ReceiverSession::deviceFactory() const
+{
+    std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
+    return m_deviceFactory;
+}
+
 void ReceiverSession::destroyDeviceFactory()
 {
-    const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
+    ZyrCore::ReceiverSessionIcePtr factory;
+    {
+        std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
+        std::swap(factory, m_deviceFactory);
+    }
     if (!factory)
         return;
     try {
@@ -179,7 +193,6 @@ void ReceiverSession::destroyDeviceFactory()
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
     }
-    m_deviceFactory = nullptr;
 }
 
 void ReceiverSession::reconnect(const std::string& reconnectInfo)

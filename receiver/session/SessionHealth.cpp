@@ -123,8 +123,7 @@ bool ReceiverSession::IsConnectionAlive()
         ZLOG_ERROR("ReceiverSession::IsConnectionAlive() Unhandled exception!");
         return false;
     }
-    QMutexLocker lock(&m_connectionMutex);
-    const ZyrCore::ReceiverSessionIcePtr factory = m_deviceFactory;
+    const ZyrCore::ReceiverSessionIcePtr factory = deviceFactory();
     if (factory && factory->isConnected() && !factory->isAlive()) {
         markSenderUnreachable();
         return false;
