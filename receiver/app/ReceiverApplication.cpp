@@ -5,6 +5,7 @@
 #include "ConnectionFailureException.h"
 #include "Directory.h"
 #include "DirectoryExceptions.h"
+#include "DisplayViewFactory.h"
 #include "EndpointFile.h"
 #include "Error.h"
 #include "Globals.h"
@@ -21,6 +22,7 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
+#include "WindowMessages.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/LocalException.h>
@@ -442,6 +444,12 @@ int ReceiverApplication::runWithQt()
         }
 
         UsbManager::Instance();
+
+        // Sessions made from here on get real display views; the windows show
+        // their messages through the catalogue.
+        static DisplayViewFactory displayViews;
+        IDisplayViewFactory::install(&displayViews);
+        WindowMessages::install([](int id) { Error::error(id, nullptr, true); });
 
         if (isDirectoryMode) {
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);

@@ -11,6 +11,7 @@
 #include <IceUtil/Thread.h>
 
 #include <QMutex>
+#include <QPointer>
 #include <QRecursiveMutex>
 
 #include <atomic>
@@ -27,7 +28,7 @@ class ReceiverSecurityContext;
 
 namespace Receiver {
 
-class DisplayViewStandIn;
+class ISessionDisplayView;
 class ReceiverImpl;
 
 // The one implementation of IReceiverSession: one connection of this receiver to
@@ -73,8 +74,9 @@ public:
     int height() const override;
     QString GetHostName() const override;
     DisplayModel* getDisplayModel() const override { return m_displayModel; }
-    // Null until the display view lands (the stand-in is no widget).
-    QWidget* getDisplayViewWidget() const override { return nullptr; }
+    // The view's widget (null for the GUI-less stand-in, or once its window
+    // deleted it).
+    QWidget* getDisplayViewWidget() const override;
     ProxyContainer* getProxies() const override { return m_proxies; }
     void clear() const override;
     void setShowAuthenticationDialogs() override { m_showAuthenticationDialogs = true; }
@@ -218,8 +220,8 @@ public:
     // The pulse interval for a sender sync time-out: half of it, 250..1000 ms.
     static int pulseIntervalFor(int senderTimeoutMs);
 
-    // The display view stand-in (until the windows land).
-    DisplayViewStandIn* displayView() const { return m_displayView; }
+    // The display view (null once the window that adopted it deleted it).
+    ISessionDisplayView* displayView() const;
 
 protected:
     // Worker thread (never the GUI thread): posts event to the GUI thread and
@@ -297,6 +299,8 @@ private:
     Sender::IIceLensRect toBoundingBox(const std::vector<Sender::IIceLensRect>& viewport) const;
     void clearExposedFromLens(const Sender::IIceLensRect& oldBox, const Sender::IIceLensRect& newBox) const;
     void connectModelAndView();
+    // GUI thread, connected or reconnected: the view's setup with the sender's size.
+    void setupDisplayView(const Sender::IDisplayPropertiesPtr& properties);
 
     static std::atomic<int> m_sessionCount;
 
@@ -313,7 +317,10 @@ private:
     int m_warnTimeout = -1;
     Utilities::VRXStatistics m_stats;
     DisplayModel* m_displayModel = nullptr;
-    DisplayViewStandIn* m_displayView = nullptr;
+    // Made by the installed IDisplayViewFactory. The window that adopts the view's
+    // widget owns it from then on; m_displayViewObject turns null when it goes.
+    ISessionDisplayView* m_displayView = nullptr;
+    QPointer<QObject> m_displayViewObject;
     // Guards the context pointer (the status thread clears its reachable flag).
     std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
