@@ -478,7 +478,15 @@ void DisplayViewWindow::doScroll()
     const int targetX = getScrollX() - getLensXOffset();
     const int targetY = getScrollY() - getLensYOffset();
     const QPoint current = m_displayView->pos();
-    viewport()->scroll(targetX - current.x(), targetY - current.y());
+    const int dx = targetX - current.x();
+    const int dy = targetY - current.y();
+    if (viewport()->isVisible()) {
+        viewport()->scroll(dx, dy);
+        return;
+    }
+    // Qt 5 does not scroll a hidden widget: move its children the same way.
+    for (QWidget* child : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(dx, dy));
 }
 
 bool DisplayViewWindow::isLensEnabled(IReceiverSession& session) const

@@ -108,6 +108,24 @@ uint32_t framePixel(Receiver::DisplayModel& model, int x, int y)
     return bits[y * model.m_frameBuffer->getWidth() + x] & 0x00FFFFFFu;
 }
 
+bool overrideRedirect(unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(QX11Info::display(), static_cast<Window>(window), &attributes))
+        return false;
+    return attributes.override_redirect;
+}
+
+QSize screenSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return QSize();
+    const QSize size(XDisplayWidth(display, XDefaultScreen(display)), XDisplayHeight(display, XDefaultScreen(display)));
+    XCloseDisplay(display);
+    return size;
+}
+
 void processEvents()
 {
     for (int i = 0; i < 3; ++i)

@@ -9,6 +9,7 @@
 #include "ReceiverSession.h"
 
 #include <QCursor>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,10 @@ uint32_t windowPixel(unsigned long window, int x, int y);
 // Fills (x, y, w, h) of the model's frame buffer with pixel, marked dirty.
 void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32_t pixel);
 uint32_t framePixel(Receiver::DisplayModel& model, int x, int y);
+// The window's override-redirect attribute, read from the X server.
+bool overrideRedirect(unsigned long window);
+// The default X screen's size.
+QSize screenSize();
 // Runs the GUI thread's pending events.
 void processEvents();
 
