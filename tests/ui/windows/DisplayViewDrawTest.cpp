@@ -39,10 +39,14 @@ protected:
         ASSERT_TRUE(model->setResolution(200, 100));
         processEvents();
         view->move(0, 0);
+        keepContents(view->winId());
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
         fillFrame(*model, 0, 0, 200, 100, kGrey);
         model->end();
+        // Exposures still on their way (a loaded X server) are drawn before the test.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown(199, 99) == kGrey && shown(0, 0) == kGrey; }, 5000));
+        QTest::qWait(20);
     }
 
     void TearDown() override

@@ -56,6 +56,7 @@ TEST(DisplayViewSender, raw_frames_and_a_resolution_change_reach_the_window)
     QObject::connect(session->getDisplayModel(), &Receiver::DisplayModel::signalResolutionModified, window.get(),
                      &Receiver::DisplayViewWindow::slotResolutionModified, Qt::DirectConnection);
     SessionTest::connectTo(*session, *sender);
+    keepContents(window->winId());
     window->connected("127.0.0.1");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     Receiver::DisplayModel& model = *session->getDisplayModel();

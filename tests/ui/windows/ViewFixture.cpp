@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace ViewTest {
 
@@ -80,6 +81,15 @@ bool RecordingInput::setMouseSync(bool on)
 void RecordingInput::syncMouse(int x, int y)
 {
     calls.push_back("syncMouse " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void keepContents(unsigned long topLevelWindow)
+{
+    Display* display = QX11Info::display();
+    int event = 0, error = 0;
+    if (XCompositeQueryExtension(display, &event, &error))
+        XCompositeRedirectWindow(display, static_cast<Window>(topLevelWindow), CompositeRedirectAutomatic);
+    XSync(display, False);
 }
 
 uint32_t windowPixel(unsigned long window, int x, int y)
