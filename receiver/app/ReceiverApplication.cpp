@@ -2,9 +2,10 @@
 
 #include "Application.h"
 #include "AutomationControls.h"
+#include "ConnectFailureExceptions.h"
 #include "ConnectionFailureException.h"
 #include "Directory.h"
-#include "DirectoryExceptions.h"
+#include "DirectoryFactory.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
 #include "Error.h"
@@ -22,6 +23,7 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
+#include "ZyrEsExceptions.h"
 #include "WindowMessages.h"
 
 #include <Ice/Initialize.h>
@@ -369,6 +371,7 @@ bool ReceiverApplication::fetchHostNames(std::vector<std::string>& hostnames)
         message = Error::DirectoryNotFound;
         text = e.what();
     } catch (const ZyrEs::SetDirectoryException& e) {
+        message = Error::EsSessionNotCreated;
         text = e.what();
     } catch (const ZyrUtilities::UnhandledIceException& e) {
         text = e.what();

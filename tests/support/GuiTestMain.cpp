@@ -1,28 +1,25 @@
 #include "CustomEventInvoker.h"
 #include "XvfbGuard.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <memory>
 
 #include <X11/Xlib.h>
 
-#include <cstdlib>
-#include <memory>
-
-// Runs the tests inside a QApplication on the X display, as the receiver runs
-// its widgets: Xlib initialised for threads first (views draw from Ice threads),
-// then the application on the xcb platform. Without a display no application is
-// made and the tests that need one skip themselves (REQUIRE_X_DISPLAY).
+// Runs the tests inside a QApplication on the main thread, so that tests may
+// make widgets. Without an X display a QCoreApplication serves the tests that
+// need none, and the widget tests skip themselves (REQUIRE_X_DISPLAY). Xlib is
+// initialised for threads first, as in the receiver: views draw from Ice threads.
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     XInitThreads();
-    std::unique_ptr<QApplication> app;
-    if (TestSupport::haveXDisplay()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        app = std::make_unique<QApplication>(argc, argv);
-    }
+    std::unique_ptr<QCoreApplication> app(TestSupport::haveXDisplay()
+                                              ? new QApplication(argc, argv)
+                                              : new QCoreApplication(argc, argv));
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
