@@ -1,6 +1,7 @@
 #include "DisplayView.h"
 
 #include "AlphaDecorator.h"
+#include "Colorizer.h"
 #include "Bitmap.h"
 #include "DecorationManager.h"
 #include "DisplayModel.h"
@@ -12,6 +13,7 @@
 #include "Singleton.h"
 #include "UserProperties.h"
 #include "ViewSettings.h"
+#include "X11QMouseEventTranslator.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -40,7 +42,14 @@ DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char*
     setAttribute(Qt::WA_NativeWindow);
     setAutoFillBackground(false);
     m_forbiddenCursor = new QCursor(Qt::ForbiddenCursor);
+    m_mouseTranslator = new X11QMouseEventTranslator(this);
     m_decorationManager = new DecorationManager(this);
+    connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiSequenceActivated, this,
+            &DisplayView::slotQuasiSequenceActivated);
+    connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiSequenceDeactivated, this,
+            &DisplayView::slotQuasiSequenceDeactivated);
+    connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiKey, this, &DisplayView::slotQuasiKey);
+    installKeyEventFilter();
     m_windowId = static_cast<unsigned long>(winId());
     resize(model->getDisplayWidth(), model->getDisplayHeight());
 }
@@ -53,9 +62,12 @@ DisplayView::~DisplayView()
         QMutexLocker lock(&m_model->mutex());
         QObject::disconnect(m_model, nullptr, this, nullptr);
     }
+    m_nativeKeys.reset();
     delete m_saveUnderBitmap;
+    delete m_mouseTranslator;
     delete m_decorationManager;
     delete m_forbiddenCursor;
+    m_colorizer.reset();
     m_pendingPointerEchoes.clear();
     m_heldKeyEvents.clear();
 }
@@ -269,31 +281,48 @@ void DisplayView::slotEnd()
     if (!m_isColorizerEnabled)
         return;
     QMutexLocker lock(&m_model->mutex());
+    if (!m_colorizer)
+        return;
+    m_colorizer->apply(m_windowId, m_model->m_frameBuffer.get());
+    m_colorizer->clear();
 }
 
-void DisplayView::slotCopy(int, int, int, int)
+void DisplayView::slotCopy(int x, int y, int width, int height)
 {
     if (!m_isColorizerEnabled)
         return;
     QMutexLocker lock(&m_model->mutex());
+    if (m_colorizer)
+        m_colorizer->addCopy(unsigned(x), unsigned(y), unsigned(width), unsigned(height));
 }
 
-void DisplayView::slotModify(int, int, int, int)
+void DisplayView::slotModify(int x, int y, int width, int height)
 {
     if (!m_isColorizerEnabled)
         return;
     QMutexLocker lock(&m_model->mutex());
+    if (m_colorizer)
+        m_colorizer->addModify(unsigned(x), unsigned(y), unsigned(width), unsigned(height));
 }
 
 void DisplayView::enableColorizer(bool on)
 {
     QMutexLocker lock(&m_model->mutex());
     m_isColorizerEnabled = on;
+    if (on)
+        m_colorizer = std::make_shared<Colorizer>(unsigned(width()), unsigned(height()));
+    else
+        m_colorizer.reset();
 }
 
 void DisplayView::slotResolutionModified(int width, int height)
 {
     QCoreApplication::postEvent(this, new ResizeEvent(width, height));
+    if (!m_isColorizerEnabled)
+        return;
+    QMutexLocker lock(&m_model->mutex());
+    if (m_isColorizerEnabled)
+        m_colorizer = std::make_shared<Colorizer>(unsigned(width), unsigned(height));
 }
 
 // ---- cursor ----

@@ -2,7 +2,9 @@
 
 #include "IKeybdMouseInput.h"
 #include "ISessionDisplayView.h"
+#include "X11SpecialKeySequenceFilter.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QPointer>
 #include <QPoint>
@@ -16,12 +18,15 @@
 
 typedef union _XEvent XEvent;
 
+class X11QMouseEventTranslator;
+
 namespace Utilities {
 class Bitmap;
 }
 
 namespace Receiver {
 
+class Colorizer;
 class DecorationManager;
 class DisplayModel;
 class IReceiverSession;
@@ -128,17 +133,38 @@ public slots:
     void slotFloorOwnerChanged();
     void slotConnectionOk(IReceiverSession& session);
     void slotConnectionWarning(IReceiverSession& session);
+    void slotMapCtrlAltEnd(bool mapSequence);
     void slotSetConnectionWarningColor(uint color);
+    void slotSetQuasiSequence(QString text);
+    void slotEnableSendFirstKeyInASequence(bool enable);
+    void slotEnableKeyRepeatInASequence(bool enable);
 
 protected:
     bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
     QPaintEngine* paintEngine() const override { return nullptr; }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent*) override {}
+
+public:
+    // The X events of this view while it has the focus (Qt 5 hands them over
+    // as xcb events to an application filter, which turns key events into
+    // XEvents). Keys reach the sender only here; true: the event was consumed.
+    // Mouse button presses pass here too, before the mouse handlers send them.
+    bool x11Event(XEvent* event);
+    // The hot-key filter (for the settings handlers' tests and the UI director).
+    X11SpecialKeySequenceFilter& keyFilter() { return m_keyFilter; }
+    int heldKeyEventCount() const;
+    int pendingPointerEchoCount() const;
+
+protected:
 
 private:
     bool isSoftwareCursorUsed() const;
@@ -152,6 +178,10 @@ private:
     void moveSoftwareCursor();
     void updateCursor();
     void applyPointerEcho();
+    void sendMouseEvent(QMouseEvent* event);
+    void sendHeldKeyEvents(IKeybdMouseInput& channel, bool& result);
+    void checkLockKey(XEvent* event);
+    void installKeyEventFilter();
     IKeybdMouseInput* input() const;
     unsigned long windowId() const;
 
@@ -168,6 +198,8 @@ private:
     bool m_isQuasiMode = false;
     unsigned int m_connectionWarningColor = 0x80B40000u;
     UserProperties* m_userProperties;
+    X11QMouseEventTranslator* m_mouseTranslator = nullptr;
+    X11SpecialKeySequenceFilter m_keyFilter;
     std::vector<XEvent> m_heldKeyEvents;
     double m_highlightAlpha = 0.5;
     int m_highlightRed = 128;
@@ -179,6 +211,7 @@ private:
     QPoint m_pointerWarpPosition{0, 0};
     bool m_isGameMode = false;
     bool m_isColorizerEnabled = false;
+    std::shared_ptr<Colorizer> m_colorizer;
     KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
@@ -186,6 +219,8 @@ private:
     bool m_isCursorInFrameBuffer = false;
     // Turns null when the session deletes the model before the window deletes the view.
     QPointer<QObject> m_modelAlive;
+    // Hands this view's key events to x11Event while it has the focus.
+    std::unique_ptr<QAbstractNativeEventFilter> m_nativeKeys;
 };
 
 } // namespace Receiver

@@ -219,6 +219,20 @@ TEST_F(DisplayViewDraw, warning_with_the_gui_setting_off_changes_nothing)
     EXPECT_EQ(kGrey, shown(150, 80));
 }
 
+TEST_F(DisplayViewDraw, colorizer_tints_the_modified_rectangle_for_one_frame)
+{
+    view->enableColorizer(true);
+    fillFrame(*model, 10, 10, 30, 30, kGrey);
+    model->modifyRect(10, 10, 30, 30);
+    model->end();
+    const uint32_t tinted = shown(20, 20);
+    EXPECT_GT((tinted >> 16) & 0xFF, 0x90u) << std::hex << tinted;
+    EXPECT_EQ(kGrey, framePixel(*model, 20, 20));
+    model->end();  // the next frame erases the tint
+    EXPECT_EQ(kGrey, shown(20, 20));
+    view->enableColorizer(false);
+}
+
 TEST_F(DisplayViewDraw, resolution_change_resizes_the_view_on_the_gui_thread)
 {
     std::thread ice([this] { model->setResolution(320, 240); });

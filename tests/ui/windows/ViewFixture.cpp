@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/Xcomposite.h>
 
 namespace ViewTest {
@@ -68,8 +69,38 @@ void ScriptedSession::getDisplayResolution(int* width, int* height)
 
 bool RecordingInput::handleXEvent(XEvent* event)
 {
-    calls.push_back("handleXEvent " + std::to_string(event->type));
+    switch (event->type) {
+    case KeyPress:
+    case KeyRelease: {
+        const KeySym keysym = XkbKeycodeToKeysym(QX11Info::display(), static_cast<KeyCode>(event->xkey.keycode), 0, 0);
+        const char* name = XKeysymToString(keysym);
+        calls.push_back(std::string(event->type == KeyPress ? "key+ " : "key- ") + (name ? name : "?"));
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        calls.push_back(std::string(event->type == ButtonPress ? "button+ " : "button- ") +
+                        std::to_string(event->xbutton.button));
+        break;
+    case MotionNotify:
+        calls.push_back("motion " + std::to_string(event->xmotion.x) + " " + std::to_string(event->xmotion.y));
+        break;
+    default:
+        calls.push_back("event " + std::to_string(event->type));
+    }
     return true;
+}
+
+bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym)
+{
+    Display* display = QX11Info::display();
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = static_cast<Window>(view.winId());
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    event.xkey.same_screen = True;
+    return view.x11Event(&event);
 }
 
 bool RecordingInput::setMouseSync(bool on)

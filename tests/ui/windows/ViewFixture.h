@@ -101,6 +101,9 @@ public:
 // Gives the top-level window off-screen storage of its own (Composite), so that
 // other tests' windows on the same X display cannot cover what is read back.
 void keepContents(unsigned long topLevelWindow);
+// Gives view a key press or release of keysym, as the X server would; returns
+// whether the view consumed it.
+bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym);
 // The pixel (0x00RRGGBB) of window at (x, y), read back from the X server.
 uint32_t windowPixel(unsigned long window, int x, int y);
 // Fills (x, y, w, h) of the model's frame buffer with pixel, marked dirty.
