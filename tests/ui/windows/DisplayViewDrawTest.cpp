@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        Receiver::IDisplayViewFactory::install(&factory);
-        session = std::make_unique<ScriptedSession>();
-        Receiver::IDisplayViewFactory::install(nullptr);
-        view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+        view = makeSessionWithView(factory, session);
         ASSERT_NE(nullptr, view);
         cursors = factory.lastCursorFactory;
         model = session->getDisplayModel();

@@ -30,10 +30,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        Receiver::IDisplayViewFactory::install(&factory);
-        session = std::make_unique<ScriptedSession>();
-        Receiver::IDisplayViewFactory::install(nullptr);
-        view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+        view = makeSessionWithView(factory, session);
         view->setKeybdMouseInputSource([this] { return &channel; });
         view->resize(200, 100);
         view->slotSetQuasiSequence("Shift Down, Space Down, Space Up");

@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        Receiver::IDisplayViewFactory::install(&factory);
-        session = std::make_unique<ScriptedSession>();
-        Receiver::IDisplayViewFactory::install(nullptr);
-        view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+        view = makeSessionWithView(factory, session);
         view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
         Receiver::WindowMessages::install([this](int id) { messages.push_back(id); });
         n = session->getId();

@@ -48,6 +48,14 @@ Receiver::ISessionDisplayView* TestViewFactory::createDisplayView(Receiver::IRec
     return m_views.createDisplayView(session, model);
 }
 
+Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session)
+{
+    Receiver::IDisplayViewFactory::install(&factory);
+    session = std::make_unique<ScriptedSession>();
+    Receiver::IDisplayViewFactory::install(nullptr);
+    return static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+}
+
 void ScriptedSession::setDisplayResolution(int x, int y, int width, int height)
 {
     ++requests;

@@ -82,6 +82,10 @@ private:
     int m_width = 0, m_height = 0;
 };
 
+// Makes session through factory (installed for that moment only) and returns
+// its display view, which no window has adopted yet.
+Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session);
+
 // Records the keyboard-and-mouse channel calls of a view.
 class RecordingInput final : public Receiver::IKeybdMouseInput
 {
