@@ -48,8 +48,9 @@ struct SenderScript
 
     // Operations answered with Ice::OperationNotExistException, as an older sender
     // lacks them ("getLens", "getId", "getSupportedCodecs", "setExperienceMode",
-    // "createVirtualUsbDevice", ...): on the security service, the main, display,
-    // codec and lens interfaces and the device factory.
+    // "createVirtualUsbDevice", "helloWorld", ...): on the security service, the
+    // main, display, codec and lens interfaces, the device factory and the device
+    // sessions.
     std::set<std::string> missingOperations;
 
     // Main interface.
