@@ -33,13 +33,19 @@ bool readSetting(const std::string& name, std::string& value)
     }
 }
 
-// Writes the value text, creating a per-session setting on first use; false when
-// the name is neither a setting nor a per-session name, the setting is read-only,
-// or the text does not fit the setting's type (the value then stays).
+// Writes the value text, creating a per-session setting on first use. A name that
+// is neither a setting nor a per-session name changes nothing and is no error:
+// controlling programs send settings of other products through the same call.
+// False when the setting is read-only or the text does not fit the setting's type
+// (the value then stays).
 bool writeSetting(const std::string& name, const std::string& value)
 {
     try {
         Receiver::UserProperties& table = settings();
+        if (!table.isPropertyNameValid(name)) {
+            ZLOG_DEBUG("IceTralvicApp::SetProperty() ignores the unknown setting " << ZyrUtilities::utf8(name));
+            return true;
+        }
         const ZyrUtilities::QProperty* property = table.getProperty(name);
         if (property && !property->isMutable())
             return false;

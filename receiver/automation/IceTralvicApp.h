@@ -36,10 +36,10 @@ public:
     // value that cannot be read. Adds nothing to the table.
     void GetProperty(const std::string& name, std::string& value, const Ice::Current&) override;
     // Gives the setting of that full name the value text (a per-session name is
-    // created on first use; the setting's handlers hear of a change);
-    // IIceInvalidArgumentException for a name that is neither a setting nor a
-    // per-session name, a read-only setting, or a text that does not fit the
-    // setting's type, and nothing changes.
+    // created on first use; the setting's handlers hear of a change). A name that
+    // is neither a setting nor a per-session name is ignored.
+    // IIceInvalidArgumentException for a read-only setting or a text that does not
+    // fit the setting's type, and nothing changes.
     void SetProperty(const std::string& name, const std::string& value,
                      const Ice::Current&) override;
     void LoadProperties(const std::string&, const Ice::Current&) override;

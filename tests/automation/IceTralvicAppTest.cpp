@@ -96,7 +96,6 @@ TEST_F(AppSettings, refusals_arrive_as_invalid_argument_and_change_nothing)
     const Case cases[] = {
         {"read_unknown_name", false, "Tralvic.No.Such.Setting", ""},
         {"read_without_prefix", false, "Audio.IsEnabled", ""},
-        {"write_unknown_name", true, "Tralvic.No.Such.Setting", "1"},
         {"write_read_only", true, kReadOnly, "changed"},
         {"boolean_not_0_or_1", true, "Tralvic.Audio.IsEnabled", "yes"},
         {"integer_not_a_number", true, "Tralvic.Experience.MinImageQuality", "fast"},
@@ -117,6 +116,16 @@ TEST_F(AppSettings, refusals_arrive_as_invalid_argument_and_change_nothing)
         }
         EXPECT_EQ(snapshot(), before) << c.what;
     }
+}
+
+TEST_F(AppSettings, writing_an_unknown_name_is_ignored)
+{
+    // Controlling programs pass settings of other products through; they change
+    // nothing here and are no error.
+    const std::map<std::string, std::string> before = snapshot();
+    EXPECT_NO_THROW(app->SetProperty("Tralvic.No.Such.Setting", "1"));
+    EXPECT_NO_THROW(app->SetProperty("Tralsend.Audio.IsEnabled", "0"));
+    EXPECT_EQ(snapshot(), before);
 }
 
 } // namespace
