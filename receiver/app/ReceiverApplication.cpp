@@ -2,9 +2,10 @@
 
 #include "Application.h"
 #include "AutomationControls.h"
+#include "ConnectFailureExceptions.h"
 #include "ConnectionFailureException.h"
 #include "Directory.h"
-#include "DirectoryExceptions.h"
+#include "DirectoryFactory.h"
 #include "EndpointFile.h"
 #include "Error.h"
 #include "Globals.h"
@@ -21,6 +22,7 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
+#include "ZyrEsExceptions.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/LocalException.h>
@@ -367,6 +369,7 @@ bool ReceiverApplication::fetchHostNames(std::vector<std::string>& hostnames)
         message = Error::DirectoryNotFound;
         text = e.what();
     } catch (const ZyrEs::SetDirectoryException& e) {
+        message = Error::EsSessionNotCreated;
         text = e.what();
     } catch (const ZyrUtilities::UnhandledIceException& e) {
         text = e.what();
