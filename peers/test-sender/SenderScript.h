@@ -61,6 +61,9 @@ struct SenderScript
     int height = 768;
     bool imagePrefetch = true;
     ResolutionRefusal resolutionRefusal = ResolutionRefusal::None;
+    // A refusal for one operation only ("setDisplays", "setDisplayProperties"),
+    // in place of resolutionRefusal for it.
+    std::map<std::string, ResolutionRefusal> resolutionRefusalByOperation;
 
     // Codec.
     ZyrCodec::CodecList codecs{ZyrCodec::CodecRaw};
