@@ -184,6 +184,18 @@ void ReceiverSession::unlinkFromSender(bool senderReachable)
     destroyConnectionStatusThread();
     destroySyncPulseThread();
     m_isConnected = false;
+    releaseLink(senderReachable);
+}
+
+void ReceiverSession::releaseLink(bool senderReachable)
+{
+    try {
+        destroyAllSessions();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
+    }
     destroyDeviceFactory();
     // The security context closes itself at the sender while it is reachable,
     // then the proxy container closes the connections.
@@ -288,11 +300,22 @@ void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
     }
     emit signalDisconnecting(*this);
     slotRequestImageUpdatesFromSenderContinuously(false);
-    unlinkFromSender(reason != DisconnectBySender);
-    initLens();
-    m_displayModel->clear();
-    emit signalDisconnected(*this);
-    m_disconnectedSignal.fire(reason);
+    destroyRequestImageUpdateThread();
+    destroyConnectionStatusThread();
+    destroySyncPulseThread();
+    // The listeners hear of the end while the channels still exist; the link
+    // goes after them, also when a listener throws.
+    try {
+        initLens();
+        m_displayModel->clear();
+        emit signalDisconnected(*this);
+        m_disconnectedSignal.fire(reason);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
+    }
+    releaseLink(reason != DisconnectBySender);
 }
 
 void ReceiverSession::emitSignalFromEvent(QEvent* event)
@@ -344,10 +367,6 @@ void ReceiverSession::clear() const
     m_displayModel->clear();
 }
 
-void ReceiverSession::usbEnable(bool)
-{
-}
-
 ZyrCore::ReceiverSessionIcePtr ReceiverSession::getDeviceFactory()
 {
     return deviceFactory();
@@ -381,32 +400,6 @@ void ReceiverSession::notifyReceiverImplDeleted()
     if (m_proxies)
         m_proxies->notifyReceiverImplDeleted();
 }
-
-// ---- virtual channels (plug-in channels cannot be opened) ----
-
-VirtualChannelSession* ReceiverSession::createVirtualChannelSession(const std::string&)
-{
-    return nullptr;
-}
-
-void ReceiverSession::addVirtualChannelSession(VirtualChannelSession*)
-{
-}
-
-VirtualChannelSession* ReceiverSession::getVirtualChannelSession(const std::string&) const
-{
-    throw ZyrUtilities::Exception("ReceiverSession::getVirtualChannelSession: Virtual channel not found.");
-}
-
-std::vector<VirtualChannelSession*> ReceiverSession::getVirtualChannels() const
-{
-    return m_virtualChannels;
-}
-
-// ---- display settings (built with the display-resolution work) ----
-
-void ReceiverSession::setDisplayResolution(int, int, int, int) {}
-void ReceiverSession::getDisplayResolution(int*, int*) {}
 
 // ---- forwarding slots ----
 
