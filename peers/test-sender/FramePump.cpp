@@ -79,7 +79,7 @@ void FramePump::run()
             }
             if (frameDue) {
                 nextFrame = now + m_frameInterval;
-                m_link.pushFrame(m_makeFrame());
+                m_link.pushFrame(*m_makeFrame());
                 if (m_afterFrame)
                     m_afterFrame();
             }

@@ -21,7 +21,7 @@ namespace TestPeer {
 class FramePump final
 {
 public:
-    typedef std::function<std::vector<ImageUpdate>()> FrameMaker;
+    typedef std::function<ImageFrame()> FrameMaker;
     typedef std::function<void()> AfterFrame;
 
     // fps <= 0 answers at once; pulse <= 0 sends no pulses. afterFrame, when set,

@@ -70,12 +70,14 @@ bool FrameSource::hasPayload(ZyrCodec::ImageCodec codec) const
     return m_payloads.count(codec) != 0;
 }
 
-std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
+ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
 {
     std::string pattern;
     int frame = 0;
+    bool still = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        still = m_still;
         frame = m_still ? m_frame : m_frame++;
         const auto payload = m_payloads.find(codec);
         if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
@@ -84,13 +86,26 @@ std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int 
             update.width = width;
             update.height = height;
             update.data = payload->second;
-            return {update};
+            return std::make_shared<const std::vector<ImageUpdate>>(1, std::move(update));
         }
         pattern = m_pattern;
+        if (still && m_stillFrame && m_stillPattern == pattern && m_stillCodec == codec && m_stillWidth == width &&
+            m_stillHeight == height && m_stillNumber == frame)
+            return m_stillFrame;
     }
-    if (codec == ZyrCodec::CodecJpegLs)
-        return jpegLsPatternFrame(pattern, width, height, frame);
-    return patternFrame(pattern, width, height, frame);
+    const ImageFrame made = std::make_shared<const std::vector<ImageUpdate>>(
+        codec == ZyrCodec::CodecJpegLs ? jpegLsPatternFrame(pattern, width, height, frame)
+                                       : patternFrame(pattern, width, height, frame));
+    if (still) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stillFrame = made;
+        m_stillPattern = pattern;
+        m_stillCodec = codec;
+        m_stillWidth = width;
+        m_stillHeight = height;
+        m_stillNumber = frame;
+    }
+    return made;
 }
 
 std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)
@@ -107,7 +122,7 @@ std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, i
         band.width = width;
         band.height = std::min(rows, height - top);
         band.data = TestPattern::raw(pattern, 0, top, width, band.height, frame);
-        updates.push_back(band);
+        updates.push_back(std::move(band));
     }
     return updates;
 }

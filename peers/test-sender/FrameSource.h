@@ -37,9 +37,10 @@ public:
 
     // The next frame for a width x height display: the payload of codec when one
     // is loaded, else the pattern in JPEG-LS bands for JPEG-LS and in RAW bands
-    // for every other codec. Advances the frame number. Throws
-    // std::runtime_error when the JPEG-LS library refuses a band.
-    std::vector<ImageUpdate> nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
+    // for every other codec. Advances the frame number; a still source makes a
+    // frame once and hands the same one out while its pattern, codec and size
+    // stay. Throws std::runtime_error when the JPEG-LS library refuses a band.
+    ImageFrame nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
     // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
@@ -63,6 +64,13 @@ private:
     std::map<ZyrCodec::ImageCodec, Ice::ByteSeq> m_payloads;
     int m_frame;
     bool m_still = false;
+    // The still frame and what it was made for.
+    ImageFrame m_stillFrame;
+    std::string m_stillPattern;
+    ZyrCodec::ImageCodec m_stillCodec = ZyrCodec::CodecRaw;
+    int m_stillWidth = 0;
+    int m_stillHeight = 0;
+    int m_stillNumber = 0;
 };
 
 } // namespace TestPeer

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct ImageUpdate
     int srcX = 0;
     int srcY = 0;
 };
+
+// A whole frame's updates, shared read-only between its maker and the pushes.
+typedef std::shared_ptr<const std::vector<ImageUpdate>> ImageFrame;
 
 // The sender's link to the receiver's Receiver::IReceiverIntf: the proxy the
 // receiver registered (by identity over its own connection, or as a proxy), and

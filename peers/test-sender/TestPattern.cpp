@@ -22,24 +22,50 @@ bool TestPattern::isKnown(const std::string& name)
     return std::find(all.begin(), all.end(), name) != all.end();
 }
 
-std::uint32_t TestPattern::pixel(const std::string& name, int x, int y, int frame)
+namespace {
+
+enum class Kind { Bars, Gradient, Checker, Solid };
+
+Kind kindOf(const std::string& name)
+{
+    if (name == "gradient")
+        return Kind::Gradient;
+    if (name == "checker")
+        return Kind::Checker;
+    if (name == "solid")
+        return Kind::Solid;
+    // "bars" and anything else.
+    return Kind::Bars;
+}
+
+std::uint32_t pixelOf(Kind kind, int x, int y, int frame)
 {
     // Unsigned arithmetic: large frame numbers wrap instead of overflowing.
     const unsigned ux = static_cast<unsigned>(x);
     const unsigned uy = static_cast<unsigned>(y);
     const unsigned f = static_cast<unsigned>(frame);
-    if (name == "gradient") {
+    switch (kind) {
+    case Kind::Gradient: {
         const unsigned v = (ux + uy + 4u * f) & 0xFFu;
         return (v << 16) | (((ux * 2u) & 0xFFu) << 8) | ((uy * 2u + f) & 0xFFu);
     }
-    if (name == "checker") {
+    case Kind::Checker: {
         const bool light = (((ux + 4u * f) / 32u) + ((uy + 4u * f) / 32u)) % 2u == 0;
         return light ? 0xE0E0E0u : 0x202060u;
     }
-    if (name == "solid")
+    case Kind::Solid:
         return kBars[f % 8u];
-    // "bars" and anything else.
+    case Kind::Bars:
+        break;
+    }
     return kBars[((ux + 8u * f) / 64u) % 8u];
+}
+
+} // namespace
+
+std::uint32_t TestPattern::pixel(const std::string& name, int x, int y, int frame)
+{
+    return pixelOf(kindOf(name), x, y, frame);
 }
 
 Ice::ByteSeq TestPattern::raw(const std::string& name, int x, int y, int width, int height, int frame)
@@ -47,14 +73,16 @@ Ice::ByteSeq TestPattern::raw(const std::string& name, int x, int y, int width, 
     Ice::ByteSeq bytes;
     if (width <= 0 || height <= 0)
         return bytes;
-    bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    const Kind kind = kindOf(name);
+    bytes.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    Ice::Byte* out = bytes.data();
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            const std::uint32_t value = pixel(name, x + column, y + row, frame);
-            bytes.push_back(static_cast<Ice::Byte>(value & 0xFFu));
-            bytes.push_back(static_cast<Ice::Byte>((value >> 8) & 0xFFu));
-            bytes.push_back(static_cast<Ice::Byte>((value >> 16) & 0xFFu));
-            bytes.push_back(0);
+            const std::uint32_t value = pixelOf(kind, x + column, y + row, frame);
+            *out++ = static_cast<Ice::Byte>(value & 0xFFu);
+            *out++ = static_cast<Ice::Byte>((value >> 8) & 0xFFu);
+            *out++ = static_cast<Ice::Byte>((value >> 16) & 0xFFu);
+            *out++ = 0;
         }
     }
     return bytes;

@@ -203,7 +203,7 @@ int TestSender::displayHeight() const
     return m_state.read([](const SenderState& s) { return s.height; });
 }
 
-std::vector<ImageUpdate> TestSender::makeFrame()
+ImageFrame TestSender::makeFrame()
 {
     ZyrCodec::ImageCodec codec;
     int width, height;
@@ -238,7 +238,7 @@ void TestSender::pushPatternFrame()
         width = m_state.width;
         height = m_state.height;
     }
-    m_link.pushFrame(m_frames.nextFrame(ZyrCodec::CodecRaw, width, height));
+    m_link.pushFrame(*m_frames.nextFrame(ZyrCodec::CodecRaw, width, height));
 }
 
 void TestSender::changeResolution(int width, int height)

@@ -88,7 +88,7 @@ public:
 private:
     void onUpdateRequested(bool fullUpdate);
     ZyrCore::SenderSessionIceIntfPrx newDeviceFactory();
-    std::vector<ImageUpdate> makeFrame();
+    ImageFrame makeFrame();
     // After each answered frame: the arrow shape once per receiver, then its position.
     void moveCursor();
     void addServant(const Ice::ObjectPtr& servant, const char* identity);

@@ -5,7 +5,7 @@
 #include "ViewFixture.h"
 
 #include "DisplayViewWindow.h"
-#include "ISessionWindowDirector.h"
+#include "NullSessionWindowDirector.h"
 #include "SessionFixture.h"
 #include "XvfbGuard.h"
 
@@ -17,17 +17,6 @@
 using namespace ViewTest;
 
 namespace {
-
-class NoDirector final : public Receiver::ISessionWindowDirector
-{
-public:
-    void disconnect(Receiver::DisplayViewWindow*) override {}
-    void sendCtrlAltDel(Receiver::DisplayViewWindow*) override {}
-    QObject* getBordersHandler() override { return nullptr; }
-    QObject* getSnapHandler() override { return nullptr; }
-    QObject* getImageCodecQualityHandler() override { return nullptr; }
-    QObject* getImageCodecIsBoostEnabledHandler() override { return nullptr; }
-};
 
 // True once every probe point of the window shows the frame buffer's pixel.
 bool windowShowsFrame(Receiver::DisplayView& view, Receiver::DisplayModel& model)
@@ -50,7 +39,7 @@ TEST(DisplayViewSender, raw_frames_and_a_resolution_change_reach_the_window)
     auto session = std::make_unique<SessionTest::LinkedSession>();
     Receiver::IDisplayViewFactory::install(nullptr);
     auto* view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
-    NoDirector director;
+    Receiver::NullSessionWindowDirector director;
     auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
     window->setDisplayViewWidget(view);
     QObject::connect(session->getDisplayModel(), &Receiver::DisplayModel::signalResolutionModified, window.get(),

@@ -1,0 +1,374 @@
+// Full-screen 1920 x 1080 RAW frames from the loopback test sender to pixels in
+// the session window, and the stages of that road one by one:
+//   BM_Road_Frames/N        the whole road: the test sender (in process, its real
+//                           ssl endpoint) answers image-update requests, a real
+//                           ReceiverSession with the windows' DisplayView in a
+//                           DisplayViewWindow draws them; N image-update requests
+//                           outstanding (the director's MaxImageUpdateRequests).
+//                           A frame counts when its endImageUpdate has been drawn.
+//   BM_Road_ConnectToFirstFrame
+//                           connectAsync to the first full frame drawn.
+//   BM_Stage_Link/ssl|tcp   one frame pushed over Ice to a servant that keeps
+//                           nothing: TLS (or plain TCP) and Ice marshalling alone.
+//   BM_Stage_LinkAndDecode  the same into the image servant and a heap frame buffer.
+//   BM_Stage_Decode         the image servant's update road alone, in process.
+//   BM_Stage_Draw           the view drawing a whole frame into its X window.
+//   BM_Stage_SenderFrame    the test sender making a frame (its own cost, not ours).
+// Needs DISPLAY (an Xvfb of 1920 x 1200 or larger). TRALVIC_BENCH_ICE adds Ice
+// properties to both ends ("Ice.TCP.RcvSize=4194304 ...").
+
+#include "DisplayModel.h"
+#include "DisplayView.h"
+#include "DisplayViewFactory.h"
+#include "DisplayViewWindow.h"
+#include "HeapBitmapFactory.h"
+#include "NullSessionWindowDirector.h"
+#include "IceFacade.h"
+#include "IceProperties.h"
+#include "Logger.h"
+#include "NullImageSession.h"
+#include "ReceiverImpl.h"
+#include "ReceiverSession.h"
+#include "Singleton.h"
+#include "TestSender.h"
+#include "UserProperties.h"
+#include "CustomEventInvoker.h"
+
+#include <Ice/Ice.h>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr std::int64_t kFrameBytes = std::int64_t(kWidth) * kHeight * 4;
+
+using Clock = std::chrono::steady_clock;
+
+// Further Ice properties for both ends, to try settings: TRALVIC_BENCH_ICE holds
+// "Name=Value" words separated by spaces.
+std::vector<std::string> extraIceProperties()
+{
+    std::vector<std::string> properties;
+    const char* text = std::getenv("TRALVIC_BENCH_ICE");
+    std::istringstream words(text ? text : "");
+    for (std::string word; words >> word;)
+        if (word.find('=') != std::string::npos)
+            properties.push_back(word);
+    return properties;
+}
+
+// The receiver's communicator with its own Ice properties, bound to the facade once.
+Ice::CommunicatorPtr receiverCommunicator()
+{
+    static Ice::CommunicatorPtr communicator = [] {
+        Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+        Ice::InitializationData init;
+        init.properties = Receiver::buildIceProperties(table, "/nonexistent/tralvic-bench-ice-config");
+        for (const std::string& property : extraIceProperties()) {
+            const std::string::size_type equals = property.find('=');
+            init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));
+        }
+        const Ice::CommunicatorPtr made = Ice::initialize(init);
+        Receiver::IceFacade::Instance()->init(made);
+        return made;
+    }();
+    return communicator;
+}
+
+// A still full-screen test sender that answers every image-update request at once.
+std::unique_ptr<TestPeer::TestSender> startSender()
+{
+    receiverCommunicator();
+    TestPeer::SenderOptions options;
+    options.answerRequests = true;
+    options.fps = 0;
+    options.properties = extraIceProperties();
+    TestPeer::SenderScript script;
+    script.width = kWidth;
+    script.height = kHeight;
+    std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
+    sender->frames().setStill(true);
+    sender->start();
+    return sender;
+}
+
+// Counts the frames the view has drawn: bufferEnd comes after the frame's paint,
+// on the Ice dispatch thread.
+class FrameCounter
+{
+public:
+    void frameDrawn()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_frames;
+        m_drawn.notify_all();
+    }
+    int frames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    // Runs the GUI thread until more than `seen` frames are drawn; false after timeout.
+    bool waitBeyond(int seen, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        const Clock::time_point end = Clock::now() + timeout;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_drawn.wait_for(lock, std::chrono::milliseconds(2), [&] { return m_frames > seen; }))
+                    return true;
+            }
+            if (Clock::now() > end)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_drawn;
+    int m_frames = 0;
+};
+
+// A session with the real view in its window, connected as the UI director does:
+// connectAsync, then on signalConnected the request limit, continuous updates and
+// the window shown.
+class ViewedSession
+{
+public:
+    explicit ViewedSession(int maxRequests) : m_maxRequests(maxRequests)
+    {
+        Receiver::IDisplayViewFactory::install(&m_views);
+        m_session = std::make_unique<Receiver::ReceiverSession>(nullptr, "ReceiverSession");
+        Receiver::IDisplayViewFactory::install(nullptr);
+        m_window = std::make_unique<Receiver::DisplayViewWindow>(m_director);
+        m_window->setDisplayViewWidget(static_cast<Receiver::DisplayView*>(m_session->getDisplayViewWidget()));
+        Receiver::DisplayModel* model = m_session->getDisplayModel();
+        QObject::connect(model, &Receiver::DisplayModel::signalResolutionModified, m_window.get(),
+                         &Receiver::DisplayViewWindow::slotResolutionModified, Qt::DirectConnection);
+        QObject::connect(model, &Receiver::DisplayModel::bufferEnd, [this] { m_counter.frameDrawn(); });
+        using S = Receiver::IReceiverSession;
+        QObject::connect(m_session.get(), &S::signalConnected, [this](S& session) {
+            session.setMaxImageUpdateRequests(m_maxRequests);
+            session.slotRequestImageUpdatesFromSenderContinuously();
+            m_window->connected("127.0.0.1");
+        });
+    }
+    ~ViewedSession()
+    {
+        m_session->disconnect(DisconnectByReceiver);
+        m_window.reset();
+        m_session.reset();
+    }
+
+    void connect(int port) { m_session->connectAsync(QString("127.0.0.1:%1").arg(port)); }
+    FrameCounter& counter() { return m_counter; }
+    Receiver::DisplayModel& model() { return *m_session->getDisplayModel(); }
+    Receiver::DisplayViewWindow& window() { return *m_window; }
+
+private:
+    int m_maxRequests;
+    Receiver::DisplayViewFactory m_views;
+    Receiver::NullSessionWindowDirector m_director;
+    FrameCounter m_counter;
+    std::unique_ptr<Receiver::ReceiverSession> m_session;
+    std::unique_ptr<Receiver::DisplayViewWindow> m_window;
+};
+
+void BM_Road_Frames(benchmark::State& state)
+{
+    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    {
+        ViewedSession viewed(static_cast<int>(state.range(0)));
+        viewed.connect(sender->port());
+        // Past the first frames, whose window may still be settling.
+        if (!viewed.counter().waitBeyond(3)) {
+            state.SkipWithError("no frames drawn");
+            return;
+        }
+        int seen = viewed.counter().frames();
+        for (auto _ : state) {
+            if (!viewed.counter().waitBeyond(seen)) {
+                state.SkipWithError("frames stopped");
+                break;
+            }
+            seen = viewed.counter().frames();
+        }
+        // Frames counted as they were drawn; an iteration may see more than one.
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    }
+    sender->stop();
+}
+BENCHMARK(BM_Road_Frames)->Arg(1)->Arg(4)->Arg(8)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Road_ConnectToFirstFrame(benchmark::State& state)
+{
+    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    for (auto _ : state) {
+        ViewedSession viewed(4);
+        const Clock::time_point start = Clock::now();
+        viewed.connect(sender->port());
+        const bool drawn = viewed.counter().waitBeyond(0);
+        const std::chrono::duration<double> took = Clock::now() - start;
+        if (!drawn) {
+            state.SkipWithError("no first frame");
+            break;
+        }
+        state.SetIterationTime(took.count());
+    }
+    sender->stop();
+}
+BENCHMARK(BM_Road_ConnectToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bands the test sender sends for one full-screen frame.
+const std::vector<TestPeer::ImageUpdate>& fullFrame()
+{
+    static const std::vector<TestPeer::ImageUpdate> frame =
+        TestPeer::FrameSource::patternFrame("bars", kWidth, kHeight, 0);
+    return frame;
+}
+
+// The image servant with the updates dropped: what is left is the link.
+class LinkOnlyServant final : public Receiver::ReceiverImpl
+{
+public:
+    using Receiver::ReceiverImpl::ReceiverImpl;
+    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::ByteSeq&,
+                        const Ice::Current&) override
+    {
+    }
+    void endImageUpdate(Ice::Int, const Ice::Current&) override {}
+};
+
+// Frames pushed by the sender's ReceiverLink from the sender's communicator to a
+// servant on an adapter of the receiver's communicator.
+void pushFrames(benchmark::State& state, const std::string& protocol, bool decode)
+{
+    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    Utilities::HeapBitmapFactory bitmaps;
+    Receiver::DisplayModel model(&bitmaps);
+    model.setResolution(kWidth, kHeight);
+    Receiver::NullImageSession session;
+    Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
+                                    : Ice::ObjectPtr(new LinkOnlyServant(session, model));
+    Ice::ObjectAdapterPtr adapter =
+        receiverCommunicator()->createObjectAdapterWithEndpoints("", protocol + " -h 127.0.0.1 -p 0");
+    Ice::ObjectPrx proxy = adapter->addWithUUID(servant);
+    adapter->activate();
+    TestPeer::CallLog log;
+    TestPeer::ReceiverLink link(log);
+    link.setReceiver(Receiver::IReceiverIntfPrx::uncheckedCast(
+        sender->communicator()->stringToProxy(receiverCommunicator()->proxyToString(proxy))));
+    const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
+    link.pushFrame(frame);  // the connection and its handshake
+    for (auto _ : state)
+        link.pushFrame(frame);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * kFrameBytes);
+    link.clear();
+    adapter->destroy();
+    sender->stop();
+}
+
+void BM_Stage_Link(benchmark::State& state, const char* protocol)
+{
+    pushFrames(state, protocol, false);
+}
+BENCHMARK_CAPTURE(BM_Stage_Link, ssl, "ssl")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_Link, tcp, "tcp")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Stage_LinkAndDecode(benchmark::State& state)
+{
+    pushFrames(state, "ssl", true);
+}
+BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Stage_Decode(benchmark::State& state)
+{
+    Utilities::HeapBitmapFactory bitmaps;
+    Receiver::DisplayModel model(&bitmaps);
+    model.setResolution(kWidth, kHeight);
+    Receiver::NullImageSession session;
+    Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
+    const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
+    for (auto _ : state) {
+        servant->beginImageUpdate(Ice::emptyCurrent);
+        for (const TestPeer::ImageUpdate& band : frame)
+            servant->putImageUpdate(band.codec, static_cast<Ice::Short>(band.x), static_cast<Ice::Short>(band.y),
+                                    static_cast<Ice::Short>(band.width), static_cast<Ice::Short>(band.height),
+                                    band.data, Ice::emptyCurrent);
+        servant->endImageUpdate(static_cast<Ice::Int>(frame.size()), Ice::emptyCurrent);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+BENCHMARK(BM_Stage_Decode)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The view of an unconnected session in its shown window, its model's X frame
+// buffer marked dirty whole and ended, as a frame end does: the paint and the
+// server's copy into the window (awaited with XSync).
+void BM_Stage_Draw(benchmark::State& state)
+{
+    ViewedSession viewed(1);
+    Receiver::DisplayModel& model = viewed.model();
+    model.setResolution(kWidth, kHeight);
+    viewed.window().connected("127.0.0.1");
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (auto _ : state) {
+        model.updateExtents(0, 0, kWidth, kHeight);
+        model.end();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+BENCHMARK(BM_Stage_Draw)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Stage_SenderFrame(benchmark::State& state)
+{
+    // A moving pattern: every frame is made anew (a still sender makes one only).
+    TestPeer::FrameSource source;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.nextFrame(ZyrCodec::CodecRaw, kWidth, kHeight));
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Stage_SenderFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_logger.setLevel(ZyrUtilities::Log::NONE);
+    ZyrUtilities::CustomEventInvoker::initMainThreadId();
+    XInitThreads();
+    if (!std::getenv("DISPLAY")) {
+        std::fputs("bench_receiver_end_to_end needs an X display (DISPLAY): start an Xvfb of 1920x1200\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
+        communicator->destroy();
+    return 0;
+}
