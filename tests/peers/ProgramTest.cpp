@@ -14,10 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 
@@ -124,24 +121,10 @@ TEST(ProgramRun, usage_errors_end_with_status_2)
     EXPECT_NE(std::string::npos, result.err.find("usage: test-sender"));
 }
 
-// A port nobody listens on right now.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST(ProgramRun, accepts_an_anonymous_receiver_codes_jpegls_and_stops_on_sigterm)
 {
     TestSupport::TempDir dir;
-    const int port = freePort();
+    const int port = TestSupport::freeLoopbackPort();
     TestSupport::ChildProcess sender(TestSupport::binDir() + "/test-sender",
                                      {"--port", std::to_string(port), "--size", "64x64", "--fps", "50", "--codec", "jpegls"},
                                      {}, dir.path());
@@ -200,7 +183,7 @@ std::vector<std::uint32_t> patternPixels(const std::string& pattern, int width, 
 TEST(ProgramRun, a_still_sender_follows_commands_from_its_input)
 {
     TestSupport::TempDir dir;
-    const int port = freePort();
+    const int port = TestSupport::freeLoopbackPort();
     TestSupport::ChildProcess sender(TestSupport::binDir() + "/test-sender",
                                      {"--port", std::to_string(port), "--size", "48x40", "--fps", "100", "--pattern",
                                       "gradient", "--still", "--commands"},
