@@ -48,6 +48,7 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -257,6 +258,13 @@ public:
     void endImageUpdate(Ice::Int, const Ice::Current&) override {}
 };
 
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Frames pushed by the sender's ReceiverLink from the sender's communicator to a
 // servant on an adapter of the receiver's communicator.
 void pushFrames(benchmark::State& state, const std::string& protocol, bool decode)
@@ -278,9 +286,17 @@ void pushFrames(benchmark::State& state, const std::string& protocol, bool decod
         sender->communicator()->stringToProxy(receiverCommunicator()->proxyToString(proxy))));
     const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
     link.pushFrame(frame);  // the connection and its handshake
+    const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state)
         link.pushFrame(frame);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // This thread pushes (the sender's side); the rest of the process receives.
+    const double pushing = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+    const double receiving = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart - pushing;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["sender_cpu_ms"] = 1000 * pushing / frames;
+    state.counters["receiver_cpu_ms"] = 1000 * receiving / frames;
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
     link.clear();
     adapter->destroy();
