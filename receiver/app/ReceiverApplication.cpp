@@ -443,6 +443,8 @@ int ReceiverApplication::runWithQt()
 
         UsbManager::Instance();
 
+        UIDirector::setDirectoryReLogin(
+            [] { DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory(); });
         if (isDirectoryMode) {
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);
             m_director->setHostnames(hostnames);
