@@ -15,9 +15,9 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libdbus-1.so\n";
 }
 
-// Runs the tests inside a QApplication on the main thread, so that tests may show
-// dialogs. Without an X display a QCoreApplication serves the tests that need no
-// widgets, and the dialog tests skip themselves (REQUIRE_X_DISPLAY).
+// Runs the tests inside a QApplication on the main thread, so that tests may make
+// widgets and show dialogs. Without an X display a QCoreApplication serves the
+// tests that need no widgets; the others skip themselves (REQUIRE_X_DISPLAY).
 int main(int argc, char** argv)
 {
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
