@@ -14,6 +14,12 @@ namespace DirectorTest {
 
 using Receiver::Globals;
 
+int& driverCount()
+{
+    static int count = 0;
+    return count;
+}
+
 bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;

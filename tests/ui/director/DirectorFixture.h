@@ -22,6 +22,9 @@ namespace DirectorTest {
 // Runs the GUI loop until cond holds or timeout passes; the last value of cond.
 bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The number of widget drivers made so far, of every type (each marks with its own).
+int& driverCount();
+
 // Hands every visible top-level widget of type W to handler once (GUI thread),
 // for its lifetime; counts them.
 template <class W>
@@ -29,7 +32,7 @@ class WidgetDriver
 {
 public:
     explicit WidgetDriver(std::function<void(W&)> handler)
-        : m_handler(std::move(handler)), m_mark(QByteArray("driven") + QByteArray::number(++instances()))
+        : m_handler(std::move(handler)), m_mark(QByteArray("driven") + QByteArray::number(++driverCount()))
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
         m_poll.start(10);
@@ -51,11 +54,6 @@ private:
         }
     }
 
-    static int& instances()
-    {
-        static int count = 0;
-        return count;
-    }
 
     std::function<void(W&)> m_handler;
     QByteArray m_mark; // the property that marks a widget this driver has had
