@@ -34,10 +34,12 @@ Sender::IDisplayPropertiesPtr DisplayServant::getDisplayProperties(const Ice::Cu
     return new Sender::IDisplayProperties(width, height);
 }
 
-void DisplayServant::refuseIfScripted()
+void DisplayServant::refuseIfScripted(const std::string& operation)
 {
-    const ResolutionRefusal refusal =
-        m_parts.state.read([](const SenderState& s) { return s.script.resolutionRefusal; });
+    const ResolutionRefusal refusal = m_parts.state.read([&operation](const SenderState& s) {
+        const auto it = s.script.resolutionRefusalByOperation.find(operation);
+        return it != s.script.resolutionRefusalByOperation.end() ? it->second : s.script.resolutionRefusal;
+    });
     switch (refusal) {
     case ResolutionRefusal::None:
         return;
@@ -77,7 +79,7 @@ void DisplayServant::setDisplayProperties(const Sender::IDisplayPropertiesPtr& p
     const int width = props ? props->width : 0;
     const int height = props ? props->height : 0;
     m_parts.state.log.add("Display.setDisplayProperties", std::to_string(width) + "x" + std::to_string(height));
-    refuseIfScripted();
+    refuseIfScripted("setDisplayProperties");
     resize(width, height);
 }
 
@@ -95,7 +97,7 @@ void DisplayServant::setDisplays(const ZyrDisplay::Displays& displays, const Ice
         text += (text.empty() ? "" : " ") + std::to_string(display.width) + "x" + std::to_string(display.height) +
                 "+" + std::to_string(display.x) + "+" + std::to_string(display.y);
     m_parts.state.log.add("Display.setDisplays", text);
-    refuseIfScripted();
+    refuseIfScripted("setDisplays");
     if (displays.empty())
         throw Sender::DisplayResolutionNotSupportedException();
     // The desktop becomes the bounding box of the displays (64-bit sums: the

@@ -28,8 +28,8 @@ public:
     void setDesiredBandwidth(Ice::Int bandwidth, const Ice::Current& current) override;
 
 private:
-    // Throws the scripted refusal, if any.
-    void refuseIfScripted();
+    // Throws the scripted refusal of operation, if any.
+    void refuseIfScripted(const std::string& operation);
     // Takes on the size and tells the receiver (when one is registered).
     void resize(int width, int height);
 

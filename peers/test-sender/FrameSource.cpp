@@ -76,7 +76,7 @@ std::vector<ImageUpdate> FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int 
     int frame = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        frame = m_frame++;
+        frame = m_still ? m_frame : m_frame++;
         const auto payload = m_payloads.find(codec);
         if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
             ImageUpdate update;
@@ -119,6 +119,12 @@ std::vector<ImageUpdate> FrameSource::jpegLsPatternFrame(const std::string& patt
     for (const ImageUpdate& raw : patternFrame(pattern, width, height, frame))
         appendJpegLsBands(raw, maxBandBytes, updates);
     return updates;
+}
+
+void FrameSource::setStill(bool still)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_still = still;
 }
 
 int FrameSource::frameNumber() const

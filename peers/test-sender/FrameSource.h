@@ -49,6 +49,9 @@ public:
     static std::vector<ImageUpdate> jpegLsPatternFrame(const std::string& pattern, int width, int height, int frame,
                                                        std::size_t maxBandBytes = kMaxBandBytes);
     int frameNumber() const;
+    // A still sender sends frame 0 of its pattern again and again, so that a
+    // test outside the process knows every pixel it should see.
+    void setStill(bool still);
 
     // Reads a payload file; throws std::runtime_error when it cannot be read, is
     // empty or is larger than kMaxPayloadBytes.
@@ -59,6 +62,7 @@ private:
     std::string m_pattern;
     std::map<ZyrCodec::ImageCodec, Ice::ByteSeq> m_payloads;
     int m_frame;
+    bool m_still = false;
 };
 
 } // namespace TestPeer

@@ -22,19 +22,20 @@ bool toInt(const std::string& text, long low, long high, int& value)
     return true;
 }
 
-bool toSize(const std::string& text, int& width, int& height)
+} // namespace
+
+bool ProgramOptions::parseSize(const std::string& text, int& width, int& height)
 {
     const std::string::size_type x = text.find('x');
     return x != std::string::npos && toInt(text.substr(0, x), 1, 8192, width) &&
            toInt(text.substr(x + 1), 1, 8192, height);
 }
 
-} // namespace
-
 std::string ProgramOptions::usage()
 {
     return "usage: test-sender [--port N] [--user U [--domain D] --password P] [--pattern NAME]\n"
            "                   [--codec raw|jpegls [--payload FILE]] [--fps F] [--size WxH]\n"
+           "                   [--still] [--commands]\n"
            "A loopback stand-in for the remote sender. It listens on ssl (anonymous\n"
            "Diffie-Hellman) at 127.0.0.1, port 42966 unless --port says otherwise, logs\n"
            "each call on standard output and ends on SIGINT or SIGTERM.\n"
@@ -48,7 +49,13 @@ std::string ProgramOptions::usage()
            "                      frame of --size, as the receiver decodes it) for every\n"
            "                      frame in place of the coded pattern\n"
            "  --fps F             frames per second at most (default 10)\n"
-           "  --size WxH          the sender's desktop size (default 1024x768)\n";
+           "  --size WxH          the sender's desktop size (default 1024x768)\n"
+           "  --still             send frame 0 of the pattern every time (no motion)\n"
+           "  --commands          read commands from standard input, one a line:\n"
+           "                        pattern NAME   draw another pattern\n"
+           "                        size WxH       change the desktop size\n"
+           "                        quit           stop as on SIGTERM\n"
+           "                      each answered with \"ok: LINE\" or \"error: TEXT\"\n";
 }
 
 bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& options, std::string& error)
@@ -57,6 +64,14 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& op
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
+            continue;
+        }
+        if (name == "--still") {
+            options.still = true;
+            continue;
+        }
+        if (name == "--commands") {
+            options.commands = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -101,7 +116,7 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& op
                 return false;
             }
         } else if (name == "--size") {
-            if (!toSize(value, options.width, options.height)) {
+            if (!parseSize(value, options.width, options.height)) {
                 error = "--size takes WxH, each from 1 to 8192";
                 return false;
             }

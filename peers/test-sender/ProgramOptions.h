@@ -20,12 +20,16 @@ struct ProgramOptions
     double fps = 10;
     int width = 1024;
     int height = 768;
+    bool still = false;      // frame 0 of the pattern, always
+    bool commands = false;   // read commands from standard input (SenderCommand)
     bool help = false;
 
     // Fills options from argv; false with a message in error when an argument is
     // unknown, lacks its value or is out of range.
     static bool parse(int argc, const char* const* argv, ProgramOptions& options, std::string& error);
     static std::string usage();
+    // "WxH", each from 1 to 8192.
+    static bool parseSize(const std::string& text, int& width, int& height);
 
     // The script these options stand for: anonymous logon without a user, the
     // user/domain/password logon with one; the codec list; the display size.

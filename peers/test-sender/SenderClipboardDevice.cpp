@@ -61,10 +61,12 @@ private:
 } // namespace
 
 SenderClipboardDevicePtr SenderClipboardDevice::create(const Ice::CommunicatorPtr& communicator,
-                                                       const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                                       const Ice::ObjectAdapterPtr& adapter,
+                                                       SenderState& state)
 {
-    SenderClipboardDevicePtr device = new SenderClipboardDevice(communicator, adapter, log, "Clipboard");
-    device->setServant(new ClipboardServant(device.get()));
+    SenderClipboardDevicePtr device =
+        new SenderClipboardDevice(communicator, adapter, state, "Clipboard");
+    device->serve(new ClipboardServant(device.get()));
     return device;
 }
 

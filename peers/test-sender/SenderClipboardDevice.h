@@ -16,7 +16,8 @@ class SenderClipboardDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderClipboardDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                         const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                         const Ice::ObjectAdapterPtr& adapter,
+                                                         SenderState& state);
     void offerData(const ZyrClipboard::ClipboardData& data);
     ZyrClipboard::ClipboardData offeredData() const;
 

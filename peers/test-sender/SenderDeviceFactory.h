@@ -66,7 +66,7 @@ typedef IceUtil::Handle<SenderDeviceFactory> SenderDeviceFactoryPtr;
 template <class T> IceUtil::Handle<T> SenderDeviceFactory::make(const std::string& operation)
 {
     refuseIfScripted(operation);
-    const IceUtil::Handle<T> device = T::create(m_communicator, m_adapter, m_state.log);
+    const IceUtil::Handle<T> device = T::create(m_communicator, m_adapter, m_state);
     enter(device);
     return device;
 }

@@ -1,10 +1,13 @@
 #include "SenderDeviceSession.h"
 
+#include "MissingOperations.h"
+
 namespace TestPeer {
 
 SenderDeviceSession::SenderDeviceSession(const Ice::CommunicatorPtr& communicator,
-                                         const Ice::ObjectAdapterPtr& adapter, CallLog& log, const std::string& kind)
-    : DeviceSessionIce(communicator, adapter), m_log(log), m_kind(kind)
+                                         const Ice::ObjectAdapterPtr& adapter, SenderState& state,
+                                         const std::string& kind)
+    : DeviceSessionIce(communicator, adapter), m_state(state), m_kind(kind)
 {
     m_sessionName = "TestSender" + kind;
 }
@@ -14,7 +17,12 @@ SenderDeviceSession::~SenderDeviceSession() = default;
 void SenderDeviceSession::record(const std::string& operation, const std::string& arguments,
                                  const Ice::ByteSeq& bytes)
 {
-    m_log.add(m_kind + "." + operation, arguments, bytes);
+    m_state.log.add(m_kind + "." + operation, arguments, bytes);
+}
+
+void SenderDeviceSession::serve(const Ice::ObjectPtr& servant)
+{
+    setServant(new MissingOperations(servant, m_state));
 }
 
 std::string SenderDeviceSession::audioFormat(short channels, short bitsPerSample, int samplesPerSec)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallLog.h"
+#include "SenderState.h"
 
 #include "DeviceSessionIce.h"
 
@@ -12,14 +12,17 @@ namespace TestPeer {
 // Base of the sender's halves of the device channels: a device session of the
 // session framework, paired passively (the receiver's half connects to it), that
 // records every call it serves in the call log as "<kind>.<operation>" and sends
-// what a test scripts to the receiver's half through its peer proxy.
+// what a test scripts to the receiver's half through its peer proxy. Its servant
+// stands behind MissingOperations, so the script's missing operations are
+// answered as an older sender would.
 // Calls from the receiver arrive on the sender adapter's dispatch threads; the
 // send operations of the derived classes run on the caller's thread, two-way, and
 // throw std::runtime_error while the session is not paired.
 class SenderDeviceSession : public ZyrCore::DeviceSessionIce
 {
 public:
-    SenderDeviceSession(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter, CallLog& log,
+    SenderDeviceSession(const Ice::CommunicatorPtr& communicator,
+                        const Ice::ObjectAdapterPtr& adapter, SenderState& state,
                         const std::string& kind);
     ~SenderDeviceSession() override;
 
@@ -28,12 +31,14 @@ public:
     void record(const std::string& operation, const std::string& arguments = std::string(),
                 const Ice::ByteSeq& bytes = Ice::ByteSeq());
 
-    using ZyrCore::DeviceSessionIce::setServant;
-
     // An audio format as the call log shows it: "channels,bits,rate".
     static std::string audioFormat(short channels, short bitsPerSample, int samplesPerSec);
 
 protected:
+    // Makes servant this session's servant, behind the script's missing
+    // operations. Called once, by the derived class's create.
+    void serve(const Ice::ObjectPtr& servant);
+
     // The receiver's half, narrowed without a remote check.
     template <class Proxy> Proxy peer() const
     {
@@ -44,7 +49,7 @@ protected:
     }
 
 private:
-    CallLog& m_log;
+    SenderState& m_state;
     const std::string m_kind;
 };
 

@@ -2,7 +2,8 @@
 
 // The sender's halves of the device channels, one class each; every one records
 // what the receiver calls on it (SenderDeviceSession::record) and is made with its
-// servant by create(communicator, adapter, log).
+// servant, behind the script's missing operations, by create(communicator,
+// adapter, state).
 #include "SenderClipboardDevice.h"
 #include "SenderKeybdMouseDevice.h"
 #include "SenderMicDevice.h"

@@ -64,10 +64,12 @@ private:
 } // namespace
 
 SenderKeybdMouseDevicePtr SenderKeybdMouseDevice::create(const Ice::CommunicatorPtr& communicator,
-                                                         const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                                         const Ice::ObjectAdapterPtr& adapter,
+                                                         SenderState& state)
 {
-    SenderKeybdMouseDevicePtr device = new SenderKeybdMouseDevice(communicator, adapter, log, "KeybdMouse");
-    device->setServant(new KeybdMouseServant(device.get()));
+    SenderKeybdMouseDevicePtr device =
+        new SenderKeybdMouseDevice(communicator, adapter, state, "KeybdMouse");
+    device->serve(new KeybdMouseServant(device.get()));
     return device;
 }
 

@@ -10,7 +10,8 @@ class SenderKeybdMouseDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderKeybdMouseDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                          const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                          const Ice::ObjectAdapterPtr& adapter,
+                                                          SenderState& state);
 
 private:
     using SenderDeviceSession::SenderDeviceSession;

@@ -44,10 +44,10 @@ private:
 } // namespace
 
 SenderMicDevicePtr SenderMicDevice::create(const Ice::CommunicatorPtr& communicator,
-                                           const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                           const Ice::ObjectAdapterPtr& adapter, SenderState& state)
 {
-    SenderMicDevicePtr device = new SenderMicDevice(communicator, adapter, log, "Mic");
-    device->setServant(new MicServant(device.get()));
+    SenderMicDevicePtr device = new SenderMicDevice(communicator, adapter, state, "Mic");
+    device->serve(new MicServant(device.get()));
     return device;
 }
 

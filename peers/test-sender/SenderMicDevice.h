@@ -11,7 +11,8 @@ class SenderMicDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderMicDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                   const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                   const Ice::ObjectAdapterPtr& adapter,
+                                                   SenderState& state);
     void setRecorderFormat(short channels, short bitsPerSample, int samplesPerSec);
 
 private:

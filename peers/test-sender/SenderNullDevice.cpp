@@ -25,10 +25,11 @@ private:
 } // namespace
 
 SenderNullDevicePtr SenderNullDevice::create(const Ice::CommunicatorPtr& communicator,
-                                             const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                             const Ice::ObjectAdapterPtr& adapter,
+                                             SenderState& state)
 {
-    SenderNullDevicePtr device = new SenderNullDevice(communicator, adapter, log, "Null");
-    device->setServant(new NullServant(device.get()));
+    SenderNullDevicePtr device = new SenderNullDevice(communicator, adapter, state, "Null");
+    device->serve(new NullServant(device.get()));
     return device;
 }
 

@@ -9,7 +9,8 @@ class SenderNullDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderNullDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                    const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                    const Ice::ObjectAdapterPtr& adapter,
+                                                    SenderState& state);
     void helloReceiver();
 
 private:

@@ -48,8 +48,9 @@ struct SenderScript
 
     // Operations answered with Ice::OperationNotExistException, as an older sender
     // lacks them ("getLens", "getId", "getSupportedCodecs", "setExperienceMode",
-    // "createVirtualUsbDevice", ...): on the security service, the main, display,
-    // codec and lens interfaces and the device factory.
+    // "createVirtualUsbDevice", "helloWorld", ...): on the security service, the
+    // main, display, codec and lens interfaces, the device factory and the device
+    // sessions.
     std::set<std::string> missingOperations;
 
     // Main interface.
@@ -60,6 +61,9 @@ struct SenderScript
     int height = 768;
     bool imagePrefetch = true;
     ResolutionRefusal resolutionRefusal = ResolutionRefusal::None;
+    // A refusal for one operation only ("setDisplays", "setDisplayProperties"),
+    // in place of resolutionRefusal for it.
+    std::map<std::string, ResolutionRefusal> resolutionRefusalByOperation;
 
     // Codec.
     ZyrCodec::CodecList codecs{ZyrCodec::CodecRaw};

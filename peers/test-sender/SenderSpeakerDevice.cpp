@@ -29,10 +29,12 @@ private:
 } // namespace
 
 SenderSpeakerDevicePtr SenderSpeakerDevice::create(const Ice::CommunicatorPtr& communicator,
-                                                   const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                                   const Ice::ObjectAdapterPtr& adapter,
+                                                   SenderState& state)
 {
-    SenderSpeakerDevicePtr device = new SenderSpeakerDevice(communicator, adapter, log, "Speaker");
-    device->setServant(new SpeakerServant(device.get()));
+    SenderSpeakerDevicePtr device =
+        new SenderSpeakerDevice(communicator, adapter, state, "Speaker");
+    device->serve(new SpeakerServant(device.get()));
     return device;
 }
 

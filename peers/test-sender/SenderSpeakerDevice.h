@@ -10,7 +10,8 @@ class SenderSpeakerDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderSpeakerDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                       const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                       const Ice::ObjectAdapterPtr& adapter,
+                                                       SenderState& state);
     void openStream(short channels, short bitsPerSample, int samplesPerSec);
     void startStream();
     void sendAudio(const Ice::ByteSeq& packet);

@@ -27,10 +27,10 @@ private:
 } // namespace
 
 SenderUsbDevicePtr SenderUsbDevice::create(const Ice::CommunicatorPtr& communicator,
-                                           const Ice::ObjectAdapterPtr& adapter, CallLog& log)
+                                           const Ice::ObjectAdapterPtr& adapter, SenderState& state)
 {
-    SenderUsbDevicePtr device = new SenderUsbDevice(communicator, adapter, log, "Usb");
-    device->setServant(new UsbServant(device.get()));
+    SenderUsbDevicePtr device = new SenderUsbDevice(communicator, adapter, state, "Usb");
+    device->serve(new UsbServant(device.get()));
     return device;
 }
 

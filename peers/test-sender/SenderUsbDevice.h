@@ -10,7 +10,8 @@ class SenderUsbDevice final : public SenderDeviceSession
 {
 public:
     static IceUtil::Handle<SenderUsbDevice> create(const Ice::CommunicatorPtr& communicator,
-                                                   const Ice::ObjectAdapterPtr& adapter, CallLog& log);
+                                                   const Ice::ObjectAdapterPtr& adapter,
+                                                   SenderState& state);
     void sendMessage(const Ice::ByteSeq& message);
 
 private:

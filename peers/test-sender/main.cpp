@@ -1,11 +1,49 @@
 // test-sender: the loopback sender that scripts/run connects the receiver to.
 
 #include "ProgramOptions.h"
+#include "SenderCommand.h"
 #include "TestSender.h"
 
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// Reads commands from standard input until it ends; "quit" stops the program as
+// SIGTERM does. Runs on a thread of its own, left behind at exit.
+void readCommands(TestPeer::TestSender& sender)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        TestPeer::SenderCommand command;
+        std::string error;
+        if (!TestPeer::SenderCommand::parse(line, command, error)) {
+            std::cout << "error: " << error << std::endl;
+            continue;
+        }
+        if (command.kind == TestPeer::SenderCommand::Quit) {
+            std::cout << "ok: " << line << std::endl;
+            kill(getpid(), SIGTERM);
+            return;
+        }
+        try {
+            command.apply(sender);
+            std::cout << "ok: " << line << std::endl;
+        } catch (const std::exception& e) {
+            // A size change with no receiver connected still takes effect.
+            std::cout << "ok: " << line << " (" << e.what() << ")" << std::endl;
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,6 +75,7 @@ int main(int argc, char** argv)
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);
+        sender.frames().setStill(options.still);
         if (!options.payloadFile.empty())
             sender.frames().setPayload(ZyrCodec::CodecJpegLs,
                                        TestPeer::FrameSource::readPayloadFile(options.payloadFile));
@@ -51,6 +90,9 @@ int main(int argc, char** argv)
     std::cout << "test-sender listening on " << sender.endpoint() << " ("
               << (options.user.empty() ? "anonymous logon" : "user " + options.user) << ", " << options.codec
               << ", " << options.width << "x" << options.height << ")" << std::endl;
+
+    if (options.commands)
+        std::thread(readCommands, std::ref(sender)).detach();
 
     int received = 0;
     sigwait(&signals, &received);

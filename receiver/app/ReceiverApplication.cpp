@@ -2,9 +2,11 @@
 
 #include "Application.h"
 #include "AutomationControls.h"
+#include "ConnectFailureExceptions.h"
 #include "ConnectionFailureException.h"
 #include "Directory.h"
-#include "DirectoryExceptions.h"
+#include "DirectoryFactory.h"
+#include "DisplayViewFactory.h"
 #include "EndpointFile.h"
 #include "Error.h"
 #include "Globals.h"
@@ -21,6 +23,8 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
+#include "ZyrEsExceptions.h"
+#include "WindowMessages.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/LocalException.h>
@@ -367,6 +371,7 @@ bool ReceiverApplication::fetchHostNames(std::vector<std::string>& hostnames)
         message = Error::DirectoryNotFound;
         text = e.what();
     } catch (const ZyrEs::SetDirectoryException& e) {
+        message = Error::EsSessionNotCreated;
         text = e.what();
     } catch (const ZyrUtilities::UnhandledIceException& e) {
         text = e.what();
@@ -445,6 +450,12 @@ int ReceiverApplication::runWithQt()
 
         UIDirector::setDirectoryReLogin(
             [] { DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory(); });
+        // Sessions made from here on get real display views; the windows show
+        // their messages through the catalogue.
+        static DisplayViewFactory displayViews;
+        IDisplayViewFactory::install(&displayViews);
+        WindowMessages::install([](int id) { Error::error(id, nullptr, true); });
+
         if (isDirectoryMode) {
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);
             m_director->setHostnames(hostnames);

@@ -6,8 +6,56 @@
 #include "Logger.h"
 #include "QtString.h"
 #include "ReceiverProgramInfo.h"
+#include "Singleton.h"
+#include "UserProperties.h"
 
 namespace ZyrTralvic {
+
+namespace {
+
+Receiver::UserProperties& settings()
+{
+    return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+}
+
+// The value text of the setting, or false when the table does not hold the
+// name or the value cannot be read.
+bool readSetting(const std::string& name, std::string& value)
+{
+    try {
+        const ZyrUtilities::QProperty* property = settings().getProperty(name);
+        if (!property)
+            return false;
+        value = property->slotGetValue();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Writes the value text, creating a per-session setting on first use. A name that
+// is neither a setting nor a per-session name changes nothing and is no error:
+// controlling programs send settings of other products through the same call.
+// False when the setting is read-only or the text does not fit the setting's type
+// (the value then stays).
+bool writeSetting(const std::string& name, const std::string& value)
+{
+    try {
+        Receiver::UserProperties& table = settings();
+        if (!table.isPropertyNameValid(name)) {
+            ZLOG_DEBUG("IceTralvicApp::SetProperty() ignores the unknown setting " << ZyrUtilities::utf8(name));
+            return true;
+        }
+        const ZyrUtilities::QProperty* property = table.getProperty(name);
+        if (property && !property->isMutable())
+            return false;
+        return table.setProperty(name, value);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 IceTralvicApp::IceTralvicApp(Ice::ObjectAdapterPtr adapter, Receiver::IReceiverApplication& app)
     : m_adapter(adapter), m_app(app), m_exitSlot(this, &IceTralvicApp::onExit)
@@ -35,14 +83,17 @@ void IceTralvicApp::Stop(const Ice::Current&)
     m_app.exit();
 }
 
-void IceTralvicApp::GetProperty(const std::string&, std::string&, const Ice::Current&)
+void IceTralvicApp::GetProperty(const std::string& name, std::string& value, const Ice::Current&)
 {
-    throw IIceInvalidArgumentException();
+    if (!readSetting(name, value))
+        throw IIceInvalidArgumentException();
 }
 
-void IceTralvicApp::SetProperty(const std::string&, const std::string&, const Ice::Current&)
+void IceTralvicApp::SetProperty(const std::string& name, const std::string& value,
+                                const Ice::Current&)
 {
-    throw IIceInvalidArgumentException();
+    if (!writeSetting(name, value))
+        throw IIceInvalidArgumentException();
 }
 
 void IceTralvicApp::LoadProperties(const std::string&, const Ice::Current&)

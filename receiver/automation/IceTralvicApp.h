@@ -17,9 +17,10 @@ namespace ZyrTralvic {
 // The automation application servant, in its first form: it answers what the
 // start-up and the end of an embedded run need (GetVersion, Start, Stop with
 // OnExit to the controlling program's event handler, DisableSplash, the event
-// handler itself) and refuses everything else with IIceFailedException until the
-// automation work replaces it behind the same factory. Ice dispatch threads; held
-// by the automation adapter; the application outlives it.
+// handler itself) and the single settings (GetProperty, SetProperty), and refuses
+// everything else with IIceFailedException until the automation work replaces it
+// behind the same factory. Ice dispatch threads; held by the automation adapter;
+// the application outlives it.
 class IceTralvicApp final : public IIceApp
 {
 public:
@@ -30,8 +31,17 @@ public:
     void Start(const Ice::Current&) override;
     // IIcePendingException before Start; otherwise the application's exit().
     void Stop(const Ice::Current&) override;
-    void GetProperty(const std::string&, std::string&, const Ice::Current&) override;
-    void SetProperty(const std::string&, const std::string&, const Ice::Current&) override;
+    // The value text of the setting of that full name from the receiver's settings
+    // table; IIceInvalidArgumentException for a name the table does not hold or a
+    // value that cannot be read. Adds nothing to the table.
+    void GetProperty(const std::string& name, std::string& value, const Ice::Current&) override;
+    // Gives the setting of that full name the value text (a per-session name is
+    // created on first use; the setting's handlers hear of a change). A name that
+    // is neither a setting nor a per-session name is ignored.
+    // IIceInvalidArgumentException for a read-only setting or a text that does not
+    // fit the setting's type, and nothing changes.
+    void SetProperty(const std::string& name, const std::string& value,
+                     const Ice::Current&) override;
     void LoadProperties(const std::string&, const Ice::Current&) override;
     void SaveProperties(const std::string&, const Ice::Current&) override;
     void CreateReceiverSession(IIceSessionPrx&, const Ice::Current&) override;

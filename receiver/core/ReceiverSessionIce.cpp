@@ -3,6 +3,7 @@
 #include "IceProxyBuilder.h"
 #include "Logger.h"
 #include "QtString.h"
+#include "ReceiverSessionException.h"
 #include "ReceiverSessionIceImpl.h"
 
 #include <IceUtil/UUID.h>
@@ -36,7 +37,8 @@ Ice::ObjectAdapterPtr ReceiverSessionIce::adapterForDevices() const
 }
 
 void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
-                                             const RemoteCreate& request, bool refusalIsExpected)
+                                             const RemoteCreate& request, bool refusalIsExpected,
+                                             const char* emptyAnswer)
 {
     SenderSessionIceIntfPrx sender;
     Ice::ConnectionPtr connection;
@@ -54,6 +56,11 @@ void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, 
     // that waits for it would hold up the reply on the factory's connection.
     try {
         const Ice::ObjectPrx half = request(sender);
+        if (!half && emptyAnswer) {
+            forgetDeviceSession(device);
+            device->destroy();
+            throw ReceiverSessionException(emptyAnswer);
+        }
         if (!half)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         // The sender's endpoints may name an address this receiver cannot reach:
@@ -99,15 +106,15 @@ NullPhysicalDeviceSessionIcePtr ReceiverSessionIce::createPhysicalNullDevice()
     return device;
 }
 
-DeviceSessionIntfPtr ReceiverSessionIce::createVirtualChannel(const std::string&)
+VirtualChannelSessionIntfPtr ReceiverSessionIce::createVirtualChannel(const std::string&)
 {
-    return DeviceSessionIntfPtr();
+    return VirtualChannelSessionIntfPtr();
 }
 
-DeviceSessionIntfPtr ReceiverSessionIce::doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx&,
-                                                                const std::string&)
+VirtualChannelSessionIntfPtr ReceiverSessionIce::doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx&,
+                                                                        const std::string&)
 {
-    return DeviceSessionIntfPtr();
+    return VirtualChannelSessionIntfPtr();
 }
 
 } // namespace ZyrCore

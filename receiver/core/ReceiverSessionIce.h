@@ -2,11 +2,26 @@
 
 #include "DeviceFactoryIce.h"
 #include "NullPhysicalDeviceSessionIce.h"
+#include "VirtualChannelSessionIntf.h"
 
 #include <SenderSessionIceIntf.h>
 
 #include <functional>
 #include <string>
+
+namespace ZyrAudio {
+class PhysicalAudioDeviceSessionIce;
+class VirtualAudioDeviceSessionIce;
+} // namespace ZyrAudio
+namespace ZyrKeybdMouse {
+class X11KeybdMouseReceiverSessionIce;
+}
+namespace ZyrUsb {
+class PhysicalUsbDeviceSessionIce;
+}
+namespace ZyrClipboard {
+class ClipboardDeviceSessionIce;
+}
 
 namespace ZyrCore {
 
@@ -39,16 +54,32 @@ public:
     // logged as "ReceiverSessionIce::<operation>(): " with the exception (at DEBUG
     // for a SessionAuthorizeException when refusalIsExpected) and thrown on; the
     // device session is then taken down and dropped from the lists, since the
-    // caller never gets its handle.
+    // caller never gets its handle. An empty answer of the sender is an
+    // IceUtil::NullHandleException, or, when emptyAnswer is given, a
+    // ReceiverSessionException with that text and no log line.
     void createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
-                             const RemoteCreate& request, bool refusalIsExpected = false);
+                             const RemoteCreate& request, bool refusalIsExpected = false,
+                             const char* emptyAnswer = nullptr);
 
     NullPhysicalDeviceSessionIcePtr createPhysicalNullDevice();
 
+    // The device channels, one new device session per call, made and paired
+    // through createDeviceSession. Each is defined by the library of its channel
+    // (receiver/channels/audio, input, usb, clipboard), so that this library does
+    // not depend on the channels; a program that calls one links that library.
+    // The speaker and microphone halves throw ReceiverSessionException when the
+    // sender answers no device session; a sender's refusal of USB is logged at
+    // DEBUG only.
+    IceUtil::Handle<ZyrAudio::PhysicalAudioDeviceSessionIce> createPhysicalAudioDevice();
+    IceUtil::Handle<ZyrAudio::VirtualAudioDeviceSessionIce> createVirtualMicDevice();
+    IceUtil::Handle<ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce> createKeybdMouseDevice();
+    IceUtil::Handle<ZyrUsb::PhysicalUsbDeviceSessionIce> createPhysicalUsbDevice();
+    IceUtil::Handle<ZyrClipboard::ClipboardDeviceSessionIce> createClipboardDevice();
+
     // Virtual channels are not made by this receiver: both answer no channel.
-    DeviceSessionIntfPtr createVirtualChannel(const std::string& channelType);
-    DeviceSessionIntfPtr doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx& channel,
-                                                const std::string& channelType);
+    VirtualChannelSessionIntfPtr createVirtualChannel(const std::string& channelType);
+    VirtualChannelSessionIntfPtr doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx& channel,
+                                                        const std::string& channelType);
 
     // The adapter a device session of this factory is served by: the factory's,
     // or none (each device creates its own) when the factory made its own.

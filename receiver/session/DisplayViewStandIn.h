@@ -1,29 +1,32 @@
 #pragma once
 
+#include "IDisplayViewFactory.h"
+#include "ISessionDisplayView.h"
+
 #include <QObject>
 
 namespace Receiver {
 
-class DisplayModel;
-class IReceiverSession;
-
-// Holds the place of the session's display view until the windows land: the
-// signals and slots the session wires between the view, the model and itself,
-// with no drawing. It is no widget, so the session runs without a QApplication.
+// Holds the place of the display view where no windows run (sessions made
+// without an installed view factory, as in GUI-less tests): the signals and
+// slots the session wires between the view, the model and itself, with no
+// drawing. It is no widget, so the session runs without a QApplication.
 // Threads: made on the GUI thread; its slots run on the model's emitting thread.
-// Ownership: the session owns it (the real view will belong to its window).
-class DisplayViewStandIn final : public QObject
+// Ownership: the session owns it.
+class DisplayViewStandIn final : public QObject, public ISessionDisplayView
 {
     Q_OBJECT
 
 public:
     DisplayViewStandIn(IReceiverSession& session, DisplayModel* model);
 
-    // Chooses the initial remote resolution; the stand-in keeps the sender's.
-    void setup(int& width, int& height);
-    void setVisible(bool visible) { m_visible = visible; }
+    QObject* viewObject() override { return this; }
+    QWidget* viewWidget() override { return nullptr; }
+    // Keeps the sender's resolution.
+    void setup(int& width, int& height) override;
+    void showView() override { m_visible = true; }
+    void activateView() override {}
     bool isVisible() const { return m_visible; }
-    void activateWindow() {}
     // Number of frame ends seen (slotEnd).
     int frameEnds() const { return m_frameEnds; }
 
@@ -45,6 +48,15 @@ public slots:
 private:
     bool m_visible = false;
     int m_frameEnds = 0;
+};
+
+// The factory of sessions made without an installed one: stand-in views and no
+// cursor factory.
+class DisplayViewStandInFactory final : public IDisplayViewFactory
+{
+public:
+    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
+    ISessionDisplayView* createDisplayView(IReceiverSession& session, DisplayModel* model) override;
 };
 
 } // namespace Receiver

@@ -9,5 +9,8 @@ enum EmbeddedDisconnectReason
     DisconnectUnknown = 2,
     DisconnectByReceiver = 3,
     DisconnectBySender = 4,
-    DisconnectNetworkTimeout = 5
+    DisconnectNetworkTimeout = 5,
+    // The automation interface's names of the same values.
+    DisconnectByClient = DisconnectByUser,
+    DisconnectConnectionError = DisconnectNetworkTimeout
 };

@@ -3,7 +3,9 @@
 #include "ConnectEvents.h"
 #include "ConnectionStatusThread.h"
 #include "DisplayModel.h"
-#include "DisplayViewStandIn.h"
+#include "IDisplayViewFactory.h"
+#include "ICursorFactory.h"
+#include "ISessionDisplayView.h"
 #include "Exception.h"
 #include "IceFacade.h"
 #include "Logger.h"
@@ -19,6 +21,7 @@
 #include <ReceiverSessionIce.h>
 
 #include <QMutexLocker>
+#include <QWidget>
 
 #include <algorithm>
 #include <sstream>
@@ -33,8 +36,10 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
       m_id(m_sessionCount++),
       m_syncPulseTime(2147483647, 2000)
 {
-    m_displayModel = new DisplayModel();
-    m_displayView = new DisplayViewStandIn(*this, m_displayModel);
+    IDisplayViewFactory& views = IDisplayViewFactory::current();
+    m_displayModel = new DisplayModel(nullptr, views.createCursorFactory());
+    m_displayView = views.createDisplayView(*this, m_displayModel);
+    m_displayViewObject = m_displayView->viewObject();
     initLens();
     connectModelAndView();
 }
@@ -45,34 +50,57 @@ ReceiverSession::~ReceiverSession()
     disconnect(DisconnectByReceiver);
     // A link that never reached connected() is dropped too.
     unlinkFromSender(true);
-    delete m_displayView;
+    // A view adopted by a window goes with the window; one nobody adopted goes here.
+    if (ISessionDisplayView* view = displayView()) {
+        QWidget* widget = view->viewWidget();
+        if (!widget || !widget->parentWidget())
+            delete view;
+    }
     delete m_displayModel;
+}
+
+ISessionDisplayView* ReceiverSession::displayView() const
+{
+    return m_displayViewObject ? m_displayView : nullptr;
+}
+
+QWidget* ReceiverSession::getDisplayViewWidget() const
+{
+    ISessionDisplayView* view = displayView();
+    return view ? view->viewWidget() : nullptr;
 }
 
 void ReceiverSession::connectModelAndView()
 {
-    DisplayViewStandIn* view = m_displayView;
+    QObject* view = m_displayView->viewObject();
     DisplayModel* model = m_displayModel;
     const Qt::ConnectionType direct = Qt::DirectConnection;
-    QObject::connect(view, &DisplayViewStandIn::signalQuasiMode, this, &ReceiverSession::slotQuasiMode, direct);
-    QObject::connect(view, &DisplayViewStandIn::signalQuasiKey, this, &ReceiverSession::slotQuasiKey, direct);
-    QObject::connect(model, &DisplayModel::bufferEnd, this, &ReceiverSession::slotContinuousUpdate, direct);
-    QObject::connect(model, &DisplayModel::bufferEnd, view, &DisplayViewStandIn::slotEnd, direct);
-    QObject::connect(model, &DisplayModel::bufferChanged, view, &DisplayViewStandIn::paint, direct);
-    QObject::connect(model, &DisplayModel::bufferCopy, view, &DisplayViewStandIn::slotCopy, direct);
-    QObject::connect(model, &DisplayModel::bufferModify, view, &DisplayViewStandIn::slotModify, direct);
-    QObject::connect(model, &DisplayModel::signalResolutionModified, view, &DisplayViewStandIn::slotResolutionModified,
-                     direct);
-    QObject::connect(model, &DisplayModel::signalResolutionModified, this, &ReceiverSession::slotResolutionModified,
-                     direct);
-    QObject::connect(model, &DisplayModel::signalCursorShapeChanged, view, &DisplayViewStandIn::slotSetCursorShape,
-                     direct);
-    QObject::connect(model, &DisplayModel::signalCursorPositionChanged, view,
-                     &DisplayViewStandIn::slotSetCursorPosition, direct);
-    QObject::connect(model, &DisplayModel::signalFloorOwnerChanged, view, &DisplayViewStandIn::slotFloorOwnerChanged,
-                     direct);
-    QObject::connect(this, &IReceiverSession::signalSendCtrlAltDel, view, &DisplayViewStandIn::slotSendCtrlAltDel,
-                     direct);
+    // By name: the view is the windows' widget or the stand-in, both with these.
+    const struct {
+        QObject* sender;
+        const char* signal;
+        QObject* receiver;
+        const char* slot;
+    } wiring[] = {
+        {view, SIGNAL(signalQuasiMode(bool)), this, SLOT(slotQuasiMode(bool))},
+        {view, SIGNAL(signalQuasiKey(int)), this, SLOT(slotQuasiKey(int))},
+        {model, SIGNAL(bufferEnd()), this, SLOT(slotContinuousUpdate())},
+        {model, SIGNAL(bufferEnd()), view, SLOT(slotEnd())},
+        {model, SIGNAL(bufferChanged()), view, SLOT(paint())},
+        {model, SIGNAL(bufferCopy(int, int, int, int)), view, SLOT(slotCopy(int, int, int, int))},
+        {model, SIGNAL(bufferModify(int, int, int, int)), view, SLOT(slotModify(int, int, int, int))},
+        {model, SIGNAL(signalResolutionModified(int, int)), view, SLOT(slotResolutionModified(int, int))},
+        {model, SIGNAL(signalResolutionModified(int, int)), this, SLOT(slotResolutionModified(int, int))},
+        {model, SIGNAL(signalCursorShapeChanged()), view, SLOT(slotSetCursorShape())},
+        {model, SIGNAL(signalCursorPositionChanged()), view, SLOT(slotSetCursorPosition())},
+        {model, SIGNAL(signalFloorOwnerChanged()), view, SLOT(slotFloorOwnerChanged())},
+        {this, SIGNAL(signalSendCtrlAltDel()), view, SLOT(slotSendCtrlAltDel())},
+    };
+    for (const auto& link : wiring) {
+        if (!QObject::connect(link.sender, link.signal, link.receiver, link.slot, direct))
+            ZLOG_ERROR("ReceiverSession::connectModelAndView() cannot connect " << link.signal << " to "
+                                                                                 << link.slot);
+    }
 }
 
 // ---- connect, disconnect (the connect sequence builds on these) ----
@@ -162,6 +190,18 @@ void ReceiverSession::unlinkFromSender(bool senderReachable)
     destroyConnectionStatusThread();
     destroySyncPulseThread();
     m_isConnected = false;
+    releaseLink(senderReachable);
+}
+
+void ReceiverSession::releaseLink(bool senderReachable)
+{
+    try {
+        destroyAllSessions();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
+    }
     destroyDeviceFactory();
     // The security context closes itself at the sender while it is reachable,
     // then the proxy container closes the connections.
@@ -207,32 +247,48 @@ ZyrCodec::ICodecIntfPrx ReceiverSession::codecProxy(bool oneway)
     return oneway ? m_proxies->m_codecOnewayPrx : m_proxies->m_codecPrx;
 }
 
-void ReceiverSession::connected(Sender::IDisplayPropertiesPtr)
+void ReceiverSession::connected(Sender::IDisplayPropertiesPtr properties)
 {
     m_isConnected = true;
+    setupDisplayView(properties);
     m_syncPulseTime.reset();
     setSenderTimeout();
     initCodec();
     createSyncPulseThread();
     createConnectionStatusThread();
     createRequestImageUpdateThread();
-    m_displayView->setVisible(true);
     emit signalConnected(*this);
     m_connectedSignal.fire();
+    if (ISessionDisplayView* view = displayView())
+        view->showView();
 }
 
-void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr)
+void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr properties)
 {
     m_isConnected = true;
+    setupDisplayView(properties);
     m_syncPulseTime.reset();
     setSenderTimeout();
     initCodec();
     createSyncPulseThread();
     createConnectionStatusThread();
     createRequestImageUpdateThread();
-    m_displayView->setVisible(true);
     emit signalReconnected(*this);
     m_reconnectedSignal.fire();
+    if (ISessionDisplayView* view = displayView())
+        view->showView();
+}
+
+void ReceiverSession::setupDisplayView(const Sender::IDisplayPropertiesPtr& properties)
+{
+    ISessionDisplayView* view = displayView();
+    if (!view || !properties)
+        return;
+    int width = properties->width;
+    int height = properties->height;
+    view->setup(width, height);
+    properties->width = width;
+    properties->height = height;
 }
 
 void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
@@ -250,11 +306,22 @@ void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
     }
     emit signalDisconnecting(*this);
     slotRequestImageUpdatesFromSenderContinuously(false);
-    unlinkFromSender(reason != DisconnectBySender);
-    initLens();
-    m_displayModel->clear();
-    emit signalDisconnected(*this);
-    m_disconnectedSignal.fire(reason);
+    destroyRequestImageUpdateThread();
+    destroyConnectionStatusThread();
+    destroySyncPulseThread();
+    // The listeners hear of the end while the channels still exist; the link
+    // goes after them, also when a listener throws.
+    try {
+        initLens();
+        m_displayModel->clear();
+        emit signalDisconnected(*this);
+        m_disconnectedSignal.fire(reason);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
+    }
+    releaseLink(reason != DisconnectBySender);
 }
 
 void ReceiverSession::emitSignalFromEvent(QEvent* event)
@@ -306,10 +373,6 @@ void ReceiverSession::clear() const
     m_displayModel->clear();
 }
 
-void ReceiverSession::usbEnable(bool)
-{
-}
-
 ZyrCore::ReceiverSessionIcePtr ReceiverSession::getDeviceFactory()
 {
     return deviceFactory();
@@ -344,39 +407,14 @@ void ReceiverSession::notifyReceiverImplDeleted()
         m_proxies->notifyReceiverImplDeleted();
 }
 
-// ---- virtual channels (plug-in channels cannot be opened) ----
-
-VirtualChannelSession* ReceiverSession::createVirtualChannelSession(const std::string&)
-{
-    return nullptr;
-}
-
-void ReceiverSession::addVirtualChannelSession(VirtualChannelSession*)
-{
-}
-
-VirtualChannelSession* ReceiverSession::getVirtualChannelSession(const std::string&) const
-{
-    throw ZyrUtilities::Exception("ReceiverSession::getVirtualChannelSession: Virtual channel not found.");
-}
-
-std::vector<VirtualChannelSession*> ReceiverSession::getVirtualChannels() const
-{
-    return m_virtualChannels;
-}
-
-// ---- display settings (built with the display-resolution work) ----
-
-void ReceiverSession::setDisplayResolution(int, int, int, int) {}
-void ReceiverSession::getDisplayResolution(int*, int*) {}
-
 // ---- forwarding slots ----
 
 void ReceiverSession::slotSendCtrlAltDel()
 {
     if (isConnected())
         emit signalSendCtrlAltDel();
-    m_displayView->activateWindow();
+    if (ISessionDisplayView* view = displayView())
+        view->activateView();
 }
 
 void ReceiverSession::slotResolutionModified(int, int)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CSlot.h"
+#include "DisplayProperties.h"
 #include "IReceiverSession.h"
 #include "SyncPulseTime.h"
 #include "VRXStatistics.h"
@@ -11,6 +12,7 @@
 #include <IceUtil/Thread.h>
 
 #include <QMutex>
+#include <QPointer>
 #include <QRecursiveMutex>
 
 #include <atomic>
@@ -25,9 +27,13 @@ namespace SecurityNS {
 class ReceiverSecurityContext;
 }
 
+namespace ZyrDisplayInt {
+class IDisplays;
+}
+
 namespace Receiver {
 
-class DisplayViewStandIn;
+class ISessionDisplayView;
 class ReceiverImpl;
 
 // The one implementation of IReceiverSession: one connection of this receiver to
@@ -73,8 +79,9 @@ public:
     int height() const override;
     QString GetHostName() const override;
     DisplayModel* getDisplayModel() const override { return m_displayModel; }
-    // Null until the display view lands (the stand-in is no widget).
-    QWidget* getDisplayViewWidget() const override { return nullptr; }
+    // The view's widget (null for the GUI-less stand-in, or once its window
+    // deleted it).
+    QWidget* getDisplayViewWidget() const override;
     ProxyContainer* getProxies() const override { return m_proxies; }
     void clear() const override;
     void setShowAuthenticationDialogs() override { m_showAuthenticationDialogs = true; }
@@ -103,19 +110,30 @@ public:
     void reconnectAsync(QString text, const std::string& reconnectInfo) override;
     bool isFirstConnectAttempt() const override { return m_isFirstConnectAttempt; }
     ZyrCore::ReceiverSessionIcePtr getDeviceFactory() override;
-    AudioSession* createAudioSession() override { return nullptr; }
-    MicSession* createMicSession() override { return nullptr; }
-    UsbSession* createUsbSession() override { return nullptr; }
-    void destroyUsbSession() override {}
-    KeybdMouseSession* createKeybdMouseSession() override { return nullptr; }
-    KeybdMouseSession* getKeybdMouseSession() override { return nullptr; }
-    ClipboardSession* createClipboardSession() override { return nullptr; }
-    ClipboardSession* getClipboardSession() override { return nullptr; }
+    // Device channels (GUI thread). Each create operation makes its channel at
+    // both ends when connected (null otherwise) and keeps the wrapper, which the
+    // session owns; a failure reaches the caller and keeps no wrapper.
+    AudioSession* createAudioSession() override;
+    MicSession* createMicSession() override;
+    UsbSession* createUsbSession() override;
+    // USB off, then the USB wrapper deleted. GUI thread (or the thread that disconnects).
+    void destroyUsbSession() override;
+    KeybdMouseSession* createKeybdMouseSession() override;
+    KeybdMouseSession* getKeybdMouseSession() override { return m_keybdMouseSession; }
+    ClipboardSession* createClipboardSession() override;
+    ClipboardSession* getClipboardSession() override { return m_clipboardSession; }
+    // Plug-in virtual channels: a registry on one thread (the caller's), emptied
+    // by the teardown; this receiver's device factory opens no channel, so the
+    // create operation of a connected session always throws.
     VirtualChannelSession* createVirtualChannelSession(const std::string& name) override;
+    // Takes ownership; announces the channel with m_virtualChannelAddedSignal.
     void addVirtualChannelSession(VirtualChannelSession* channel) override;
+    // The first wrapper of that id; throws ZyrUtilities::Exception when none.
     VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
     std::vector<VirtualChannelSession*> getVirtualChannels() const override;
-    void destroyAllSessions() override {}
+    // Deletes every channel wrapper: keyboard and mouse, audio, microphone,
+    // clipboard, the plug-in channels (each announced removed first), USB.
+    void destroyAllSessions() override;
     void setErrorTimeout(int ms) override;
     void setWarnTimeout(int ms) override;
     // The sender's pulse (Ice dispatch thread).
@@ -126,8 +144,20 @@ public:
     void disableMatchReceiverResolution() override { m_matchReceiverResolution = false; }
     void enableMatchReceiverPhysicalDisplays() override { m_matchReceiverPhysicalDisplays = true; }
     void disableMatchReceiverPhysicalDisplays() override { m_matchReceiverPhysicalDisplays = false; }
+    // Asks the sender for the window's physical displays (matching on) or for
+    // width x height; the sender's not-supported (simple way) and not-authorized
+    // answers reach the caller, every other failure is logged. Caller's thread
+    // (blocks for the two-way calls; talks to the X server).
     void setDisplayResolution(int x, int y, int width, int height) override;
+    // The sender's display size; outputs untouched when the sender cannot say.
     void getDisplayResolution(int* width, int* height) override;
+    // Appends, in enumeration order, every local physical display that lies
+    // wholly inside the rectangle.
+    virtual void addActivePhysicalDisplaysInWindow(ZyrDisplayInt::DisplayPropertiesList& list, int x, int y,
+                                                   int width, int height);
+    virtual void addActivePhysicalDisplay(int index, ZyrDisplayInt::DisplayPropertiesList& list);
+    // Moves the list so that its first display sits at 0,0.
+    virtual void setFirstDisplayPrimary(ZyrDisplayInt::DisplayPropertiesList& list);
     void setExperienceMode(const QString& mode) override;
     void setMinimumImageQuality(int value) override;
     void setMinimumUpdateRate(int value) override;
@@ -169,8 +199,11 @@ public slots:
     void slotResolutionModified(int width, int height) override;
     void slotQuasiMode(bool on) override { emit signalQuasiMode(on); }
     void slotQuasiKey(int key) override { emit signalQuasiKey(key); }
-    void slotUsbDeviceConnected(std::string&) override {}
-    void slotUsbDeviceDisconnected(std::string&) override {}
+    // The USB manager's notices (its listener thread, or the thread inside
+    // usbEnable(true)): the device goes to, or leaves, this session's USB
+    // connection while the session is connected and has a USB channel.
+    void slotUsbDeviceConnected(std::string& devicePath) override;
+    void slotUsbDeviceDisconnected(std::string& devicePath) override;
     void slotGetUsernamePassword(std::string hostname, bool& result, std::string& username,
                                  std::string& password) override;
     void slotGetNewPassword(std::string hostname, bool& result, std::string& username, std::string& oldPassword,
@@ -218,8 +251,8 @@ public:
     // The pulse interval for a sender sync time-out: half of it, 250..1000 ms.
     static int pulseIntervalFor(int senderTimeoutMs);
 
-    // The display view stand-in (until the windows land).
-    DisplayViewStandIn* displayView() const { return m_displayView; }
+    // The display view (null once the window that adopted it deleted it).
+    ISessionDisplayView* displayView() const;
 
 protected:
     // Worker thread (never the GUI thread): posts event to the GUI thread and
@@ -276,6 +309,13 @@ protected:
 
     // Wait between two passes of the connection-status thread (tests shorten it).
     int m_connectionStatusPeriodMs = 1000;
+    // Makes the local display enumerator of one query (tests give a layout of
+    // their own); by default the X server's (ZyrDisplayInt::X11Displays).
+    std::function<std::unique_ptr<ZyrDisplayInt::IDisplays>()> m_displayEnumerator;
+    // Releases the link after the worker threads have stopped, in this order:
+    // the channel wrappers, the device factory, the security context (told not
+    // to contact the sender unless senderReachable) and the proxy container.
+    void releaseLink(bool senderReachable);
 
 private:
     friend class RequestImageUpdateThread;
@@ -297,6 +337,8 @@ private:
     Sender::IIceLensRect toBoundingBox(const std::vector<Sender::IIceLensRect>& viewport) const;
     void clearExposedFromLens(const Sender::IIceLensRect& oldBox, const Sender::IIceLensRect& newBox) const;
     void connectModelAndView();
+    // GUI thread, connected or reconnected: the view's setup with the sender's size.
+    void setupDisplayView(const Sender::IDisplayPropertiesPtr& properties);
 
     static std::atomic<int> m_sessionCount;
 
@@ -313,7 +355,10 @@ private:
     int m_warnTimeout = -1;
     Utilities::VRXStatistics m_stats;
     DisplayModel* m_displayModel = nullptr;
-    DisplayViewStandIn* m_displayView = nullptr;
+    // Made by the installed IDisplayViewFactory. The window that adopts the view's
+    // widget owns it from then on; m_displayViewObject turns null when it goes.
+    ISessionDisplayView* m_displayView = nullptr;
+    QPointer<QObject> m_displayViewObject;
     // Guards the context pointer (the status thread clears its reachable flag).
     std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
@@ -324,6 +369,15 @@ private:
     mutable std::mutex m_deviceFactoryMutex;
     ZyrCore::ReceiverSessionIcePtr m_deviceFactory;
     std::vector<VirtualChannelSession*> m_virtualChannels;
+    // The channel wrappers, owned; null when the channel does not exist.
+    KeybdMouseSession* m_keybdMouseSession = nullptr;
+    AudioSession* m_audioSession = nullptr;
+    MicSession* m_micSession = nullptr;
+    ClipboardSession* m_clipboardSession = nullptr;
+    // Read by the USB notices on the listener thread: set and deleted under
+    // m_usbMutex, which the notices hold while they use it.
+    std::recursive_mutex m_usbMutex;
+    UsbSession* m_usbSession = nullptr;
     std::atomic<bool> m_continuousUpdate{false};
     bool m_showAuthenticationDialogs = true;
     bool m_isEventHandlerInstalled = false;

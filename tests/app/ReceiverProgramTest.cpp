@@ -15,9 +15,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <pwd.h>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -149,15 +151,73 @@ TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_wa
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
-TEST_F(ReceiverRun, unreachable_sender_directory_is_a_failure)
+// A sender directory that gives no host ends the run with one catalogue message
+// and one ERROR line. Embedded, so that no message box waits for a user.
+struct DirectoryFailureCase
+{
+    const char* name;
+    std::vector<std::string> options;
+    const char* logLine;
+    const char* message;
+};
+
+class DirectoryFailure : public ReceiverRun, public ::testing::WithParamInterface<DirectoryFailureCase>
+{
+};
+
+TEST_P(DirectoryFailure, ends_the_run_with_one_message_and_one_error_line)
 {
     REQUIRE_X_DISPLAY();
-    // Embedded, so that no message box waits for a user.
-    auto receiver = start({"-enableIceAutomation", m_home.file("endpoint"), "-directory",
-                           m_home.file("no-such-directory")});
+    std::vector<std::string> args{"-enableIceAutomation", m_home.file("endpoint")};
+    // Placeholders: HOME a folder, NOFILE a missing file, OTHERS a file without the user.
+    const std::map<std::string, std::string> paths{
+        {"HOME", m_home.path()},
+        {"NOFILE", m_home.file("no-such")},
+        {"OTHERS", m_home.write("others.txt", "# nobody here\nx someone-else h\n")}};
+    for (const std::string& option : GetParam().options)
+        args.push_back(paths.count(option) ? paths.at(option) : option);
+    auto receiver = start(args);
     EXPECT_EQ(receiver->waitExit(), 1);
-    EXPECT_TRUE(logHas("ReceiverApplication::run Directory not found or can't access!"));
+    EXPECT_TRUE(logHas(std::string("ERROR - ReceiverApplication::run ") + GetParam().logLine)) << logText();
+    EXPECT_TRUE(logHas(GetParam().message)) << logText();
+    EXPECT_FALSE(fileExists(m_home.file("endpoint")));
     EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DirectoryFailure,
+    ::testing::Values(
+        DirectoryFailureCase{"missing_file", {"-directory", "NOFILE"}, "Directory not found or can't access!",
+                             "Error::error 3: "},
+        DirectoryFailureCase{"folder_as_file", {"-directory", "HOME"}, "Directory not found or can't access!",
+                             "Error::error 3: "},
+        DirectoryFailureCase{"user_not_listed", {"-directory", "OTHERS"}, "User not found in directory!",
+                             "Error::error 4: "},
+        DirectoryFailureCase{"enterprise_service", {"-esdir", "es.example"},
+                             "Setting Enterprise Directory failed.", "Error::error 15: "}),
+    [](const ::testing::TestParamInfo<DirectoryFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiverRun, directory_file_gives_the_users_senders_in_order)
+{
+    REQUIRE_X_DISPLAY();
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string file = m_home.write(
+        "senders.txt", std::string("# senders\nANY someone-else h0\nDOMAIN ") + account->pw_name +
+                           " senderB senderA senderB\nDOMAIN " + account->pw_name + " later\n");
+    auto receiver = start({"-enableIceAutomation", m_home.file("endpoint"), "-directory", file});
+    ASSERT_TRUE(receiver->waitFor([this] { return fileExists(m_home.file("endpoint")); })) << logText();
+    const std::string log = logText();
+    const std::size_t found = log.find("DEBUG - FileDirectory::getHostNames - Found 3 senders:\n");
+    ASSERT_NE(found, std::string::npos) << log;
+    std::size_t at = found;
+    for (const char* host : {"senderB", "senderA", "senderB"}) {
+        at = log.find(std::string("DEBUG -     ") + host + "\n", at + 1);
+        EXPECT_NE(at, std::string::npos) << host;
+    }
+    EXPECT_EQ(log.find("later"), std::string::npos);
+    receiver->signal(SIGTERM);
+    EXPECT_EQ(receiver->waitExit(), 0) << receiver->err();
 }
 
 TEST_F(ReceiverRun, user_messages_follow_the_system_locale)

@@ -31,8 +31,9 @@ protected:
 TEST_F(EnterpriseSettingsSeam, archive_reaches_the_directory_which_fails_as_an_unreachable_service)
 {
     EXPECT_EQ(Receiver::IEnterpriseSettings::instance(), EsDirectory::Instance());
-    auto archive = Receiver::PropertiesArchiveFactory<ZyrUtilities::QProperty>::createPropertiesArchive(
-        "tralvic");
+    auto archive =
+        Receiver::PropertiesArchiveFactory<ZyrUtilities::QProperty>::createPropertiesArchive(
+            "tralvic");
     Receiver::UserProperties table;
     TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
 

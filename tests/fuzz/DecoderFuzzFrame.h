@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixelView.h"
+#include "UpdateRect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +36,10 @@ struct DecoderFuzzFrame
         return true;
     }
 
-    ZyrCodec::PixelView view()
+    ZyrCodec::PixelBufferView view()
     {
-        return ZyrCodec::PixelView{pixels.data(), kWidth, kHeight, kWidth};
+        return ZyrCodec::PixelBufferView{reinterpret_cast<unsigned char*>(pixels.data()), kWidth,
+                                         kHeight, kWidth * 4};
     }
 
     void checkOutside() const

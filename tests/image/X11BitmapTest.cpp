@@ -61,16 +61,7 @@ TEST(LocalDisplayName, this_machines_own_name_is_local)
     EXPECT_TRUE(X11Utilities::isLocalDisplayName(std::string(host) + ":0"));
 }
 
-// A busy X server sometimes turns a connection away: try a few times.
-Display* openDisplay(const char* name = nullptr)
-{
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (Display* d = XOpenDisplay(name))
-            return d;
-        usleep(50000);
-    }
-    return nullptr;
-}
+using TestSupport::openDisplay;
 
 // An X connection and a mapped window of our own for each test.
 class X11BitmapTest : public ::testing::Test

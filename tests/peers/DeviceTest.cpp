@@ -324,6 +324,38 @@ TEST_F(Devices, removing_a_device_session_by_id_takes_it_down)
     EXPECT_FALSE(keyboard->isConnected());
 }
 
+// A sender whose device sessions lack operations, as an older sender's do.
+class OlderSenderDevices : public Devices
+{
+protected:
+    void SetUp() override
+    {
+        SenderScript script;
+        script.missingOperations = {"isRelativeMouseMoveSupported", "helloWorld"};
+        start(script);
+    }
+};
+
+TEST_F(OlderSenderDevices, device_sessions_lack_the_missing_operations_and_serve_the_others)
+{
+    const ReceiverHalfPtr keyboardHalf = half(nullptr);
+    paired<TestPeer::SenderKeybdMouseDevice>(factory->createKeybdMouseDevice(), keyboardHalf);
+    const auto keyboard = keyboardHalf->peer<ZyrKeybdMouse::KeybdMouseSessionIceIntfPrx>();
+    EXPECT_THROW(keyboard->isRelativeMouseMoveSupported(), Ice::OperationNotExistException);
+    EXPECT_TRUE(keyboard->isOnewayMouseMoveSupported());
+    keyboard->setCapsLockState(true);
+
+    const ReceiverHalfPtr nullHalf = half(nullptr);
+    paired<TestPeer::SenderNullDevice>(factory->createVirtualNullDevice(), nullHalf);
+    EXPECT_THROW(nullHalf->peer<ZyrCore::NullVirtualDeviceSessionIceIntfPrx>()->helloWorld(),
+                 Ice::OperationNotExistException);
+
+    EXPECT_EQ(1u, sender->log().count("Missing.isRelativeMouseMoveSupported"));
+    EXPECT_EQ(1u, sender->log().count("Missing.helloWorld"));
+    EXPECT_EQ(0u, sender->log().count("Null.helloWorld"));
+    EXPECT_EQ(1u, sender->log().count("KeybdMouse.setCapsLockState"));
+}
+
 TEST(DeviceRefusals, scripted_refusals_and_missing_operations_reach_the_caller_with_their_types)
 {
     SenderScript script;

@@ -70,4 +70,12 @@ void connectTo(LinkedSession& session, TestPeer::TestSender& sender)
     session.connected(session.linkToSender());
 }
 
+void connectWithDevices(LinkedSession& session, TestPeer::TestSender& sender)
+{
+    session.setSenderAddress("127.0.0.1", static_cast<unsigned int>(sender.port()));
+    const Sender::IDisplayPropertiesPtr properties = session.linkToSender();
+    session.pairDeviceFactory();
+    session.connected(properties);
+}
+
 } // namespace SessionTest

@@ -21,6 +21,8 @@ class LinkedSession final : public Receiver::ReceiverSession
 public:
     LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
     using Receiver::ReceiverSession::linkToSender;
+    using Receiver::ReceiverSession::m_displayEnumerator;
+    using Receiver::ReceiverSession::pairDeviceFactory;
     using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
     using Receiver::ReceiverSession::postCustomEvent;
     using Receiver::ReceiverSession::setSenderAddress;
@@ -35,5 +37,7 @@ std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& 
 
 // Links session to sender and runs the GUI-thread connected step.
 void connectTo(LinkedSession& session, TestPeer::TestSender& sender);
+// The same with the device factory paired with the sender's, as a connect does.
+void connectWithDevices(LinkedSession& session, TestPeer::TestSender& sender);
 
 } // namespace SessionTest

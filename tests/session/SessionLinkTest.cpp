@@ -286,3 +286,50 @@ TEST(SessionOlderSender, missing_operations_are_logged_and_their_features_skippe
 }
 
 } // namespace
+
+namespace {
+
+// Every reason, under either of its names, is reported once and unchanged; a
+// second disconnect, and a connection error before the director acts, report
+// nothing.
+class SessionDisconnectReason : public ::testing::TestWithParam<EmbeddedDisconnectReason>
+{
+};
+
+TEST_P(SessionDisconnectReason, is_reported_exactly_once_and_unchanged)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectTo(session, *sender);
+    struct Listener
+    {
+        std::vector<int> reasons;
+        int errors = 0;
+        void onDisconnected(EmbeddedDisconnectReason reason) { reasons.push_back(reason); }
+        void onError() { ++errors; }
+    } listener;
+    ZyrUtils::CSlot<Listener, EmbeddedDisconnectReason> slot(&listener, &Listener::onDisconnected);
+    ZyrUtils::CSlot<Listener> error(&listener, &Listener::onError);
+    ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+    ZyrUtils::Connect(session.m_connectionErrorSignal, error);
+    int qtReports = 0;
+    QObject::connect(&session, &Receiver::IReceiverSession::signalDisconnected,
+                     [&](Receiver::IReceiverSession&) { ++qtReports; });
+
+    session.disconnect(GetParam());
+    session.disconnect(GetParam());
+    EXPECT_EQ(listener.reasons, std::vector<int>{static_cast<int>(GetParam())});
+    EXPECT_EQ(qtReports, 1);
+    EXPECT_EQ(listener.errors, 0);
+    sender->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllReasons, SessionDisconnectReason,
+                         ::testing::Values(DisconnectByController, DisconnectByUser, DisconnectByClient,
+                                           DisconnectUnknown, DisconnectByReceiver, DisconnectBySender,
+                                           DisconnectNetworkTimeout, DisconnectConnectionError),
+                         [](const ::testing::TestParamInfo<EmbeddedDisconnectReason>& info) {
+                             return "value_" + std::to_string(info.param) + "_case_" + std::to_string(info.index);
+                         });
+
+} // namespace

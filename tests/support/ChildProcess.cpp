@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -18,10 +19,17 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     : m_outPath(outputDir + "/stdout.txt"), m_errPath(outputDir + "/stderr.txt")
 {
     const std::string& outPath = m_outPath;
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0)
+        throw std::runtime_error("ChildProcess: pipe failed");
     m_pid = fork();
-    if (m_pid < 0)
+    if (m_pid < 0) {
+        close(input[0]);
+        close(input[1]);
         throw std::runtime_error("ChildProcess: fork failed");
+    }
     if (m_pid == 0) {
+        dup2(input[0], 0);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
@@ -36,10 +44,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    close(input[0]);
+    m_input = input[1];
 }
 
 ChildProcess::~ChildProcess()
 {
+    if (m_input >= 0)
+        close(m_input);
     if (isRunning()) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
@@ -70,6 +82,22 @@ bool ChildProcess::waitFor(const std::function<bool()>& condition, int timeoutMs
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
+}
+
+bool ChildProcess::write(const std::string& text)
+{
+    // A program that closed its input must fail the write, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(m_input, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 void ChildProcess::signal(int number)

@@ -26,11 +26,15 @@ public:
     // The exit status, or -1 when it did not end within timeoutMs (it is then killed)
     // or ended by a signal.
     int waitExit(int timeoutMs = 20000);
+    // Writes text to the program's standard input (a pipe, open until the
+    // destructor); false when the program no longer reads it.
+    bool write(const std::string& text);
     std::string out() const;
     std::string err() const;
 
 private:
     int m_pid = -1;
+    int m_input = -1;
     int m_status = -1;
     bool m_ended = false;
     std::string m_outPath;

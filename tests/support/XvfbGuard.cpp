@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 namespace TestSupport {
 
 bool haveXDisplay()
@@ -14,6 +16,16 @@ bool haveXDisplay()
         return true;
     }();
     return have;
+}
+
+Display* openDisplay(const char* name)
+{
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (Display* d = XOpenDisplay(name))
+            return d;
+        usleep(50000);
+    }
+    return nullptr;
 }
 
 } // namespace TestSupport

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+typedef struct _XDisplay Display;
+
 namespace TestSupport {
 
 // True when an X display can be opened (scripts/test starts Xvfb for CI).
 bool haveXDisplay();
+
+// XOpenDisplay(name), tried for two seconds: a busy X server sometimes turns a
+// connection away. Null when it never succeeds; the caller closes it.
+Display* openDisplay(const char* name = nullptr);
 
 } // namespace TestSupport
 

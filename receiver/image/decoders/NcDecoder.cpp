@@ -78,13 +78,13 @@ void NcDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 }
 
 bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                       const PixelView& frame)
+                       const PixelBufferView& frame)
 {
     Streams streams;
     int result = NcBaseDecoder::Malformed;
-    if (rect.fitsIn(frame) && locateStreams(payload, length, streams)) {
-        result = m_base->decode(rect.origin(frame), size_t(frame.stride), rect.width, rect.height,
-                                streams.block, streams.coefficient, streams.run);
+    if (rect.fitsIn(frame) && frame.isWordAligned() && locateStreams(payload, length, streams)) {
+        result = m_base->decode(frame.wordAt(rect.x, rect.y), frame.strideWords(), rect.width,
+                                rect.height, streams.block, streams.coefficient, streams.run);
     }
     if (result != NcBaseDecoder::Decoded) {
         m_base->reset();

@@ -2,7 +2,7 @@
 
 #include "NcBaseDecoder.h"
 #include "IDecoder.h"
-#include "PixelView.h"
+#include "UpdateRect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +27,11 @@ public:
     void decode(const Imagery::Image& in, const Imagery::Image& out) override;
 
     // Decodes one update of length payload bytes into frame at rect. Never reads
-    // outside the payload nor writes outside rect. On failure writes one ERROR
-    // line, keeps the pixels already written and returns false.
+    // outside the payload nor writes outside rect; a frame whose pixels are not
+    // aligned 32-bit words fails the update. On failure writes one ERROR line,
+    // keeps the pixels already written and returns false.
     bool decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                const PixelView& frame);
+                const PixelBufferView& frame);
 
     // The three streams of a payload, each limited to its padded area inside
     // the payload; false when the payload cannot hold its header or a length

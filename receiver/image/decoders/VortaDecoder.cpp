@@ -35,18 +35,19 @@ void VortaDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 }
 
 uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                              const PixelView& frame)
+                              const PixelBufferView& frame)
 {
     uint32_t status = VORTA_Base::SizeRefused;
-    if (rect.fitsIn(frame) && payload != nullptr) {
+    if (rect.fitsIn(frame) && frame.isWordAligned() && payload != nullptr) {
         if (frame.width != m_width || frame.height != m_height) {
             init(frame.width, frame.height);
             m_width = frame.width;
             m_height = frame.height;
         }
-        uint32_t* origin = rect.origin(frame);
+        uint32_t* origin = frame.wordAt(rect.x, rect.y);
+        const size_t stride = frame.strideWords();
         for (int i = 0; i < rect.height; ++i) {
-            m_rowPointers[size_t(i)] = origin + size_t(i) * size_t(frame.stride);
+            m_rowPointers[size_t(i)] = origin + size_t(i) * stride;
         }
         status = m_core->decode_image(uint32_t(rect.width), uint32_t(rect.height), payload, length,
                                       m_rowPointers.data());

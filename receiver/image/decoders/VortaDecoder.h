@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IDecoder.h"
-#include "PixelView.h"
+#include "UpdateRect.h"
 #include "VORTA_Decoder.h"
 
 #include <cstddef>
@@ -30,9 +30,10 @@ public:
 
     // Decodes one update of length payload bytes into frame at rect. Never
     // reads outside the payload nor writes outside rect. Returns the core's
-    // status (0 when decoded); a rectangle outside the frame is status 3.
+    // status (0 when decoded); a rectangle outside the frame, or a frame whose
+    // pixels are not aligned 32-bit words, is status 3.
     uint32_t decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                    const PixelView& frame);
+                    const PixelBufferView& frame);
 
     // Makes room for the row pointers of an output image height rows high.
     void init(int width, int height);

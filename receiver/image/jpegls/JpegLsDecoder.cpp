@@ -1,5 +1,6 @@
 #include "JpegLsDecoder.h"
 
+#include "DecodeTarget.h"
 #include "Logger.h"
 #include "WideText.h"
 #include "jpegls.h"
@@ -49,13 +50,6 @@ int JpegLsDecoderMessageCallback(void*, const char* text)
     return 0;
 }
 
-bool insideFrame(const UpdateRect& r, const PixelBufferView& f)
-{
-    return f.pixels && f.format == PixelFormat::Xrgb32 && f.width >= 0 && f.height >= 0 &&
-           int64_t(f.strideBytes) >= int64_t(f.width) * 4 && r.x >= 0 && r.y >= 0 && r.width >= 0 &&
-           r.height >= 0 && int64_t(r.x) + r.width <= f.width && int64_t(r.y) + r.height <= f.height;
-}
-
 } // namespace
 
 JpegLsDecoder::JpegLsDecoder()
@@ -96,10 +90,10 @@ bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, con
     const int32_t length = readLe32(payload + 4);
     if (length < 0 || uint64_t(length) > payloadSize - kHeaderBytes)
         return fail("Corrupt data stream (stream length exceeds the payload)");
-    if (!insideFrame(rect, frame))
+    if (!rect.fitsIn(frame))
         return fail("update rectangle outside the frame buffer");
 
-    const uint64_t rowBytes = uint64_t(rect.width) * 4;
+    const uint64_t rowBytes = uint64_t(rect.width) * PixelBufferView::kBytesPerPixel;
     JPEGLS_SetMaxImageBytes(m_handle, rowBytes * uint64_t(rect.height) + 1);
     JpegLsImageRead state{length, 0, payload + kHeaderBytes};
     if (!JPEGLS_StartDecode(m_handle, &JpegLsDecoderReadImage, &state))
@@ -116,18 +110,19 @@ bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, con
     if (lineBytes > rowBytes || info.height > uint32_t(rect.height))
         return fail("stream does not fit the update rectangle");
 
-    const int pitch = frame.strideBytes;
-    unsigned char* dest = frame.pixels + ptrdiff_t(rect.y) * pitch + ptrdiff_t(rect.x) * 4;
-    if (!JPEGLS_Decode(m_handle, dest, pitch))
+    if (!JPEGLS_Decode(m_handle, frame.at(rect.x, rect.y), frame.strideBytes))
         return fail("Decode failed");
     return true;
 }
 
 void JpegLsDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 {
-    const UpdateRect rect{in.x, in.y, in.width, in.height};
-    const PixelBufferView frame{out.bytes, out.width, out.height, out.stride * 4, PixelFormat::Xrgb32};
-    decode(in.bytes, in.length, rect, frame);
+    DecodeTarget target;
+    if (!target.take(in, out)) {
+        fail("update rectangle outside the frame buffer");
+        return;
+    }
+    decode(in.bytes, in.length, target.rect, target.frame);
 }
 
 } // namespace ZyrCodec

@@ -6,7 +6,7 @@
 // Ownership: owns one JPEG-LS library handle for its whole life.
 
 #include "IDecoder.h"
-#include "PixelBufferView.h"
+#include "UpdateRect.h"
 
 #include <cstddef>
 

@@ -10,9 +10,7 @@ class KeybdMouseSession;
 class MicSession;
 
 // The UI director's one door to the session's channel wrappers: the support
-// checks and the settings it applies to a new channel. Until the wrappers land
-// in the session, no channel is supported and the configuration steps do nothing.
-// GUI thread.
+// checks and the settings it applies to a new channel. GUI thread.
 class ChannelWrappers final
 {
 public:

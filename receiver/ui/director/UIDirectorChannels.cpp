@@ -6,6 +6,7 @@
 #include "ChannelWrappers.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
+#include "ReceiverSessionException.h"
 #include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 
@@ -37,7 +38,7 @@ void UIDirector::createAudioSession(IReceiverSession& session)
         ChannelWrappers::configureAudio(*audio, enabled, boolSetting(Keys::AudioIsInStereo, false),
                                         intSetting(Keys::AudioQuality, 1));
         m_audioSessions[session.getId()] = audio;
-    } catch (const ZyrUtilities::Exception& e) {
+    } catch (const ZyrCore::ReceiverSessionException& e) {
         ZLOG_ERROR("UIDirector::createAudioSession: " << e);
     } catch (...) {
         ZLOG_ERROR("UIDirector::slotCreateAudioSession: unable to create audio session.");
@@ -54,7 +55,7 @@ void UIDirector::createMicSession(IReceiverSession& session)
             return;
         ChannelWrappers::enableMic(*mic, boolSetting(Keys::MicIsEnabled, false));
         m_micSessions[session.getId()] = mic;
-    } catch (const ZyrUtilities::Exception& e) {
+    } catch (const ZyrCore::ReceiverSessionException& e) {
         ZLOG_ERROR("UIDirector::slotCreateMicSession: Unable to create mic session: " << e);
     } catch (...) {
         ZLOG_ERROR("UIDirector::slotCreateMicSession: Unable to create mic session. Uknown exception");
@@ -118,7 +119,7 @@ void UIDirector::createClipboardSession(IReceiverSession& session)
         applyMutable(*m_clipboardFilterStringHandler, "Clipboard.FilterString.IsMutable");
     } catch (const ZyrCore::SessionAuthorizeException&) {
         ZLOG_DEBUG("UIDirector::createClipboardSession: Clipboard session not authorized!");
-    } catch (const ZyrUtilities::Exception& e) {
+    } catch (const ZyrCore::ReceiverSessionException& e) {
         ZLOG_ERROR("UIDirector::createClipboardSession: Unable to create clipboard " << e);
     } catch (...) {
         ZLOG_ERROR("UIDirector::createClipboardSession: Unable to create Clipboard Session.");

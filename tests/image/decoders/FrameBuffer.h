@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixelView.h"
+#include "UpdateRect.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,11 @@ struct FrameBuffer
         : pixels(size_t(width) * size_t(height), kUntouched), w(width), h(height)
     {}
 
-    ZyrCodec::PixelView view() { return ZyrCodec::PixelView{pixels.data(), w, h, w}; }
+    ZyrCodec::PixelBufferView view()
+    {
+        return ZyrCodec::PixelBufferView{reinterpret_cast<unsigned char*>(pixels.data()), w, h,
+                                         w * 4};
+    }
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
 
     // True when every pixel outside the rectangle still holds the marker.

@@ -74,6 +74,26 @@ TEST(JpegLsDecoder, decodes_into_the_rectangle_at_its_corner)
     }
 }
 
+TEST(JpegLsDecoder, writes_rows_a_byte_stride_apart)
+{
+    const int stride = Frame::W * 4 + 3; // rows padded by bytes that are no pixel
+    const std::vector<uint8_t> image = makeImage(Pattern::Text, 16, 9, 4);
+    const std::vector<uint8_t> payload = frame(encodeOurs(makeInfo(16, 9, 4, 2, 0), image));
+    std::vector<uint8_t> bytes(size_t(stride) * Frame::H, kGuard);
+    const PixelBufferView view{bytes.data(), Frame::W, Frame::H, stride, PixelFormat::Xrgb32};
+    JpegLsDecoder decoder;
+    ASSERT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, view));
+    for (int y = 0; y < Frame::H; ++y)
+        for (int x = 0; x < stride; ++x) {
+            const size_t at = size_t(y * stride + x);
+            const int px = x / 4, py = y - kRect.y;
+            const bool inside = x < Frame::W * 4 && px >= kRect.x && px < kRect.x + kRect.width &&
+                                py >= 0 && py < kRect.height;
+            const uint8_t expected = inside ? image[size_t(py * 64 + (x - kRect.x * 4))] : kGuard;
+            ASSERT_EQ(bytes[at], expected) << "byte " << x << " of row " << y;
+        }
+}
+
 TEST(JpegLsDecoder, rejected_updates_log_one_error_and_change_no_pixel)
 {
     const std::vector<uint8_t> good = bgrxStream(16, 9);

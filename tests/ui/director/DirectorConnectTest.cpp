@@ -6,6 +6,9 @@
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
 #include "ControlPanelStandIn.h"
+#include "SenderClipboardDevice.h"
+#include "SenderDeviceFactory.h"
+#include "SenderKeybdMouseDevice.h"
 #include "IReceiverSession.h"
 #include "SessionWindowStandIn.h"
 #include "TrafficRates.h"
@@ -234,6 +237,54 @@ TEST_F(DirectorDisconnect, the_director_stops_its_sessions_before_their_windows_
     EXPECT_EQ(order, (std::vector<std::string>{"disconnected", "window gone"}));
     EXPECT_TRUE(sender.log().waitFor("Security.CloseContext"));
 }
+
+struct ChannelCase
+{
+    const char* name;
+    std::function<void(SenderScript&)> script;
+    bool sessionClipboard; // Session.<n>.Clipboard.IsEnabled
+    bool clipboardMade;
+    const char* logLine;
+};
+
+class DirectorChannels : public DirectorFixture, public ::testing::WithParamInterface<ChannelCase>
+{
+};
+
+TEST_P(DirectorChannels, a_connected_session_gets_the_channels_the_settings_and_the_sender_allow)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script;
+    GetParam().script(script);
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+    set("Clipboard.IsEnabled", "1");
+    set("Session." + std::to_string(session.getId()) + ".Clipboard.IsEnabled", GetParam().sessionClipboard ? "1" : "0");
+    director.connectToSender(hostOf(sender));
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); }));
+    EXPECT_TRUE(sender.deviceFactory()->latest<TestPeer::SenderKeybdMouseDevice>());
+    EXPECT_EQ(static_cast<bool>(sender.deviceFactory()->latest<TestPeer::SenderClipboardDevice>()),
+              GetParam().clipboardMade);
+    EXPECT_EQ(director.clipboardSessions().count(session.getId()), GetParam().clipboardMade ? 1u : 0u);
+    if (*GetParam().logLine) {
+        EXPECT_TRUE(m_log.contains(GetParam().logLine)) << m_log.text();
+    }
+    EXPECT_FALSE(m_log.contains("Error::error"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectorChannels,
+    ::testing::Values(ChannelCase{"all_allowed", [](SenderScript&) {}, true, true, ""},
+                      ChannelCase{"clipboard_off_for_the_session", [](SenderScript&) {}, false, false, ""},
+                      ChannelCase{"clipboard_refused",
+                                  [](SenderScript& s) {
+                                      s.deviceRefusals["createClipboardDevice"] =
+                                          TestPeer::DeviceRefusal::SessionAuthorizeException;
+                                  },
+                                  true, false,
+                                  "DEBUG - UIDirector::createClipboardSession: Clipboard session not authorized!"}),
+    [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
 
 struct RateCase
 {

@@ -1,0 +1,34 @@
+#pragma once
+
+class QObject;
+class QWidget;
+
+namespace Receiver {
+
+// What a session uses of its display view, whichever view it is: the real widget
+// of the windows library or the stand-in of GUI-less runs. The session wires the
+// model's signals to viewObject()'s slots by name (paint, slotEnd, slotCopy,
+// slotModify, slotResolutionModified, slotSetCursorShape, slotSetCursorPosition,
+// slotFloorOwnerChanged, slotSendCtrlAltDel) and the view's signalQuasiMode and
+// signalQuasiKey to itself.
+// Threads: GUI thread. Ownership: see IDisplayViewFactory.
+class ISessionDisplayView
+{
+public:
+    virtual ~ISessionDisplayView() = default;
+
+    // The Qt object whose signals and slots the session connects.
+    virtual QObject* viewObject() = 0;
+    // The widget to host in a window; null for a view that is no widget.
+    virtual QWidget* viewWidget() = 0;
+    // After a connect or reconnect: chooses and requests the initial remote
+    // resolution from the sender's (width, height) and the settings, and writes
+    // the size in use back.
+    virtual void setup(int& width, int& height) = 0;
+    // Shows the view (setVisible(true)); the last connected step.
+    virtual void showView() = 0;
+    // Gives the view's window the focus (after Ctrl-Alt-Del from the panel).
+    virtual void activateView() = 0;
+};
+
+} // namespace Receiver

@@ -1,0 +1,31 @@
+#pragma once
+
+class QObject;
+
+namespace Receiver {
+
+class DisplayViewWindow;
+
+// What a session window needs of the UI director: the two toolbar actions and
+// the shared global handlers its toolbar controls write through. The UI
+// director implements it (IUiDirector derives from it), so the windows library
+// does not depend on the director library.
+// Threads: GUI thread. Ownership: the director outlives its windows; the
+// handlers returned belong to the director.
+class ISessionWindowDirector
+{
+public:
+    virtual ~ISessionWindowDirector() = default;
+
+    // Disconnects the window's session at once, without a question.
+    virtual void disconnect(DisplayViewWindow* window) = 0;
+    virtual void sendCtrlAltDel(DisplayViewWindow* window) = 0;
+    // Handlers with a slotUiHandler(bool) (borders, snap, boost) or
+    // slotUiHandler(int) (image quality); null when the director has none.
+    virtual QObject* getBordersHandler() = 0;
+    virtual QObject* getSnapHandler() = 0;
+    virtual QObject* getImageCodecQualityHandler() = 0;
+    virtual QObject* getImageCodecIsBoostEnabledHandler() = 0;
+};
+
+} // namespace Receiver

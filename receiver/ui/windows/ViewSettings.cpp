@@ -1,0 +1,46 @@
+#include "ViewSettings.h"
+
+#include "Exception.h"
+#include "QProperty.h"
+#include "UserProperties.h"
+
+namespace Receiver {
+
+bool ViewSettings::boolValue(UserProperties& table, const std::string& key, bool fallback)
+{
+    return boolByName(table, UserProperties::fullName(key), fallback);
+}
+
+int ViewSettings::intValue(UserProperties& table, const std::string& key, int fallback)
+{
+    return intByName(table, UserProperties::fullName(key), fallback);
+}
+
+bool ViewSettings::boolByName(UserProperties& table, const std::string& fullName, bool fallback)
+{
+    const ZyrUtilities::QProperty* property = table.getProperty(fullName);
+    return property ? property->slotGetValueAsBool() : fallback;
+}
+
+int ViewSettings::intByName(UserProperties& table, const std::string& fullName, int fallback)
+{
+    const ZyrUtilities::QProperty* property = table.getProperty(fullName);
+    if (!property)
+        return fallback;
+    try {
+        return property->slotGetValueAsInt();
+    } catch (const ZyrUtilities::Exception&) {
+        return fallback;
+    }
+}
+
+bool ViewSettings::setByName(UserProperties& table, const std::string& fullName, const std::string& text)
+{
+    ZyrUtilities::QProperty* property = table.getProperty(fullName);
+    if (!property)
+        return false;
+    property->slotSetValue(text);
+    return true;
+}
+
+} // namespace Receiver

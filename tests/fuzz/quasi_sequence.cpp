@@ -1,0 +1,37 @@
+// Hot-key sequence texts come from the settings file and the sequence editor:
+// parsing and validating any text, with any separator, must neither crash nor
+// produce codes outside the sequence alphabet, and a text the validator accepts
+// must parse to an accepted number of events.
+#include "QuasiSequence.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // First byte: separator length (0..3); then the separator, then the text.
+    if (size == 0)
+        return 0;
+    const std::size_t sepLength = data[0] % 4;
+    if (size < 1 + sepLength)
+        return 0;
+    const QString separator = QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
+                                                static_cast<int>(sepLength));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1 + sepLength),
+                                           static_cast<int>(size - 1 - sepLength));
+    const QuasiSequence sequence(text, separator, 0);
+    for (const int key : sequence.getKeys())
+        if (key < QuasiSequence::LeftShiftDown || key > QuasiSequence::EndUp ||
+            key == QuasiSequence::MouseButtonPressed)
+            std::abort();
+    const unsigned validity = QuasiSequence::validateSequence(text, separator, 2, 5);
+    if (validity > QuasiSequence::UnrecognisedEvent)
+        std::abort();
+    if (validity == QuasiSequence::Valid &&
+        (sequence.getKeys().size() < 2 || sequence.getKeys().size() > 5))
+        std::abort();
+    return 0;
+}

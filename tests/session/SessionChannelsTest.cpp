@@ -1,0 +1,373 @@
+// The session's device channels against the loopback test sender: made at both
+// ends, released in order at disconnect; the audio format, USB redirection
+// across sessions, the master volume, and the plug-in channel registry.
+
+#include "SessionFixture.h"
+
+#include "AudioSession.h"
+#include "ClipboardManager.h"
+#include "ClipboardSession.h"
+#include "Exception.h"
+#include "KeybdMouseSession.h"
+#include "LogCapture.h"
+#include "MasterVolume.h"
+#include "MicSession.h"
+#include "SenderDeviceFactory.h"
+#include "SessionIce.h"
+#include "UsbManager.h"
+#include "UsbSession.h"
+#include "VirtualChannelSession.h"
+#include "VolumeControl.h"
+
+#include <ReceiverSessionIce.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SessionTest::connectWithDevices;
+using SessionTest::LinkedSession;
+using SessionTest::startSender;
+using SessionTest::waitUntil;
+
+std::vector<std::string> kindsAtSender(TestPeer::TestSender& sender)
+{
+    std::vector<std::string> kinds;
+    for (const TestPeer::SenderDeviceSessionPtr& device : sender.deviceFactory()->devices())
+        kinds.push_back(device->kind());
+    return kinds;
+}
+
+TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_report)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+
+    ASSERT_NE(session.createAudioSession(), nullptr);
+    ASSERT_NE(session.createMicSession(), nullptr);
+    Receiver::KeybdMouseSession* keys = session.createKeybdMouseSession();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(session.createUsbSession(), nullptr);
+    Receiver::ClipboardSession* clipboard = session.createClipboardSession();
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_EQ(session.getKeybdMouseSession(), keys);
+    EXPECT_EQ(session.getClipboardSession(), clipboard);
+    EXPECT_EQ(kindsAtSender(*sender), (std::vector<std::string>{"Speaker", "Mic", "KeybdMouse", "Usb", "Clipboard"}));
+    for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
+        EXPECT_TRUE(waitUntil([&] { return device->isConnected(); })) << device->kind();
+    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdMouseProxy());
+    const std::string clipboardId = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
+    const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
+    EXPECT_NE(std::find(clipboards.begin(), clipboards.end(), clipboardId), clipboards.end());
+
+    // The reports come while the channels and the factory still exist.
+    struct Probe
+    {
+        LinkedSession* session;
+        bool channelsThen = false;
+        int reports = 0;
+        void disconnected(EmbeddedDisconnectReason)
+        {
+            ++reports;
+            channelsThen = session->getKeybdMouseSession() && session->getClipboardSession() &&
+                           session->getDeviceFactory();
+        }
+    } probe{&session};
+    ZyrUtils::CSlot<Probe, EmbeddedDisconnectReason> slot(&probe, &Probe::disconnected);
+    ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_EQ(probe.reports, 1);
+    EXPECT_TRUE(probe.channelsThen);
+    EXPECT_EQ(session.getKeybdMouseSession(), nullptr);
+    EXPECT_EQ(session.getClipboardSession(), nullptr);
+    EXPECT_FALSE(session.getDeviceFactory());
+    for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
+        EXPECT_TRUE(waitUntil([&] { return !device->isConnected(); })) << device->kind() << " still paired";
+    const std::vector<std::string> after = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
+    EXPECT_EQ(std::find(after.begin(), after.end(), clipboardId), after.end());
+    session.destroyAllSessions(); // nothing left: any number of times
+    sender->stop();
+}
+
+TEST(SessionChannels, nothing_is_made_on_a_session_that_is_not_connected)
+{
+    LinkedSession session;
+    EXPECT_EQ(session.createAudioSession(), nullptr);
+    EXPECT_EQ(session.createMicSession(), nullptr);
+    EXPECT_EQ(session.createKeybdMouseSession(), nullptr);
+    EXPECT_EQ(session.createUsbSession(), nullptr);
+    EXPECT_EQ(session.createClipboardSession(), nullptr);
+    EXPECT_EQ(session.createVirtualChannelSession("plugin"), nullptr);
+    EXPECT_EQ(session.getClipboardSession(), nullptr);
+    EXPECT_FALSE(session.getDeviceFactory());
+    session.usbEnable(true);
+    session.destroyUsbSession();
+}
+
+TEST(SessionChannels, a_sender_refusing_usb_leaves_no_usb_channel)
+{
+    TestPeer::SenderScript script;
+    script.deviceRefusals["createVirtualUsbDevice"] = TestPeer::DeviceRefusal::SessionAuthorizeException;
+    auto sender = startSender(script);
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    {
+        TestSupport::LogCapture log(5);
+        EXPECT_THROW(session.createUsbSession(), ZyrCore::SessionAuthorizeException);
+        EXPECT_TRUE(log.contains("DEBUG - UsbSession::UsbSession() USB session not authorized!")) << log.text();
+        EXPECT_FALSE(log.contains("ERROR - ")) << log.text();
+    }
+    session.usbEnable(true); // no USB channel: nothing happens
+    EXPECT_TRUE(UsbManager::Instance()->devicesOf("").empty());
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+TEST(SessionChannels, a_wrapper_without_device_factory_fails_with_its_creation_line)
+{
+    LinkedSession session; // never connected: no device factory
+    TestSupport::LogCapture log(2);
+    EXPECT_THROW(Receiver::AudioSession audio(session), IceUtil::NullHandleException);
+    EXPECT_TRUE(log.contains("ERROR - AudioSession::AudioSession() Exception creating audio session. ")) << log.text();
+}
+
+TEST(SessionChannels, audio_format_goes_to_the_sender_once_both_values_are_known)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    Receiver::AudioSession* audio = session.createAudioSession();
+    ASSERT_NE(audio, nullptr);
+    audio->setEnable(true);
+    audio->setEnable(true); // the second changes nothing at the device session
+
+    struct Step
+    {
+        std::function<void()> call;
+        std::vector<std::string> formatsSoFar;
+    };
+    const std::vector<Step> steps{
+        {[&] { audio->setQuality(1); }, {}},
+        {[&] { audio->setStereo(true); }, {"2,16,22050"}},
+        {[&] { audio->setQuality(1); }, {"2,16,22050"}},
+        {[&] { audio->setStereo(false); }, {"2,16,22050", "1,16,22050"}},
+        {[&] { audio->setQuality(2); }, {"2,16,22050", "1,16,22050", "1,16,44100"}},
+        {[&] { audio->setQuality(7); }, {"2,16,22050", "1,16,22050", "1,16,44100", "1,16,22050"}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].call();
+        std::vector<std::string> formats;
+        for (const TestPeer::RecordedCall& call : sender->log().calls("Speaker.setRecorderFormat"))
+            formats.push_back(call.arguments);
+        EXPECT_EQ(formats, steps[i].formatsSoFar) << "after step " << i;
+    }
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+// A redirection driver whose devices and notices a test sets.
+class FakeUsbDriver final : public UsbDriver
+{
+public:
+    std::vector<std::string> devices;
+    bool isRegistered() const override { return true; }
+    std::vector<std::string> listDevices() const override { return devices; }
+    bool waitForHotPlug(std::chrono::milliseconds timeout, HotPlugNotice& notice) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
+            return false;
+        notice = m_notices.front();
+        m_notices.pop_front();
+        return true;
+    }
+    void plug(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_notices.push_back(HotPlugNotice{true, path});
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<HotPlugNotice> m_notices;
+};
+
+TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
+{
+    UsbManager* manager = UsbManager::Instance();
+    auto driver = std::make_shared<FakeUsbDriver>();
+    driver->devices = {"/dev/usb-a", "/dev/usb-b", "/dev/usb-c"};
+    manager->setDriver(driver);
+    EXPECT_TRUE(Receiver::UsbSession::isSupported());
+    auto sender = startSender();
+    LinkedSession first, second;
+    connectWithDevices(first, *sender);
+    connectWithDevices(second, *sender);
+    Receiver::UsbSession* firstUsb = first.createUsbSession();
+    Receiver::UsbSession* secondUsb = second.createUsbSession();
+    ASSERT_TRUE(firstUsb && secondUsb);
+
+    first.usbEnable(true);
+    EXPECT_TRUE(firstUsb->isEnabled());
+    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), driver->devices) << "plugged devices go at once";
+    first.usbEnable(true); // no second enumeration or connection
+    second.usbEnable(true);
+    EXPECT_TRUE(manager->devicesOf(secondUsb->getSessionId()).empty()) << "held devices stay where they are";
+
+    first.usbEnable(false);
+    EXPECT_FALSE(firstUsb->isEnabled());
+    EXPECT_TRUE(manager->devicesOf(firstUsb->getSessionId()).empty());
+    EXPECT_TRUE(manager->isHotPlugEnabled());
+    driver->plug("/dev/usb-d");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<std::string> held = manager->devicesOf(secondUsb->getSessionId());
+        return std::find(held.begin(), held.end(), "/dev/usb-d") != held.end();
+    })) << "the other session still hears the listener";
+
+    second.disconnect(DisconnectByReceiver); // the teardown switches USB off
+    EXPECT_FALSE(manager->isHotPlugEnabled());
+    first.disconnect(DisconnectByReceiver);
+    manager->setDriver(nullptr);
+    sender->stop();
+}
+
+TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
+{
+    UsbManager* manager = UsbManager::Instance();
+    auto driver = std::make_shared<FakeUsbDriver>();
+    manager->setDriver(driver);
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    Receiver::UsbSession* usb = session.createUsbSession();
+    ASSERT_NE(usb, nullptr);
+    session.usbEnable(true);
+    const std::string id = usb->getSessionId();
+    session.unlinkFromSender(true); // connection lost: not connected, teardown done
+    std::string path = "/dev/usb-late";
+    session.slotUsbDeviceConnected(path);
+    EXPECT_TRUE(manager->devicesOf(id).empty());
+    EXPECT_FALSE(manager->isHotPlugEnabled());
+    manager->setDriver(nullptr);
+    sender->stop();
+}
+
+// Records what the mixer is given.
+class RecordingVolume final : public ZyrAudio::MasterVolume
+{
+public:
+    explicit RecordingVolume(double* value) : m_value(value) {}
+    bool isOpen() const override { return true; }
+    double get() const override { return *m_value; }
+    void set(double volume) override { *m_value = volume; }
+
+private:
+    double* m_value;
+};
+
+TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
+{
+    double mixer = 0.5;
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(
+        std::unique_ptr<ZyrAudio::MasterVolume>(new RecordingVolume(&mixer)));
+    Receiver::VolumeControl volume;
+    const struct
+    {
+        int slider;
+        double mixer;
+    } cases[] = {{0, 0.0}, {49, 49 / 99.0}, {99, 1.0}, {100, 1.0}, {150, 1.0}, {-5, 0.0}};
+    for (const auto& c : cases) {
+        volume.setVolume(c.slider);
+        EXPECT_DOUBLE_EQ(mixer, c.mixer) << c.slider;
+    }
+    mixer = 0.505;
+    EXPECT_EQ(volume.getVolume(), 49);
+    mixer = 1.0;
+    EXPECT_EQ(volume.getVolume(), 99);
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(nullptr);
+}
+
+// A plug-in channel object with a chosen id.
+class FakeChannel final : public ZyrCore::VirtualChannelSessionIntf, public ZyrCore::SessionIce
+{
+public:
+    FakeChannel(const std::string& id, const std::string& type)
+        : SessionIce(SessionTest::facadeCommunicator(), nullptr), m_type(type)
+    {
+        m_sessionId = id;
+    }
+    std::string getType() const override { return m_type; }
+    void sendMsgAsync(const std::vector<char>&) override {}
+    void sendMsgSync(const std::vector<char>& message, std::vector<char>& reply) override { reply = message; }
+    void addPluginVirtualChannel(boost::shared_ptr<ZyrPlugin::IVirtualChannel>) override {}
+    void readyToSend() override {}
+    void notifyReadyToSend() override {}
+    bool isReadyToSend() const override { return false; }
+
+private:
+    std::string m_type;
+};
+
+TEST(SessionVirtualChannels, registry_announces_finds_and_removes_in_order)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    {
+        TestSupport::LogCapture log(2);
+        EXPECT_THROW(session.createVirtualChannelSession("plugin"), IceUtil::NullHandleException);
+        EXPECT_TRUE(log.contains("ERROR - VirtualChannelSession::VirtualChannelSession() Exception creating virtual "
+                                 "channel session. "))
+            << log.text();
+    }
+    EXPECT_TRUE(session.getVirtualChannels().empty());
+    EXPECT_THROW(session.getVirtualChannelSession("a"), ZyrUtilities::Exception);
+
+    struct Events
+    {
+        std::vector<std::string> seen;
+        LinkedSession* session;
+        void added(const std::string& id, const std::string& type) { seen.push_back("added " + id + " " + type); }
+        void removed(const std::string& id)
+        {
+            seen.push_back("removed " + id + " of " + std::to_string(session->getVirtualChannels().size()));
+        }
+    } events{{}, &session};
+    ZyrUtils::CSlot<Events, const std::string&, const std::string&> added(&events, &Events::added);
+    ZyrUtils::CSlot<Events, const std::string&> removed(&events, &Events::removed);
+    ZyrUtils::Connect(session.m_virtualChannelAddedSignal, added);
+    ZyrUtils::Connect(session.m_virtualChannelRemovedSignal, removed);
+
+    auto* a = new Receiver::VirtualChannelSession("", session, new FakeChannel("a", "t1"));
+    auto* b = new Receiver::VirtualChannelSession("", session, new FakeChannel("b", "t2"));
+    auto* a2 = new Receiver::VirtualChannelSession("", session, new FakeChannel("a", "t3"));
+    EXPECT_FALSE(Receiver::VirtualChannelSession::isSupported());
+    EXPECT_FALSE(a->isEnabled());
+    a->enable(true);
+    EXPECT_TRUE(a->isEnabled());
+    session.addVirtualChannelSession(a);
+    session.addVirtualChannelSession(b);
+    session.addVirtualChannelSession(a2);
+    EXPECT_EQ(session.getVirtualChannelSession("a"), a);
+    std::vector<Receiver::VirtualChannelSession*> copy = session.getVirtualChannels();
+    copy.clear();
+    EXPECT_EQ(session.getVirtualChannels().size(), 3u);
+
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"added a t1", "added b t2", "added a t3", "removed a of 0",
+                                                     "removed b of 0", "removed a of 0"}));
+    EXPECT_TRUE(session.getVirtualChannels().empty());
+    sender->stop();
+}
+
+} // namespace

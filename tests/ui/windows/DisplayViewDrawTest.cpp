@@ -1,0 +1,285 @@
+// The display view's drawing, read back from the X server: model paints, the
+// software cursor and its save-under, floor ownership, the Setup Mode tint and
+// the connection-warning overlay, and a resolution change racing image updates.
+
+#include "ViewFixture.h"
+
+#include "SettingKeys.h"
+#include "XvfbGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutexLocker>
+#include <QTest>
+
+
+#include <atomic>
+#include <thread>
+
+using namespace ViewTest;
+
+namespace {
+
+constexpr uint32_t kGrey = 0x404040;
+constexpr uint32_t kRed = 0xFF0000;
+
+class DisplayViewDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_X_DISPLAY();
+        view = makeSessionWithView(factory, session);
+        ASSERT_NE(nullptr, view);
+        cursors = factory.lastCursorFactory;
+        model = session->getDisplayModel();
+        ASSERT_TRUE(model->setResolution(200, 100));
+        processEvents();
+        view->move(0, 0);
+        keepContents(view->winId());
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        fillFrame(*model, 0, 0, 200, 100, kGrey);
+        model->end();
+        // Exposures still on their way (a loaded X server) are drawn before the test.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown(199, 99) == kGrey && shown(0, 0) == kGrey; }, 5000));
+        QTest::qWait(20);
+    }
+
+    void TearDown() override
+    {
+        delete view;  // no window adopted it: as its window would
+        session.reset();
+    }
+
+    // The software cursor of w x h at (x, y): AND black, XOR red.
+    void redCursorAt(int x, int y, int w = 4, int h = 4)
+    {
+        cursors->setMasks(w, h, 0x000000, kRed, false);
+        model->doUpdateCursorShape(Cursors::ICursorShapeData{});
+        model->updateCursorPosition(static_cast<short>(x), static_cast<short>(y));
+    }
+
+    uint32_t shown(int x, int y) { return windowPixel(view->winId(), x, y); }
+
+    SettingGuard settings;
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    Receiver::DisplayView* view = nullptr;
+    Receiver::DisplayModel* model = nullptr;
+    FakeCursorFactory* cursors = nullptr;
+};
+
+TEST_F(DisplayViewDraw, model_paint_shows_the_dirty_rectangle_of_the_frame_buffer)
+{
+    EXPECT_EQ(kGrey, shown(150, 50));
+    fillFrame(*model, 10, 10, 20, 20, 0x00FF00);
+    model->end();
+    EXPECT_EQ(0x00FF00u, shown(15, 15));
+    EXPECT_EQ(kGrey, shown(35, 35));
+    // Extents are reset after the paint: a paint with nothing dirty shows nothing new.
+    EXPECT_EQ(model->getDisplayWidth(), model->m_extentLeft);
+}
+
+TEST_F(DisplayViewDraw, software_cursor_moves_in_the_window_and_never_stays_in_the_frame_buffer)
+{
+    redCursorAt(20, 20);
+    EXPECT_EQ(kRed, shown(21, 21));
+    EXPECT_EQ(kGrey, framePixel(*model, 21, 21));
+    EXPECT_EQ(QRect(20, 20, 4, 4), view->cursorRect());
+
+    redCursorAt(60, 30);
+    EXPECT_EQ(QRect(20, 20, 4, 4), view->previousCursorRect());
+    EXPECT_EQ(kGrey, shown(21, 21)) << "old cursor erased";
+    EXPECT_EQ(kRed, shown(61, 31));
+    EXPECT_EQ(kGrey, framePixel(*model, 61, 31));
+
+    // A model paint draws the cursor over the new pixels, and restores them.
+    fillFrame(*model, 55, 25, 20, 20, 0x0000FF);
+    model->end();
+    EXPECT_EQ(kRed, shown(61, 31));
+    EXPECT_EQ(0x0000FFu, shown(70, 40));
+    EXPECT_EQ(0x0000FFu, framePixel(*model, 61, 31));
+}
+
+TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
+{
+    struct Case {
+        uint32_t andPixel, xorPixel;
+        bool alpha;
+        uint32_t expected;
+    } cases[] = {
+        {0xFFFFFF, 0x000000, false, kGrey},          // transparent
+        {0x000000, 0x00FF00, false, 0x00FF00},       // opaque green
+        {0xFFFFFF, 0xFFFFFF, false, 0xBFBFBF},       // inverted
+        {0, 0xFFFF0000u, true, kRed},                // opaque alpha
+        {0, 0x00FF0000u, true, kGrey},               // transparent alpha
+    };
+    int x = 5;
+    for (const Case& c : cases) {
+        cursors->setMasks(4, 4, c.andPixel, c.xorPixel, c.alpha);
+        model->doUpdateCursorShape(Cursors::ICursorShapeData{});
+        model->updateCursorPosition(static_cast<short>(x), 5);
+        EXPECT_EQ(c.expected, shown(x + 1, 6)) << std::hex << c.andPixel << " " << c.xorPixel;
+        EXPECT_EQ(kGrey, framePixel(*model, x + 1, 6));
+        x += 20;
+    }
+}
+
+TEST_F(DisplayViewDraw, save_under_is_reused_for_a_shape_of_the_same_size_only)
+{
+    redCursorAt(10, 10, 4, 4);
+    const Utilities::Bitmap* first = view->saveUnderBitmap();
+    ASSERT_NE(nullptr, first);
+    redCursorAt(12, 10, 4, 4);
+    EXPECT_EQ(first, view->saveUnderBitmap());
+    redCursorAt(12, 10, 8, 6);
+    ASSERT_NE(nullptr, view->saveUnderBitmap());
+    EXPECT_EQ(8, view->saveUnderBitmap()->getWidth());
+    EXPECT_EQ(6, view->saveUnderBitmap()->getHeight());
+}
+
+TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_keeps_the_rectangles)
+{
+    redCursorAt(30, 30);
+    cursors->dropMasks();
+    model->updateCursorPosition(70, 70);
+    EXPECT_EQ(QRect(30, 30, 4, 4), view->cursorRect());
+    fillFrame(*model, 0, 0, 200, 100, 0x123456);
+    model->end();
+    // A stale save-under is never written back over the new frame.
+    EXPECT_EQ(0x123456u, framePixel(*model, 31, 31));
+    EXPECT_EQ(0x123456u, shown(31, 31));
+}
+
+TEST_F(DisplayViewDraw, floor_owner_erases_the_software_cursor_and_resets_its_rectangles)
+{
+    redCursorAt(40, 40);
+    ASSERT_EQ(kRed, shown(41, 41));
+    model->doUpdateFloorOwner(true);
+    EXPECT_EQ(kGrey, shown(41, 41));
+    EXPECT_TRUE(view->cursorRect().isNull());
+    EXPECT_TRUE(view->previousCursorRect().isNull());
+    // While the local pointer owns the floor a position update draws nothing.
+    model->updateCursorPosition(80, 40);
+    EXPECT_EQ(kGrey, shown(81, 41));
+    model->doUpdateFloorOwner(false);
+    EXPECT_EQ(kRed, shown(81, 41));
+}
+
+TEST_F(DisplayViewDraw, exposure_shows_the_frame_buffer_without_the_cursor)
+{
+    redCursorAt(40, 40);
+    ASSERT_EQ(kRed, shown(41, 41));
+    view->repaint(30, 30, 30, 30);
+    EXPECT_EQ(kGrey, shown(41, 41));
+}
+
+TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
+{
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
+    view->setHighlightColor(0.5, 0, 0, 255);
+    view->setHighlightColorEnable(true);
+    EXPECT_EQ(1, view->decoratorCount());
+    const uint32_t tinted = shown(150, 80);
+    EXPECT_GT(tinted & 0xFF, 0x60u) << std::hex << tinted;
+
+    view->slotConnectionWarning(*session);
+    EXPECT_TRUE(view->isConnectionWarningShown());
+    EXPECT_EQ(3, view->decoratorCount());
+    view->slotConnectionWarning(*session);
+    EXPECT_EQ(3, view->decoratorCount()) << "a repeated warning stacks nothing";
+    const uint32_t warned = shown(150, 80);
+    EXPECT_GT((warned >> 16) & 0xFF, (tinted >> 16) & 0xFF) << std::hex << warned;
+
+    view->setHighlightColorEnable(false);
+    EXPECT_EQ(3, view->decoratorCount()) << "the tint does not change under the warning";
+
+    view->slotQuasiMode(true);  // Setup Mode while the warning shows
+    view->slotConnectionOk(*session);
+    EXPECT_FALSE(view->isConnectionWarningShown());
+    EXPECT_EQ(1, view->decoratorCount()) << "the fixed grey tint";
+    EXPECT_EQ(warned, shown(150, 80)) << "not redrawn until the next image update";
+    fillFrame(*model, 0, 0, 1, 1, kGrey);
+    model->end();  // the next paint covers the whole frame: grey 0x40 half toward 128
+    const uint32_t grey = shown(150, 80);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(0x60, int((grey >> shift) & 0xFF), 2) << std::hex << grey;
+}
+
+TEST_F(DisplayViewDraw, warning_with_the_gui_setting_off_changes_nothing)
+{
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "0");
+    view->slotConnectionWarning(*session);
+    EXPECT_FALSE(view->isConnectionWarningShown());
+    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_EQ(kGrey, shown(150, 80));
+}
+
+TEST_F(DisplayViewDraw, colorizer_tints_the_modified_rectangle_for_one_frame)
+{
+    view->enableColorizer(true);
+    fillFrame(*model, 10, 10, 30, 30, kGrey);
+    model->modifyRect(10, 10, 30, 30);
+    model->end();
+    const uint32_t tinted = shown(20, 20);
+    EXPECT_GT((tinted >> 16) & 0xFF, 0x90u) << std::hex << tinted;
+    EXPECT_EQ(kGrey, framePixel(*model, 20, 20));
+    model->end();  // the next frame erases the tint
+    EXPECT_EQ(kGrey, shown(20, 20));
+    view->enableColorizer(false);
+}
+
+TEST_F(DisplayViewDraw, resolution_change_resizes_the_view_on_the_gui_thread)
+{
+    std::thread ice([this] { model->setResolution(320, 240); });
+    ice.join();
+    EXPECT_EQ(QSize(200, 100), view->size()) << "no geometry change off the GUI thread";
+    processEvents();
+    EXPECT_EQ(QSize(320, 240), view->size());
+    EXPECT_EQ(QSize(320, 240), view->maximumSize());
+    model->setResolution(320, 240);  // the same size still posts the resize
+    view->resize(10, 10);
+    processEvents();
+    EXPECT_EQ(QSize(320, 240), view->size());
+}
+
+// Image updates on one thread and resolution changes on another, as two Ice
+// dispatch threads deliver them: every paint sees one whole frame buffer.
+TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
+{
+    redCursorAt(50, 50);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread updates([&] {
+        uint32_t colour = 1;
+        while (!stop) {
+            {
+                QMutexLocker lock(&model->mutex());
+                const int w = model->m_width, h = model->m_height;
+                fillFrame(*model, 0, 0, w, h, colour++);
+                model->modifyRect(0, 0, w, h);
+            }
+            model->updateCursorPosition(static_cast<short>(colour % 300), 50);
+            model->end();
+            ++frames;
+        }
+    });
+    std::thread resizes([&] {
+        for (int i = 0; i < 60; ++i)
+            model->setResolution(i % 2 ? 64 : 400, i % 2 ? 48 : 300);
+    });
+    resizes.join();
+    while (frames < 100)
+        std::this_thread::yield();
+    stop = true;
+    updates.join();
+    processEvents();
+    EXPECT_EQ(QSize(64, 48), view->size());
+    fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
+    cursors->dropMasks();
+    model->end();
+    EXPECT_EQ(0x00FF00u, shown(60, 40));
+}
+
+} // namespace

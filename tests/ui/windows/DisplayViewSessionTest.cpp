@@ -1,0 +1,244 @@
+// The display view's session side: the initial resolution it asks the sender
+// for, mouse synchronisation at connect, what a disconnect resets, the input it
+// hands to the keyboard-and-mouse channel, and the session's view seam.
+
+#include "ViewFixture.h"
+
+#include "DisplayViewStandIn.h"
+#include "LogCapture.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+#include "WindowMessages.h"
+#include "XvfbGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTest>
+
+using namespace ViewTest;
+using Receiver::Keys::SessionWindowX;
+using Receiver::Keys::SessionWindowY;
+
+namespace {
+
+class DisplayViewSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_X_DISPLAY();
+        view = makeSessionWithView(factory, session);
+        view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
+        Receiver::WindowMessages::install([this](int id) { messages.push_back(id); });
+        n = session->getId();
+        for (const char* templ : {Receiver::Keys::SessionIsPreferredResolutionEnabled,
+                                  Receiver::Keys::SessionPreferredResolutionWidth,
+                                  Receiver::Keys::SessionPreferredResolutionHeight, SessionWindowX, SessionWindowY})
+            table().addPerSessionProperty(templ, n);
+    }
+
+    void TearDown() override
+    {
+        Receiver::WindowMessages::install(nullptr);
+        delete view;
+        session.reset();
+    }
+
+    static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
+    std::string perSession(const char* templ) { return table().buildPerSessionPropertyName(templ, n); }
+    int intSetting(const char* templ) { return table().getProperty(perSession(templ))->slotGetValueAsInt(); }
+
+    SettingGuard settings;
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    Receiver::DisplayView* view = nullptr;
+    RecordingInput channel;
+    bool hasChannel = true;
+    std::vector<int> messages;
+    int n = 0;
+};
+
+struct SetupCase {
+    const char* name;
+    bool preferred;
+    bool matching;
+    bool refuse;
+    bool senderKeepsHeight;  // accepts the width only
+    int expectedWidth, expectedHeight;
+    int expectedMessages;
+    bool positionReset;
+};
+
+TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resolution)
+{
+    const QSize screen = screenSize();
+    const int screenWidth = screen.width(), screenHeight = screen.height();
+    const SetupCase cases[] = {
+        {"nothing asked", false, false, false, false, 800, 600, 0, false},
+        {"preferred accepted", true, false, false, false, 1280, 1024, 0, false},
+        {"preferred refused", true, true, true, false, 800, 600, 0, false},
+        {"preferred width only", true, false, false, true, 800, 600, 0, false},
+        {"matching accepted", false, true, false, false, screenWidth, screenHeight, 0, true},
+        {"matching refused", false, true, true, false, 800, 600, 1, false},
+        {"matching width only", false, true, false, true, 800, 600, 1, false},
+    };
+    for (const SetupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingGuard local;
+        local.set(perSession(Receiver::Keys::SessionIsPreferredResolutionEnabled), c.preferred ? "1" : "0");
+        local.set(perSession(Receiver::Keys::SessionPreferredResolutionWidth), "1280");
+        local.set(perSession(Receiver::Keys::SessionPreferredResolutionHeight), "1024");
+        local.setKey(Receiver::Keys::IsMatchReceiverResolutionEnabled, c.matching ? "1" : "0");
+        local.set(perSession(SessionWindowX), "40");
+        local.set(perSession(SessionWindowY), "30");
+        session->refuse = c.refuse;
+        session->answer = c.senderKeepsHeight ? [](int&, int& h) { h = 600; } : std::function<void(int&, int&)>();
+        messages.clear();
+        session->requests = 0;
+
+        int width = 800, height = 600;
+        view->setup(width, height);
+        EXPECT_EQ(c.expectedWidth, width);
+        EXPECT_EQ(c.expectedHeight, height);
+        EXPECT_EQ(c.expectedWidth, session->getDisplayModel()->getDisplayWidth());
+        EXPECT_EQ(c.expectedMessages, int(messages.size()));
+        if (c.expectedMessages) {
+            EXPECT_EQ(Receiver::WindowMessages::ResolutionNotMatched, messages.front());
+        }
+        EXPECT_EQ(c.positionReset ? 0 : 40, intSetting(SessionWindowX));
+        EXPECT_EQ(c.positionReset ? 0 : 30, intSetting(SessionWindowY));
+        EXPECT_EQ(c.preferred || c.matching ? 1 : 0, session->requests);
+        if (c.preferred) {
+            EXPECT_EQ(40, session->requestedX);
+        }
+        processEvents();
+        EXPECT_EQ(QSize(c.expectedWidth, c.expectedHeight), view->size());
+    }
+}
+
+TEST_F(DisplayViewSession, preferred_resolution_of_zero_is_never_requested)
+{
+    settings.set(perSession(Receiver::Keys::SessionIsPreferredResolutionEnabled), "1");
+    settings.set(perSession(Receiver::Keys::SessionPreferredResolutionWidth), "0");
+    int width = 800, height = 600;
+    view->setup(width, height);
+    EXPECT_EQ(0, session->requests);
+    EXPECT_EQ(800, width);
+}
+
+TEST_F(DisplayViewSession, connect_switches_mouse_sync_as_setting_and_sender_allow)
+{
+    struct {
+        const char* setting;
+        bool senderAccepts;
+        bool channel;
+        bool expected;
+    } cases[] = {{"1", true, true, true}, {"1", false, true, false}, {"0", true, true, false}, {"1", true, false, false}};
+    for (const auto& c : cases) {
+        SettingGuard local;
+        local.setKey(Receiver::Keys::IsMouseSyncEnabled, c.setting);
+        channel.senderAcceptsMouseSync = c.senderAccepts;
+        hasChannel = c.channel;
+        view->disconnected();
+        view->connected();
+        EXPECT_EQ(c.expected, view->isMouseSyncEnabled()) << c.setting << c.senderAccepts << c.channel;
+    }
+    view->disconnected();
+    EXPECT_FALSE(view->isMouseSyncEnabled());
+}
+
+TEST_F(DisplayViewSession, disconnect_drops_the_warning_overlay_without_redrawing)
+{
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
+    view->slotConnectionWarning(*session);
+    ASSERT_TRUE(view->isConnectionWarningShown());
+    view->disconnected();
+    EXPECT_FALSE(view->isConnectionWarningShown());
+    EXPECT_EQ(0, view->decoratorCount());
+}
+
+TEST_F(DisplayViewSession, ctrl_alt_del_and_focus_loss_reach_the_channel_only_when_there_is_one)
+{
+    session->slotSendCtrlAltDel();  // not connected: the session sends nothing
+    view->slotSendCtrlAltDel();
+    view->slotQuasiSequenceActivated(1);
+    view->slotQuasiSequenceActivated(2);
+    view->slotQuasiSequenceActivated(7);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(view, &out);
+    EXPECT_EQ((std::vector<std::string>{"sendCtrlAltDel", "sendCtrlAltDel", "sendCtrlAltDel", "releaseAllKeys",
+                                        "releaseAllMouseButtons"}),
+              channel.calls);
+    hasChannel = false;
+    channel.calls.clear();
+    view->slotSendCtrlAltDel();
+    QApplication::sendEvent(view, &out);
+    EXPECT_TRUE(channel.calls.empty());
+}
+
+TEST_F(DisplayViewSession, setup_mode_releases_input_and_follows_the_setting)
+{
+    std::vector<bool> emitted;
+    QObject::connect(view, &Receiver::DisplayView::signalQuasiMode, [&](bool on) { emitted.push_back(on); });
+    view->slotQuasiSequenceActivated(0);
+    EXPECT_TRUE(view->isQuasiMode());
+    EXPECT_EQ(1, view->decoratorCount());
+    EXPECT_EQ((std::vector<std::string>{"releaseAllKeys", "releaseAllMouseButtons"}), channel.calls);
+    view->slotQuasiSequenceDeactivated(0);
+    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_EQ((std::vector<bool>{true, false}), emitted);
+
+    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "0");
+    view->slotQuasiMode(true);
+    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_EQ(2u, emitted.size());
+}
+
+TEST_F(DisplayViewSession, lock_keys_are_pushed_after_focus_in_through_a_posted_event)
+{
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(view, &in);
+    EXPECT_TRUE(channel.calls.empty());
+    processEvents();
+    EXPECT_EQ((std::vector<std::string>{"updateToggleKeyStates"}), channel.calls);
+}
+
+TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
+{
+    TestSupport::LogCapture log(2);
+    settings.setKey(Receiver::Keys::HotkeysIsGameModeEnabled, "1");
+    view->toggleGameMode();
+    view->toggleGameMode();
+    int lines = 0;
+    for (const std::string& line : log.lines())
+        lines += line.find("DisplayView::toggleGameMode: game mode not supported on sender") != std::string::npos;
+    EXPECT_EQ(2, lines);
+}
+
+// The seam: sessions made with the windows' factory get a real view widget,
+// which the session deletes when no window adopted it; without a factory the
+// stand-in.
+TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
+{
+    REQUIRE_X_DISPLAY();
+    QPointer<QWidget> widget;
+    {
+        Receiver::DisplayViewFactory views;
+        Receiver::IDisplayViewFactory::install(&views);
+        ScriptedSession session;
+        Receiver::IDisplayViewFactory::install(nullptr);
+        widget = session.getDisplayViewWidget();
+        ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
+    }
+    EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
+    ScriptedSession plain;
+    EXPECT_EQ(nullptr, plain.getDisplayViewWidget());
+    EXPECT_NE(nullptr, dynamic_cast<Receiver::DisplayViewStandIn*>(plain.displayView()));
+}
+
+} // namespace

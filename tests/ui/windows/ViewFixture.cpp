@@ -1,0 +1,207 @@
+#include "ViewFixture.h"
+
+#include "BitmapUtilities.h"
+#include "QProperty.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QX11Info>
+
+#include <stdexcept>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/Xcomposite.h>
+
+namespace ViewTest {
+
+void FakeCursorFactory::setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha)
+{
+    m_and = std::make_unique<Utilities::MemoryBitmap>(w, h);
+    m_xor = std::make_unique<Utilities::MemoryBitmap>(w, h);
+    Utilities::BitmapUtilities::fillRect(m_and.get(), 0, 0, w, h, andPixel);
+    Utilities::BitmapUtilities::fillRect(m_xor.get(), 0, 0, w, h, xorPixel);
+    m_width = static_cast<short>(w);
+    m_height = static_cast<short>(h);
+    m_alpha = alpha;
+}
+
+void FakeCursorFactory::dropMasks()
+{
+    m_and.reset();
+    m_xor.reset();
+}
+
+std::unique_ptr<Cursors::ICursorFactory> TestViewFactory::createCursorFactory()
+{
+    auto factory = std::make_unique<FakeCursorFactory>();
+    lastCursorFactory = factory.get();
+    return factory;
+}
+
+Receiver::ISessionDisplayView* TestViewFactory::createDisplayView(Receiver::IReceiverSession& session,
+                                                                  Receiver::DisplayModel* model)
+{
+    return m_views.createDisplayView(session, model);
+}
+
+Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session)
+{
+    Receiver::IDisplayViewFactory::install(&factory);
+    session = std::make_unique<ScriptedSession>();
+    Receiver::IDisplayViewFactory::install(nullptr);
+    return static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+}
+
+void ScriptedSession::setDisplayResolution(int x, int y, int width, int height)
+{
+    ++requests;
+    requestedX = x;
+    requestedY = y;
+    if (refuse)
+        throw std::runtime_error("refused");
+    m_width = width;
+    m_height = height;
+    if (answer)
+        answer(m_width, m_height);
+}
+
+void ScriptedSession::getDisplayResolution(int* width, int* height)
+{
+    *width = m_width;
+    *height = m_height;
+}
+
+bool RecordingInput::handleXEvent(XEvent* event)
+{
+    switch (event->type) {
+    case KeyPress:
+    case KeyRelease: {
+        const KeySym keysym = XkbKeycodeToKeysym(QX11Info::display(), static_cast<KeyCode>(event->xkey.keycode), 0, 0);
+        const char* name = XKeysymToString(keysym);
+        calls.push_back(std::string(event->type == KeyPress ? "key+ " : "key- ") + (name ? name : "?"));
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        calls.push_back(std::string(event->type == ButtonPress ? "button+ " : "button- ") +
+                        std::to_string(event->xbutton.button));
+        break;
+    case MotionNotify:
+        calls.push_back("motion " + std::to_string(event->xmotion.x) + " " + std::to_string(event->xmotion.y));
+        break;
+    default:
+        calls.push_back("event " + std::to_string(event->type));
+    }
+    return true;
+}
+
+bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym)
+{
+    Display* display = QX11Info::display();
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = static_cast<Window>(view.winId());
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    event.xkey.same_screen = True;
+    return view.x11Event(&event);
+}
+
+bool RecordingInput::setMouseSync(bool on)
+{
+    calls.push_back(on ? "setMouseSync on" : "setMouseSync off");
+    return on && senderAcceptsMouseSync;
+}
+
+void RecordingInput::syncMouse(int x, int y)
+{
+    calls.push_back("syncMouse " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void keepContents(unsigned long topLevelWindow)
+{
+    Display* display = QX11Info::display();
+    int event = 0, error = 0;
+    if (XCompositeQueryExtension(display, &event, &error))
+        XCompositeRedirectWindow(display, static_cast<Window>(topLevelWindow), CompositeRedirectAutomatic);
+    XSync(display, False);
+}
+
+uint32_t windowPixel(unsigned long window, int x, int y)
+{
+    Display* display = QX11Info::display();
+    XSync(display, False);
+    XImage* image = XGetImage(display, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xDEADBEEF;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0x00FFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
+
+void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32_t pixel)
+{
+    QMutexLocker lock(&model.mutex());
+    Utilities::BitmapUtilities::fillRect(model.m_frameBuffer.get(), x, y, w, h, pixel);
+    model.updateExtents(x, y, w, h);
+}
+
+uint32_t framePixel(Receiver::DisplayModel& model, int x, int y)
+{
+    QMutexLocker lock(&model.mutex());
+    const auto* bits = reinterpret_cast<const uint32_t*>(model.m_frameBuffer->bits());
+    return bits[y * model.m_frameBuffer->getWidth() + x] & 0x00FFFFFFu;
+}
+
+bool overrideRedirect(unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(QX11Info::display(), static_cast<Window>(window), &attributes))
+        return false;
+    return attributes.override_redirect;
+}
+
+QSize screenSize()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return QSize();
+    const QSize size(XDisplayWidth(display, XDefaultScreen(display)), XDisplayHeight(display, XDefaultScreen(display)));
+    XCloseDisplay(display);
+    return size;
+}
+
+void processEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+SettingGuard::~SettingGuard()
+{
+    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+        if (ZyrUtilities::QProperty* property = table.getProperty(it->first))
+            property->slotSetValue(it->second);
+}
+
+void SettingGuard::set(const std::string& fullName, const std::string& value)
+{
+    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    ZyrUtilities::QProperty* property = table.getProperty(fullName);
+    if (!property)
+        throw std::runtime_error("no setting " + fullName);
+    m_saved.emplace_back(fullName, property->slotGetValue());
+    property->slotSetValue(value);
+}
+
+void SettingGuard::setKey(const std::string& key, const std::string& value)
+{
+    set(Receiver::UserProperties::fullName(key), value);
+}
+
+} // namespace ViewTest

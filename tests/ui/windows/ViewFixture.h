@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "DisplayModel.h"
+#include "DisplayView.h"
+#include "DisplayViewFactory.h"
+#include "ICursorFactory.h"
+#include "IKeybdMouseInput.h"
+#include "ReceiverSession.h"
+
+#include <QCursor>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ViewTest {
+
+// Software-cursor masks a test chooses, as heap bitmaps: the display model asks
+// its cursor factory for them.
+class FakeCursorFactory final : public Cursors::ICursorFactory
+{
+public:
+    QCursor* createCursor(const Cursors::ICursorShapeData&) override { return &m_cursor; }
+    short getWidth() const override { return m_width; }
+    short getHeight() const override { return m_height; }
+    short getHotX() const override { return 0; }
+    short getHotY() const override { return 0; }
+    bool hasAlpha() const override { return m_alpha; }
+    void destroyOldCursor() override {}
+    Utilities::Bitmap* getCursorAndMaskBitmap() override { return m_and.get(); }
+    Utilities::Bitmap* getCursorXorMaskBitmap() override { return m_xor.get(); }
+
+    // Masks of w x h filled with the two pixel values; alpha: blend the XOR mask.
+    void setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha);
+    void dropMasks();
+
+private:
+    QCursor m_cursor{Qt::CrossCursor};
+    std::unique_ptr<Utilities::Bitmap> m_and;
+    std::unique_ptr<Utilities::Bitmap> m_xor;
+    short m_width = 0;
+    short m_height = 0;
+    bool m_alpha = false;
+};
+
+// The windows' view factory, with the fake cursor factory above for the model.
+class TestViewFactory final : public Receiver::IDisplayViewFactory
+{
+public:
+    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
+    Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session,
+                                                     Receiver::DisplayModel* model) override;
+    FakeCursorFactory* lastCursorFactory = nullptr;
+
+private:
+    Receiver::DisplayViewFactory m_views;
+};
+
+// A session (not connected) whose sender answers the resolution calls as the
+// test says, and whose codec losslessness and lens the test sets.
+class ScriptedSession final : public Receiver::ReceiverSession
+{
+public:
+    ScriptedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
+
+    void setDisplayResolution(int x, int y, int width, int height) override;
+    void getDisplayResolution(int* width, int* height) override;
+    bool isCodecLossless() const override { return lossless; }
+
+    // The sender's answer to a request: the size it then reports.
+    std::function<void(int& width, int& height)> answer;
+    bool refuse = false;
+    bool lossless = false;
+    int requests = 0;
+    int requestedX = -1, requestedY = -1;
+
+private:
+    int m_width = 0, m_height = 0;
+};
+
+// Makes session through factory (installed for that moment only) and returns
+// its display view, which no window has adopted yet.
+Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session);
+
+// Records the keyboard-and-mouse channel calls of a view.
+class RecordingInput final : public Receiver::IKeybdMouseInput
+{
+public:
+    bool handleXEvent(XEvent*) override;
+    void releaseAllKeys() override { calls.push_back("releaseAllKeys"); }
+    void releaseAllMouseButtons() override { calls.push_back("releaseAllMouseButtons"); }
+    void sendCtrlAltDel() override { calls.push_back("sendCtrlAltDel"); }
+    bool setMouseSync(bool on) override;
+    void syncMouse(int x, int y) override;
+    void updateToggleKeyStates() override { calls.push_back("updateToggleKeyStates"); }
+
+    std::vector<std::string> calls;
+    bool senderAcceptsMouseSync = true;
+};
+
+// Gives the top-level window off-screen storage of its own (Composite), so that
+// other tests' windows on the same X display cannot cover what is read back.
+void keepContents(unsigned long topLevelWindow);
+// Gives view a key press or release of keysym, as the X server would; returns
+// whether the view consumed it.
+bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym);
+// The pixel (0x00RRGGBB) of window at (x, y), read back from the X server.
+uint32_t windowPixel(unsigned long window, int x, int y);
+// Fills (x, y, w, h) of the model's frame buffer with pixel, marked dirty.
+void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32_t pixel);
+uint32_t framePixel(Receiver::DisplayModel& model, int x, int y);
+// The window's override-redirect attribute, read from the X server.
+bool overrideRedirect(unsigned long window);
+// The default X screen's size.
+QSize screenSize();
+// Runs the GUI thread's pending events.
+void processEvents();
+
+// Settings the tests change, put back at the end of the test.
+class SettingGuard
+{
+public:
+    ~SettingGuard();
+    void set(const std::string& fullName, const std::string& value);
+    void setKey(const std::string& key, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+} // namespace ViewTest
