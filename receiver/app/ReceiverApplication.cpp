@@ -448,6 +448,8 @@ int ReceiverApplication::runWithQt()
 
         UsbManager::Instance();
 
+        UIDirector::setDirectoryReLogin(
+            [] { DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory(); });
         // Sessions made from here on get real display views; the windows show
         // their messages through the catalogue.
         static DisplayViewFactory displayViews;

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>Error</name>
+    <name>QObject</name>
     <message>
         <source>Directory not found or can&apos;t access!</source>
         <translation>Verzeichnis nicht gefunden oder nicht zugänglich!</translation>

@@ -118,7 +118,13 @@ void ReceiverSession::setAuthenticatorId(const QString& id)
 
 Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& reconnectInfo)
 {
-    m_isFirstConnectAttempt = false;
+    // The first attempt ends with this link, up or failed: the log-in inside it
+    // may still answer from the session's stored credentials.
+    struct AttemptEnd
+    {
+        bool& isFirstAttempt;
+        ~AttemptEnd() { isFirstAttempt = false; }
+    } attemptEnd{m_isFirstConnectAttempt};
     {
         QMutexLocker lock(&m_imageRequestMutex);
         m_requestFullUpdate = true;

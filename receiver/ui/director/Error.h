@@ -1,29 +1,69 @@
 #pragma once
 
+#include <QString>
+
+class QMessageBox;
 class QWidget;
 
 namespace Receiver {
 
-// The catalogue of user messages, in its first form: the messages the start-up
-// shows. The UI director work adds the rest of the catalogue behind the same call.
+// The catalogue of user messages: every message box that reports a failure or a
+// rejected input. A caller names the message by id, the window it belongs to (or
+// none) and whether it waits; the catalogue gives the rich text, the icon and the
+// modality, and the box is always built and shown on the GUI thread.
 class Error final
 {
 public:
+    // Numbers are fixed: callers may pass them as plain ints.
     enum ErrorId {
+        ConnectionLost = 0,
+        UnableToConnect = 1,
+        AuthenticationFailed = 2,
         DirectoryNotFound = 3,
         UserNotFoundInDirectory = 4,
+        AuthorizationFailed = 6,
+        EsAuthenticationFailed = 14,
         EsSessionNotCreated = 15,
         EsLookupFailed = 16,
         EsNoSystemsAssigned = 17,
+        SetupModeSequenceTooShort = 18,
+        SetupModeSequenceTooLong = 19,
+        SetupModeSequenceBadKeys = 20,
+        SetupModeSpaceWithoutModifier = 21,
+        SetupModeSequenceReset = 22,
+        SetupModeSequenceDisabled = 23,
+        ConsoleEnabled = 24,
+        BrowserNotFound = 25,
+        InvalidBrowser = 26,
+        BrowserNotStarted = 27,
+        HelpFileNotFound = 28,
+        DnsLookupFailed = 29,
+        ConnectTimeout = 30,
+        ResolutionNotMatched = 31,
+        PasswordTooShort = 32,
+        PasswordChangeRequired = 33,
+        OldPasswordInvalid = 34,
+        PasswordChangeFailed = 35,
+        PasswordsDoNotMatch = 36,
     };
 
-    // The catalogue text of id; empty for an id not in the catalogue.
-    static const char* text(int id);
+    Error() = delete;
 
-    // Shows the message of id (an information box), posted to the GUI thread when
-    // async is set, at once otherwise (GUI thread then). With message dialogs off
-    // (Globals::isShowGuiDialogs) only ids 32 to 36 and 39 to 41 are shown. The
-    // text is also logged at INFO.
+    // The message's rich text, each sentence translated in the context QObject;
+    // empty for an id the catalogue does not list. Any thread.
+    static QString getErrorString(ErrorId id);
+    // Gives box the message's icon and modality, a minimum width of 300 pixels
+    // and its text. GUI thread.
+    static void setupMessageBox(QMessageBox* box, ErrorId id);
+    // True for the password-change messages (32 to 36), shown even while message
+    // dialogs are off.
+    static bool isAlwaysShown(int id);
+
+    // Shows message id over parent (or on top of everything, with the program
+    // icon, when parent is null). async: returns at once; otherwise returns once
+    // the GUI thread has handled it (a modal box: once the user closed it). With
+    // message dialogs off (Globals::isShowGuiDialogs) only 32 to 36 are shown.
+    // Any thread; never throws. The id and the text are logged at INFO.
     static void error(int id, QWidget* parent, bool async);
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+namespace Receiver {
+
+// What a waiting worker thread and the GUI thread share for one prompt: the
+// answer fields of the derived record, the done flag (set last, with release
+// order, so the answer is complete when the worker sees it) and the director's
+// abandon flag (set when the director goes: a prompt not yet shown is skipped).
+struct PromptState
+{
+    explicit PromptState(std::shared_ptr<std::atomic<bool>> abandonedFlag) : abandoned(std::move(abandonedFlag)) {}
+    virtual ~PromptState() = default;
+
+    std::atomic<bool> done{false};
+    std::shared_ptr<std::atomic<bool>> abandoned;
+};
+
+// Carries one prompt to the GUI thread: the worker makes it, hands it over with
+// handOverPrompt and waits; on the GUI thread customEvent shows the dialog (unless
+// the prompt was abandoned meanwhile), marks the state done and deletes the
+// carrier later. The worker never touches the carrier after the hand-over, so the
+// carrier dies on its own thread whether or not anyone still waits.
+class PromptCarrier : public QObject
+{
+public:
+    PromptCarrier(int eventType, std::shared_ptr<PromptState> state)
+        : m_eventType(eventType), m_state(std::move(state))
+    {
+    }
+
+protected:
+    void customEvent(QEvent* event) override;
+    // Shows the dialog and fills in the answer. GUI thread.
+    virtual void showPrompt() = 0;
+
+private:
+    int m_eventType;
+    std::shared_ptr<PromptState> m_state;
+};
+
+// Moves carrier to the GUI thread, hands event to it (in place on the GUI
+// thread) and waits, polling every 80 ms, until the prompt is done. Returns true
+// when answered; false when the prompt was abandoned (the director went, or the
+// application is closing), and then at once. Takes ownership of both.
+bool handOverPrompt(QObject* carrier, QEvent* event, const PromptState& state);
+
+} // namespace Receiver

@@ -1,0 +1,284 @@
+// The window side of the UI director: putting sessions into windows and taking
+// them out, the session-signal wiring, Setup Mode and focus.
+#include "UIDirector.h"
+
+#include "ControlPanelStandIn.h"
+#include "DisplayModel.h"
+#include "Globals.h"
+#include "IReceiverSession.h"
+#include "Logger.h"
+#include "SessionSettingHandlers.h"
+#include "SessionWindowStandIn.h"
+#include "SettingKeys.h"
+#include "UserProperties.h"
+
+namespace Receiver {
+
+using ZyrUtilities::utf8;
+
+namespace {
+
+// The per-session settings the director reads; the window adds its own.
+const char* const sessionTemplates[] = {
+    Keys::SessionPreferredResolutionWidth, Keys::SessionPreferredResolutionHeight,
+    Keys::SessionIsPreferredResolutionEnabled, Keys::SessionWindowCaption, Keys::SessionClipboardIsEnabled,
+    Keys::SessionIsConnectOnStartup, Keys::SessionHostname, Keys::SessionUsername, Keys::SessionPassword,
+    Keys::SessionPasswordFormat,
+};
+
+} // namespace
+
+void UIDirector::activateSession(IReceiverSession& session)
+{
+    auto* window = new DisplayViewWindow(*this);
+    connect(&session, &IReceiverSession::signalLensModified, window, &DisplayViewWindow::slotLensModified,
+            Qt::DirectConnection);
+    connect(&session, &IReceiverSession::signalCodecChanged, window, &DisplayViewWindow::slotCodecChanged,
+            Qt::DirectConnection);
+    connect(&session, &IReceiverSession::signalCodecChanged, this, &UIDirector::slotCodecChanged,
+            Qt::DirectConnection);
+    connect(&session, &IReceiverSession::signalExperienceModeNotSupported, this,
+            &UIDirector::slotExperienceModeNotSupported, Qt::DirectConnection);
+    DisplayView* view = session.getDisplayViewWidget();
+    const int n = session.getId();
+    for (const char* templ : sessionTemplates)
+        m_properties->addPerSessionProperty(templ, n);
+
+    m_stats[n] = std::make_shared<StatsAccumulator>();
+    m_sessions[n] = &session;
+    m_windows[n] = window;
+    m_windowNumbers[window] = n;
+    if (view)
+        m_viewWindows[view] = window;
+    m_views[n] = view;
+    m_models[n] = session.getDisplayModel();
+    window->setDisplayViewWidget(view);
+
+    const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
+    const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
+    initSessionSignals(n);
+    window->setWindowTitle(caption.isEmpty() ? session.GetHostName().toLower() : caption);
+
+    const std::string colorText = textSetting(Keys::ConnectionWarningColor).toStdString();
+    if (m_connectionWarningColor != 0) {
+        ZLOG_DEBUG("ConnectionWarningColor set: " << utf8(colorText));
+        window->setConnectionWarningColor(m_connectionWarningColor);
+    } else {
+        ZLOG_DEBUG("ConnectionWarningColor set to 0; input string: " << utf8(colorText));
+    }
+    session.setErrorTimeout(intSetting(Keys::NetworkTimeoutError, 30000));
+    session.setWarnTimeout(intSetting(Keys::NetworkTimeoutWarning, 5000));
+    ++m_activeSessionCount;
+
+    applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
+    applyMutable(*m_audioIsFollowsFocusEnabledHandler, "Audio.IsFollowsFocusEnabled.IsMutable");
+    applyValue(*m_isGlobalImageUpdateEnabledHandler, Keys::IsGlobalImageUpdateEnabled);
+    applyValue(*m_isMatchReceiverResolutionEnabledHandler, Keys::IsMatchReceiverResolutionEnabled);
+    applyValue(*m_isMatchReceiverPhysicalDisplaysEnabledHandler, Keys::IsMatchReceiverPhysicalDisplaysEnabled);
+
+    if (Globals::isTraderReceiver || Globals::isEnterpriseReceiver)
+        return;
+    const ZyrUtilities::QProperty* onStartup = sessionSetting(Keys::SessionIsConnectOnStartup, n);
+    const ZyrUtilities::QProperty* host = sessionSetting(Keys::SessionHostname, n);
+    if (onStartup && host && onStartup->slotGetValueAsBool())
+        connectToSender(session, host->slotGetValueAsQString().toUtf8().toStdString());
+}
+
+void UIDirector::deactivateSession(IReceiverSession& session)
+{
+    const int n = session.getId();
+    // The session stops before its window and view go, so no Ice thread draws
+    // into them; it reports to the director no more.
+    if (session.isConnected() || session.isConnecting())
+        session.disconnect(DisconnectByReceiver);
+    QObject::disconnect(&session, nullptr, this, nullptr);
+
+    m_models.erase(n);
+    const auto view = m_views.find(n);
+    if (view != m_views.end()) {
+        m_viewWindows.erase(view->second);
+        m_views.erase(view);
+    }
+    DisplayViewWindow* window = nullptr;
+    const auto found = m_windows.find(n);
+    if (found != m_windows.end()) {
+        window = found->second;
+        m_windowNumbers.erase(window);
+        m_windows.erase(found);
+    }
+    m_audioSessions.erase(n);
+    m_clipboardSessions.erase(n);
+    m_micSessions.erase(n);
+    if (m_sessions.erase(n))
+        --m_activeSessionCount;
+    m_stats.erase(n);
+    if (window == m_focusedWindow)
+        m_focusedWindow = nullptr;
+    delete window;
+
+    applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
+    applyMutable(*m_audioIsFollowsFocusEnabledHandler, "Audio.IsFollowsFocusEnabled.IsMutable");
+}
+
+void UIDirector::initSessionSignals(int n)
+{
+    IReceiverSession* session = m_sessions.at(n);
+    DisplayViewWindow* window = m_windows.at(n);
+    using S = IReceiverSession;
+    const Qt::ConnectionType direct = Qt::DirectConnection;
+    connect(session, &S::signalConnectionError, this, &UIDirector::slotConnectionError, direct);
+    connect(session, &S::signalDisconnectBySender, this, &UIDirector::slotDisconnectBySender, direct);
+    connect(session, &S::signalReconnect, this, &UIDirector::slotReconnect, direct);
+    connect(session, &S::signalDisconnecting, this, &UIDirector::slotDisconnecting, direct);
+    connect(session, &S::signalDisconnected, this, &UIDirector::slotDisconnected, direct);
+    connect(session, &S::signalNotAuthenticatedException, this, &UIDirector::slotNotAuthenticatedException, direct);
+    connect(session, &S::signalNotAuthorizedException, this, &UIDirector::slotNotAuthorizedException, direct);
+    connect(session, &S::signalAuthenticationCancelled, this, &UIDirector::slotAuthenticationCancelled, direct);
+    connect(session, &S::signalUnableToConnect, this, &UIDirector::slotUnableToConnect, direct);
+    connect(session, &S::signalRaskConsoleEnabledException, this, &UIDirector::slotRaskConsoleEnabledException,
+            direct);
+    connect(session, &S::signalConnected, this, &UIDirector::slotConnected, direct);
+    connect(session, &S::signalReconnected, this, &UIDirector::slotReconnected, direct);
+    connect(session, &S::signalAuthorizing, this, &UIDirector::slotAuthorizing, direct);
+    connect(session, &S::signalAuthenticating, this, &UIDirector::slotAuthenticating, direct);
+    connect(session, &S::signalGetPamResponse, this, &UIDirector::slotGetPamResponse, direct);
+    connect(session, &S::signalGetUsernamePassword, this, &UIDirector::slotGetUsernamePassword, direct);
+    connect(session, &S::signalGetNewPassword, this, &UIDirector::slotGetNewPassword, direct);
+    connect(session, &S::signalPasswordChangeRequired, this, &UIDirector::slotPasswordChangeRequired, direct);
+    connect(session, &S::signalPasswordChangeFailure, this, &UIDirector::slotPasswordChangeFailure, direct);
+    connect(session, &S::signalOldPasswordInvalid, this, &UIDirector::slotOldPasswordInvalid, direct);
+    connect(session, &S::signalNewPasswordTooShort, this, &UIDirector::slotNewPasswordTooShort, direct);
+    connect(session, &S::signalConnectTimeout, this, &UIDirector::slotConnectTimeout, direct);
+    connect(session, &S::signalDnsLookupFailed, this, &UIDirector::slotDnsLookupFailed, direct);
+    connect(session, &S::signalConnectionOk, window, &DisplayViewWindow::slotConnectionOk, direct);
+    connect(session, &S::signalConnectionWarning, window, &DisplayViewWindow::slotConnectionWarning, direct);
+    connect(session, &S::signalQuasiMode, this, &UIDirector::slotQuasiMode, direct);
+    connect(session, &S::signalQuasiKey, this, &UIDirector::slotQuasiKey, direct);
+    connect(session->getDisplayModel(), &DisplayModel::signalResolutionModified, window,
+            &DisplayViewWindow::slotResolutionModified, direct);
+    connect(window, &DisplayViewWindow::signalMoveEvent, this, &UIDirector::slotSaveDisplayViewWindowPositions,
+            direct);
+    connect(window, &DisplayViewWindow::signalCycleSessionWindows, this, &UIDirector::slotCycleSessionWindows,
+            direct);
+}
+
+// ---- Setup Mode, menubars, focus ----
+
+void UIDirector::enableQuasiMode(bool on)
+{
+    if (on == m_isQuasiMode)
+        return;
+    if (!m_isQuasiModeFromView && !m_isMenubarToggled)
+        showMenubars(on);
+    m_isQuasiMode = on;
+    m_controlPanel->slotQuasiMode(on);
+    for (const auto& entry : m_windows)
+        entry.second->slotQuasiMode(on);
+}
+
+void UIDirector::slotQuasiMode(bool on)
+{
+    if (on == m_isQuasiMode)
+        return;
+    m_isQuasiModeFromView = on;
+    enableQuasiMode(on);
+    m_controlPanel->slotQuasiMode(on);
+}
+
+void UIDirector::slotQuasiKey(int key)
+{
+    DisplayViewWindow* focused = nullptr;
+    for (const auto& entry : m_windows) {
+        if (entry.second->hasFocus() || entry.second->isActiveWindow()) {
+            focused = entry.second;
+            break;
+        }
+    }
+    switch (key) {
+    case 'C':
+    case 'c':
+        if (focused)
+            disconnect(focused);
+        break;
+    case 'M':
+    case 'm':
+        if (Globals::isGuiEnabled)
+            focusWindow(m_controlPanel);
+        break;
+    case 'N':
+    case 'n':
+        if (focused)
+            focused->showMinimized();
+        break;
+    case 'H':
+    case 'h':
+        m_isMenubarToggled = !m_isMenubarToggled;
+        for (const auto& entry : m_windows)
+            entry.second->toggleMenubar();
+        break;
+    default: {
+        const int n = key - 0x31;
+        if (n < 0 || n > 9)
+            break;
+        const auto found = m_sessions.find(n);
+        if (found != m_sessions.end() && found->second->isConnected())
+            focusWindow(m_windows.at(n));
+        break;
+    }
+    }
+}
+
+void UIDirector::showMenubars(bool show)
+{
+    for (const auto& entry : m_windows)
+        entry.second->showMenubar(show);
+}
+
+void UIDirector::slotSaveDisplayViewWindowPositions()
+{
+    // Pairs at 2n and 2n + 1 for session n, as a window placed later reads them;
+    // a gap keeps the positions stored there before.
+    ZyrUtilities::QProperty* positions = setting(Keys::RecentWindowPositions);
+    if (!positions || m_windows.empty())
+        return;
+    std::vector<int> values = positions->slotGetValueAsIntVector();
+    const std::size_t needed = 2 * static_cast<std::size_t>(m_windows.rbegin()->first + 1);
+    if (values.size() < needed)
+        values.resize(needed, std::stoi(Keys::UnsetWindowPosition));
+    for (const auto& entry : m_windows) {
+        const std::size_t at = 2 * static_cast<std::size_t>(entry.first);
+        values[at] = entry.second->getRemoteDisplayWindowX();
+        values[at + 1] = entry.second->getRemoteDisplayWindowY();
+    }
+    positions->slotSetValueAsIntVector(values);
+}
+
+void UIDirector::slotCycleSessionWindows()
+{
+    // The window picker comes with the windows; until then there is nothing to cycle.
+    if (m_activeSessionCount < 2 || !m_isQuasiModeFromView)
+        return;
+    enableQuasiMode(false);
+}
+
+void UIDirector::slotSelectWindow(DisplayView* view)
+{
+    if (!view) {
+        ZLOG_WARN("UIDirector::slotSelectWindow: no DisplayView specified");
+        return;
+    }
+    const auto found = m_viewWindows.find(view);
+    if (found != m_viewWindows.end())
+        focusWindow(found->second);
+}
+
+void UIDirector::slotFocusIn(DisplayView* view)
+{
+    const auto found = m_viewWindows.find(view);
+    if (found == m_viewWindows.end() || found->second == m_focusedWindow)
+        return;
+    // Audio following the focus comes with the audio channel.
+    m_focusedWindow = found->second;
+}
+
+} // namespace Receiver

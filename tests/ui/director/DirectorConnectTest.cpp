@@ -1,0 +1,332 @@
+// The UI director against the loopback test sender: sessions and windows,
+// connecting one or all, the report of each failure and disconnect, the teardown
+// order, and the statistics rates.
+#include "DirectorFixture.h"
+
+#include "ConnectionFailureException.h"
+#include "CSlot.h"
+#include "ControlPanelStandIn.h"
+#include "SenderClipboardDevice.h"
+#include "SenderDeviceFactory.h"
+#include "SenderKeybdMouseDevice.h"
+#include "IReceiverSession.h"
+#include "SessionWindowStandIn.h"
+#include "TrafficRates.h"
+#include "XvfbGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace DirectorTest {
+namespace {
+
+using Receiver::IReceiverSession;
+using TestPeer::SenderScript;
+
+bool has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+using DirectorStructure = DirectorFixture;
+
+TEST_F(DirectorStructure, keeps_sessions_and_windows_by_ascending_number)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::UIDirector& empty = makeDirector(0);
+    EXPECT_TRUE(empty.getSessions().empty());
+    EXPECT_EQ(empty.sessionHostname(0), "Invalid session");
+    try {
+        empty.getSession(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const ZyrUtilities::Exception& e) {
+        EXPECT_STREQ(e.what(), "UIDirector::getSession: Session not found.");
+    }
+    destroyDirector();
+
+    Receiver::UIDirector& director = makeDirector(3);
+    const auto sessions = director.getSessions();
+    ASSERT_EQ(sessions.size(), 3u);
+    EXPECT_EQ(director.countAllSessions(), 3);
+    for (std::size_t i = 1; i < sessions.size(); ++i)
+        EXPECT_EQ(sessions[i]->getId(), sessions[0]->getId() + static_cast<int>(i));
+    for (IReceiverSession* session : sessions) {
+        EXPECT_NE(director.getDisplayViewWindow(session->getId()), nullptr);
+        EXPECT_EQ(director.sessionHostname(session->getId()), "");
+    }
+    EXPECT_THROW(director.getDisplayViewWindow(sessions.back()->getId() + 1), ZyrUtilities::Exception);
+}
+
+using DirectorConnect = DirectorFixture;
+
+TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_applies_the_experience_settings)
+{
+    REQUIRE_X_DISPLAY();
+    set("Experience.Mode", "AdjustImageQuality");
+    set("Experience.MinImageQuality", "40");
+    set("ImageCodec.Quality", "80");
+    TestPeer::TestSender& first = startSender();
+    TestPeer::TestSender& second = startSender();
+    Receiver::UIDirector& director = makeDirector(2);
+    director.setHostnames({hostOf(first), hostOf(second)});
+    EXPECT_EQ(director.controlPanel()->usbHostsRebuilt(), 1 + 2);
+    director.connectAll();
+    const auto sessions = director.getSessions();
+    ASSERT_TRUE(pumpUntil([&] { return director.countActiveSessions() == 2; }));
+    for (IReceiverSession* session : sessions) {
+        Receiver::SessionWindowStandIn* window = director.getDisplayViewWindow(session->getId());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isViewConnected());
+    }
+    EXPECT_EQ(director.getDisplayViewWindow(sessions[0]->getId())->windowTitle().toStdString(), hostOf(first));
+    for (TestPeer::TestSender* sender : {&first, &second}) {
+        EXPECT_TRUE(pumpUntil([&] { return sender->settings().experienceMode == Sender::AdjustImageQuality; }));
+        EXPECT_EQ(sender->settings().minimumImageQuality, 40);
+        EXPECT_EQ(sender->settings().qualityFactor, 80);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Connected "); }));
+    EXPECT_TRUE(has(statusTexts(), "Connecting to " + hostOf(first)));
+    EXPECT_TRUE(has(statusTexts(), "Connecting to " + hostOf(second)));
+    Receiver::ControlPanelStandIn& panel = *director.controlPanel();
+    EXPECT_TRUE(panel.isDisconnectEnabled());
+    EXPECT_FALSE(panel.isConnectEnabled());
+    EXPECT_FALSE(panel.isBusy());
+
+    director.disconnectAll();
+    ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
+    EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
+    EXPECT_FALSE(director.getDisplayViewWindow(sessions[0]->getId())->isVisible());
+    EXPECT_TRUE(panel.isConnectEnabled());
+    EXPECT_FALSE(panel.isDisconnectEnabled());
+}
+
+TEST_F(DirectorConnect, refuses_a_second_connect_while_connecting_and_ignores_the_host_it_is_connected_to)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    director.connectToSender(hostOf(sender));
+    director.connectToSender(hostOf(sender));
+    EXPECT_TRUE(m_log.contains("WARN  - UIDirector::slotConnectToSender: Connection failed."));
+    IReceiverSession& session = *director.getSessions()[0];
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); }));
+    const std::size_t texts = statusTexts().size();
+    director.connectToSender(session, hostOf(sender));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(statusTexts().size(), texts);
+    EXPECT_TRUE(session.isConnected());
+}
+
+struct FailureCase
+{
+    const char* name;
+    std::function<void(SenderScript&)> script;
+    bool reachable; // connect to the sender (else to a port nobody listens on)
+    const char* status;
+    int message;
+};
+
+class DirectorFailure : public DirectorFixture, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_state)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script;
+    GetParam().script(script);
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    director.connectToSender(GetParam().reachable ? hostOf(sender) : std::string("127.0.0.1:1"));
+    IReceiverSession& session = *director.getSessions()[0];
+    ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
+        << m_log.text();
+    pumpUntil([&] { return !director.controlPanel()->isBusy(); });
+    EXPECT_FALSE(director.controlPanel()->isBusy());
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
+    const std::string line = "Error::error " + std::to_string(GetParam().message) + ":";
+    EXPECT_EQ(m_log.contains(line), GetParam().message >= 0) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectorFailure,
+    ::testing::Values(
+        FailureCase{"nobody_listening", [](SenderScript&) {}, false, "Unable to Connect to Sender", 1},
+        FailureCase{"console_taken",
+                    [](SenderScript& s) { s.statusOverrides["OpenContext"] = SecurityNS::RaskConsoleEnabled; }, true,
+                    "Unable to Connect to Sender (Rask Console Enabled)", 24},
+        FailureCase{"logon_denied",
+                    [](SenderScript& s) { s.statusOverrides["authenticateAnonymous"] = SecurityNS::LogonDenied; },
+                    true, "Authentication Failed", 2},
+        FailureCase{"not_authorized",
+                    [](SenderScript& s) { s.statusOverrides["Authorize"] = SecurityNS::LogonDenied; }, true,
+                    "Authorization Failed", 6}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+class DirectorDisconnect : public DirectorFixture
+{
+protected:
+    // A plain-mode director whose one session is connected to sender.
+    IReceiverSession& connectPlain(TestPeer::TestSender& sender)
+    {
+        makeDirector(1, Mode::Plain).connectToSender(hostOf(sender));
+        IReceiverSession& session = *m_director->getSessions()[0];
+        EXPECT_TRUE(pumpUntil([&] { return session.isConnected(); }));
+        return session;
+    }
+};
+
+TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_and_shows_no_message)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    IReceiverSession& session = connectPlain(sender);
+    Receiver::UIDirector& director = *m_director;
+    sender.receiver().pushDisconnect();
+    ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
+    EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
+    EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
+    EXPECT_TRUE(director.controlPanel()->isConnectEnabled());
+    EXPECT_FALSE(director.controlPanel()->isDisconnectEnabled());
+    EXPECT_FALSE(m_log.contains("Error::error"));
+}
+
+TEST_F(DirectorDisconnect, a_connection_error_disconnects_once_with_the_lost_message)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    IReceiverSession& session = connectPlain(sender);
+    int reason = -1;
+    struct Listener
+    {
+        int* reason;
+        void onDisconnected(EmbeddedDisconnectReason r) { *reason = r; }
+    } listener{&reason};
+    ZyrUtils::CSlot<Listener, EmbeddedDisconnectReason> slot(&listener, &Listener::onDisconnected);
+    ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+    for (int i = 0; i < 2; ++i) {
+        std::thread status([&] { emit session.signalConnectionError(session); });
+        status.join();
+        ASSERT_TRUE(pumpUntil([&] { return !session.isConnected(); }));
+    }
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(reason, DisconnectNetworkTimeout);
+    const std::string log = m_log.text();
+    std::size_t count = 0;
+    for (std::size_t at = log.find("Error::error 0:"); at != std::string::npos; at = log.find("Error::error 0:", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
+TEST_F(DirectorDisconnect, the_director_stops_its_sessions_before_their_windows_go)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    IReceiverSession& session = connectPlain(sender);
+    Receiver::UIDirector& director = *m_director;
+    std::vector<std::string> order;
+    QObject::connect(&session, &IReceiverSession::signalDisconnected, [&](IReceiverSession&) {
+        order.push_back("disconnected");
+    });
+    QObject::connect(director.getDisplayViewWindow(session.getId()), &QObject::destroyed,
+                     [&] { order.push_back("window gone"); });
+    destroyDirector();
+    EXPECT_EQ(order, (std::vector<std::string>{"disconnected", "window gone"}));
+    EXPECT_TRUE(sender.log().waitFor("Security.CloseContext"));
+}
+
+struct ChannelCase
+{
+    const char* name;
+    std::function<void(SenderScript&)> script;
+    bool sessionClipboard; // Session.<n>.Clipboard.IsEnabled
+    bool clipboardMade;
+    const char* logLine;
+};
+
+class DirectorChannels : public DirectorFixture, public ::testing::WithParamInterface<ChannelCase>
+{
+};
+
+TEST_P(DirectorChannels, a_connected_session_gets_the_channels_the_settings_and_the_sender_allow)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script;
+    GetParam().script(script);
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+    set("Clipboard.IsEnabled", "1");
+    set("Session." + std::to_string(session.getId()) + ".Clipboard.IsEnabled", GetParam().sessionClipboard ? "1" : "0");
+    director.connectToSender(hostOf(sender));
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); }));
+    EXPECT_TRUE(sender.deviceFactory()->latest<TestPeer::SenderKeybdMouseDevice>());
+    EXPECT_EQ(static_cast<bool>(sender.deviceFactory()->latest<TestPeer::SenderClipboardDevice>()),
+              GetParam().clipboardMade);
+    EXPECT_EQ(director.clipboardSessions().count(session.getId()), GetParam().clipboardMade ? 1u : 0u);
+    if (*GetParam().logLine) {
+        EXPECT_TRUE(m_log.contains(GetParam().logLine)) << m_log.text();
+    }
+    EXPECT_FALSE(m_log.contains("Error::error"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectorChannels,
+    ::testing::Values(ChannelCase{"all_allowed", [](SenderScript&) {}, true, true, ""},
+                      ChannelCase{"clipboard_off_for_the_session", [](SenderScript&) {}, false, false, ""},
+                      ChannelCase{"clipboard_refused",
+                                  [](SenderScript& s) {
+                                      s.deviceRefusals["createClipboardDevice"] =
+                                          TestPeer::DeviceRefusal::SessionAuthorizeException;
+                                  },
+                                  true, false,
+                                  "DEBUG - UIDirector::createClipboardSession: Clipboard session not authorized!"}),
+    [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
+
+struct RateCase
+{
+    Receiver::StatsAccumulator deltas;
+    double seconds;
+    const char* bandwidth;
+    const char* updates;
+};
+
+class StatisticsRates : public ::testing::TestWithParam<RateCase>
+{
+};
+
+TEST_P(StatisticsRates, become_the_window_texts)
+{
+    const Receiver::TrafficRates rates = Receiver::TrafficRates::of(GetParam().deltas, GetParam().seconds);
+    EXPECT_EQ(Receiver::TrafficRates::bandwidthText(rates.megabits).toStdString(), GetParam().bandwidth);
+    EXPECT_EQ(Receiver::TrafficRates::updatesText(rates.updates).toStdString(), GetParam().updates);
+}
+
+Receiver::StatsAccumulator deltas(std::uint64_t received, std::uint64_t updates)
+{
+    Receiver::StatsAccumulator s;
+    s.receivedDelta = received;
+    s.updateDelta = updates;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatisticsRates,
+                         ::testing::Values(RateCase{deltas(250000, 0), 1.0, "2.00 Mbits / sec", "0 Updates / sec"},
+                                           RateCase{deltas(62500, 0), 1.0, "500 Kbits / sec", "0 Updates / sec"},
+                                           RateCase{deltas(125000, 0), 1.0, "1.00 Mbits / sec", "0 Updates / sec"},
+                                           RateCase{deltas(0, 30), 1.5, "0 Kbits / sec", "20 Updates / sec"},
+                                           RateCase{deltas(250000, 30), 0.0, "0 Kbits / sec", "0 Updates / sec"}));
+
+TEST(StatisticsCounters, a_counter_that_went_back_gives_no_change)
+{
+    std::uint64_t last = 500;
+    EXPECT_EQ(Receiver::StatsAccumulator::advance(400, last), 0u);
+    EXPECT_EQ(last, 400u);
+    EXPECT_EQ(Receiver::StatsAccumulator::advance(650, last), 250u);
+}
+
+} // namespace
+} // namespace DirectorTest

@@ -1,0 +1,103 @@
+#include "DirectorFixture.h"
+
+#include "ControlPanelStandIn.h"
+#include "Globals.h"
+#include "SessionFixture.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+
+#include <QCoreApplication>
+
+#include <thread>
+
+namespace DirectorTest {
+
+using Receiver::Globals;
+
+int& driverCount()
+{
+    static int count = 0;
+    return count;
+}
+
+bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+DirectorFixture::DirectorFixture()
+    : m_savedFlags{Globals::isTraderReceiver, Globals::isEnterpriseReceiver, Globals::isEmbeddedReceiver,
+                   Globals::isShowGuiDialogs}
+{
+    SessionTest::facadeCommunicator();
+    // Message boxes are counted through the log; dialogs off keeps them off screen.
+    Globals::isShowGuiDialogs = false;
+}
+
+DirectorFixture::~DirectorFixture()
+{
+    destroyDirector();
+    for (auto& sender : m_senders)
+        sender->stop();
+    Globals::isTraderReceiver = m_savedFlags[0];
+    Globals::isEnterpriseReceiver = m_savedFlags[1];
+    Globals::isEmbeddedReceiver = m_savedFlags[2];
+    Globals::isShowGuiDialogs = m_savedFlags[3];
+    auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    for (auto it = m_savedSettings.rbegin(); it != m_savedSettings.rend(); ++it)
+        table->setProperty(it->first, it->second);
+    QCoreApplication::processEvents();
+}
+
+Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)
+{
+    Globals::isTraderReceiver = mode == Mode::Directory;
+    Globals::isEnterpriseReceiver = false;
+    Globals::isEmbeddedReceiver = mode == Mode::Embedded;
+    m_director.reset(new Receiver::UIDirector(count, nullptr, &m_application));
+    return *m_director;
+}
+
+void DirectorFixture::destroyDirector()
+{
+    m_director.reset();
+    QCoreApplication::processEvents();
+}
+
+void DirectorFixture::set(const std::string& key, const std::string& value)
+{
+    auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    const std::string name = Receiver::UserProperties::fullName(key);
+    const ZyrUtilities::QProperty* before = table->getProperty(name);
+    m_savedSettings.emplace_back(name, before ? before->slotGetValue() : std::string());
+    table->setProperty(name, value);
+}
+
+TestPeer::TestSender& DirectorFixture::startSender(const TestPeer::SenderScript& script)
+{
+    m_senders.push_back(SessionTest::startSender(script));
+    return *m_senders.back();
+}
+
+std::string DirectorFixture::hostOf(TestPeer::TestSender& sender)
+{
+    return "127.0.0.1:" + std::to_string(sender.port());
+}
+
+std::vector<std::string> DirectorFixture::statusTexts() const
+{
+    std::vector<std::string> texts;
+    for (const QString& text : m_director->controlPanel()->statusTexts())
+        texts.push_back(text.toStdString());
+    return texts;
+}
+
+} // namespace DirectorTest

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "IReceiverApplication.h"
+#include "LogCapture.h"
+#include "TestSender.h"
+#include "UIDirector.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace DirectorTest {
+
+// Runs the GUI loop until cond holds or timeout passes; the last value of cond.
+bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The number of widget drivers made so far, of every type (each marks with its own).
+int& driverCount();
+
+// Hands every visible top-level widget of type W to handler once (GUI thread),
+// for its lifetime; counts them.
+template <class W>
+class WidgetDriver
+{
+public:
+    explicit WidgetDriver(std::function<void(W&)> handler)
+        : m_handler(std::move(handler)), m_mark(QByteArray("driven") + QByteArray::number(++driverCount()))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start(10);
+    }
+    int seen() const { return m_seen; }
+    // Hands widget over once more the next time it is visible.
+    void handAgain(W& widget) { widget.setProperty(m_mark.constData(), false); }
+
+private:
+    void poll()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            W* typed = qobject_cast<W*>(widget);
+            if (typed && typed->isVisible() && !typed->property(m_mark.constData()).toBool()) {
+                typed->setProperty(m_mark.constData(), true);
+                ++m_seen;
+                m_handler(*typed);
+            }
+        }
+    }
+
+
+    std::function<void(W&)> m_handler;
+    QByteArray m_mark; // the property that marks a widget this driver has had
+    QTimer m_poll;
+    int m_seen = 0;
+};
+
+// The application as the director sees it; counts stop requests.
+struct RecordingApplication final : Receiver::IReceiverApplication
+{
+    int main(int&, char**, Ice::InitializationData&) override { return 0; }
+    int run(int, char**) override { return 0; }
+    Receiver::IUiDirector* getDirector() override { return nullptr; }
+    void stop() override { ++stops; }
+    void exit() override {}
+    int stops = 0;
+};
+
+// A director over real sessions in a chosen run mode, with the process-wide
+// flags and the settings it changes put back afterwards, and the log captured.
+class DirectorFixture : public ::testing::Test
+{
+protected:
+    DirectorFixture();
+    ~DirectorFixture() override;
+
+    enum class Mode { Plain, Directory, Embedded };
+    // Makes the director with count sessions in mode.
+    Receiver::UIDirector& makeDirector(int count, Mode mode = Mode::Directory);
+    void destroyDirector();
+    // Writes a setting (without the "Tralvic." prefix), made first if needed.
+    void set(const std::string& key, const std::string& value);
+    // A started sender, and its "127.0.0.1:port" text.
+    TestPeer::TestSender& startSender(const TestPeer::SenderScript& script = TestPeer::SenderScript());
+    static std::string hostOf(TestPeer::TestSender& sender);
+    // The status texts the control panel got so far.
+    std::vector<std::string> statusTexts() const;
+
+    TestSupport::LogCapture m_log{5};
+    RecordingApplication m_application;
+    std::unique_ptr<Receiver::UIDirector> m_director;
+    std::vector<std::unique_ptr<TestPeer::TestSender>> m_senders;
+
+private:
+    bool m_savedFlags[4];
+    std::vector<std::pair<std::string, std::string>> m_savedSettings;
+};
+
+} // namespace DirectorTest

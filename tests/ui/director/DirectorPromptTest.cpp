@@ -1,0 +1,247 @@
+// What a connect asks of the user, through the UI director against the loopback
+// test sender: credentials from a dialog or stored settings, a PAM answer, a new
+// password; and a prompt still waiting when the director goes.
+#include "DirectorFixture.h"
+
+#include "IReceiverSession.h"
+#include "PamPromptCancelledException.h"
+#include "TimedInputDialog.h"
+#include "XvfbGuard.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace DirectorTest {
+namespace {
+
+using Receiver::IReceiverSession;
+using TestPeer::SenderScript;
+
+SenderScript accountScript()
+{
+    SenderScript script;
+    script.methods = {SecurityNS::UserDomainPassword};
+    script.user = "someone";
+    script.password = "secret-pw";
+    return script;
+}
+
+// Fills a dialog's line edits by object name and presses OK (or Cancel).
+void answer(QDialog& dialog, const std::vector<std::pair<const char*, const char*>>& fields, bool ok = true)
+{
+    for (const auto& field : fields) {
+        auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(field.first));
+        ASSERT_NE(edit, nullptr) << field.first;
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(field.second));
+    }
+    dialog.findChild<QPushButton*>(ok ? "buttonOk" : "buttonCancel")->click();
+}
+
+class DirectorPrompt : public DirectorFixture
+{
+protected:
+    // A directory-mode director with one session for sender, connected by connectAll.
+    IReceiverSession& connectOne(TestPeer::TestSender& sender)
+    {
+        Receiver::UIDirector& director = makeDirector(1);
+        director.setHostnames({hostOf(sender)});
+        return *director.getSessions()[0];
+    }
+    void connectAll(IReceiverSession& session)
+    {
+        m_director->connectAll();
+        pumpUntil([&] { return !session.isConnecting(); }, std::chrono::seconds(20));
+    }
+    std::string sessionKey(IReceiverSession& session, const char* rest)
+    {
+        return "Session." + std::to_string(session.getId()) + "." + rest;
+    }
+};
+
+TEST_F(DirectorPrompt, the_credential_dialog_on_the_gui_thread_answers_the_waiting_connect)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender(accountScript());
+    IReceiverSession& session = connectOne(sender);
+    QString title;
+    WidgetDriver<QDialog> driver([&](QDialog& dialog) {
+        if (dialog.objectName() != "UserDomainPasswordDialog")
+            return;
+        title = dialog.windowTitle();
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+    });
+    connectAll(session);
+    EXPECT_TRUE(session.isConnected()) << m_log.text();
+    EXPECT_EQ(driver.seen(), 1);
+    EXPECT_EQ(title.toStdString(), "Authenticate to 127.0.0.1");
+}
+
+TEST_F(DirectorPrompt, a_cancelled_credential_dialog_clears_the_status_and_shows_no_message)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender(accountScript());
+    IReceiverSession& session = connectOne(sender);
+    WidgetDriver<QDialog> driver([&](QDialog& dialog) { answer(dialog, {{"editUserName", "typed"}}, false); });
+    connectAll(session);
+    ASSERT_TRUE(pumpUntil([&] { return !statusTexts().empty() && statusTexts().back().empty(); }));
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_FALSE(m_log.contains("Error::error"));
+}
+
+struct StoredCase
+{
+    const char* name;
+    const char* format;
+    bool dialogShown;
+    const char* logLine;
+};
+
+class StoredCredentials : public DirectorPrompt, public ::testing::WithParamInterface<StoredCase>
+{
+};
+
+TEST_P(StoredCredentials, serve_the_first_connect_of_a_start_up_session_or_give_way_to_the_dialog)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender(accountScript());
+    IReceiverSession& session = connectOne(sender);
+    set(sessionKey(session, "IsConnectOnStartup"), "1");
+    set(sessionKey(session, "Username"), "someone");
+    set(sessionKey(session, "Password"), std::string(GetParam().format) == "Clear" ? "secret-pw" : "0a1");
+    set(sessionKey(session, "PasswordFormat"), GetParam().format);
+    WidgetDriver<QDialog> driver([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QLineEdit*>("editUserName")->text().isEmpty());
+        answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+    });
+    connectAll(session);
+    EXPECT_TRUE(session.isConnected());
+    EXPECT_EQ(driver.seen(), GetParam().dialogShown ? 1 : 0);
+    if (*GetParam().logLine) {
+        EXPECT_TRUE(m_log.contains(GetParam().logLine)) << m_log.text();
+    }
+    EXPECT_FALSE(m_log.contains("secret-pw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredCredentials,
+    ::testing::Values(StoredCase{"clear", "Clear", false, ""},
+                      StoredCase{"encrypted", "Encrypted", true, "ERROR - UIDirector::slotGetUsernamePassword: "},
+                      StoredCase{"unknown_format", "Rot13", true,
+                                 "UIDirector::slotGetUsernamePassword: PasswordFormat not supported."}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_passwords_match)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script = accountScript();
+    script.passwordChangeRequired = true;
+    TestPeer::TestSender& sender = startSender(script);
+    IReceiverSession& session = connectOne(sender);
+    int changeDialogs = 0;
+    std::unique_ptr<WidgetDriver<QDialog>> dialogs;
+    dialogs.reset(new WidgetDriver<QDialog>([&](QDialog& dialog) {
+        if (dialog.objectName() == "UserDomainPasswordDialog") {
+            answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+        } else if (dialog.objectName() == "ChangePasswordDialog") {
+            dialogs->handAgain(dialog); // shown again after a mismatch
+            if (++changeDialogs == 1)
+                answer(dialog, {{"editNewPassword", "new-secret"}, {"editConfirmNewPassword", "other"}});
+            else
+                answer(dialog, {{"editConfirmNewPassword", "new-secret"}});
+        }
+    }));
+    std::vector<std::string> messages;
+    WidgetDriver<QMessageBox> boxes([&](QMessageBox& box) {
+        messages.push_back(box.text().toStdString());
+        box.button(QMessageBox::Ok)->click();
+    });
+    connectAll(session);
+    EXPECT_TRUE(session.isConnected()) << m_log.text();
+    EXPECT_EQ(changeDialogs, 2);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "You must change your password before logging on.",
+                            "The passwords you typed do not match.  Type the new password in both text boxes."}));
+}
+
+TEST_F(DirectorPrompt, a_pam_prompt_shows_the_sender_text_as_plain_text_and_a_cancel_sends_no_answer)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::UIDirector& director = makeDirector(1);
+    IReceiverSession& session = *director.getSessions()[0];
+    const Receiver::PamMessage message{Receiver::PamMessagePromptEchoOff, "<b>Token</b>:"};
+    for (const bool ok : {true, false}) {
+        QString label;
+        Qt::TextFormat format = Qt::RichText;
+        WidgetDriver<Utilities::TimedInputDialog> driver([&](Utilities::TimedInputDialog& dialog) {
+            auto* text = dialog.findChild<QLabel*>("qt_inputdlg_lbl");
+            label = text->text();
+            format = text->textFormat();
+            QTest::keyClicks(dialog.lineEdit(), "1234");
+            if (ok)
+                QTest::keyClick(dialog.lineEdit(), Qt::Key_Return);
+            else
+                dialog.reject();
+        });
+        std::string response;
+        std::atomic<bool> done{false};
+        bool cancelled = false;
+        std::thread pam([&] {
+            try {
+                emit session.signalGetPamResponse(session, message, response);
+            } catch (const Receiver::PamPromptCancelledException&) {
+                cancelled = true;
+            }
+            done = true;
+        });
+        EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+        pam.join();
+        EXPECT_EQ(label.toStdString(), "<b>Token</b>:");
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(cancelled, !ok);
+        EXPECT_EQ(response, ok ? "1234" : "");
+    }
+}
+
+TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_goes)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::UIDirector& director = makeDirector(1);
+    IReceiverSession& session = *director.getSessions()[0];
+    std::atomic<bool> done{false};
+    bool ok = true;
+    std::thread connect([&] {
+        std::string user;
+        std::string password;
+        emit session.signalGetUsernamePassword(session, "somewhere", ok, user, password);
+        done = true;
+    });
+    // The GUI thread never gets to the dialog: the director goes first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    destroyDirector();
+    for (int i = 0; i < 100 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(done);
+    if (done) {
+        connect.join();
+        EXPECT_FALSE(ok);
+    } else {
+        connect.detach();
+    }
+    WidgetDriver<QDialog> noDialog([](QDialog& dialog) { dialog.reject(); });
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(noDialog.seen(), 0);
+}
+
+} // namespace
+} // namespace DirectorTest
