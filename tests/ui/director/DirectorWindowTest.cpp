@@ -9,6 +9,7 @@
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
+#include "IDisplayViewFactory.h"
 #include "IReceiverSession.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -81,6 +82,24 @@ TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_c
         *table->getProperty(Receiver::UserProperties::fullName("ConnectionWarningColor")));
     reportHealth(session, false);
     EXPECT_TRUE(pumpUntil([&] { return shown() == 0x0000FFu; })) << std::hex << shown();
+}
+
+TEST_F(DirectorWindows, a_session_with_the_gui_less_view_gets_a_window_that_hosts_nothing)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::IDisplayViewFactory::install(nullptr);
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+    DisplayViewWindow& window = *director.getDisplayViewWindow(session.getId());
+    EXPECT_EQ(window.getDisplayView(), nullptr);
+    director.connectToSender(hostOf(sender));
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected(); }));
+    EXPECT_TRUE(window.isVisible());
+    director.enableQuasiMode(true);
+    director.enableQuasiMode(false);
+    director.disconnectAll();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
 }
 
 // Presses (down) or releases (up) the keys in order in view.
