@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "IceAutomationControls.h"
 #include "IceTralvicApp.h"
+#include "IdleApplication.h"
 #include "LogCapture.h"
 #include "ReceiverApplication.h"
 #include "TempDir.h"
@@ -183,20 +184,10 @@ TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 
-// The application as the automation servant sees it, doing nothing.
-struct IdleApplication final : Receiver::IReceiverApplication
-{
-    int main(int&, char**, Ice::InitializationData&) override { return 0; }
-    int run(int, char**) override { return 0; }
-    Receiver::IUiDirector* getDirector() override { return nullptr; }
-    void stop() override {}
-    void exit() override { m_signalExit.fire(); }
-};
-
 TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoint)
 {
     ZyrTralvic::IceAppFactory::setInstance(new ZyrTralvic::IceTralvicAppFactory);
-    IdleApplication application;
+    TestSupport::IdleApplication application;
     {
         Receiver::IceAutomationControls hook;
         hook.enableReceiverApp(&application);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "CSignal.h"
-#include "SessionWindowTypes.h"
+#include "ISessionWindowDirector.h"
+#include "UIDirectorHandler.h"
 
 #include <IReceiverIntf.h>
 
@@ -19,10 +20,9 @@ class QProperty;
 
 namespace Receiver {
 
+class DisplayView;
+class DisplayViewWindow;
 class IReceiverSession;
-class UIDirectorHandlerBool;
-class UIDirectorHandlerInt;
-class UIDirectorHandlerString;
 
 // The UI director as the application, the windows, the control panel and the
 // automation servants see it: the one GUI-thread object that creates and owns the
@@ -34,8 +34,10 @@ class UIDirectorHandlerString;
 // showControlPanel and hideControlPanel (any thread: they only post). The session
 // slots are connected directly, so each runs on the thread that emits (see each).
 // Ownership: the director owns every session, window, view and handler it hands
-// out; callers never delete them.
-class IUiDirector : public QObject
+// out; callers never delete them. It is the session windows' director too
+// (ISessionWindowDirector): their toolbar actions and the handlers their controls
+// write through.
+class IUiDirector : public QObject, public ISessionWindowDirector
 {
     Q_OBJECT
 
@@ -67,8 +69,8 @@ public:
     virtual void connectToSender(IReceiverSession& session, const std::string& host) = 0;
     virtual void connectAll() = 0;
     virtual void disconnectAll() = 0;
-    virtual void disconnect(DisplayViewWindow* window) = 0;
-    virtual void sendCtrlAltDel(DisplayViewWindow* window) = 0;
+    void disconnect(DisplayViewWindow* window) override = 0;
+    void sendCtrlAltDel(DisplayViewWindow* window) override = 0;
     virtual void enableQuasiMode(bool on) = 0;
     virtual void showMenubars(bool show) = 0;
     virtual void showMainUI() = 0;
@@ -118,11 +120,11 @@ public:
     virtual UIDirectorHandlerString* getLogLevelHandler() = 0;
     virtual UIDirectorHandlerBool* getStatsIsMutableHandler() = 0;
     virtual UIDirectorHandlerBool* getStatsIsColorizerEnabledHandler() = 0;
-    virtual UIDirectorHandlerBool* getBordersHandler() = 0;
-    virtual UIDirectorHandlerBool* getSnapHandler() = 0;
-    virtual UIDirectorHandlerInt* getImageCodecQualityHandler() = 0;
+    UIDirectorHandlerBool* getBordersHandler() override = 0;
+    UIDirectorHandlerBool* getSnapHandler() override = 0;
+    UIDirectorHandlerInt* getImageCodecQualityHandler() override = 0;
     virtual UIDirectorHandlerBool* getImageCodecIsMutableHandler() = 0;
-    virtual UIDirectorHandlerBool* getImageCodecIsBoostEnabledHandler() = 0;
+    UIDirectorHandlerBool* getImageCodecIsBoostEnabledHandler() override = 0;
     virtual UIDirectorHandlerString* getAuthenticatorIdHandler() = 0;
 
 public slots:

@@ -3,13 +3,14 @@
 #include "ConnectionFailureException.h"
 #include "ControlPanelStandIn.h"
 #include "DirectorEvents.h"
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
 #include "Exception.h"
 #include "Globals.h"
 #include "IReceiverApplication.h"
 #include "Logger.h"
 #include "ReceiverSession.h"
 #include "SessionSettingHandlers.h"
-#include "SessionWindowStandIn.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -253,8 +254,8 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
     const std::string text = property.slotGetValue();
     if (!parseColor(text, m_connectionWarningColor))
         ZLOG_DEBUG("ConnectionWarningColor conversion failed for string: " << utf8(text));
-    for (const auto& entry : m_windows)
-        entry.second->setConnectionWarningColor(m_connectionWarningColor);
+    for (const auto& entry : m_views)
+        entry.second->slotSetConnectionWarningColor(m_connectionWarningColor);
 }
 
 // ---- activation: the settings that follow their handlers ----

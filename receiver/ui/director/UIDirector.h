@@ -191,6 +191,8 @@ public slots:
 
 protected:
     void customEvent(QEvent* event) override;
+    // Pushes the window settings (borders, snap and their buttons) into a new window.
+    virtual void initDisplayViewProperties(DisplayViewWindow* window);
     void doActivate() override;
     void doDeactivate() override;
 
@@ -211,6 +213,8 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
+    // A new session's view: the connection-warning colour and the hot-key settings.
+    void initView(DisplayView& view);
 
     // After a connect or reconnect (GUI thread).
     void openChannelsAndUpdates(IReceiverSession& session);

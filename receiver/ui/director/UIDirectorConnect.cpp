@@ -3,12 +3,13 @@
 
 #include "ConnectionFailureException.h"
 #include "ControlPanelStandIn.h"
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "ReceiverSecurityContext.h"
 #include "SessionSettingHandlers.h"
-#include "SessionWindowStandIn.h"
 #include "SettingKeys.h"
 
 #include <QCoreApplication>
@@ -113,11 +114,12 @@ void UIDirector::openChannelsAndUpdates(IReceiverSession& session)
     session.setMaxImageUpdateRequests(intSetting(Keys::MaxImageUpdateRequests, 4));
     session.slotRequestImageUpdatesFromSenderContinuously();
     const int n = session.getId();
+    const auto view = m_views.find(n);
+    if (view != m_views.end())
+        view->second->connected();
     const auto window = m_windows.find(n);
-    if (window != m_windows.end()) {
-        window->second->viewConnected();
+    if (window != m_windows.end())
         window->second->connected(m_hostnames[n]);
-    }
 }
 
 void UIDirector::enableConnectButtons()

@@ -4,12 +4,13 @@
 
 #include "ControlPanelStandIn.h"
 #include "DirectorEvents.h"
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
 #include "Error.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "SessionSettingHandlers.h"
-#include "SessionWindowStandIn.h"
 #include "SettingKeys.h"
 #include "VrxStatusEvent.h"
 
@@ -217,7 +218,9 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
     postStatus(translated("Disconnected from") + QLatin1Char(' ') + host, false);
     DisplayViewWindow* window = m_windows.at(number);
     window->slotDisconnected();
-    window->viewDisconnected();
+    const auto view = m_views.find(number);
+    if (view != m_views.end())
+        view->second->disconnected();
     if (m_focusedWindow == window)
         m_focusedWindow = nullptr;
     m_audioSessions.erase(number);

@@ -4,11 +4,12 @@
 
 #include "ControlPanelStandIn.h"
 #include "DisplayModel.h"
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "SessionSettingHandlers.h"
-#include "SessionWindowStandIn.h"
 #include "SettingKeys.h"
 #include "UserProperties.h"
 
@@ -39,7 +40,9 @@ void UIDirector::activateSession(IReceiverSession& session)
             Qt::DirectConnection);
     connect(&session, &IReceiverSession::signalExperienceModeNotSupported, this,
             &UIDirector::slotExperienceModeNotSupported, Qt::DirectConnection);
-    DisplayView* view = session.getDisplayViewWidget();
+    // A session made without the windows' view factory has the GUI-less stand-in
+    // view: its window then hosts nothing.
+    DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
     for (const char* templ : sessionTemplates)
         m_properties->addPerSessionProperty(templ, n);
@@ -48,26 +51,22 @@ void UIDirector::activateSession(IReceiverSession& session)
     m_sessions[n] = &session;
     m_windows[n] = window;
     m_windowNumbers[window] = n;
-    if (view)
+    if (view) {
         m_viewWindows[view] = window;
-    m_views[n] = view;
+        m_views[n] = view;
+        window->setDisplayViewWidget(view);
+    }
     m_models[n] = session.getDisplayModel();
-    window->setDisplayViewWidget(view);
 
     const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
     const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
     initSessionSignals(n);
     window->setWindowTitle(caption.isEmpty() ? session.GetHostName().toLower() : caption);
-
-    const std::string colorText = textSetting(Keys::ConnectionWarningColor).toStdString();
-    if (m_connectionWarningColor != 0) {
-        ZLOG_DEBUG("ConnectionWarningColor set: " << utf8(colorText));
-        window->setConnectionWarningColor(m_connectionWarningColor);
-    } else {
-        ZLOG_DEBUG("ConnectionWarningColor set to 0; input string: " << utf8(colorText));
-    }
+    if (view)
+        initView(*view);
     session.setErrorTimeout(intSetting(Keys::NetworkTimeoutError, 30000));
     session.setWarnTimeout(intSetting(Keys::NetworkTimeoutWarning, 5000));
+    initDisplayViewProperties(window);
     ++m_activeSessionCount;
 
     applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
@@ -82,6 +81,29 @@ void UIDirector::activateSession(IReceiverSession& session)
     const ZyrUtilities::QProperty* host = sessionSetting(Keys::SessionHostname, n);
     if (onStartup && host && onStartup->slotGetValueAsBool())
         connectToSender(session, host->slotGetValueAsQString().toUtf8().toStdString());
+}
+
+void UIDirector::initView(DisplayView& view)
+{
+    const std::string colorText = textSetting(Keys::ConnectionWarningColor).toStdString();
+    if (m_connectionWarningColor != 0) {
+        ZLOG_DEBUG("ConnectionWarningColor set: " << utf8(colorText));
+        view.slotSetConnectionWarningColor(m_connectionWarningColor);
+    } else {
+        ZLOG_DEBUG("ConnectionWarningColor set to 0; input string: " << utf8(colorText));
+    }
+    view.slotSetQuasiSequence(textSetting(Keys::HotkeysSetupModeSequence));
+    view.slotEnableKeyRepeatInASequence(boolSetting(Keys::HotkeysIsKeyRepeatEnabled, false));
+    view.slotMapCtrlAltEnd(boolSetting(Keys::HotkeysIsSendCtrlAltEndAsCtrlAltDeleteEnabled, true));
+    view.slotEnableSendFirstKeyInASequence(boolSetting(Keys::HotkeysIsSendFirstKeyInSequenceEnabled, false));
+}
+
+void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
+{
+    window->enableBorders(boolSetting(Keys::IsBordersEnabled, true));
+    window->enableBordersButton(boolSetting(std::string(Keys::IsBordersEnabled) + ".IsMutable", true));
+    window->enableSnap(boolSetting(Keys::IsSnapEnabled, true));
+    window->enableSnapButton(boolSetting(std::string(Keys::IsSnapEnabled) + ".IsMutable", true));
 }
 
 void UIDirector::deactivateSession(IReceiverSession& session)
@@ -150,8 +172,11 @@ void UIDirector::initSessionSignals(int n)
     connect(session, &S::signalNewPasswordTooShort, this, &UIDirector::slotNewPasswordTooShort, direct);
     connect(session, &S::signalConnectTimeout, this, &UIDirector::slotConnectTimeout, direct);
     connect(session, &S::signalDnsLookupFailed, this, &UIDirector::slotDnsLookupFailed, direct);
-    connect(session, &S::signalConnectionOk, window, &DisplayViewWindow::slotConnectionOk, direct);
-    connect(session, &S::signalConnectionWarning, window, &DisplayViewWindow::slotConnectionWarning, direct);
+    const auto view = m_views.find(n);
+    if (view != m_views.end()) {
+        connect(session, &S::signalConnectionOk, view->second, &DisplayView::slotConnectionOk, direct);
+        connect(session, &S::signalConnectionWarning, view->second, &DisplayView::slotConnectionWarning, direct);
+    }
     connect(session, &S::signalQuasiMode, this, &UIDirector::slotQuasiMode, direct);
     connect(session, &S::signalQuasiKey, this, &UIDirector::slotQuasiKey, direct);
     connect(session->getDisplayModel(), &DisplayModel::signalResolutionModified, window,
@@ -160,6 +185,8 @@ void UIDirector::initSessionSignals(int n)
             direct);
     connect(window, &DisplayViewWindow::signalCycleSessionWindows, this, &UIDirector::slotCycleSessionWindows,
             direct);
+    if (view != m_views.end())
+        connect(view->second, &DisplayView::signalFocusIn, this, &UIDirector::slotFocusIn, direct);
 }
 
 // ---- Setup Mode, menubars, focus ----
@@ -172,6 +199,8 @@ void UIDirector::enableQuasiMode(bool on)
         showMenubars(on);
     m_isQuasiMode = on;
     m_controlPanel->slotQuasiMode(on);
+    for (const auto& entry : m_views)
+        entry.second->slotQuasiMode(on);
     for (const auto& entry : m_windows)
         entry.second->slotQuasiMode(on);
 }
@@ -187,9 +216,10 @@ void UIDirector::slotQuasiMode(bool on)
 
 void UIDirector::slotQuasiKey(int key)
 {
+    // The window with the keyboard focus (its focus proxy is its view).
     DisplayViewWindow* focused = nullptr;
     for (const auto& entry : m_windows) {
-        if (entry.second->hasFocus() || entry.second->isActiveWindow()) {
+        if (entry.second->hasFocus()) {
             focused = entry.second;
             break;
         }
@@ -197,7 +227,7 @@ void UIDirector::slotQuasiKey(int key)
     switch (key) {
     case 'C':
     case 'c':
-        if (focused)
+        if (focused && focused->getDisconnectWarningProp() == 0)
             disconnect(focused);
         break;
     case 'M':
@@ -215,6 +245,11 @@ void UIDirector::slotQuasiKey(int key)
         m_isMenubarToggled = !m_isMenubarToggled;
         for (const auto& entry : m_windows)
             entry.second->toggleMenubar();
+        break;
+    case 'G':
+    case 'g':
+        if (focused && focused->getDisplayView())
+            focused->getDisplayView()->toggleGameMode();
         break;
     default: {
         const int n = key - 0x31;

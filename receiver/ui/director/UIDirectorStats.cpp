@@ -3,8 +3,8 @@
 #include "UIDirector.h"
 
 #include "ControlPanelStandIn.h"
+#include "DisplayViewWindow.h"
 #include "IReceiverSession.h"
-#include "SessionWindowStandIn.h"
 #include "TrafficRates.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
-// The UI director against the loopback test sender: sessions and windows,
-// connecting one or all, the report of each failure and disconnect, the teardown
-// order, and the statistics rates.
+// The UI director against the loopback test sender: sessions in their real
+// windows and views, connecting one or all, the report of each failure and
+// disconnect, the teardown order, and the statistics rates.
 #include "DirectorFixture.h"
 
 #include "ConnectionFailureException.h"
@@ -9,10 +9,14 @@
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
 #include "SenderKeybdMouseDevice.h"
+#include "DisplayView.h"
+#include "DisplayViewMenubar.h"
+#include "DisplayViewWindow.h"
 #include "IReceiverSession.h"
-#include "SessionWindowStandIn.h"
 #include "TrafficRates.h"
 #include "XvfbGuard.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +57,13 @@ TEST_F(DirectorStructure, keeps_sessions_and_windows_by_ascending_number)
     for (std::size_t i = 1; i < sessions.size(); ++i)
         EXPECT_EQ(sessions[i]->getId(), sessions[0]->getId() + static_cast<int>(i));
     for (IReceiverSession* session : sessions) {
-        EXPECT_NE(director.getDisplayViewWindow(session->getId()), nullptr);
+        Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(session->getId());
+        ASSERT_NE(window, nullptr);
+        // The window hosts the session's own view; nothing is shown before a connect.
+        ASSERT_NE(window->getDisplayView(), nullptr);
+        EXPECT_EQ(window->getDisplayView(), session->getDisplayViewWidget());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(director.isConnected(window->getDisplayView()));
         EXPECT_EQ(director.sessionHostname(session->getId()), "");
     }
     EXPECT_THROW(director.getDisplayViewWindow(sessions.back()->getId() + 1), ZyrUtilities::Exception);
@@ -67,21 +77,31 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     set("Experience.Mode", "AdjustImageQuality");
     set("Experience.MinImageQuality", "40");
     set("ImageCodec.Quality", "80");
-    TestPeer::TestSender& first = startSender();
-    TestPeer::TestSender& second = startSender();
+    SenderScript small;
+    small.width = 320;
+    small.height = 200;
+    TestPeer::TestSender& first = startSender(small);
+    TestPeer::TestSender& second = startSender(small);
     Receiver::UIDirector& director = makeDirector(2);
     director.setHostnames({hostOf(first), hostOf(second)});
     EXPECT_EQ(director.controlPanel()->usbHostsRebuilt(), 1 + 2);
     director.connectAll();
     const auto sessions = director.getSessions();
     ASSERT_TRUE(pumpUntil([&] { return director.countActiveSessions() == 2; }));
-    for (IReceiverSession* session : sessions) {
-        Receiver::SessionWindowStandIn* window = director.getDisplayViewWindow(session->getId());
+    TestPeer::TestSender* senders[] = {&first, &second};
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(sessions[i]->getId());
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->isViewConnected());
+        EXPECT_EQ(window->windowTitle().toStdString(), hostOf(*senders[i]));
+        EXPECT_EQ(window->getMenubar()->workstationTL->text().toStdString(), hostOf(*senders[i]));
+        EXPECT_TRUE(director.isConnected(window->getDisplayView()));
+        // The window follows the sender's display size through the session's model.
+        EXPECT_TRUE(pumpUntil([&] { return window->size() == QSize(320, 200); })) << window->size().width();
     }
-    EXPECT_EQ(director.getDisplayViewWindow(sessions[0]->getId())->windowTitle().toStdString(), hostOf(first));
-    for (TestPeer::TestSender* sender : {&first, &second}) {
+    senders[1]->changeResolution(400, 300);
+    Receiver::DisplayViewWindow* resized = director.getDisplayViewWindow(sessions[1]->getId());
+    EXPECT_TRUE(pumpUntil([&] { return resized->size() == QSize(400, 300); })) << resized->size().width();
+    for (TestPeer::TestSender* sender : senders) {
         EXPECT_TRUE(pumpUntil([&] { return sender->settings().experienceMode == Sender::AdjustImageQuality; }));
         EXPECT_EQ(sender->settings().minimumImageQuality, 40);
         EXPECT_EQ(sender->settings().qualityFactor, 80);
@@ -179,16 +199,21 @@ protected:
     }
 };
 
-TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_and_shows_no_message)
+TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warning_and_shows_no_message)
 {
     REQUIRE_X_DISPLAY();
     TestPeer::TestSender& sender = startSender();
     IReceiverSession& session = connectPlain(sender);
     Receiver::UIDirector& director = *m_director;
+    Receiver::DisplayView& view = *director.getDisplayViewWindow(session.getId())->getDisplayView();
+    std::thread status([&] { emit session.signalConnectionWarning(session); });
+    status.join();
+    ASSERT_TRUE(view.isConnectionWarningShown());
     sender.receiver().pushDisconnect();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
+    EXPECT_FALSE(view.isConnectionWarningShown());
     EXPECT_TRUE(director.controlPanel()->isConnectEnabled());
     EXPECT_FALSE(director.controlPanel()->isDisconnectEnabled());
     EXPECT_FALSE(m_log.contains("Error::error"));
@@ -231,10 +256,16 @@ TEST_F(DirectorDisconnect, the_director_stops_its_sessions_before_their_windows_
     QObject::connect(&session, &IReceiverSession::signalDisconnected, [&](IReceiverSession&) {
         order.push_back("disconnected");
     });
-    QObject::connect(director.getDisplayViewWindow(session.getId()), &QObject::destroyed,
-                     [&] { order.push_back("window gone"); });
+    Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(session.getId());
+    QObject::connect(window, &QObject::destroyed, [&] { order.push_back("window gone"); });
+    // The window owns the view it hosts: the view goes with it, once (the session
+    // must not delete it again).
+    QObject::connect(window->getDisplayView(), &QObject::destroyed, [&] { order.push_back("view gone"); });
     destroyDirector();
-    EXPECT_EQ(order, (std::vector<std::string>{"disconnected", "window gone"}));
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], "disconnected");
+    std::sort(order.begin() + 1, order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"disconnected", "view gone", "window gone"}));
     EXPECT_TRUE(sender.log().waitFor("Security.CloseContext"));
 }
 

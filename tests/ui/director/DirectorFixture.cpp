@@ -2,6 +2,7 @@
 
 #include "ControlPanelStandIn.h"
 #include "Globals.h"
+#include "IDisplayViewFactory.h"
 #include "SessionFixture.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -40,11 +41,13 @@ DirectorFixture::DirectorFixture()
     SessionTest::facadeCommunicator();
     // Message boxes are counted through the log; dialogs off keeps them off screen.
     Globals::isShowGuiDialogs = false;
+    Receiver::IDisplayViewFactory::install(&m_views);
 }
 
 DirectorFixture::~DirectorFixture()
 {
     destroyDirector();
+    Receiver::IDisplayViewFactory::install(nullptr);
     for (auto& sender : m_senders)
         sender->stop();
     Globals::isTraderReceiver = m_savedFlags[0];

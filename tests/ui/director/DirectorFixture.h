@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayViewFactory.h"
 #include "IReceiverApplication.h"
 #include "LogCapture.h"
 #include "TestSender.h"
@@ -74,6 +75,8 @@ struct RecordingApplication final : Receiver::IReceiverApplication
 
 // A director over real sessions in a chosen run mode, with the process-wide
 // flags and the settings it changes put back afterwards, and the log captured.
+// Its sessions get real display views (the windows' view factory, installed as
+// the application does), which their session windows host.
 class DirectorFixture : public ::testing::Test
 {
 protected:
@@ -93,6 +96,7 @@ protected:
     std::vector<std::string> statusTexts() const;
 
     TestSupport::LogCapture m_log{5};
+    Receiver::DisplayViewFactory m_views;
     RecordingApplication m_application;
     std::unique_ptr<Receiver::UIDirector> m_director;
     std::vector<std::unique_ptr<TestPeer::TestSender>> m_senders;

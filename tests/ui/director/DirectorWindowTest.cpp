@@ -1,0 +1,158 @@
+// What the UI director gives the session windows and views it makes: the
+// connection-warning colour (read back as pixels of a connected window) and
+// Setup Mode, entered through a view's configured hot key or from the control
+// panel.
+#include "DirectorFixture.h"
+
+#include "ControlPanelStandIn.h"
+#include "DisplayModel.h"
+#include "DisplayView.h"
+#include "DisplayViewMenubar.h"
+#include "DisplayViewWindow.h"
+#include "IDisplayViewFactory.h"
+#include "IReceiverSession.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+#include "ViewFixture.h"
+#include "XvfbGuard.h"
+
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace DirectorTest {
+namespace {
+
+using Receiver::DisplayView;
+using Receiver::DisplayViewWindow;
+using Receiver::IReceiverSession;
+
+// Emits the session's connection-health report from a thread of its own, as the
+// session's status thread does.
+void reportHealth(IReceiverSession& session, bool ok)
+{
+    std::thread status([&] {
+        if (ok)
+            emit session.signalConnectionOk(session);
+        else
+            emit session.signalConnectionWarning(session);
+    });
+    status.join();
+}
+
+using DirectorWindows = DirectorFixture;
+
+TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_colour)
+{
+    REQUIRE_X_DISPLAY();
+    set("ConnectionWarningColor", "00ff00"); // no alpha byte: the colour covers the frame
+    set("Network.Timeout.IsGuiEnabled", "1");
+    TestPeer::SenderScript script;
+    script.width = 160;
+    script.height = 120;
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    director.connectToSender(hostOf(sender));
+    IReceiverSession& session = *director.getSessions()[0];
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected(); }));
+    DisplayViewWindow& window = *director.getDisplayViewWindow(session.getId());
+    DisplayView& view = *window.getDisplayView();
+    ViewTest::keepContents(window.winId());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Receiver::DisplayModel& model = *session.getDisplayModel();
+    const auto shown = [&] { return ViewTest::windowPixel(view.winId(), 2, 2); };
+    sender.pushPatternFrame();
+    ASSERT_TRUE(pumpUntil([&] { return shown() == ViewTest::framePixel(model, 2, 2); }));
+    ASSERT_NE(shown(), 0x00FF00u) << "the pattern must differ from the warning colour";
+
+    reportHealth(session, false);
+    EXPECT_TRUE(view.isConnectionWarningShown());
+    EXPECT_TRUE(pumpUntil([&] { return shown() == 0x00FF00u; })) << std::hex << shown();
+    reportHealth(session, true);
+    EXPECT_FALSE(view.isConnectionWarningShown());
+
+    // A new colour setting reaches every view.
+    set("ConnectionWarningColor", "0000ff");
+    auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    director.slotConnectionWarningColorProp(
+        *table->getProperty(Receiver::UserProperties::fullName("ConnectionWarningColor")));
+    reportHealth(session, false);
+    EXPECT_TRUE(pumpUntil([&] { return shown() == 0x0000FFu; })) << std::hex << shown();
+}
+
+TEST_F(DirectorWindows, a_session_with_the_gui_less_view_gets_a_window_that_hosts_nothing)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::IDisplayViewFactory::install(nullptr);
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+    DisplayViewWindow& window = *director.getDisplayViewWindow(session.getId());
+    EXPECT_EQ(window.getDisplayView(), nullptr);
+    director.connectToSender(hostOf(sender));
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected(); }));
+    EXPECT_TRUE(window.isVisible());
+    director.enableQuasiMode(true);
+    director.enableQuasiMode(false);
+    director.disconnectAll();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
+}
+
+// Presses (down) or releases (up) the keys in order in view.
+void keys(DisplayView& view, bool press, std::initializer_list<unsigned long> keysyms)
+{
+    for (unsigned long keysym : keysyms)
+        ViewTest::sendKey(view, press, keysym);
+}
+
+TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_the_panel_every_toolbar)
+{
+    REQUIRE_X_DISPLAY();
+    set("Hotkeys.SetupModeSequence", "Alt Down, Space Down, Space Up");
+    set("Hotkeys.IsSetupModeEnabled", "1");
+    Receiver::UIDirector& director = makeDirector(2);
+    const auto sessions = director.getSessions();
+    DisplayViewWindow* windows[] = {director.getDisplayViewWindow(sessions[0]->getId()),
+                                    director.getDisplayViewWindow(sessions[1]->getId())};
+    DisplayView& first = *windows[0]->getDisplayView();
+    DisplayView& second = *windows[1]->getDisplayView();
+    // Keys pass the view's hot-key filter on their way to a keyboard channel;
+    // these sessions are not connected, so the test lends the views one.
+    ViewTest::RecordingInput channel;
+    for (DisplayView* view : {&first, &second})
+        view->setKeybdMouseInputSource([&channel] { return &channel; });
+    const auto toolbarsShown = [&] { return windows[0]->getMenubar()->isVisibleTo(windows[0]) &&
+                                            windows[1]->getMenubar()->isVisibleTo(windows[1]); };
+    const auto toolbarsHidden = [&] { return windows[0]->getMenubar()->isHidden() &&
+                                             windows[1]->getMenubar()->isHidden(); };
+
+    // The view was given the configured sequence: the default one does nothing.
+    keys(first, true, {XK_Shift_L, XK_space});
+    keys(first, false, {XK_space, XK_Shift_L});
+    EXPECT_FALSE(director.controlPanel()->isQuasiMode());
+
+    keys(first, true, {XK_Alt_L, XK_space});
+    keys(first, false, {XK_space});
+    EXPECT_TRUE(director.controlPanel()->isQuasiMode());
+    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(toolbarsHidden()) << "entered from a view: the toolbars stay as they are";
+    keys(first, false, {XK_Alt_L});
+    EXPECT_FALSE(first.isQuasiMode());
+    EXPECT_FALSE(director.controlPanel()->isQuasiMode());
+    EXPECT_FALSE(second.isQuasiMode());
+
+    director.enableQuasiMode(true);
+    EXPECT_TRUE(first.isQuasiMode());
+    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(toolbarsShown());
+    director.enableQuasiMode(false);
+    EXPECT_FALSE(second.isQuasiMode());
+    EXPECT_TRUE(toolbarsHidden());
+}
+
+} // namespace
+} // namespace DirectorTest
