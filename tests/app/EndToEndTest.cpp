@@ -1,0 +1,197 @@
+// The receiver and the test sender as two programs, on an X server of the test's
+// own: `tralvic -directory FILE` connects to the sender the file names for this
+// user, and its session window shows the sender's still pattern pixel for pixel;
+// a new pattern and a new size on the sender reach the window; both programs end
+// cleanly, the receiver on a signal as a user would end it.
+
+#include "ChildProcess.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "TestPattern.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// X errors (a window gone between two requests) are expected while windows come
+// and go: they fail the read, never the test program.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The test's own connection to the private X server.
+class XConnection
+{
+public:
+    explicit XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str()))
+    {
+        XSetErrorHandler(ignoreXError);
+    }
+    ~XConnection()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    Display* display() const { return m_display; }
+
+private:
+    Display* m_display;
+};
+
+std::string windowName(Display* display, Window window)
+{
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return std::string();
+    const std::string text(name);
+    XFree(name);
+    return text;
+}
+
+std::vector<Window> children(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &list, &count) && list) {
+        result.assign(list, list + count);
+        XFree(list);
+    }
+    return result;
+}
+
+// The deepest viewable window of width x height below the top-level window
+// named title: the session window's display view.
+Window findView(Display* display, const std::string& title, int width, int height)
+{
+    Window found = 0;
+    std::function<void(Window, bool)> walk = [&](Window window, bool inside) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return;
+        inside = inside || windowName(display, window) == title;
+        if (inside && attributes.width == width && attributes.height == height)
+            found = window;
+        for (Window child : children(display, window))
+            walk(child, inside);
+    };
+    for (Window top : children(display, DefaultRootWindow(display)))
+        walk(top, false);
+    return found;
+}
+
+// How many pixels of the window differ from frame 0 of pattern; -1 when the
+// window cannot be read.
+long mismatches(Display* display, Window window, const std::string& pattern, int width, int height)
+{
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFFu) != TestPeer::TestPattern::pixel(pattern, x, y, 0))
+                ++differing;
+    XDestroyImage(image);
+    return differing;
+}
+
+// The sender moves an arrow pointer over its picture, drawn into the window by
+// the receiver: that many pixels may differ from the pattern.
+constexpr long kPointerPixels = 2 * 32 * 32;
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+std::string userName()
+{
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_name : "";
+}
+
+TEST(ReceiverEndToEnd, shows_the_senders_pattern_follows_its_changes_and_both_programs_end_cleanly)
+{
+    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    XConnection x(server.name());
+    ASSERT_TRUE(x.display());
+
+    TempDir senderDir;
+    const int port = freeLoopbackPort();
+    ChildProcess sender(binDir() + "/test-sender",
+                        {"--port", std::to_string(port), "--size", "640x480", "--pattern", "gradient", "--still",
+                         "--commands"},
+                        {}, senderDir.path());
+    ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("listening on") != std::string::npos; }, 10000))
+        << sender.out() << sender.err();
+
+    TempDir home;
+    TempDir receiverDir;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::string directory = home.write("directory.txt", "ANYDOMAIN " + userName() + " " + host + "\n");
+    ChildProcess receiver(binDir() + "/tralvic", {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG"},
+                          {{"DISPLAY", server.name()},
+                           {"HOME", home.path()},
+                           {"XDG_CONFIG_HOME", home.path()},
+                           {"XDG_RUNTIME_DIR", home.path()},
+                           {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
+                           {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}},
+                          receiverDir.path());
+    const auto log = [&] { return readFile(home.path() + "/.vadidurarizu/tralvic/lumo.log"); };
+    const auto shows = [&](const std::string& pattern, int width, int height) {
+        return waitUntil([&] {
+            const Window view = findView(x.display(), host, width, height);
+            if (!view)
+                return false;
+            const long differing = mismatches(x.display(), view, pattern, width, height);
+            return differing >= 0 && differing <= kPointerPixels;
+        });
+    };
+
+    EXPECT_TRUE(shows("gradient", 640, 480)) << receiver.err() << log();
+
+    ASSERT_TRUE(sender.write("pattern checker\nsize 800x600\n"));
+    ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("ok: size 800x600") != std::string::npos; }))
+        << sender.out();
+    EXPECT_TRUE(shows("checker", 800, 600)) << receiver.err() << log();
+
+    receiver.signal(SIGTERM);
+    EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << log();
+    ASSERT_TRUE(sender.write("quit\n"));
+    EXPECT_EQ(0, sender.waitExit()) << sender.out() << sender.err();
+    EXPECT_NE(std::string::npos, sender.out().find("test-sender stopped")) << sender.out();
+}
+
+} // namespace
