@@ -76,8 +76,29 @@ PhysicalAudioDeviceSessionIce::PhysicalAudioDeviceSessionIce(const Ice::Communic
 
 PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce() = default;
 
+namespace {
+
+// The JACK library writes its complaints (such as "server is not running") to
+// standard error; they belong in our log, where a missing server is expected.
+void logJackMessage(const char* text)
+{
+    ZLOG_DEBUG("JACK: " << (text ? text : ""));
+}
+
+void routeJackMessagesToLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(logJackMessage);
+        jack_set_info_function(logJackMessage);
+    });
+}
+
+} // namespace
+
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
+    routeJackMessagesToLog();
     jack_status_t status;
     jack_client_t* client = jack_client_open("testClient", JackNoStartServer, &status);
     if (!client)
