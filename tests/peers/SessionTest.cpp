@@ -114,9 +114,13 @@ TEST_F(Connected, codec_list_choice_quality_and_boost)
     connect(TestPeer::SenderOptions(), script);
     const auto codec = main->getCodecIntf();
     EXPECT_EQ(script.codecs, codec->getSupportedCodecs());
+    // Receivers send the choice one way; the sender's dispatch threads may take
+    // it after a later two-way call, so wait for it to arrive.
     ZyrCodec::ICodecIntfPrx::uncheckedCast(codec->ice_oneway())->setCodec(ZyrCodec::CodecJpegLs);
     codec->setQualityFactor(80);
     codec->setQualityBoost(true);
+    for (int i = 0; i < 250 && codec->getCodec() != ZyrCodec::CodecJpegLs; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ZyrCodec::CodecJpegLs, codec->getCodec());
     EXPECT_EQ(80, codec->getQualityFactor());
     EXPECT_TRUE(sender->settings().qualityBoost);
