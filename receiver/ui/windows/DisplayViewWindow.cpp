@@ -212,14 +212,16 @@ void DisplayViewWindow::showMenubar(bool show)
         m_menubarStateMachine.onHideMenubar();
 }
 
+// The toolbar's own state counts, not the window's: a hidden window's toolbar
+// is never "visible", yet it may be shown within the window.
 void DisplayViewWindow::toggleMenubar()
 {
-    showMenubar(!m_menubar->isVisible());
+    showMenubar(!m_menubar->isVisibleTo(this));
 }
 
 void DisplayViewWindow::enableMenubar(bool on)
 {
-    if (!on && m_menubar->isVisible())
+    if (!on && m_menubar->isVisibleTo(this))
         m_menubar->hide();
 }
 

@@ -220,6 +220,20 @@ TEST_F(SessionWindow, toolbar_shows_only_while_the_menubar_setting_allows)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(SessionWindow, toolbar_of_a_hidden_window_toggles_by_its_own_state)
+{
+    host();
+    window->hide();
+    window->showMenubar(true);
+    ASSERT_TRUE(bar->isVisibleTo(window.get()));
+    window->toggleMenubar();
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+    window->toggleMenubar();
+    EXPECT_TRUE(bar->isVisibleTo(window.get()));
+    window->enableMenubar(false);
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+}
+
 TEST_F(SessionWindow, borders_switch_and_a_borderless_drag_bypasses_the_window_manager)
 {
     host();
