@@ -126,6 +126,35 @@ TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
     }
 }
 
+// The sender places its cursor anywhere a short reaches and sends shapes
+// larger than the frame: the part inside is drawn, the rest cut off, and the
+// frame buffer comes back whole.
+TEST_F(DisplayViewDraw, cursor_across_or_beyond_the_frame_edges_is_cut_and_restored)
+{
+    struct Case {
+        short x, y;
+        int w, h;
+        QPoint inside;  // a cursor pixel on the frame, or (-1, -1) for none
+    } cases[] = {
+        {-2, -2, 4, 4, {0, 0}},
+        {198, 98, 4, 4, {199, 99}},
+        {-100, 50, 4, 4, {-1, -1}},
+        {300, 300, 4, 4, {-1, -1}},
+        {32767, -32768, 4, 4, {-1, -1}},
+        {-32768, 32767, 4, 4, {-1, -1}},
+        {-10, -10, 256, 256, {150, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        redCursorAt(c.x, c.y, c.w, c.h);
+        if (c.inside.x() >= 0) {
+            EXPECT_EQ(kRed, shown(c.inside.x(), c.inside.y()));
+        }
+        for (const QPoint p : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 99), QPoint(199, 99), QPoint(150, 80)})
+            EXPECT_EQ(kGrey, framePixel(*model, p.x(), p.y())) << p.x() << "," << p.y();
+    }
+}
+
 TEST_F(DisplayViewDraw, save_under_is_reused_for_a_shape_of_the_same_size_only)
 {
     redCursorAt(10, 10, 4, 4);
