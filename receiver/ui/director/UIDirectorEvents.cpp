@@ -109,8 +109,9 @@ void UIDirector::slotDisconnectBySender(IReceiverSession& session)
 
 void UIDirector::slotReconnect(IReceiverSession& session, const std::string& reconnectInfo)
 {
-    QCoreApplication::postEvent(
-        this, new ReconnectEvent(session.getId(), QString(), QString::fromLatin1(reconnectInfo.c_str())));
+    // Opaque bytes from the sender: all of them, a zero byte included.
+    const QString info = QString::fromLatin1(reconnectInfo.data(), static_cast<int>(reconnectInfo.size()));
+    QCoreApplication::postEvent(this, new ReconnectEvent(session.getId(), QString(), info));
 }
 
 void UIDirector::slotConnectionError(IReceiverSession& session)
