@@ -14,6 +14,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "ViewSettings.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -291,8 +292,7 @@ QProperty* UIDirector::sessionSetting(const char* templ, int number) const
 
 bool UIDirector::boolSetting(const std::string& key, bool fallback) const
 {
-    const QProperty* p = setting(key);
-    return p ? p->slotGetValueAsBool() : fallback;
+    return ViewSettings::boolValue(*m_properties, key, fallback);
 }
 
 int UIDirector::intSetting(const std::string& key, int fallback) const
