@@ -50,7 +50,9 @@ XvfbServer::XvfbServer(const std::vector<std::string>& arguments)
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<std::string> args = {"Xvfb", m_name};
+        // -noreset: the start-up probe below is a client too; without it the
+        // server resets when the probe leaves and the test's own open can fail.
+        std::vector<std::string> args = {"Xvfb", m_name, "-noreset"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args)
