@@ -47,6 +47,17 @@ bool isXmlName(const char* tag)
     return true;
 }
 
+// Whether an end tag closes the element expected: by namespace and local name,
+// or by local name alone for an unqualified name.
+bool endTagFits(struct soap* soap, const char* tag, const char* expected)
+{
+    if (!std::strchr(expected, ':')) {
+        const char* colon = std::strchr(tag, ':');
+        return !std::strcmp(colon ? colon + 1 : tag, expected);
+    }
+    return !soap_match_tag(soap, tag, expected);
+}
+
 // The code of the fault the context read, with the prefix of our namespace
 // table: the SOAP 1.2 code value, else the SOAP 1.1 fault code; null when the
 // context holds no code.
@@ -137,7 +148,7 @@ int CallHooks::OnElementBegin(const char* tag)
 
 int CallHooks::OnElementEnd(const char* tag, const char* expected)
 {
-    if (expected && *expected && soap_match_tag(m_soap, tag, expected)) {
+    if (expected && *expected && !endTagFits(m_soap, tag, expected)) {
         m_malformed = true;
         return SOAP_SYNTAX_ERROR;
     }

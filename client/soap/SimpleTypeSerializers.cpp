@@ -14,6 +14,7 @@
 #include "SimpleTypeText.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,18 @@ bool typeAccepted(struct soap* soap, const TypeNames& names)
     return false;
 }
 
+// The name to start the next element with: an unqualified name (a child that
+// the schema leaves unqualified, such as "V" or "Printers") matches an element
+// of that local name in any namespace, so the element is taken whatever its
+// prefix; a qualified name is matched by the runtime as usual.
+const char* nameToMatch(struct soap* soap, const char* tag)
+{
+    if (!tag || std::strchr(tag, ':') || soap_peek_element(soap) != SOAP_OK)
+        return tag;
+    const char* colon = std::strchr(soap->tag, ':');
+    return !std::strcmp(colon ? colon + 1 : soap->tag, tag) ? nullptr : tag;
+}
+
 int writeTextElement(struct soap* soap, const char* tag, int id, const void* p, int typeId, const char* type,
                      const char* content)
 {
@@ -63,7 +76,7 @@ template <typename T>
 T* readValue(struct soap* soap, const char* tag, T* a, int typeId, const TypeNames& names, SelfClosed selfClosed,
              int (*parse)(struct soap*, const char*, T*))
 {
-    if (soap_element_begin_in(soap, tag, 1, nullptr))
+    if (soap_element_begin_in(soap, nameToMatch(soap, tag), 1, nullptr))
         return nullptr;
     if (!typeAccepted(soap, names)) {
         soap->error = SOAP_TYPE;
@@ -156,7 +169,7 @@ int writeText(struct soap* soap, const char* tag, int id, const Text* s, int typ
 template <typename Text>
 Text* readText(struct soap* soap, const char* tag, Text* s, const char* type, int typeId, Text* (*create)(struct soap*))
 {
-    if (soap_element_begin_in(soap, tag, 1, nullptr))
+    if (soap_element_begin_in(soap, nameToMatch(soap, tag), 1, nullptr))
         return nullptr;
     if (*soap->type && type && *type && soap_match_tag(soap, soap->type, type)) {
         soap->error = SOAP_TYPE;

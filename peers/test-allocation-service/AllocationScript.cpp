@@ -26,7 +26,7 @@ using Word = AllocationScript::Word;
 
 // Splits at blanks; double quotes group blanks into a word and are dropped; a
 // backslash inside quotes takes the next character as it is.
-std::vector<Word> splitWords(const std::string& line, int lineNumber)
+std::vector<Word> splitWords(const std::string& line)
 {
     std::vector<Word> words;
     size_t i = 0;
@@ -47,7 +47,7 @@ std::vector<Word> splitWords(const std::string& line, int lineNumber)
                 word.text += c;
         }
         if (quoted)
-            throw ScriptError("line " + std::to_string(lineNumber) + ": unclosed quote");
+            throw ScriptError("unclosed quote");
         words.push_back(word);
     }
     return words;
@@ -243,7 +243,7 @@ std::shared_ptr<AllocationScript> AllocationScript::Parse(const std::string& tex
     for (size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n + 1);
         try {
-            std::vector<Word> words = splitWords(lines[n], lineNumber);
+            std::vector<Word> words = splitWords(lines[n]);
             if (words.empty() || words[0].text[0] == '#')
                 continue;
             // A last word "<<TAG" stands for the following lines up to TAG.

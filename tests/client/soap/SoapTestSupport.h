@@ -19,6 +19,7 @@ public:
     Context& operator=(const Context&) = delete;
     struct soap* get() const { return m_soap; }
     operator struct soap*() const { return m_soap; }
+    struct soap* operator->() const { return m_soap; }
 
 private:
     struct soap* m_soap;
