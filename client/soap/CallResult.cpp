@@ -132,7 +132,7 @@ CallHooks::~CallHooks()
 
 int CallHooks::OnHeader(const char* key, const char* value)
 {
-    if (key && !strcasecmp(key, "Accept-Encoding"))
+    if ((key && !strcasecmp(key, "Accept-Encoding")) || !m_previousHeader)
         return SOAP_OK;
     return m_previousHeader(m_soap, key, value);
 }

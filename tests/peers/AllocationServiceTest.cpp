@@ -37,7 +37,8 @@ savelayout 5
 event 0 "OK, noted"
 )";
 
-// One context per test, freed with what it read.
+// One context per test, freed with what it read. Its calls send the SOAPAction
+// that the message definitions declare for each operation.
 class Client
 {
 public:
@@ -63,7 +64,8 @@ public:
     int Call(int (*call)(struct soap*, const char*, const char*, Request*, Response*), const std::string& url,
              Request& request, Response& response)
     {
-        return AllocationSoap::RunCall(m_soap, [&] { return call(m_soap, url.c_str(), "", &request, &response); });
+        return AllocationSoap::RunCall(m_soap,
+                                       [&] { return call(m_soap, url.c_str(), nullptr, &request, &response); });
     }
 
     wsdovra__RedirectDocument3* RedirectV3(const std::string& url, const std::string& uid,
@@ -332,6 +334,73 @@ TEST(AllocationService, serves_the_management_api_at_its_own_path)
     client.RedirectV3(managementUrl(service), "alice", "secret", nullptr, &result);
     EXPECT_EQ(404, result);
     EXPECT_NE(nullptr, client.RedirectV3(service.Url() + "/resource/query.asmx", "alice", "secret"));
+}
+
+// Every operation of both services, sent empty, comes back with its response
+// read: the result (where the response has one) is present.
+TEST(AllocationService, answers_every_operation_of_both_services)
+{
+    TestAllocationService service(AllocationScript::Parse(Script));
+    Client client;
+    const std::string a = allocationUrl(service);
+    const std::string m = managementUrl(service);
+    int calls = 0;
+    auto expectResult = [&](const char* name, auto call, const std::string& url, auto request, auto response,
+                            auto result) {
+        request.soap_default(client.soap());
+        EXPECT_EQ(SOAP_OK, client.Call(call, url, request, response)) << name;
+        EXPECT_TRUE(result(response)) << name;
+        ++calls;
+    };
+    auto present = [](const auto& pointer) { return pointer != nullptr; };
+    expectResult("RequestRedirectL", soap_call___wsdovra__RequestRedirectL, a, _wsdovra__RequestRedirectL(),
+                 _wsdovra__RequestRedirectLResponse(), [&](auto& r) { return present(r.RequestRedirectLResult); });
+    expectResult("RequestRedirectByRoleL", soap_call___wsdovra__RequestRedirectByRoleL, a,
+                 _wsdovra__RequestRedirectByRoleL(), _wsdovra__RequestRedirectByRoleLResponse(),
+                 [&](auto& r) { return present(r.RequestRedirectByRoleLResult); });
+    expectResult("RequestRedirectL2", soap_call___wsdovra__RequestRedirectL2, a, _wsdovra__RequestRedirectL2(),
+                 _wsdovra__RequestRedirectL2Response(), [&](auto& r) { return present(r.RequestRedirectL2Result); });
+    expectResult("RequestRedirectByRoleL2", soap_call___wsdovra__RequestRedirectByRoleL2, a,
+                 _wsdovra__RequestRedirectByRoleL2(), _wsdovra__RequestRedirectByRoleL2Response(),
+                 [&](auto& r) { return present(r.RequestRedirectByRoleL2Result); });
+    expectResult("RequestRedirectL3", soap_call___wsdovra__RequestRedirectL3, a, _wsdovra__RequestRedirectL3(),
+                 _wsdovra__RequestRedirectL3Response(), [&](auto& r) { return present(r.RequestRedirectL3Result); });
+    expectResult("RequestRedirectByRoleL3", soap_call___wsdovra__RequestRedirectByRoleL3, a,
+                 _wsdovra__RequestRedirectByRoleL3(), _wsdovra__RequestRedirectByRoleL3Response(),
+                 [&](auto& r) { return present(r.RequestRedirectByRoleL3Result); });
+    expectResult("Reconfigure", soap_call___wsdovra__Reconfigure, a, _wsdovra__Reconfigure(),
+                 _wsdovra__ReconfigureResponse(), [](auto&) { return true; });
+    expectResult("RegisterEventL", soap_call___wsdovra__RegisterEventL, a, _wsdovra__RegisterEventL(),
+                 _wsdovra__RegisterEventLResponse(), [&](auto& r) { return present(r.RegisterEventLResult); });
+    expectResult("RegisterEventL2", soap_call___wsdovra__RegisterEventL2, a, _wsdovra__RegisterEventL2(),
+                 _wsdovra__RegisterEventL2Response(), [&](auto& r) { return present(r.RegisterEventL2Result); });
+    expectResult("DoCommandLogoff", soap_call___tarnixapi__DoCommandLogoff, m, _tarnixapi__DoCommandLogoff(),
+                 _tarnixapi__DoCommandLogoffResponse(), [&](auto& r) { return present(r.DoCommandLogoffResult); });
+    expectResult("DoCommandReboot", soap_call___tarnixapi__DoCommandReboot, m, _tarnixapi__DoCommandReboot(),
+                 _tarnixapi__DoCommandRebootResponse(), [&](auto& r) { return present(r.DoCommandRebootResult); });
+    expectResult("DoCommandPowercycle", soap_call___tarnixapi__DoCommandPowercycle, m,
+                 _tarnixapi__DoCommandPowercycle(), _tarnixapi__DoCommandPowercycleResponse(),
+                 [&](auto& r) { return present(r.DoCommandPowercycleResult); });
+    expectResult("AccessRestriction", soap_call___tarnixapi__AccessRestriction, m, _tarnixapi__AccessRestriction(),
+                 _tarnixapi__AccessRestrictionResponse(),
+                 [&](auto& r) { return present(r.AccessRestrictionResult); });
+    expectResult("RequestMonitorLayoutIDs", soap_call___tarnixapi__RequestMonitorLayoutIDs, m,
+                 _tarnixapi__RequestMonitorLayoutIDs(), _tarnixapi__RequestMonitorLayoutIDsResponse(),
+                 [&](auto& r) { return present(r.RequestMonitorLayoutIDsResult); });
+    expectResult("RequestSaveLayoutInformation", soap_call___tarnixapi__RequestSaveLayoutInformation, m,
+                 _tarnixapi__RequestSaveLayoutInformation(), _tarnixapi__RequestSaveLayoutInformationResponse(),
+                 [&](auto& r) { return present(r.RequestSaveLayoutInformationResult); });
+    expectResult("RequestValidateCredentials", soap_call___tarnixapi__RequestValidateCredentials, m,
+                 _tarnixapi__RequestValidateCredentials(), _tarnixapi__RequestValidateCredentialsResponse(),
+                 [&](auto& r) { return present(r.RequestValidateCredentialsResult); });
+    EXPECT_EQ(16, calls);
+    const auto requests = service.Requests();
+    ASSERT_EQ(16u, requests.size());
+    for (const auto& r : requests)
+        EXPECT_EQ((r.path == "/api/api.asmx" ? AllocationSoap::ManagementApiAction(r.operation)
+                                             : AllocationSoap::AllocationServiceAction(r.operation)),
+                  r.soapAction)
+            << r.operation;
 }
 
 TEST(AllocationService, answers_event_reports)
