@@ -126,12 +126,13 @@ void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
 
 void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
 {
+    IPlayerPtr player;
+    if (mode == PlayDefault) {
+        player = std::make_shared<Player>();
+        player->setDevice(AudioDeviceDefault);
+    }
     IceUtil::RecMutex::Lock lock(m_mutex);
-    m_player.reset();
-    if (mode != PlayDefault)
-        return;
-    m_player = std::make_shared<Player>();
-    m_player->setDevice(AudioDeviceDefault);
+    m_player.swap(player); // the previous player goes when this returns
 }
 
 IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
