@@ -41,4 +41,34 @@ std::vector<float> heard(const std::vector<float>& samples)
     return out;
 }
 
+testing::AssertionResult heardAsSent(const std::vector<float>& recorded, const std::vector<float>& sent,
+                                     unsigned xruns)
+{
+    const std::vector<float> got = heard(recorded);
+    const std::vector<float> wanted = heard(sent);
+    std::size_t same = 0;
+    while (same < got.size() && same < wanted.size() && got[same] == wanted[same])
+        ++same;
+    if (xruns == 0) {
+        if (got == wanted)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "heard " << got.size() << " samples of " << wanted.size()
+                                           << " sent; the first " << same << " alike";
+    }
+    // Gaps allowed: every heard sample in order among those sent.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        while (at < wanted.size() && wanted[at] != got[i])
+            ++at;
+        if (at == wanted.size())
+            return testing::AssertionFailure() << "heard sample " << i << " (" << got[i] << ") was never sent in "
+                                               << "that order (" << xruns << " xruns)";
+        ++at;
+    }
+    if (got.size() * 10 < wanted.size() * 9)
+        return testing::AssertionFailure() << "heard only " << got.size() << " of " << wanted.size() << " samples ("
+                                           << xruns << " xruns)";
+    return testing::AssertionSuccess();
+}
+
 } // namespace AudioTest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,5 +21,12 @@ std::vector<std::uint8_t> constantPcm(std::size_t frames, int channels, int valu
 // The samples that are not silence, in order: what a listener hears of a
 // stream whose own samples are never zero, whatever gaps the rings left.
 std::vector<float> heard(const std::vector<float>& samples);
+
+// Whether a card heard what was sent, silence aside: the same samples in the
+// same order. Where the server reported xruns, a late cycle's samples may be
+// missing here and there; the rest must still arrive in order, nine tenths of
+// them at least.
+testing::AssertionResult heardAsSent(const std::vector<float>& recorded, const std::vector<float>& sent,
+                                     unsigned xruns);
 
 } // namespace AudioTest

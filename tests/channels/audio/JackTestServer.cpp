@@ -1,5 +1,7 @@
 #include "JackTestServer.h"
 
+#include "AudioTestSupport.h"
+
 #include "JackMessages.h"
 #include "PhysicalAudioDeviceSessionIce.h"
 
@@ -86,6 +88,7 @@ JackCapture::JackCapture(const std::string& name, const std::vector<std::string>
             jack_port_set_alias(m_ports[i], aliases[static_cast<std::size_t>(i)].c_str());
     }
     jack_set_process_callback(m_client, &JackCapture::process, this);
+    jack_set_xrun_callback(m_client, &JackCapture::xrun, this);
     jack_activate(m_client);
 }
 
@@ -113,6 +116,17 @@ int JackCapture::process(std::uint32_t frames, void* self)
     std::copy(in[1], in[1] + n, capture.m_right.begin() + static_cast<std::ptrdiff_t>(at));
     capture.m_frames.store(at + n, std::memory_order_release);
     return 0;
+}
+
+int JackCapture::xrun(void* self)
+{
+    ++static_cast<JackCapture*>(self)->m_xruns;
+    return 0;
+}
+
+bool JackCapture::waitForFrames(std::size_t total) const
+{
+    return waitUntil([&] { return frames() >= total; });
 }
 
 std::vector<float> JackCapture::copy(const std::vector<float>& samples) const

@@ -62,6 +62,11 @@ public:
     bool isOpen() const { return m_client != nullptr; }
     std::string portName(int index) const;
     std::size_t frames() const { return m_frames.load(); }
+    // Waits until the card has recorded `total` frames since it opened.
+    bool waitForFrames(std::size_t total) const;
+    // Cycles the server reported late (xruns) while the card listened: a
+    // cycle's samples may then be missing from the recording.
+    unsigned xruns() const { return m_xruns.load(); }
     std::vector<float> left() const { return copy(m_left); }
     std::vector<float> right() const { return copy(m_right); }
     // The full names of the ports connected to port (any client's).
@@ -69,6 +74,7 @@ public:
 
 private:
     static int process(std::uint32_t frames, void* self);
+    static int xrun(void* self);
     std::vector<float> copy(const std::vector<float>& samples) const;
 
     jack_client_t* m_client = nullptr;
@@ -76,6 +82,7 @@ private:
     std::vector<float> m_left;
     std::vector<float> m_right;
     std::atomic<std::size_t> m_frames{0};
+    std::atomic<unsigned> m_xruns{0};
 };
 
 // The full names of every port the current server has.

@@ -20,7 +20,6 @@
 namespace {
 
 using AudioTest::constantPcm;
-using AudioTest::heard;
 using AudioTest::JackCapture;
 using AudioTest::JackTestServer;
 using AudioTest::pcm;
@@ -59,9 +58,17 @@ struct Card
     bool isUp() const { return server.isUp() && capture.isOpen(); }
     // Waits until the card has played, since it had played `from` frames, the
     // prefill, `frames` more and two spare cycles.
-    bool waitForPlayed(std::size_t from, std::size_t frames)
+    bool waitForPlayed(std::size_t from, std::size_t frames) const
     {
-        return waitUntil([&] { return capture.frames() >= from + 1536 + frames + 2048; });
+        return capture.waitForFrames(from + 1536 + frames + 2048);
+    }
+    testing::AssertionResult heardLeft(const std::vector<float>& sent) const
+    {
+        return AudioTest::heardAsSent(capture.left(), sent, capture.xruns());
+    }
+    testing::AssertionResult heardRight(const std::vector<float>& sent) const
+    {
+        return AudioTest::heardAsSent(capture.right(), sent, capture.xruns());
     }
 };
 
@@ -133,7 +140,7 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     player.appendToStream(pcm(samples));
     player.setStreamVolume(0.5);
     player.appendToStream(constantPcm(100, 2, 3000));
-    ASSERT_TRUE(waitUntil([&] { return heard(card.capture.left()).size() >= 700; }));
+    ASSERT_TRUE(card.waitForPlayed(before, 700));
 
     const std::vector<float> left = card.capture.left();
     const auto first = std::find_if(left.begin() + static_cast<std::ptrdiff_t>(before), left.end(),
@@ -146,8 +153,8 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     }
     expectedLeft.insert(expectedLeft.end(), 100, 1500.0f / 32768.0f);
     expectedRight.insert(expectedRight.end(), 100, 1500.0f / 32768.0f);
-    EXPECT_EQ(expectedLeft, heard(left));
-    EXPECT_EQ(expectedRight, heard(card.capture.right()));
+    EXPECT_TRUE(card.heardLeft(expectedLeft));
+    EXPECT_TRUE(card.heardRight(expectedRight));
 }
 
 TEST(Player, without_the_sound_card_names_it_connects_to_the_physical_playback_ports)
@@ -280,12 +287,13 @@ TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and
         EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::appendToStream - Unsupported bit rate."));
     }
     Player mono;
+    const std::size_t start = card.capture.frames();
     mono.openStream(1, 8, 48000);
     mono.startStream();
     mono.appendToStream(constantPcm(200, 1, 4096));
     EXPECT_EQ(Player::Ready, mono.status());
-    ASSERT_TRUE(waitUntil([&] { return heard(card.capture.right()).size() >= 200; }));
-    EXPECT_EQ(std::vector<float>(200, 0.125f), heard(card.capture.right()));
+    ASSERT_TRUE(card.waitForPlayed(start, 200));
+    EXPECT_TRUE(card.heardRight(std::vector<float>(200, 0.125f)));
 }
 
 TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
@@ -299,7 +307,7 @@ TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
     player.pauseStream();
     player.appendToStream(constantPcm(500, 1, 2000));
     ASSERT_TRUE(card.waitForPlayed(start, 2000));
-    EXPECT_EQ(std::vector<float>(2000, 1000.0f / 32768.0f), heard(card.capture.left()));
+    EXPECT_TRUE(card.heardLeft(std::vector<float>(2000, 1000.0f / 32768.0f)));
 }
 
 TEST(Player, a_new_server_rate_applies_from_the_next_packet)
@@ -323,7 +331,7 @@ TEST(Player, a_new_server_rate_applies_from_the_next_packet)
     ASSERT_EQ(100u, halved.size());
     for (std::size_t i = 0; i < halved.size(); i += 2)
         expected.push_back(static_cast<float>(static_cast<std::int16_t>(halved[i] | (halved[i + 1] << 8))) / 32768.0f);
-    EXPECT_EQ(expected, heard(card.capture.left()));
+    EXPECT_TRUE(card.heardLeft(expected));
 }
 
 TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)

@@ -11,6 +11,7 @@
 #include "JackTestServer.h"
 #include "LogCapture.h"
 #include "PhysicalAudioDeviceSessionIce.h"
+#include "PlaybackQueue.h"
 #include "Player.h"
 #include "Resampler.h"
 #include "SenderDeviceFactory.h"
@@ -152,6 +153,7 @@ TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user
 
     channel.audio->setEnable(false);
     ASSERT_TRUE(channel.log().waitFor("Speaker.push.pauseStream", 1, kPatience));
+    const std::size_t pausedAt = card.frames();
     const std::vector<std::string> operations = channel.log().operations();
     const auto pause = std::find(operations.begin(), operations.end(), "Speaker.push.pauseStream");
     EXPECT_EQ(std::find(pause, operations.end(), "Speaker.push.appendToStream"), operations.end())
@@ -160,11 +162,11 @@ TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user
     const ExpectedSound expected = replay(channel.log().calls());
     const std::vector<float> expectedLeft = heard(expected.left);
     ASSERT_GT(expectedLeft.size(), 40000u) << "most of a second of tone went out";
-    // Paused, the player still plays what it holds; then the card hears no more.
-    ASSERT_TRUE(waitUntil([&] { return heard(card.left()).size() >= expectedLeft.size(); }, kPatience));
-    EXPECT_TRUE(heard(card.left()) == expectedLeft) << "left: heard " << heard(card.left()).size() << " of "
-                                                    << expectedLeft.size();
-    EXPECT_TRUE(heard(card.right()) == heard(expected.right));
+    // Paused, the player still plays what it holds (a full ring at most); then
+    // the card hears no more.
+    ASSERT_TRUE(card.waitForFrames(pausedAt + ZyrAudio::PlaybackQueue::kRingFrames + 3 * 1024));
+    EXPECT_TRUE(AudioTest::heardAsSent(card.left(), expected.left, card.xruns()));
+    EXPECT_TRUE(AudioTest::heardAsSent(card.right(), expected.right, card.xruns()));
 }
 
 TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_session_carries_on)
@@ -218,6 +220,7 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
     ZyrAudio::Player* player = playerOf(speaker);
     ASSERT_FALSE(speaker->isEnabled());
 
+    const std::size_t start = card.frames();
     channel.speaker->openStream(1, 16, 24000);
     EXPECT_EQ(ZyrAudio::Player::Open, player->state());
     channel.speaker->startStream();
@@ -230,9 +233,13 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
     EXPECT_EQ(ZyrAudio::Player::Open, player->state());
     // 24 kHz to 48 kHz uses the cubic filter: from a silent start it settles on
     // 2000 (4000 at half volume) after two input samples.
-    ASSERT_TRUE(waitUntil([&] { return heard(card.left()).size() >= 950; }));
+    ASSERT_TRUE(card.waitForFrames(start + 1536 + 960 + 2048));
     const std::vector<float> left = heard(card.left());
-    EXPECT_EQ(std::count(left.begin(), left.end(), 2000.0f / 32768.0f), 960 - 4);
+    const auto settled = std::count(left.begin(), left.end(), 2000.0f / 32768.0f);
+    if (card.xruns() == 0)
+        EXPECT_EQ(960 - 4, settled);
+    else
+        EXPECT_GE(settled, (960 - 4) * 9 / 10);
 }
 
 // A mixer whose every operation throws.
