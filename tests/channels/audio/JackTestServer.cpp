@@ -49,10 +49,19 @@ JackTestServer::JackTestServer(const Options& options)
                              std::to_string(options.playbackPorts)});
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    m_process.reset(new TestSupport::ChildProcess(findProgram("jackd"), args, {{"JACK_NO_AUDIO_RESERVATION", "1"}},
-                                                  m_dir.path()));
-    // A loaded machine may take a while to bring the server up.
-    m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
+    // JACK runs only a few servers per user at once ("Too many servers already
+    // active"), other programs' included: a server that ends at once is started
+    // again until one is free. A loaded machine may also be slow to bring it up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!m_up && std::chrono::steady_clock::now() < deadline) {
+        m_process.reset(new TestSupport::ChildProcess(findProgram("jackd"), args,
+                                                      {{"JACK_NO_AUDIO_RESERVATION", "1"}}, m_dir.path()));
+        m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
+        if (!m_up && m_process->isRunning())
+            break; // up but not answering: no use starting it again
+        if (!m_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
 }
 
 JackTestServer::~JackTestServer()
