@@ -97,9 +97,10 @@ struct KeypadKey
 };
 
 constexpr KeypadKey kNumLockKeypad[] = {
-    {XK_KP_Insert, KeyPad0}, {XK_KP_End, KeyPad1},   {XK_KP_Down, KeyPad2},  {XK_KP_Next, KeyPad3},
-    {XK_KP_Left, KeyPad4},   {XK_KP_Begin, KeyPad5}, {XK_KP_Right, KeyPad6}, {XK_KP_Home, KeyPad7},
-    {XK_KP_Up, KeyPad8},     {XK_KP_Prior, KeyPad9}, {XK_KP_Delete, KeyPadDecimal},
+    {XK_KP_Insert, KeyPad0}, {XK_KP_End, KeyPad1},          {XK_KP_Down, KeyPad2},
+    {XK_KP_Next, KeyPad3},   {XK_KP_Left, KeyPad4},         {XK_KP_Begin, KeyPad5},
+    {XK_KP_Right, KeyPad6},  {XK_KP_Home, KeyPad7},         {XK_KP_Up, KeyPad8},
+    {XK_KP_Prior, KeyPad9},  {XK_KP_Delete, KeyPadDecimal},
 };
 
 // The key codes an old keyboard map leaves without a keysym: the logo and menu keys.
@@ -170,10 +171,12 @@ KeyInputEventType X11KeybdMouseReceiverSessionIce::getKeyEventType(const XEvent*
 bool X11KeybdMouseReceiverSessionIce::isToggleKey(const IKeyInputEvent& keyEvent, const XEvent*)
 {
     return keyEvent.valueType == SpecialKeyValue &&
-           (keyEvent.value == KeyCapsLock || keyEvent.value == KeyNumLock || keyEvent.value == KeyScrollLock);
+           (keyEvent.value == KeyCapsLock || keyEvent.value == KeyNumLock ||
+            keyEvent.value == KeyScrollLock);
 }
 
-void X11KeybdMouseReceiverSessionIce::adjustKeypadKey(unsigned long keysym, IKeyInputEvent& keyEvent)
+void X11KeybdMouseReceiverSessionIce::adjustKeypadKey(unsigned long keysym,
+                                                      IKeyInputEvent& keyEvent)
 {
     for (const KeypadKey& key : kNumLockKeypad) {
         if (key.keysym == keysym) {
@@ -195,7 +198,8 @@ IKeyInputEvent X11KeybdMouseReceiverSessionIce::translateKeyEvent(XEvent* event,
     } else {
         const long ucs = keysym2ucs(keysym);
         keyEvent.valueType = ucs >= 0 ? UnicodeValue : KeysymValue;
-        keyEvent.value = static_cast<int>((ucs >= 0 ? static_cast<unsigned long>(ucs) : keysym) & 0xffffUL);
+        keyEvent.value =
+            static_cast<int>((ucs >= 0 ? static_cast<unsigned long>(ucs) : keysym) & 0xffffUL);
     }
     keyEvent.keypad = keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
     return keyEvent;

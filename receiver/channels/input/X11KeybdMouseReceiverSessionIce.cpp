@@ -33,10 +33,14 @@ constexpr int kWheelNotch = 120;
 MouseButton mouseButton(unsigned int xButton)
 {
     switch (xButton) {
-    case 1: return LeftButton;
-    case 2: return MiddleButton;
-    case 3: return RightButton;
-    default: return NoButton;
+    case 1:
+        return LeftButton;
+    case 2:
+        return MiddleButton;
+    case 3:
+        return RightButton;
+    default:
+        return NoButton;
     }
 }
 
@@ -44,24 +48,26 @@ MouseButton mouseButton(unsigned int xButton)
 
 X11KeybdMouseReceiverSessionIntf::~X11KeybdMouseReceiverSessionIntf() = default;
 
-X11KeybdMouseReceiverSessionIcePtr X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
-                                                                           const Ice::ObjectAdapterPtr& adapter)
+X11KeybdMouseReceiverSessionIcePtr
+X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
+                                        const Ice::ObjectAdapterPtr& adapter)
 {
     return create(communicator, adapter, QX11Info::isPlatformX11() ? QX11Info::display() : nullptr);
 }
 
-X11KeybdMouseReceiverSessionIcePtr X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
-                                                                           const Ice::ObjectAdapterPtr& adapter,
-                                                                           Display* display)
+X11KeybdMouseReceiverSessionIcePtr
+X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
+                                        const Ice::ObjectAdapterPtr& adapter, Display* display)
 {
-    X11KeybdMouseReceiverSessionIcePtr session = new X11KeybdMouseReceiverSessionIce(communicator, adapter, display);
+    X11KeybdMouseReceiverSessionIcePtr session =
+        new X11KeybdMouseReceiverSessionIce(communicator, adapter, display);
     session->setServant(new ZyrCore::DeviceSessionIceImpl(session));
     return session;
 }
 
-X11KeybdMouseReceiverSessionIce::X11KeybdMouseReceiverSessionIce(const Ice::CommunicatorPtr& communicator,
-                                                                 const Ice::ObjectAdapterPtr& adapter,
-                                                                 Display* display)
+X11KeybdMouseReceiverSessionIce::X11KeybdMouseReceiverSessionIce(
+    const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
+    Display* display)
     : DeviceSessionIce(communicator, adapter), m_display(display)
 {
     if (m_display) {
@@ -109,31 +115,37 @@ void X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat()
     int opcode = 0, event = 0, error = 0;
     int major = 1, minor = 0;
     if (!XkbQueryExtension(m_display, &opcode, &event, &error, &major, &minor)) {
-        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: XKEYBOARD extension is *not* "
+        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: XKEYBOARD "
+                   "extension is *not* "
                    "available on this Xserver");
         return;
     }
     Bool supported = False;
     const Bool on = XkbGetDetectableAutoRepeat(m_display, &supported);
     if (!supported) {
-        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: detectableAutoRepeat not supported");
+        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
+                   "detectableAutoRepeat not supported");
         return;
     }
     if (on)
         return;
     if (!XkbSetDetectableAutoRepeat(m_display, True, &supported))
-        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: XkbSetDetectableAutoRepeat failed "
+        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
+                   "XkbSetDetectableAutoRepeat failed "
                    "to enable detectable auto repeat");
 }
 
 // ---- pairing ----
 
-void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter,
-                                              std::string endpoints, std::string adapterName, std::string identity)
+void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteSession,
+                                              Ice::ObjectAdapterPtr adapter, std::string endpoints,
+                                              std::string adapterName, std::string identity)
 {
     ZyrCore::DeviceSessionIce::connect(remoteSession, adapter, endpoints, adapterName, identity);
-    const KeybdMouseSessionIceIntfPrx oneway = KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteOnewayProxy());
-    const KeybdMouseSessionIceIntfPrx twoway = KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteTwowayProxy());
+    const KeybdMouseSessionIceIntfPrx oneway =
+        KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteOnewayProxy());
+    const KeybdMouseSessionIceIntfPrx twoway =
+        KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteTwowayProxy());
     {
         IceUtil::RecMutex::Lock lock(m_mutex);
         m_keybdProxy = oneway;
@@ -147,7 +159,8 @@ void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteS
             ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are oneway");
         } else {
             mouse = twoway;
-            ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, the sender does "
+            ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
+                       "the sender does "
                        "not support oneway mouse invocations");
         }
     } catch (const Ice::OperationNotExistException&) {
@@ -182,13 +195,15 @@ void X11KeybdMouseReceiverSessionIce::markNotAlive()
     m_isAlive = false;
 }
 
-template <class Call> bool X11KeybdMouseReceiverSessionIce::callSender(const char* failureText, const Call& call)
+template <class Call>
+bool X11KeybdMouseReceiverSessionIce::callSender(const char* failureText, const Call& call)
 {
     try {
         call();
         return true;
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::" << failureText << ZyrUtilities::utf8(iceName(e)));
+        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::" << failureText
+                                                       << ZyrUtilities::utf8(iceName(e)));
         markNotAlive();
         return false;
     }
@@ -242,14 +257,16 @@ void X11KeybdMouseReceiverSessionIce::handleKeyXEvent(XEvent* event)
     callSender("sendKeyEvent", [&] { m_keybdProxy->handleKeyEvent(keyEvent); });
 }
 
-void X11KeybdMouseReceiverSessionIce::reportFailedTranslation(const IKeyInputEvent& keyEvent, const XEvent* event)
+void X11KeybdMouseReceiverSessionIce::reportFailedTranslation(const IKeyInputEvent& keyEvent,
+                                                              const XEvent* event)
 {
-    ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::handleKeyXEvent: key translation appears to have failed\n"
-               "\ttranslation data: event type="
-               << keyEvent.type << " value type=" << keyEvent.valueType << " key value=" << keyEvent.value
-               << " keypad=" << (keyEvent.keypad ? 1 : 0) << "\n\tX event data: type=" << event->type
-               << " send_event=" << event->xkey.send_event << " state=" << event->xkey.state
-               << " keycode=" << event->xkey.keycode);
+    ZLOG_ERROR(
+        "X11KeybdMouseReceiverSessionIce::handleKeyXEvent: key translation appears to have failed\n"
+        "\ttranslation data: event type="
+        << keyEvent.type << " value type=" << keyEvent.valueType << " key value=" << keyEvent.value
+        << " keypad=" << (keyEvent.keypad ? 1 : 0) << "\n\tX event data: type=" << event->type
+        << " send_event=" << event->xkey.send_event << " state=" << event->xkey.state
+        << " keycode=" << event->xkey.keycode);
     ZLOG_ERROR("This error may indicate an unsupported keyboard layout in use on the receiver");
 }
 
@@ -323,7 +340,8 @@ void X11KeybdMouseReceiverSessionIce::updateToggleKeyStates()
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y,
+                  &mask);
     updateToggleKeyStates(mask);
 }
 
@@ -393,8 +411,9 @@ void X11KeybdMouseReceiverSessionIce::sendCtrlAltDel()
         int type;
         KeySym keysym;
     };
-    const Step steps[] = {{KeyPress, XK_Control_L},   {KeyPress, XK_Alt_L},       {KeyPress, XK_Delete},
-                          {KeyRelease, XK_Delete},    {KeyRelease, XK_Control_L}, {KeyRelease, XK_Alt_L}};
+    const Step steps[] = {{KeyPress, XK_Control_L},   {KeyPress, XK_Alt_L},
+                          {KeyPress, XK_Delete},      {KeyRelease, XK_Delete},
+                          {KeyRelease, XK_Control_L}, {KeyRelease, XK_Alt_L}};
     XEvent event{};
     event.xkey.display = m_display;
     event.xkey.state = m_lastKeyState;
@@ -416,7 +435,8 @@ bool X11KeybdMouseReceiverSessionIce::setMouseSync(bool sync)
         KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteTwowayProxy())->setMouseSync(sync);
         m_isMouseSyncEnabled = sync;
     } catch (const Ice::OperationNotExistException&) {
-        ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::setMouseSync: sender does not support mouse snap");
+        ZLOG_DEBUG(
+            "X11KeybdMouseReceiverSessionIce::setMouseSync: sender does not support mouse snap");
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::setMouseSync " << e);
         markNotAlive();
@@ -429,8 +449,8 @@ void X11KeybdMouseReceiverSessionIce::syncMouse(int x, int y)
     if (!maySend())
         return;
     try {
-        m_mouseProxy->handleMouseEvent(
-            IMouseInputEvent{MousePositionSync, static_cast<Ice::Short>(x), static_cast<Ice::Short>(y), NoButton});
+        m_mouseProxy->handleMouseEvent(IMouseInputEvent{
+            MousePositionSync, static_cast<Ice::Short>(x), static_cast<Ice::Short>(y), NoButton});
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::syncMouse " << e);
         markNotAlive();
@@ -440,12 +460,14 @@ void X11KeybdMouseReceiverSessionIce::syncMouse(int x, int y)
 } // namespace ZyrKeybdMouse
 
 // The device factory's keyboard and mouse operation.
-ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr ZyrCore::ReceiverSessionIce::createKeybdMouseDevice()
+ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr
+ZyrCore::ReceiverSessionIce::createKeybdMouseDevice()
 {
     const ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr device =
         ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce::create(m_communicator, adapterForDevices());
-    createDeviceSession(device, "createKeybdMouseDevice", [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-        return sender->createKeybdMouseDevice();
-    });
+    createDeviceSession(device, "createKeybdMouseDevice",
+                        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
+                            return sender->createKeybdMouseDevice();
+                        });
     return device;
 }

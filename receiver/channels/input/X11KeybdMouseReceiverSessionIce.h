@@ -47,15 +47,16 @@ public:
                                                      const Ice::ObjectAdapterPtr& adapter);
     // The same on the given display; null: no X display (nothing of X is used).
     static X11KeybdMouseReceiverSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
-                                                     const Ice::ObjectAdapterPtr& adapter, Display* display);
+                                                     const Ice::ObjectAdapterPtr& adapter,
+                                                     Display* display);
     ~X11KeybdMouseReceiverSessionIce() override;
 
     // The framework's pairing, then the sender's proxies: one-way for keys and
     // lock states; for the mouse one-way or two-way as the sender answers (a
     // sender without the question gets two-way). Exceptions of the pairing and
     // any other failure of the question reach the caller.
-    void connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter, std::string endpoints,
-                 std::string adapterName, std::string identity) override;
+    void connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter,
+                 std::string endpoints, std::string adapterName, std::string identity) override;
     using ZyrCore::SessionIce::connect;
 
     // X11KeybdMouseReceiverSessionIntf.
@@ -107,11 +108,12 @@ public:
     static void adjustKeypadKey(unsigned long keysym, IKeyInputEvent& keyEvent);
     // The record sent for a key event (before the Num Lock keypad adjustment),
     // and the keysym it was made from.
-    static IKeyInputEvent translateKeyEvent(XEvent* event, bool numLockState, unsigned long& keysym);
+    static IKeyInputEvent translateKeyEvent(XEvent* event, bool numLockState,
+                                            unsigned long& keysym);
 
 private:
-    X11KeybdMouseReceiverSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
-                                    Display* display);
+    X11KeybdMouseReceiverSessionIce(const Ice::CommunicatorPtr& communicator,
+                                    const Ice::ObjectAdapterPtr& adapter, Display* display);
 
     bool maySend();
     void markNotAlive();

@@ -10,7 +10,8 @@ KeybdMouseChannelInput::KeybdMouseChannelInput(IReceiverSession& session) : m_se
 ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr KeybdMouseChannelInput::device() const
 {
     const KeybdMouseSession* channel = m_session.getKeybdMouseSession();
-    return channel ? channel->getKeybdMouseSession() : ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr();
+    return channel ? channel->getKeybdMouseSession()
+                   : ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr();
 }
 
 IKeybdMouseInput* KeybdMouseChannelInput::available()

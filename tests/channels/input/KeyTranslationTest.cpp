@@ -40,6 +40,7 @@ TEST(Keysym2Ucs, maps_latin1_direct_code_points_and_table_keysyms)
         unsigned long keysym;
         long ucs;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1f, -1},          {0x20, 0x20},        {0x7e, 0x7e},          {0x7f, -1},         {0x9f, -1},
         {0xa0, 0xa0},        {0xff, 0xff},        {0x100, -1},           {0x01a1, 0x0104},   {0x06c1, 0x0430},
@@ -47,6 +48,7 @@ TEST(Keysym2Ucs, maps_latin1_direct_code_points_and_table_keysyms)
         {0x01000041, 0x41},  {0x0100263a, 0x263a}, {0x0101f600, 0x1f600}, {XK_KP_Equal, -1}, {XK_F1, -1},
         {XF86XK_AudioMute, -1},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.ucs, keysym2ucs(c.keysym)) << std::hex << c.keysym;
 }
@@ -58,6 +60,7 @@ TEST(KeyTable, special_keys_and_their_neighbours)
         unsigned long keysym;
         int value;
     };
+    // clang-format off
     const Case cases[] = {
         {XK_space, KeySpace},         {XK_KP_Space, KeySpace},        {XK_KP_Tab, KeyTab},
         {XK_KP_Begin, KeyClear},      {XK_Multi_key, KeyRightMeta},   {XK_KP_Left, KeyArrowLeft},
@@ -70,6 +73,7 @@ TEST(KeyTable, special_keys_and_their_neighbours)
         {XK_dead_grave, KeyNone},     {XK_F24 + 1, KeyNone},          {XK_a, KeyNone},
         {XK_Hyper_L, KeyNone},        {XK_Shift_Lock, KeyNone},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.value, Session::translateKeySym(c.keysym)) << std::hex << c.keysym;
 }
@@ -80,11 +84,11 @@ TEST(KeyTable, special_keys_and_their_neighbours)
 struct KeyCase
 {
     const char* name;
-    int remapKeycode;  // -1: a spare key code
+    int remapKeycode; // -1: a spare key code
     std::vector<unsigned long> remap;
-    bool shiftLevel;  // Shift chooses the second keysym (KeymapChange)
+    bool shiftLevel; // Shift chooses the second keysym (KeymapChange)
     unsigned long keysym;
-    int keycode;  // with keysym 0; -1: the remapped key
+    int keycode; // with keysym 0; -1: the remapped key
     unsigned int state;
     bool numLock;
     KeyInputEventValueType valueType;
@@ -99,17 +103,20 @@ class KeyTranslation : public ::testing::TestWithParam<KeyCase>
 TEST_P(KeyTranslation, sends_the_key_as)
 {
     const KeyCase& c = GetParam();
-    std::unique_ptr<Display, int (*)(Display*)> control(InputTest::openPrivateDisplay(), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> control(InputTest::openPrivateDisplay(),
+                                                        XCloseDisplay);
     if (!control)
         GTEST_SKIP() << "Xvfb is not available";
     int remapped = c.remapKeycode == -1 ? InputTest::spareKeycode(control.get()) : c.remapKeycode;
     std::unique_ptr<InputTest::KeymapChange> change;
     if (remapped > 0)
         change.reset(new InputTest::KeymapChange(control.get(), remapped, c.remap, c.shiftLevel));
-    std::unique_ptr<Display, int (*)(Display*)> display(InputTest::openPrivateDisplay(), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> display(InputTest::openPrivateDisplay(),
+                                                        XCloseDisplay);
     ASSERT_TRUE(display);
-    const unsigned int keycode = c.keysym ? XKeysymToKeycode(display.get(), c.keysym)
-                                          : static_cast<unsigned int>(c.keycode == -1 ? remapped : c.keycode);
+    const unsigned int keycode =
+        c.keysym ? XKeysymToKeycode(display.get(), c.keysym)
+                 : static_cast<unsigned int>(c.keycode == -1 ? remapped : c.keycode);
     ASSERT_NE(0u, keycode);
 
     for (bool press : {true, false}) {
@@ -128,6 +135,7 @@ constexpr unsigned int kShift = ShiftMask;
 constexpr unsigned int kLock = LockMask;
 constexpr unsigned int kNumLock = Mod2Mask;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyTranslation,
     ::testing::Values(
@@ -170,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"dead_circumflex", -1, {XK_dead_circumflex}, false, 0, -1, 0, false, SpecialKeyValue, KeyDeadCircumflex,
                 false}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(KeypadAdjustment, num_lock_turns_navigation_keys_into_digits_and_leaves_others)
 {
@@ -179,10 +188,12 @@ TEST(KeypadAdjustment, num_lock_turns_navigation_keys_into_digits_and_leaves_oth
         int before;
         int after;
     };
+    // clang-format off
     const Case cases[] = {{XK_KP_Insert, KeyInsert, KeyPad0}, {XK_KP_Home, KeyHome, KeyPad7},
                           {XK_KP_Begin, KeyClear, KeyPad5},   {XK_KP_Prior, KeyPageUp, KeyPad9},
                           {XK_KP_Delete, KeyDelete, KeyPadDecimal}, {XK_KP_Separator, KeyPadSeparator, KeyPadSeparator},
                           {XK_KP_Enter, KeyPadEnter, KeyPadEnter}};
+    // clang-format on
     for (const Case& c : cases) {
         IKeyInputEvent key{KeyPressed, SpecialKeyValue, c.before, true};
         Session::adjustKeypadKey(c.keysym, key);

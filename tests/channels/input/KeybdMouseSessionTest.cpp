@@ -63,18 +63,19 @@ protected:
         m_session.reset(new SessionTest::LinkedSession);
         SessionTest::connectWithDevices(*m_session, *m_sender);
         m_device = makeChannel();
-        m_factory->createDeviceSession(m_device, "createKeybdMouseDevice",
-                                       [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                                           return sender->createKeybdMouseDevice();
-                                       });
+        m_factory->createDeviceSession(
+            m_device, "createKeybdMouseDevice",
+            [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
+                return sender->createKeybdMouseDevice();
+            });
         m_sender->log().clear();
     }
 
     X11KeybdMouseReceiverSessionIcePtr makeChannel()
     {
         m_factory = m_session->getDeviceFactory();
-        return X11KeybdMouseReceiverSessionIce::create(m_factory->getCommunicator(), m_factory->adapterForDevices(),
-                                                       m_display);
+        return X11KeybdMouseReceiverSessionIce::create(m_factory->getCommunicator(),
+                                                       m_factory->adapterForDevices(), m_display);
     }
 
     // The input calls the sender has received so far, as "operation arguments".
@@ -82,11 +83,13 @@ protected:
     // it after every call sent before it.
     std::vector<std::string> received()
     {
-        KeybdMouseSessionIceIntfPrx::uncheckedCast(m_device->getRemoteTwowayProxy())->isRelativeMouseMoveSupported();
+        KeybdMouseSessionIceIntfPrx::uncheckedCast(m_device->getRemoteTwowayProxy())
+            ->isRelativeMouseMoveSupported();
         std::vector<std::string> calls;
         for (const TestPeer::RecordedCall& call : m_sender->log().calls()) {
             const std::string operation = call.operation.substr(call.operation.find('.') + 1);
-            if (call.operation.rfind("KeybdMouse.", 0) == 0 && operation != "isRelativeMouseMoveSupported")
+            if (call.operation.rfind("KeybdMouse.", 0) == 0 &&
+                operation != "isRelativeMouseMoveSupported")
                 calls.push_back(operation + (call.arguments.empty() ? "" : " " + call.arguments));
         }
         m_sender->log().clear();
@@ -121,12 +124,13 @@ protected:
 
     static const std::vector<std::string>& firstLocks()
     {
-        static const std::vector<std::string> locks{"setCapsLockState false", "setNumLockState false",
-                                                    "setScrollLockState false"};
+        static const std::vector<std::string> locks{
+            "setCapsLockState false", "setNumLockState false", "setScrollLockState false"};
         return locks;
     }
 
-    static std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then)
+    static std::vector<std::string> joined(std::vector<std::string> first,
+                                           const std::vector<std::string>& then)
     {
         first.insert(first.end(), then.begin(), then.end());
         return first;
@@ -146,8 +150,9 @@ TEST_F(KeybdMouseChannel, typed_keys_follow_the_lock_states_and_lock_keys_are_ne
     EXPECT_TRUE(key(true, XK_a, ShiftMask));
     EXPECT_TRUE(key(false, XK_a, ShiftMask));
     EXPECT_TRUE(key(false, XK_Shift_L, ShiftMask));
-    EXPECT_EQ(joined(firstLocks(), {"handleKeyEvent down special 5 LeftShift", "handleKeyEvent down U+0061 'a'",
-                                    "handleKeyEvent up U+0061 'a'", "handleKeyEvent up special 5 LeftShift"}),
+    EXPECT_EQ(joined(firstLocks(),
+                     {"handleKeyEvent down special 5 LeftShift", "handleKeyEvent down U+0061 'a'",
+                      "handleKeyEvent up U+0061 'a'", "handleKeyEvent up special 5 LeftShift"}),
               received());
 
     // Caps Lock goes down and up untranslated; its state comes with the next key.
@@ -163,7 +168,8 @@ TEST_F(KeybdMouseChannel, typed_keys_follow_the_lock_states_and_lock_keys_are_ne
     EXPECT_FALSE(m_device->getNumLockState());
 }
 
-TEST_F(KeybdMouseChannel, keypad_keys_travel_as_digits_under_num_lock_and_as_navigation_keys_without)
+TEST_F(KeybdMouseChannel,
+       keypad_keys_travel_as_digits_under_num_lock_and_as_navigation_keys_without)
 {
     connect();
     key(true, XK_KP_Home, Mod2Mask);
@@ -172,9 +178,11 @@ TEST_F(KeybdMouseChannel, keypad_keys_travel_as_digits_under_num_lock_and_as_nav
     key(true, XK_KP_Begin);
     key(true, XK_KP_Equal);
     EXPECT_EQ(joined({"setCapsLockState false", "setNumLockState true", "setScrollLockState false"},
-                     {"handleKeyEvent down special 71 Pad7 keypad", "handleKeyEvent down special 63 PadDecimal keypad",
-                      "setNumLockState false", "handleKeyEvent down special 21 Home keypad",
-                      "handleKeyEvent down special 12 Clear keypad", "handleKeyEvent down keysym 0xffbd keypad"}),
+                     {"handleKeyEvent down special 71 Pad7 keypad",
+                      "handleKeyEvent down special 63 PadDecimal keypad", "setNumLockState false",
+                      "handleKeyEvent down special 21 Home keypad",
+                      "handleKeyEvent down special 12 Clear keypad",
+                      "handleKeyEvent down keysym 0xffbd keypad"}),
               received());
 }
 
@@ -186,21 +194,24 @@ TEST_F(KeybdMouseChannel, buttons_wheel_and_motion_reach_the_sender_with_positio
         unsigned int button;
         int x, y;
     };
-    for (const Click& click : {Click{1, 10, 20}, Click{2, 1, 2}, Click{3, 3, 4}, Click{8, 5, 6}, Click{4, 7, 8},
-                               Click{5, 9, 10}}) {
+    for (const Click& click : {Click{1, 10, 20}, Click{2, 1, 2}, Click{3, 3, 4}, Click{8, 5, 6},
+                               Click{4, 7, 8}, Click{5, 9, 10}}) {
         EXPECT_TRUE(pointer(ButtonPress, click.button, click.x, click.y));
         EXPECT_TRUE(pointer(ButtonRelease, click.button, click.x + 1, click.y + 1));
     }
     EXPECT_TRUE(pointer(MotionNotify, 0, 70000, -40000));
     m_device->syncMouse(30, 40);
-    EXPECT_EQ((std::vector<std::string>{
-                  "handleMouseEvent type=0 x=10 y=20 button=0", "handleMouseEvent type=1 x=11 y=21 button=0",
-                  "handleMouseEvent type=0 x=1 y=2 button=1", "handleMouseEvent type=1 x=2 y=3 button=1",
-                  "handleMouseEvent type=0 x=3 y=4 button=2", "handleMouseEvent type=1 x=4 y=5 button=2",
-                  "handleMouseEvent type=0 x=5 y=6 button=3", "handleMouseEvent type=1 x=6 y=7 button=3",
-                  "handleWheelEvent x=7 y=8 delta=120", "handleWheelEvent x=9 y=10 delta=-120",
-                  "handleMouseEvent type=2 x=4464 y=25536 button=3", "handleMouseEvent type=3 x=30 y=40 button=3"}),
-              received());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "handleMouseEvent type=0 x=10 y=20 button=0",
+            "handleMouseEvent type=1 x=11 y=21 button=0",
+            "handleMouseEvent type=0 x=1 y=2 button=1", "handleMouseEvent type=1 x=2 y=3 button=1",
+            "handleMouseEvent type=0 x=3 y=4 button=2", "handleMouseEvent type=1 x=4 y=5 button=2",
+            "handleMouseEvent type=0 x=5 y=6 button=3", "handleMouseEvent type=1 x=6 y=7 button=3",
+            "handleWheelEvent x=7 y=8 delta=120", "handleWheelEvent x=9 y=10 delta=-120",
+            "handleMouseEvent type=2 x=4464 y=25536 button=3",
+            "handleMouseEvent type=3 x=30 y=40 button=3"}),
+        received());
     XEvent other{};
     other.type = FocusIn;
     EXPECT_FALSE(m_device->handleXEvent(&other));
@@ -225,9 +236,10 @@ TEST_F(KeybdMouseChannel, release_all_sends_held_keys_in_keycode_order_and_each_
 
     m_device->releaseAllKeys();
     m_device->releaseAllMouseButtons();
-    EXPECT_EQ((std::vector<std::string>{"handleKeyEvent up U+0061 'a'", "handleKeyEvent up special 5 LeftShift",
-                                        "handleKeyEvent up U+007A 'z'", "handleMouseEvent type=1 x=50 y=60 button=0",
-                                        "handleMouseEvent type=1 x=50 y=60 button=2"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "handleKeyEvent up U+0061 'a'", "handleKeyEvent up special 5 LeftShift",
+                  "handleKeyEvent up U+007A 'z'", "handleMouseEvent type=1 x=50 y=60 button=0",
+                  "handleMouseEvent type=1 x=50 y=60 button=2"}),
               received());
     m_device->releaseAllKeys();
     m_device->releaseAllMouseButtons();
@@ -264,8 +276,8 @@ TEST_F(KeybdMouseChannel, lock_states_follow_the_x_servers_locked_modifiers)
     m_device->updateToggleKeyStates();
     XkbLockModifiers(m_display, XkbUseCoreKbd, locks, 0);
     XSync(m_display, False);
-    EXPECT_EQ((std::vector<std::string>{"setCapsLockState true", "setNumLockState true", "setScrollLockState false",
-                                        "setCapsLockState false"}),
+    EXPECT_EQ((std::vector<std::string>{"setCapsLockState true", "setNumLockState true",
+                                        "setScrollLockState false", "setCapsLockState false"}),
               received());
     m_device->setScrollLockState(true);
     EXPECT_EQ(std::vector<std::string>{"setScrollLockState true"}, received());
@@ -275,25 +287,29 @@ TEST_F(KeybdMouseChannel, lock_states_follow_the_x_servers_locked_modifiers)
 TEST_F(KeybdMouseChannel, a_key_without_translation_is_reported_and_sent_as_keysym_zero)
 {
     connect();
-    std::unique_ptr<Display, int (*)(Display*)> control(InputTest::openPrivateDisplay(), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> control(InputTest::openPrivateDisplay(),
+                                                        XCloseDisplay);
     const int bare = InputTest::spareKeycode(control.get());
     ASSERT_GT(bare, 0);
     TestSupport::LogCapture log(2);
     XEvent event = InputTest::keyEvent(m_display, true, static_cast<unsigned int>(bare), ShiftMask);
     EXPECT_TRUE(m_device->handleXEvent(&event));
     EXPECT_EQ(joined(firstLocks(), {"handleKeyEvent down keysym 0x0000"}), received());
-    EXPECT_TRUE(log.contains("ERROR - X11KeybdMouseReceiverSessionIce::handleKeyXEvent: key translation appears to "
-                             "have failed\n\ttranslation data: event type=0 value type=3 key value=0 keypad=0\n"
-                             "\tX event data: type=2 send_event=0 state=1 keycode=" +
-                             std::to_string(bare) + "\n"))
+    EXPECT_TRUE(log.contains(
+        "ERROR - X11KeybdMouseReceiverSessionIce::handleKeyXEvent: key translation appears to "
+        "have failed\n\ttranslation data: event type=0 value type=3 key value=0 keypad=0\n"
+        "\tX event data: type=2 send_event=0 state=1 keycode=" +
+        std::to_string(bare) + "\n"))
         << log.text();
-    EXPECT_TRUE(log.contains("ERROR - This error may indicate an unsupported keyboard layout in use on the receiver"))
+    EXPECT_TRUE(log.contains(
+        "ERROR - This error may indicate an unsupported keyboard layout in use on the receiver"))
         << log.text();
 }
 
 TEST_F(KeybdMouseChannel, construction_switches_on_detectable_auto_repeat)
 {
-    std::unique_ptr<Display, int (*)(Display*)> display(InputTest::openPrivateDisplay(), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> display(InputTest::openPrivateDisplay(),
+                                                        XCloseDisplay);
     Bool supported = False;
     ASSERT_FALSE(XkbGetDetectableAutoRepeat(display.get(), &supported));
     const X11KeybdMouseReceiverSessionIcePtr device = X11KeybdMouseReceiverSessionIce::create(
@@ -305,8 +321,8 @@ TEST_F(KeybdMouseChannel, construction_switches_on_detectable_auto_repeat)
 TEST_F(KeybdMouseChannel, sends_nothing_before_pairing_while_disabled_or_once_the_link_failed)
 {
     SessionTest::facadeCommunicator();
-    const X11KeybdMouseReceiverSessionIcePtr unpaired =
-        X11KeybdMouseReceiverSessionIce::create(SessionTest::facadeCommunicator(), nullptr, m_display);
+    const X11KeybdMouseReceiverSessionIcePtr unpaired = X11KeybdMouseReceiverSessionIce::create(
+        SessionTest::facadeCommunicator(), nullptr, m_display);
     XEvent press = InputTest::keyEvent(m_display, true, keycode(XK_a));
     EXPECT_FALSE(unpaired->handleXEvent(&press));
     EXPECT_FALSE(unpaired->setMouseSync(true));
@@ -326,15 +342,19 @@ TEST_F(KeybdMouseChannel, sends_nothing_before_pairing_while_disabled_or_once_th
     m_sender->stop();
     EXPECT_FALSE(m_device->setMouseSync(true));
     EXPECT_FALSE(m_device->isAlive());
-    EXPECT_TRUE(log.contains("ERROR - X11KeybdMouseReceiverSessionIce::setMouseSync ")) << log.text();
+    EXPECT_TRUE(log.contains("ERROR - X11KeybdMouseReceiverSessionIce::setMouseSync "))
+        << log.text();
     EXPECT_FALSE(key(false, XK_b));
     EXPECT_FALSE(pointer(MotionNotify, 0, 1, 1));
     m_device->releaseAllKeys();
     m_device->releaseAllMouseButtons();
     const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                  return line.find("X11KeybdMouseReceiverSessionIce") != std::string::npos;
-              })) << log.text();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) {
+                                   return line.find("X11KeybdMouseReceiverSessionIce") !=
+                                          std::string::npos;
+                               }))
+        << log.text();
 }
 
 // A sender's answers about mouse calls, and what the channel makes of them.
@@ -347,7 +367,8 @@ struct MouseCase
     const char* logLine;
 };
 
-class KeybdMouseMouseProxy : public KeybdMouseChannel, public ::testing::WithParamInterface<MouseCase>
+class KeybdMouseMouseProxy : public KeybdMouseChannel,
+                             public ::testing::WithParamInterface<MouseCase>
 {
 };
 
@@ -377,15 +398,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MouseCase{"oneway_supported", [](SenderScript&) {}, true, true,
                   "DEBUG - X11KeybdMouseReceiverSessionIce::connect: mouse invocations are oneway"},
-        MouseCase{"oneway_not_supported", [](SenderScript& s) { s.onewayMouseMove = false; }, false, true,
-                  "DEBUG - X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, the sender does "
+        MouseCase{"oneway_not_supported", [](SenderScript& s) { s.onewayMouseMove = false; }, false,
+                  true,
+                  "DEBUG - X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
+                  "the sender does "
                   "not support oneway mouse invocations"},
         MouseCase{"question_missing",
-                  [](SenderScript& s) { s.missingOperations.insert("isOnewayMouseMoveSupported"); }, false, true,
+                  [](SenderScript& s) { s.missingOperations.insert("isOnewayMouseMoveSupported"); },
+                  false, true,
                   "DEBUG - X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
                   "isOnewayMouseMoveSupported is unavailable at the sender"},
-        MouseCase{"mouse_sync_missing", [](SenderScript& s) { s.missingOperations.insert("setMouseSync"); }, true,
-                  false, "DEBUG - X11KeybdMouseReceiverSessionIce::setMouseSync: sender does not support mouse snap"}),
+        MouseCase{"mouse_sync_missing",
+                  [](SenderScript& s) { s.missingOperations.insert("setMouseSync"); }, true, false,
+                  "DEBUG - X11KeybdMouseReceiverSessionIce::setMouseSync: sender does not support "
+                  "mouse snap"}),
     [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

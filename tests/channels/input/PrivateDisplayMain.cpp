@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         unsetenv("DISPLAY");
     } else {
         setenv("DISPLAY", display.c_str(), 1);
-        std::unique_ptr<Display, int (*)(Display*)> control(XOpenDisplay(display.c_str()), XCloseDisplay);
+        std::unique_ptr<Display, int (*)(Display*)> control(XOpenDisplay(display.c_str()),
+                                                            XCloseDisplay);
         for (unsigned long keysym : {XK_F20, XK_F24})
             InputTest::mapKeysym(control.get(), keysym);
     }

@@ -31,7 +31,8 @@ Display* openPrivateDisplay()
     return name.empty() ? nullptr : XOpenDisplay(name.c_str());
 }
 
-KeymapChange::KeymapChange(Display* control, int keycode, const std::vector<unsigned long>& keysyms, bool shiftLevel)
+KeymapChange::KeymapChange(Display* control, int keycode, const std::vector<unsigned long>& keysyms,
+                           bool shiftLevel)
     : m_control(control), m_keycode(keycode)
 {
     int perCode = 0;
@@ -52,7 +53,8 @@ KeymapChange::KeymapChange(Display* control, int keycode, const std::vector<unsi
 void KeymapChange::setExplicitType(XkbDescPtr xkb, XkbMapChangesRec& changes, bool on) const
 {
     unsigned char& flags = xkb->server->c_explicit[m_keycode];
-    flags = static_cast<unsigned char>(on ? flags | XkbExplicitKeyType1Mask : flags & ~XkbExplicitKeyTypesMask);
+    flags = static_cast<unsigned char>(on ? flags | XkbExplicitKeyType1Mask
+                                          : flags & ~XkbExplicitKeyTypesMask);
     changes.changed |= XkbExplicitComponentsMask;
     changes.first_key_explicit = static_cast<KeyCode>(m_keycode);
     changes.num_key_explicit = 1;

@@ -26,7 +26,8 @@ Display* openPrivateDisplay();
 class KeymapChange
 {
 public:
-    KeymapChange(Display* control, int keycode, const std::vector<unsigned long>& keysyms, bool shiftLevel = false);
+    KeymapChange(Display* control, int keycode, const std::vector<unsigned long>& keysyms,
+                 bool shiftLevel = false);
     ~KeymapChange();
     KeymapChange(const KeymapChange&) = delete;
     KeymapChange& operator=(const KeymapChange&) = delete;

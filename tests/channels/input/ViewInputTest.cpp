@@ -8,13 +8,12 @@
 
 #include "DirectorFixture.h"
 
-#include "ChildProcess.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "IReceiverSession.h"
 #include "KeybdMouseSession.h"
-#include "TempDir.h"
+#include "ProgramRun.h"
 #include "XvfbGuard.h"
 
 #include <X11KeybdMouseReceiverSessionIce.h>
@@ -26,11 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -43,18 +40,13 @@ using Receiver::DisplayView;
 using Receiver::DisplayViewWindow;
 using Receiver::IReceiverSession;
 
-std::string xdotoolPath()
+// Runs xdotool with args on this program's X server (XTest input, which the GUI
+// loop then takes from the server); its exit status, 127 when it is missing.
+int xdotool(const std::vector<std::string>& args)
 {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/xdotool";
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::string();
+    const TestSupport::ProgramResult run = TestSupport::runProgram("xdotool", args, {}, {}, 20000);
+    EXPECT_TRUE(run.exitStatus == 0 || args == std::vector<std::string>{"version"}) << run.err;
+    return run.exitStatus;
 }
 
 class ViewInput : public DirectorTest::DirectorFixture
@@ -64,7 +56,7 @@ protected:
     {
         if (!TestSupport::haveXDisplay())
             GTEST_SKIP() << "no X display";
-        if (xdotoolPath().empty())
+        if (xdotool({"version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         // A sender that handles one connection's calls in order, as a real one does.
         TestPeer::SenderOptions options;
@@ -75,7 +67,8 @@ protected:
         Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
         m_session = director.getSessions()[0];
         director.connectToSender(hostOf(*m_sender));
-        ASSERT_TRUE(pumpUntil([&] { return m_session->isConnected() && !m_session->isConnecting(); }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return m_session->isConnected() && !m_session->isConnecting(); }));
         ASSERT_TRUE(m_session->getKeybdMouseSession());
         m_window = director.getDisplayViewWindow(m_session->getId());
         m_view = m_window->getDisplayView();
@@ -105,17 +98,12 @@ protected:
         QWidget* top = widget.window();
         top->activateWindow();
         widget.setFocus();
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == top && widget.hasFocus(); }))
-            << "focus stays with " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
-    }
-
-    // Runs xdotool with args on this program's X server while the GUI loop runs.
-    static void xdotool(const std::vector<std::string>& args)
-    {
-        TestSupport::TempDir dir;
-        TestSupport::ChildProcess run(xdotoolPath(), args, {}, dir.path());
-        ASSERT_TRUE(pumpUntil([&] { return !run.isRunning(); }, std::chrono::seconds(20)));
-        ASSERT_EQ(0, run.waitExit(1000)) << run.err();
+        ASSERT_TRUE(pumpUntil([&] {
+            return QApplication::activeWindow() == top && widget.hasFocus();
+        })) << "focus stays with "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : "none");
     }
 
     // The input calls the sender has recorded and not yet taken, "operation arguments".
@@ -124,13 +112,15 @@ protected:
         std::vector<std::string> calls;
         for (const TestPeer::RecordedCall& call : m_sender->log().calls()) {
             const std::string operation = call.operation.substr(call.operation.find('.') + 1);
-            if (call.operation.rfind("KeybdMouse.", 0) != 0 || operation == "isRelativeMouseMoveSupported" ||
+            if (call.operation.rfind("KeybdMouse.", 0) != 0 ||
+                operation == "isRelativeMouseMoveSupported" ||
                 operation == "isOnewayMouseMoveSupported" || operation == "setMouseSync")
                 continue;
             calls.push_back(operation + (call.arguments.empty() ? "" : " " + call.arguments));
         }
-        return calls.size() > m_taken ? std::vector<std::string>(calls.begin() + static_cast<long>(m_taken), calls.end())
-                                       : std::vector<std::string>();
+        return calls.size() > m_taken ? std::vector<std::string>(
+                                            calls.begin() + static_cast<long>(m_taken), calls.end())
+                                      : std::vector<std::string>();
     }
 
     // The calls once at least count have come, after every call the channel has
@@ -139,7 +129,8 @@ protected:
     {
         EXPECT_TRUE(pumpUntil([&] { return inputCalls().size() >= count; }));
         QCoreApplication::processEvents();
-        device()->setMouseSync(device()->isMouseSyncEnabled()); // two-way: after every call before it
+        device()->setMouseSync(
+            device()->isMouseSyncEnabled()); // two-way: after every call before it
         const std::vector<std::string> calls = inputCalls();
         m_taken += calls.size();
         return calls;
@@ -185,8 +176,9 @@ TEST_F(ViewInput, typed_text_modifiers_function_and_keypad_keys_arrive_as_the_se
     xdotool({"key", "--delay", "20", "a", "shift+a", "F10", "F20", "F24", "KP_Equal", "KP_Enter"});
     // xdotool lets go of a combination's keys in the order it pressed them.
     std::vector<std::string> expected = keyEvents({"U+0061 'a'"});
-    expected.insert(expected.end(), {"handleKeyEvent down special 5 LeftShift", "handleKeyEvent down U+0061 'a'",
-                                     "handleKeyEvent up special 5 LeftShift", "handleKeyEvent up U+0061 'a'"});
+    expected.insert(expected.end(),
+                    {"handleKeyEvent down special 5 LeftShift", "handleKeyEvent down U+0061 'a'",
+                     "handleKeyEvent up special 5 LeftShift", "handleKeyEvent up U+0061 'a'"});
     for (const std::string& event :
          keyEvents({"special 41 F10", "special 51 F20", "special 55 F24", "keysym 0xffbd keypad",
                     "special 74 PadEnter keypad"}))
@@ -208,9 +200,11 @@ TEST_F(ViewInput, lock_keys_toggled_in_the_view_or_elsewhere_stay_in_step_at_the
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
     focus(elsewhere);
     xdotool({"key", "Num_Lock", "Caps_Lock", "b"});
-    EXPECT_EQ(std::vector<std::string>{}, takeInput()) << "keys of another window are not the session's";
+    EXPECT_EQ(std::vector<std::string>{}, takeInput())
+        << "keys of another window are not the session's";
     focus(*m_view);
-    EXPECT_EQ((std::vector<std::string>{"setCapsLockState false", "setNumLockState true"}), takeInput(2));
+    EXPECT_EQ((std::vector<std::string>{"setCapsLockState false", "setNumLockState true"}),
+              takeInput(2));
     // The keypad's 7 key (its base keysym, as a user's key press sends it).
     xdotool({"key", "KP_Home"});
     EXPECT_EQ(keyEvents({"special 71 Pad7 keypad"}), takeInput(2));
@@ -223,17 +217,21 @@ TEST_F(ViewInput, buttons_wheel_and_moves_arrive_with_moves_held_inside_the_view
         script.insert(script.end(), {"click", button});
     xdotool(script);
     std::vector<std::string> calls = takeInput(9);
-    const auto moves = std::stable_partition(calls.begin(), calls.end(), [](const std::string& call) {
-        return call.rfind("handleMouseEvent type=2 ", 0) != 0;
-    });
+    const auto moves =
+        std::stable_partition(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("handleMouseEvent type=2 ", 0) != 0;
+        });
     ASSERT_NE(moves, calls.end()) << "the pointer's move reached the sender";
     EXPECT_EQ("handleMouseEvent type=2 x=10 y=20 button=3", calls.back());
     calls.erase(moves, calls.end());
-    EXPECT_EQ((std::vector<std::string>{
-                  "handleMouseEvent type=0 x=10 y=20 button=0", "handleMouseEvent type=1 x=10 y=20 button=0",
-                  "handleMouseEvent type=0 x=10 y=20 button=1", "handleMouseEvent type=1 x=10 y=20 button=1",
-                  "handleMouseEvent type=0 x=10 y=20 button=2", "handleMouseEvent type=1 x=10 y=20 button=2",
-                  "handleWheelEvent x=10 y=20 delta=120", "handleWheelEvent x=10 y=20 delta=-120"}),
+    EXPECT_EQ((std::vector<std::string>{"handleMouseEvent type=0 x=10 y=20 button=0",
+                                        "handleMouseEvent type=1 x=10 y=20 button=0",
+                                        "handleMouseEvent type=0 x=10 y=20 button=1",
+                                        "handleMouseEvent type=1 x=10 y=20 button=1",
+                                        "handleMouseEvent type=0 x=10 y=20 button=2",
+                                        "handleMouseEvent type=1 x=10 y=20 button=2",
+                                        "handleWheelEvent x=10 y=20 delta=120",
+                                        "handleWheelEvent x=10 y=20 delta=-120"}),
               calls);
 
     // Dragged beyond the view's top left corner: the moves stop at its edge.
@@ -244,11 +242,13 @@ TEST_F(ViewInput, buttons_wheel_and_moves_arrive_with_moves_held_inside_the_view
     script.insert(script.end(), {"mouseup", "1"});
     xdotool(script);
     calls = takeInput(3);
-    const auto press = std::find(calls.begin(), calls.end(), "handleMouseEvent type=0 x=30 y=30 button=0");
+    const auto press =
+        std::find(calls.begin(), calls.end(), "handleMouseEvent type=0 x=30 y=30 button=0");
     ASSERT_NE(press, calls.end()) << ::testing::PrintToString(calls);
     ASSERT_EQ(calls.end() - press, 3) << ::testing::PrintToString(calls);
     EXPECT_EQ("handleMouseEvent type=2 x=0 y=0 button=3", press[1]);
-    EXPECT_EQ("handleMouseEvent type=1 x=-40 y=-50 button=0", press[2]) << "a release is not held inside";
+    EXPECT_EQ("handleMouseEvent type=1 x=-40 y=-50 button=0", press[2])
+        << "a release is not held inside";
 }
 
 TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
@@ -258,9 +258,12 @@ TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
     xdotool(script);
     std::vector<std::string> calls = takeInput(2);
     calls.erase(std::remove_if(calls.begin(), calls.end(),
-                               [](const std::string& call) { return call.rfind("handleMouseEvent type=2 ", 0) == 0; }),
+                               [](const std::string& call) {
+                                   return call.rfind("handleMouseEvent type=2 ", 0) == 0;
+                               }),
                 calls.end());
-    EXPECT_EQ((std::vector<std::string>{"handleKeyEvent down U+0061 'a'", "handleMouseEvent type=0 x=12 y=14 button=2"}),
+    EXPECT_EQ((std::vector<std::string>{"handleKeyEvent down U+0061 'a'",
+                                        "handleMouseEvent type=0 x=12 y=14 button=2"}),
               calls);
 
     QWidget elsewhere;
@@ -268,7 +271,8 @@ TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
     elsewhere.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
     focus(elsewhere);
-    EXPECT_EQ((std::vector<std::string>{"handleKeyEvent up U+0061 'a'", "handleMouseEvent type=1 x=12 y=14 button=2"}),
+    EXPECT_EQ((std::vector<std::string>{"handleKeyEvent up U+0061 'a'",
+                                        "handleMouseEvent type=1 x=12 y=14 button=2"}),
               takeInput(2));
     xdotool({"keyup", "a", "mouseup", "3"});
 }
@@ -282,13 +286,16 @@ TEST_F(ViewInput, ctrl_alt_del_comes_from_the_toolbar_button_and_from_ctrl_alt_e
     expected.insert(expected.end(), kCtrlAltDel.begin(), kCtrlAltDel.end());
     EXPECT_EQ(expected, takeInput(expected.size()));
     xdotool({"keyup", "a"});
-    EXPECT_EQ(std::vector<std::string>{"handleKeyEvent up U+0061 'a'"}, takeInput(1)) << "a real release still goes";
+    EXPECT_EQ(std::vector<std::string>{"handleKeyEvent up U+0061 'a'"}, takeInput(1))
+        << "a real release still goes";
 
     xdotool({"key", "ctrl+alt+End"});
     const std::vector<std::string> calls = takeInput(kCtrlAltDel.size());
-    EXPECT_NE(std::search(calls.begin(), calls.end(), kCtrlAltDel.begin(), kCtrlAltDel.end()), calls.end())
+    EXPECT_NE(std::search(calls.begin(), calls.end(), kCtrlAltDel.begin(), kCtrlAltDel.end()),
+              calls.end())
         << ::testing::PrintToString(calls);
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "handleKeyEvent down special 20 End"), calls.end())
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "handleKeyEvent down special 20 End"),
+              calls.end())
         << ::testing::PrintToString(calls);
 }
 
