@@ -115,9 +115,8 @@ void X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat()
     int opcode = 0, event = 0, error = 0;
     int major = 1, minor = 0;
     if (!XkbQueryExtension(m_display, &opcode, &event, &error, &major, &minor)) {
-        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: XKEYBOARD "
-                   "extension is *not* "
-                   "available on this Xserver");
+        ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
+                   "XKEYBOARD extension is *not* available on this Xserver");
         return;
     }
     Bool supported = False;
@@ -131,8 +130,7 @@ void X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat()
         return;
     if (!XkbSetDetectableAutoRepeat(m_display, True, &supported))
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
-                   "XkbSetDetectableAutoRepeat failed "
-                   "to enable detectable auto repeat");
+                   "XkbSetDetectableAutoRepeat failed to enable detectable auto repeat");
 }
 
 // ---- pairing ----
@@ -160,8 +158,7 @@ void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteS
         } else {
             mouse = twoway;
             ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
-                       "the sender does "
-                       "not support oneway mouse invocations");
+                       "the sender does not support oneway mouse invocations");
         }
     } catch (const Ice::OperationNotExistException&) {
         mouse = twoway;

@@ -401,8 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"oneway_not_supported", [](SenderScript& s) { s.onewayMouseMove = false; }, false,
                   true,
                   "DEBUG - X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
-                  "the sender does "
-                  "not support oneway mouse invocations"},
+                  "the sender does not support oneway mouse invocations"},
         MouseCase{"question_missing",
                   [](SenderScript& s) { s.missingOperations.insert("isOnewayMouseMoveSupported"); },
                   false, true,

@@ -12,6 +12,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+// The leak checker's suppressions for this program: D-Bus keeps one buffer that
+// Qt's X platform opens for accessibility and never frees (not ours to free).
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 // Runs the tests inside a QApplication on an X server of the program's own, so
 // that the XTest input the tests make (xdotool) reaches this program's windows
 // only and the lock keys they toggle stay here. The function keys the tests
