@@ -3,8 +3,8 @@
 // the program's own X server goes through the display view, its hot-key filter
 // and the session's keyboard and mouse channel; the sender records what
 // arrives. Typed text, function and keypad keys, modifiers, lock keys toggled in
-// the view or elsewhere, buttons and wheel, focus loss, Ctrl-Alt-Del from the
-// toolbar and from Ctrl-Alt-End.
+// the view or elsewhere, buttons and wheel, focus loss, Setup Mode, Ctrl-Alt-Del
+// from the toolbar and from Ctrl-Alt-End.
 
 #include "DirectorFixture.h"
 
@@ -275,6 +275,19 @@ TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
                                         "handleMouseEvent type=1 x=12 y=14 button=2"}),
               takeInput(2));
     xdotool({"keyup", "a", "mouseup", "3"});
+}
+
+TEST_F(ViewInput, setup_mode_releases_the_held_key_and_keeps_the_keys_until_it_ends)
+{
+    xdotool({"keydown", "a"});
+    EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
+    m_director->enableQuasiMode(true);
+    EXPECT_EQ(std::vector<std::string>{"handleKeyEvent up U+0061 'a'"}, takeInput(1));
+    xdotool({"keyup", "a", "key", "b"});
+    EXPECT_EQ(std::vector<std::string>{}, takeInput()) << "keys are Setup Mode commands";
+    m_director->enableQuasiMode(false);
+    xdotool({"key", "c"});
+    EXPECT_EQ(keyEvents({"U+0063 'c'"}), takeInput(2));
 }
 
 TEST_F(ViewInput, ctrl_alt_del_comes_from_the_toolbar_button_and_from_ctrl_alt_end)
