@@ -16,6 +16,7 @@
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
 #include "QtString.h"
+#include "ReceiverCommunicator.h"
 #include "ReceiverProgramInfo.h"
 #include "SettingKeys.h"
 #include "ShutdownEvents.h"
@@ -106,7 +107,7 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
     const std::string name = ReceiverProgramInfo::Instance()->getProductName().toUtf8().toStdString();
     int status = 0;
     try {
-        m_communicator = Ice::initialize(data);
+        m_communicator = initializeReceiverCommunicator(data);
         setupSignalHandler();
         status = run(argc, argv);
     } catch (const Ice::Exception& e) {
