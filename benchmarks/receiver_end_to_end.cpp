@@ -25,6 +25,7 @@
 #include "NullSessionWindowDirector.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
+#include "ImageBytes.h"
 #include "Logger.h"
 #include "NullImageSession.h"
 #include "ReceiverImpl.h"
@@ -251,8 +252,8 @@ class LinkOnlyServant final : public Receiver::ReceiverImpl
 {
 public:
     using Receiver::ReceiverImpl::ReceiverImpl;
-    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::ByteSeq&,
-                        const Ice::Current&) override
+    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short,
+                        const Imagery::Bytes&, const Ice::Current&) override
     {
     }
     void endImageUpdate(Ice::Int, const Ice::Current&) override {}
@@ -329,7 +330,7 @@ void BM_Stage_Decode(benchmark::State& state)
         for (const TestPeer::ImageUpdate& band : frame)
             servant->putImageUpdate(band.codec, static_cast<Ice::Short>(band.x), static_cast<Ice::Short>(band.y),
                                     static_cast<Ice::Short>(band.width), static_cast<Ice::Short>(band.height),
-                                    band.data, Ice::emptyCurrent);
+                                    Imagery::bytesOf(band.data), Ice::emptyCurrent);
         servant->endImageUpdate(static_cast<Ice::Int>(frame.size()), Ice::emptyCurrent);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
