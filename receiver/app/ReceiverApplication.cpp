@@ -403,6 +403,10 @@ int ReceiverApplication::run(int argc, char** argv)
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
+        // Widgets draw with the raster engine alone (the session windows draw
+        // with Xlib): without this Qt loads the X server's OpenGL stack for the
+        // first window, which takes longer than the rest of the start.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
