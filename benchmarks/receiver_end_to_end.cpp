@@ -2,9 +2,10 @@
 // the session window, the stages of that road one by one, and the program's
 // start:
 //   BM_Road_Frames/N        the whole road: the test sender (in process, its real
-//                           ssl endpoint) answers image-update requests, a real
-//                           ReceiverSession with the windows' DisplayView in a
-//                           DisplayViewWindow draws them; N image-update requests
+//                           ssl endpoint) answers image-update requests with its
+//                           moving pattern, a real ReceiverSession with the
+//                           windows' DisplayView in a DisplayViewWindow draws
+//                           them; N image-update requests
 //                           outstanding (the director's MaxImageUpdateRequests).
 //                           A frame counts when its endImageUpdate has been drawn.
 //   BM_Road_ConnectToFirstFrame
@@ -27,7 +28,8 @@
 // sender_cpu_ms, that of the rest of the process on the link stages (the
 // sender's pushing thread and its communicator's).
 // Needs DISPLAY (an Xvfb of 1920 x 1200 or larger). TRALVIC_BENCH_ICE adds Ice
-// properties to both ends ("Ice.TCP.RcvSize=4194304 ...").
+// properties to both ends ("Ice.TCP.RcvSize=4194304 ..."); TRALVIC_BENCH_PROGRAM
+// names another tralvic program to start (an older build, for comparison).
 
 #include "DisplayModel.h"
 #include "DisplayView.h"
@@ -193,8 +195,11 @@ const MeteredCommunicator& iceSslCommunicator()
     return *iceSslMade;
 }
 
-// A still full-screen test sender that answers every image-update request at once.
-std::unique_ptr<TestPeer::TestSender> startSender()
+// A full-screen test sender that answers every image-update request at once,
+// with the moving pattern or with its frame 0 each time.
+enum class Motion { Moving, Still };
+
+std::unique_ptr<TestPeer::TestSender> startSender(Motion motion = Motion::Still)
 {
     receiverCommunicator();
     TestPeer::SenderOptions options;
@@ -205,7 +210,7 @@ std::unique_ptr<TestPeer::TestSender> startSender()
     script.width = kWidth;
     script.height = kHeight;
     std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
-    sender->frames().setStill(true);
+    sender->frames().setStill(motion == Motion::Still);
     sender->start();
     return sender;
 }
@@ -295,7 +300,7 @@ private:
 
 void BM_Road_Frames(benchmark::State& state)
 {
-    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    std::unique_ptr<TestPeer::TestSender> sender = startSender(Motion::Moving);
     {
         ViewedSession viewed(static_cast<int>(state.range(0)));
         viewed.connect(sender->port());
@@ -388,6 +393,8 @@ void BM_Program_StartToFirstFrame(benchmark::State& state)
         {"XDG_RUNTIME_DIR", home.path()},
         {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
         {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
+    const char* other = std::getenv("TRALVIC_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : TestSupport::binDir() + "/tralvic";
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         state.SkipWithError("no X display");
@@ -396,8 +403,7 @@ void BM_Program_StartToFirstFrame(benchmark::State& state)
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        TestSupport::ChildProcess receiver(TestSupport::binDir() + "/tralvic", {"-directory", directory},
-                                           environment, home.path());
+        TestSupport::ChildProcess receiver(program, {"-directory", directory}, environment, home.path());
         const Clock::time_point end = start + std::chrono::seconds(20);
         Window view = 0;
         bool shown = false;
@@ -537,15 +543,18 @@ void BM_Stage_Draw(benchmark::State& state)
 }
 BENCHMARK(BM_Stage_Draw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_Stage_SenderFrame(benchmark::State& state)
+void BM_Stage_SenderFrame(benchmark::State& state, const char* pattern)
 {
-    // A moving pattern: every frame is made anew (a still sender makes one only).
+    // A moving pattern: every frame is made anew, the next one while this one is
+    // handed out (a still sender makes one only).
     TestPeer::FrameSource source;
+    source.setPattern(pattern);
     for (auto _ : state)
         benchmark::DoNotOptimize(source.nextFrame(ZyrCodec::CodecRaw, kWidth, kHeight));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Stage_SenderFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_SenderFrame, bars, "bars")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_SenderFrame, gradient, "gradient")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
