@@ -65,6 +65,11 @@ int CfgData::current_type() const
     return descriptor_length(offset) ? data[offset + 1] : -1;
 }
 
+int CfgData::current_byte(int index) const
+{
+    return index >= 0 && index < descriptor_length(offset) ? data[offset + index] : -1;
+}
+
 int CfgData::find_next_desc(int type1, int type2)
 {
     const int current = descriptor_length(offset);

@@ -30,6 +30,9 @@ public:
     void copy_desc(unsigned char* dest, int len) const;
     // The type of the current descriptor, or -1 at the end or at a broken one.
     int current_type() const;
+    // Byte index of the current descriptor, or -1 when the descriptor is
+    // broken or shorter than that.
+    int current_byte(int index) const;
 
     int length = 0; // bytes in data
     int offset = 0; // start of the current descriptor

@@ -56,7 +56,9 @@ void IntfGroup::create(CfgData& data, int ordinal)
     index = ordinal;
     intf_list.reset(new std::list<std::unique_ptr<IntfDesc>>());
     expectType(data, InterfaceType);
-    intf_num = data.data[data.offset + 2];
+    intf_num = data.current_byte(2);
+    if (intf_num < 0)
+        throw ZyrUtilities::Exception("Invalid descriptor data");
     last_alt = 0;
     for (;;) {
         std::unique_ptr<IntfDesc> alternate(new IntfDesc());
@@ -65,7 +67,7 @@ void IntfGroup::create(CfgData& data, int ordinal)
             current_intf = alternate.get();
         intf_list->push_back(std::move(alternate));
         // Alternate settings are those that directly follow with the same number.
-        if (data.current_type() != InterfaceType || data.data[data.offset + 2] != intf_num)
+        if (data.current_type() != InterfaceType || data.current_byte(2) != intf_num)
             return;
         ++last_alt;
     }

@@ -190,7 +190,9 @@ TEST(DescriptorTree, broken_descriptor_data_is_refused_without_reading_past_it)
     Bytes missingInterface = hidKeyboard();
     missingInterface[4] = 2; // two interfaces announced, one present
     Bytes shortHead{9, 2, 9, 0, 1, 1, 0, 0x80};
-    for (const Bytes& bytes : {zeroLength, cutEndpoint, longEndpoint, missingEndpoint, missingInterface, shortHead})
+    Bytes shortInterface{9, 2, 11, 0, 1, 1, 0, 0x80, 50, 2, 4}; // an interface descriptor of two bytes
+    for (const Bytes& bytes :
+         {zeroLength, cutEndpoint, longEndpoint, missingEndpoint, missingInterface, shortHead, shortInterface})
         EXPECT_EQ(failureOf([&] { treeOf({bytes}); }), "Invalid descriptor data");
 }
 
