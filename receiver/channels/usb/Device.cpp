@@ -41,6 +41,7 @@ Device::~Device()
     CAutoLock lock(m_requestThreads);
     for (RequestThread* thread : m_requestThreads)
         thread->halt();
+    m_requestQueue.wakeup();
     if (m_responseThread)
         m_responseThread->halt();
     if (m_driver) {
@@ -244,6 +245,7 @@ void Device::stopThreadsLocked(const char* operation)
 {
     for (RequestThread* thread : m_requestThreads)
         thread->halt();
+    m_requestQueue.wakeup(); // a waiting thread sees its halt at once
     bool failed = false;
     for (RequestThread* thread : m_requestThreads) {
         if (thread->running() && thread->wait() != 0)
@@ -274,7 +276,8 @@ void Device::stop_request_threads_intf(unsigned char intf)
 
 void Device::start_response_thread()
 {
-    stop_response_thread();
+    if (m_responseThread)
+        return; // one reader of completions per node: the running one stays
     std::unique_ptr<ResponseThread> thread(new ResponseThread(*this));
     thread->start();
     m_responseThread = std::move(thread);

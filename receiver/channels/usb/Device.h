@@ -76,7 +76,7 @@ public:
     void stop_request_threads();
     void start_request_threads_intf(unsigned char intf);
     void stop_request_threads_intf(unsigned char intf);
-    // Starts the response thread, replacing one that runs.
+    // Starts the response thread unless one runs.
     void start_response_thread();
     void stop_response_thread();
 

@@ -68,6 +68,12 @@ int RequestQueue::cancel_task(std::uint32_t sequenceNum)
     return cancelled ? 1 : 0;
 }
 
+void RequestQueue::wakeup()
+{
+    CAutoLock lock(m_wait);
+    m_wait.wakeup_all();
+}
+
 std::size_t RequestQueue::size()
 {
     CAutoLock lock(m_wait);

@@ -30,6 +30,8 @@ public:
     // Removes and frees the oldest record with that sequence number; 1 when one was queued.
     int cancel_task(std::uint32_t sequenceNum);
     std::size_t size();
+    // Wakes every thread waiting in get_task (it returns null).
+    void wakeup();
 
 private:
     UsbProtocolMsg* get_pending_task(UsbWire::UsbHandle handle);
