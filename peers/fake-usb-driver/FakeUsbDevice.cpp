@@ -84,6 +84,13 @@ void FakeUsbDevice::setAutoComplete(bool on)
     m_autoComplete = on;
 }
 
+void FakeUsbDevice::setInstantIn(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_instantIn = on;
+    completeWaiting();
+}
+
 void FakeUsbDevice::setCompletionStatus(int status)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -94,6 +101,17 @@ void FakeUsbDevice::setFrameNumber(int frame)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frame = frame;
+}
+
+void FakeUsbDevice::forget()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commands.clear();
+    std::vector<Transfer> waiting;
+    for (Transfer& transfer : m_transfers)
+        if (!transfer.completed)
+            waiting.push_back(std::move(transfer));
+    m_transfers.swap(waiting);
 }
 
 std::vector<Command> FakeUsbDevice::commands() const
@@ -284,10 +302,11 @@ void FakeUsbDevice::completeWaiting()
     for (Transfer& waiting : m_transfers) {
         const UsbDriverReq& record = waiting.record;
         const bool bulkIn = record.kind == DriverAbi::BulkTransfer && record.direction == 1;
-        if (waiting.completed || (bulkIn && m_inData.empty()))
+        if (waiting.completed || (bulkIn && m_inData.empty() && !m_instantIn))
             continue;
-        const std::size_t actual =
-            bulkIn ? std::min<std::size_t>(m_inData.front().size(), record.bufferLength) : record.bufferLength;
+        const std::size_t actual = bulkIn && !m_inData.empty()
+                                       ? std::min<std::size_t>(m_inData.front().size(), record.bufferLength)
+                                       : record.bufferLength;
         completeLocked(waiting, m_completionStatus, static_cast<int>(actual), {});
     }
 }

@@ -52,8 +52,9 @@ struct Transfer
 // One device node of the fake redirection driver. It serves its descriptors to
 // descriptor reads and to standard GET_DESCRIPTOR and GET_STATUS control reads,
 // records every command and transfer, and completes transfers as a device
-// would: OUT at once; IN when data for it was queued (queueInData), or when a
-// test completes it by hand; isochronous transfers at once. Requests can be
+// would: OUT at once; IN when data for it was queued (queueInData), at once
+// when told so (setInstantIn), or when a test completes it by hand;
+// isochronous transfers at once. Requests can be
 // scripted to fail with an errno.
 // Threads: the USB code's threads and the test's, at once.
 class FakeUsbDevice
@@ -75,6 +76,9 @@ public:
     void queueInData(std::vector<std::uint8_t> data);
     // Whether transfers complete by themselves (true at first).
     void setAutoComplete(bool on);
+    // Whether an IN transfer without queued data completes at once, full of
+    // zeros, instead of waiting (false at first).
+    void setInstantIn(bool on);
     // The status of transfers that complete by themselves (0 at first).
     void setCompletionStatus(int status);
     void setFrameNumber(int frame);
@@ -84,6 +88,9 @@ public:
                   std::vector<UsbDriverIsoFrame> packetResults = {});
     // Puts a completion record in the node as the kernel would.
     void pushCompletion(const UsbDriverResp& response);
+
+    // Forgets the commands and the completed transfers recorded so far.
+    void forget();
 
     // What happened.
     std::vector<Command> commands() const;
@@ -119,6 +126,7 @@ private:
     std::function<Reply(const std::uint8_t*, int)> m_answer;
     std::deque<std::vector<std::uint8_t>> m_inData;
     bool m_autoComplete = true;
+    bool m_instantIn = false;
     int m_completionStatus = 0;
     int m_frame = 0;
     std::vector<Command> m_commands;
