@@ -13,8 +13,8 @@ namespace ZyrUsb {
 
 namespace {
 
-// Servant of the USB half: the sender's messages, dropped until the USB message
-// protocol lands.
+// Servant of the USB half: the sender's messages, dropped until the session
+// hands them to its connection.
 class UsbServant final : public virtual PhysicalUsbDeviceSessionIceIntf, private ZyrCore::DeviceSessionIceImpl
 {
 public:

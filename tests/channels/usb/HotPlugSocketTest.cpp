@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -115,6 +117,49 @@ TEST_F(HotPlugSocket, the_socket_is_its_owners_alone)
     ASSERT_EQ(stat(UsbPaths::socketPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+namespace {
+
+// Sends one arrival request from a child process running as the user nobody;
+// returns 0 when sent, 2 when the socket refused the connect for permissions.
+int announceAsNobody(const std::string& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socketPath.c_str());
+    InjectorMsg request{};
+    request.type = InjectorMsg::DeviceArrived;
+    std::strcpy(request.devicePath, "/dev/ostrelusb3");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(4);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(errno == EACCES ? 2 : 3);
+        _exit(write(fd, &request, sizeof request) == sizeof request ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST_F(HotPlugSocket, another_user_can_neither_connect_nor_be_served)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    EXPECT_EQ(announceAsNobody(UsbPaths::socketPath()), 2) << "the socket's mode keeps others out";
+    TestSupport::LogCapture log(2);
+    // The temporary directories were made by root, owner only: let nobody through to the socket.
+    chmod((driver.socketDirectory() + "..").c_str(), 0755);
+    chmod(driver.socketDirectory().c_str(), 0755);
+    chmod(UsbPaths::socketPath().c_str(), 0666);
+    EXPECT_EQ(announceAsNobody(UsbPaths::socketPath()), 0);
+    EXPECT_TRUE(waitUntil([&] { return log.contains("ERROR - virtual void InjectorThread::run() - refused a client of another user"); }));
+    EXPECT_TRUE(session.notices().empty());
 }
 
 TEST_F(HotPlugSocket, halting_ends_the_listener_even_with_a_silent_client_connected)
