@@ -83,10 +83,12 @@ struct Rig
         connection.dispatch(new UsbProtocolMsg(bytes, size));
     }
 
-    // Waits until the device's queues are empty, so one input cannot pile up
-    // work for the next.
-    void settle()
+    // Selects the configuration again (an input may have left the request
+    // threads stopped) and waits until the device's queues are empty, so one
+    // input cannot pile up work for the next.
+    void settle(const std::vector<std::uint8_t>& configure)
     {
+        dispatch(configure.data(), configure.size());
         Device* device = connection.get_device(3);
         if (!device)
             return;
@@ -109,16 +111,16 @@ struct Rig
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     g_logger.setLevel(0);
-    static Rig* rig = new Rig(); // lives for the whole run: threads and temporary files stay
+    static Rig rig; // one device for the whole run, its threads ended and its files removed at exit
     const std::vector<std::uint8_t> configure = selectConfiguration();
-    rig->dispatch(configure.data(), configure.size());
+    rig.dispatch(configure.data(), configure.size());
     for (std::size_t at = 0; at + 2 <= size;) {
         const std::size_t length = data[at] | (data[at + 1] << 8);
         at += 2;
         const std::size_t take = length < size - at ? length : size - at;
-        rig->dispatch(data + at, take);
+        rig.dispatch(data + at, take);
         at += take;
     }
-    rig->settle();
+    rig.settle(configure);
     return 0;
 }
