@@ -65,7 +65,7 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     EXPECT_EQ(kindsAtSender(*sender), (std::vector<std::string>{"Speaker", "Mic", "KeybdMouse", "Usb", "Clipboard"}));
     for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
         EXPECT_TRUE(waitUntil([&] { return device->isConnected(); })) << device->kind();
-    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdMouseProxy());
+    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdProxy());
     const std::string clipboardId = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
     const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
     EXPECT_NE(std::find(clipboards.begin(), clipboards.end(), clipboardId), clipboards.end());
