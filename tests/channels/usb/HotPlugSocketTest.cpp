@@ -122,7 +122,8 @@ TEST_F(HotPlugSocket, the_socket_is_its_owners_alone)
 namespace {
 
 // Sends one arrival request from a child process running as the user nobody;
-// returns 0 when sent, 2 when the socket refused the connect for permissions.
+// returns 0 when connected (the listener may close before the request is
+// written), 2 when the socket refused the connect for permissions.
 int announceAsNobody(const std::string& socketPath)
 {
     sockaddr_un address{};
@@ -138,7 +139,8 @@ int announceAsNobody(const std::string& socketPath)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             _exit(errno == EACCES ? 2 : 3);
-        _exit(write(fd, &request, sizeof request) == sizeof request ? 0 : 5);
+        send(fd, &request, sizeof request, MSG_NOSIGNAL);
+        _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
