@@ -113,6 +113,21 @@ TEST_F(UsbSession, nothing_is_sent_by_a_session_not_paired_or_disabled)
     unpaired->destroy();
 }
 
+TEST_F(UsbSession, a_message_whose_size_field_passes_its_block_is_not_sent)
+{
+    const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
+    ASSERT_TRUE(usbHalf());
+    std::unique_ptr<UsbProtocolMsg> past = tagged(1, 16);
+    put32(past->GetMsgData() + MsgSizeAt, static_cast<std::uint32_t>(past->GetBlockSize() + 1));
+    TestSupport::LogCapture log(2);
+    device->getChannel()->SendMsg(*past);
+    EXPECT_TRUE(log.contains("ERROR - void Channel::SendMsg(UsbProtocolMsg&) - Invalid message size 25")) << log.text();
+    device->getChannel()->SendMsg(*tagged(2, 16));
+    ASSERT_TRUE(sender->log().waitFor("Usb.SendMsg"));
+    EXPECT_EQ(sender->log().calls("Usb.SendMsg").size(), 1u);
+    EXPECT_EQ(get(sender->log().calls("Usb.SendMsg").at(0).bytes, SequenceNumAt, 4), 2u);
+}
+
 TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
 {
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
