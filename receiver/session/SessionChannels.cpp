@@ -15,6 +15,7 @@
 #include "VirtualChannelSession.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace Receiver {
@@ -32,41 +33,58 @@ std::mutex& usbUsersMutex()
 int usbUsers = 0; // under usbUsersMutex()
 
 // A new wrapper of type T on session, kept in member, or null (member
-// unchanged) when the session is not connected.
-template <class T> T* makeChannel(ReceiverSession& session, T*& member)
+// unchanged) when the session is not connected. A wrapper made earlier on this
+// connection is released once the new one exists (the caller holds only the
+// new one, and the earlier pair at the sender would go unused); when the new
+// one fails, the earlier one stays. release: how an earlier one goes (deleted
+// unless given).
+template <class T>
+T* makeChannel(ReceiverSession& session, T*& member, const char* kind,
+               const std::function<void()>& release = std::function<void()>())
 {
     if (!session.isConnected())
         return nullptr;
-    member = new T(session);
-    return member;
+    T* made = new T(session);
+    if (member) {
+        ZLOG_WARN("ReceiverSession::create" << kind << "Session: made again; the earlier channel is released");
+        if (release) {
+            release();
+        } else {
+            delete member;
+            member = nullptr;
+        }
+    }
+    member = made;
+    return made;
 }
 
 } // namespace
 
 AudioSession* ReceiverSession::createAudioSession()
 {
-    return makeChannel(*this, m_audioSession);
+    return makeChannel(*this, m_audioSession, "Audio");
 }
 
 MicSession* ReceiverSession::createMicSession()
 {
-    return makeChannel(*this, m_micSession);
+    return makeChannel(*this, m_micSession, "Mic");
 }
 
 KeybdMouseSession* ReceiverSession::createKeybdMouseSession()
 {
-    return makeChannel(*this, m_keybdMouseSession);
+    return makeChannel(*this, m_keybdMouseSession, "KeybdMouse");
 }
 
 ClipboardSession* ReceiverSession::createClipboardSession()
 {
-    return makeChannel(*this, m_clipboardSession);
+    return makeChannel(*this, m_clipboardSession, "Clipboard");
 }
 
 UsbSession* ReceiverSession::createUsbSession()
 {
     std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
-    return makeChannel(*this, m_usbSession);
+    // The earlier USB channel takes its devices back before it goes.
+    return makeChannel(*this, m_usbSession, "Usb", [this] { destroyUsbSession(); });
 }
 
 void ReceiverSession::destroyUsbSession()
