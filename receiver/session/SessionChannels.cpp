@@ -15,7 +15,6 @@
 #include "VirtualChannelSession.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace Receiver {
@@ -32,27 +31,25 @@ std::mutex& usbUsersMutex()
 }
 int usbUsers = 0; // under usbUsersMutex()
 
+// A wrapper made again on one connection: the caller holds only the new one,
+// and the earlier pair at the sender would go unused.
+void noteRemade(const char* kind)
+{
+    ZLOG_WARN("ReceiverSession::create" << kind << "Session: made again; the earlier channel is released");
+}
+
 // A new wrapper of type T on session, kept in member, or null (member
 // unchanged) when the session is not connected. A wrapper made earlier on this
-// connection is released once the new one exists (the caller holds only the
-// new one, and the earlier pair at the sender would go unused); when the new
-// one fails, the earlier one stays. release: how an earlier one goes (deleted
-// unless given).
-template <class T>
-T* makeChannel(ReceiverSession& session, T*& member, const char* kind,
-               const std::function<void()>& release = std::function<void()>())
+// connection is deleted once the new one exists; when the new one fails, the
+// earlier one stays.
+template <class T> T* makeChannel(ReceiverSession& session, T*& member, const char* kind)
 {
     if (!session.isConnected())
         return nullptr;
     T* made = new T(session);
     if (member) {
-        ZLOG_WARN("ReceiverSession::create" << kind << "Session: made again; the earlier channel is released");
-        if (release) {
-            release();
-        } else {
-            delete member;
-            member = nullptr;
-        }
+        noteRemade(kind);
+        delete member;
     }
     member = made;
     return made;
@@ -82,9 +79,23 @@ ClipboardSession* ReceiverSession::createClipboardSession()
 
 UsbSession* ReceiverSession::createUsbSession()
 {
+    if (!isConnected())
+        return nullptr;
+    std::unique_ptr<UsbSession> made(new UsbSession(*this));
+    bool remade = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
+        remade = m_usbSession != nullptr;
+    }
+    if (remade) {
+        noteRemade("Usb");
+        // It takes its devices back before it goes, without the lock: switching
+        // off waits for the hot-plug listener, whose notices take it.
+        destroyUsbSession();
+    }
     std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
-    // The earlier USB channel takes its devices back before it goes.
-    return makeChannel(*this, m_usbSession, "Usb", [this] { destroyUsbSession(); });
+    m_usbSession = made.release();
+    return m_usbSession;
 }
 
 void ReceiverSession::destroyUsbSession()
