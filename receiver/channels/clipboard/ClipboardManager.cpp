@@ -97,6 +97,26 @@ void ClipboardManager::addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpb
     m_remoteClipboards.push_back(remote);
 }
 
+void ClipboardManager::addRemoteClipboard(const IClipboardPtr& remote)
+{
+    if (!remote)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    Lock lock(m_mutex);
+    m_remoteClipboards.push_back(remote);
+}
+
+void ClipboardManager::setLocalClipboardFactory(const LocalClipboardFactory& factory)
+{
+    Lock local(m_localMutex);
+    m_localClipboardFactory = factory;
+}
+
+void ClipboardManager::setStaleRequestLimit(std::chrono::milliseconds limit)
+{
+    Lock lock(m_mutex);
+    m_staleRequestLimit = limit;
+}
+
 void ClipboardManager::addLocalClipboard(ZyrCpbType type)
 {
     Lock lock(m_mutex);
@@ -175,8 +195,8 @@ void ClipboardManager::slotRender(const std::string& type, IClipboard* requester
     if (!isHeldLocked(requester))
         return;
     if (m_renderRequester && isRequestStaleLocked()) {
-        ZLOG_WARN("ClipboardManager::slotRender(): a request without data for " << StaleRequestSeconds
-                                                                              << " s is answered empty");
+        ZLOG_WARN("ClipboardManager::slotRender(): a request without data for "
+                  << m_staleRequestLimit.count() << " ms is answered empty");
         endRequestLocked();
     }
     if (m_ownerClipboard && m_ownerClipboard->isClipboardEnabled() && !m_renderRequester) {
@@ -265,7 +285,7 @@ void ClipboardManager::noteActivityLocked()
 
 bool ClipboardManager::isRequestStaleLocked() const
 {
-    return std::chrono::steady_clock::now() - m_lastActivity > std::chrono::seconds(StaleRequestSeconds);
+    return std::chrono::steady_clock::now() - m_lastActivity > m_staleRequestLimit;
 }
 
 void ClipboardManager::slotDisable(const std::string& sessionId)
@@ -335,6 +355,12 @@ std::vector<std::string> ClipboardManager::getRemoteClipboardIds() const
     for (const IClipboardPtr& remote : m_remoteClipboards)
         ids.push_back(remote->getId());
     return ids;
+}
+
+std::vector<IClipboardPtr> ClipboardManager::getRemoteClipboards() const
+{
+    Lock lock(m_mutex);
+    return m_remoteClipboards;
 }
 
 IClipboardPtr ClipboardManager::getLocalClipboard() const

@@ -60,6 +60,16 @@ public:
     // clipboard for session (its signals tied to this manager).
     void addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpbType type);
     void addLocalClipboard(ZyrCpbType type);
+    // Registers a remote clipboard made elsewhere (addClipboard makes one from a
+    // session), with its signals already tied to this manager.
+    void addRemoteClipboard(const IClipboardPtr& remote);
+    // The factory the next local clipboard comes from, whatever the type (tests
+    // put their own clipboard in place of the X11 one). Emptied, like the chosen
+    // one, when the last remote clipboard goes.
+    void setLocalClipboardFactory(const LocalClipboardFactory& factory);
+    // How long a pending request may go without data before the next request
+    // ends it (StaleRequestSeconds unless a test shortens it).
+    void setStaleRequestLimit(std::chrono::milliseconds limit);
     // Switches the local clipboard on or off, now and when it is made later.
     void enableClipboardEvents(bool on);
 
@@ -81,6 +91,7 @@ public:
     // What the manager holds: the remote clipboards' ids in the order added, and
     // the local clipboard (null when there is none).
     std::vector<std::string> getRemoteClipboardIds() const;
+    std::vector<IClipboardPtr> getRemoteClipboards() const;
     IClipboardPtr getLocalClipboard() const;
 
     ZyrUtils::CSlot<ClipboardManager, const std::string&, IClipboard*> m_renderSlot;
@@ -120,6 +131,7 @@ private:
     IClipboard* m_renderSource = nullptr;
     ClipboardReassembly m_transfer{false};
     std::chrono::steady_clock::time_point m_lastActivity;
+    std::chrono::milliseconds m_staleRequestLimit{std::chrono::seconds(StaleRequestSeconds)};
     IClipboardPtr m_localClipboard;
     mutable IceUtil::Mutex m_localMutex;
     bool m_eventsEnabled = false;
