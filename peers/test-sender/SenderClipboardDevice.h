@@ -25,7 +25,11 @@ namespace TestPeer {
 // chunk per getClipboardData), and it asks for the receiver's text (paste).
 // getClipboardData with nothing of the held text left answers the data a test
 // offers (empty until then). The send operations run on the caller's thread,
-// two-way; pushes answering a selection go out asynchronously, in order.
+// two-way; pushes answering a selection go out asynchronously, in order. The
+// receiver's one-way chunks are joined in the order handled: a sender whose
+// adapter dispatches with several threads must handle each connection's
+// requests in order (Ice.ThreadPool.Server.Serialize=1) to take pushes of more
+// than one chunk, as a real sender does with its one thread per device session.
 class SenderClipboardDevice final : public SenderDeviceSession
 {
 public:
