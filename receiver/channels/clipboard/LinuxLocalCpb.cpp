@@ -8,6 +8,7 @@
 #include "QtString.h"
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
@@ -288,10 +289,9 @@ void LinuxLocalCpb::convertCRLFToLF(QString& text)
 
 void LinuxLocalCpb::QStringToIceByteSeq(const QString& text, std::vector<unsigned char>& bytes)
 {
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text)
-        bytes.push_back(c.unicode() <= 0xFF ? static_cast<unsigned char>(c.unicode()) : static_cast<unsigned char>('?'));
+    // One byte per character: ISO 8859-1, '?' for anything beyond it.
+    const QByteArray latin1 = text.toLatin1();
+    bytes.assign(latin1.begin(), latin1.end());
 }
 
 void LinuxLocalCpb::iceByteSeqToQString(std::vector<unsigned char> bytes, QString& text)
