@@ -53,6 +53,11 @@ void AsyncOperationThread::joinOrDetach()
         control.join();
 }
 
+void AsyncOperationThread::detach()
+{
+    getThreadControl().detach();
+}
+
 void AsyncOperationThread::run()
 {
     while (!m_stopped) {

@@ -21,9 +21,10 @@ class IClipboard;
 // own thread); run is the thread body. An IceUtil::Exception (and any other)
 // thrown by an operation is logged and the loop goes on. When the loop ends it
 // releases the operations it never ran, on this thread.
-// Ownership: the endpoint holds it through a handle, starts it, stops it and
-// joins it (or detaches it, when its last handle goes on this very thread); Ice
-// holds it too while run executes.
+// Ownership: the endpoint holds it through a handle, starts it and stops it,
+// then joins it (or detaches it, when its last handle goes on this very thread,
+// or when the thread may be waiting for a sender); Ice holds it too while run
+// executes, so a detached thread ends by itself.
 class AsyncOperationThread final : public IceUtil::Thread
 {
 public:
@@ -41,6 +42,8 @@ public:
     // Ends the thread's life with its owner: joins it from another thread, or
     // detaches it when called on the thread itself.
     void joinOrDetach();
+    // Lets the stopped thread end by itself after the operation it runs.
+    void detach();
     // The endpoint the thread works for.
     IClipboard& clipboard() const { return m_clipboard; }
 

@@ -21,6 +21,7 @@ RemoteCpb::RemoteCpb(const ClipboardDeviceSessionIcePtr& session)
       m_slotDisable(this, &RemoteCpb::slotDisable),
       m_session(session),
       m_chunkSize(ClipboardChunks::ChunkSize),
+      m_interfaceVersion(std::make_shared<std::atomic<int>>(0)),
       m_dataQueue(std::make_shared<RemoteDataQueue>())
 {
     if (!m_session)
@@ -48,8 +49,7 @@ RemoteCpb::~RemoteCpb()
     detachFromSession();
     m_session = nullptr;
     stop();
-    // Never waits for itself: the last handle may go on the operation thread.
-    m_thread->joinOrDetach();
+    m_thread->detach();
     m_thread = nullptr;
 }
 
@@ -92,7 +92,7 @@ void RemoteCpb::update(const std::vector<std::string>& types)
     auto operation = std::make_shared<RemoteUpdate>(m_session);
     operation->setTypes(types);
     schedule(operation);
-    if (m_interfaceVersion == 0)
+    if (*m_interfaceVersion == 0)
         m_dataQueue->clear(); // what the sender did not fetch of the old contents
 }
 
@@ -102,14 +102,14 @@ void RemoteCpb::render(const std::string& type)
     auto select = std::make_shared<RemoteRender>(m_session);
     select->setType(type);
     schedule(select);
-    if (m_interfaceVersion == 0)
+    if (*m_interfaceVersion == 0)
         schedule(std::make_shared<RemoteGetDataRequest>(m_session));
 }
 
 void RemoteCpb::setData(const ClipboardData& data)
 {
     ZLOG_DEBUG("RemoteCpb::setData");
-    if (m_interfaceVersion > 0) {
+    if (*m_interfaceVersion > 0) {
         auto operation = std::make_shared<RemoteSetData>(m_session);
         operation->setBuffer(data);
         schedule(operation);
@@ -174,7 +174,7 @@ void RemoteCpb::slotSetChunkSize(int)
 void RemoteCpb::slotEnable()
 {
     auto operation = std::make_shared<RemoteGetInterface>(m_session);
-    operation->setVersionVar(&m_interfaceVersion);
+    operation->setVersionVar(m_interfaceVersion);
     schedule(operation);
     m_enabled = true;
 }

@@ -30,7 +30,9 @@ class RemoteDataQueue;
 // calls the sender or the manager is a queued operation.
 // Ownership: held by the manager and by the operations queued for it. stop()
 // detaches it from its session, so the manager stops it before letting it go;
-// its last handle may go on any thread, its own operation thread included.
+// its last handle may go on any thread, its own operation thread included, and
+// its destructor never waits for the operation thread, which may be waiting for
+// the sender: the thread ends by itself after the operation it runs.
 class RemoteCpb final : public IClipboard
 {
 public:
@@ -53,7 +55,7 @@ public:
     void setProxyString(const std::string&) override {}
 
     // The sender's interface version as last answered (0 until then).
-    int interfaceVersion() const { return m_interfaceVersion; }
+    int interfaceVersion() const { return *m_interfaceVersion; }
     // Chunks waiting for the sender to fetch them.
     std::size_t queuedChunks() const;
 
@@ -83,7 +85,9 @@ private:
     const int m_chunkSize;
     std::string m_id;
     std::atomic<bool> m_enabled{true};
-    std::atomic<int> m_interfaceVersion{0};
+    // Shared with the operations, like the data queue: nothing queued points
+    // into the endpoint, so it never has to wait for its thread.
+    std::shared_ptr<std::atomic<int>> m_interfaceVersion;
     std::shared_ptr<RemoteDataQueue> m_dataQueue;
     AsyncOperationThreadPtr m_thread;
 };

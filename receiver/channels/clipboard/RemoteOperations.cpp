@@ -131,14 +131,27 @@ void RemoteGetDataResponse::execute()
     try {
         if (!m_callback || !m_queue)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr callback = m_callback;
+        m_callback = nullptr;
         ClipboardData data;
         if (!m_queue->takeFront(data, WaitMilliseconds)) {
             ZLOG_DEBUG("execute: timeout recovering data");
             data = ClipboardChunks::empty();
         }
-        m_callback->ice_response(data);
+        callback->ice_response(data);
     } catch (const IceUtil::Exception& e) {
         logS2S(e);
+    }
+}
+
+RemoteGetDataResponse::~RemoteGetDataResponse()
+{
+    if (!m_callback)
+        return;
+    try {
+        m_callback->ice_response(ClipboardChunks::empty());
+    } catch (...) {
+        // The sender is gone with its connection: nobody waits any more.
     }
 }
 

@@ -72,17 +72,17 @@ private:
 };
 
 // Asks the sender's interface version and stores it in the remote clipboard's
-// variable, which outlives the operation (the clipboard joins its thread first).
+// variable, which it shares.
 class RemoteGetInterface final : public IAsyncOperation
 {
 public:
     explicit RemoteGetInterface(const ClipboardDeviceSessionIntfPtr& session) : m_session(session) {}
-    void setVersionVar(std::atomic<int>* version) { m_version = version; }
+    void setVersionVar(const std::shared_ptr<std::atomic<int>>& version) { m_version = version; }
     void execute() override;
 
 private:
     ClipboardDeviceSessionIntfPtr m_session;
-    std::atomic<int>* m_version = nullptr;
+    std::shared_ptr<std::atomic<int>> m_version;
 };
 
 // Pulls the sender's data (interface version 0): getClipboardData until the
@@ -103,13 +103,16 @@ private:
 };
 
 // Answers one getClipboardData of the sender with the next queued chunk,
-// waiting up to 4000 ms for one, else with the empty record.
+// waiting up to 4000 ms for one, else with the empty record. Released without
+// having run (its thread stopped first), it answers with the empty record, so
+// the sender never waits for an answer that is not coming.
 class RemoteGetDataResponse final : public IAsyncOperation
 {
 public:
     static const int WaitMilliseconds = 4000;
 
     explicit RemoteGetDataResponse(const std::shared_ptr<RemoteDataQueue>& queue) : m_queue(queue) {}
+    ~RemoteGetDataResponse() override;
     void setCallback(const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback) { m_callback = callback; }
     void execute() override;
 

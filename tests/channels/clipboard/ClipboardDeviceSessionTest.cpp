@@ -188,7 +188,11 @@ TEST_F(ClipboardChannel, switched_on_passes_on_every_call_and_calls_the_sender)
     device->getClipboardData(fetched);
     EXPECT_EQ(fetched, (ClipboardData{3, {'a', 'b', 'c'}, 0}));
     TestPeer::CallLog& log = sender->log();
-    ASSERT_TRUE(log.waitFor("Clipboard.setClipboardData"));
+    // One-way calls: the sender may handle them in any order.
+    for (const char* operation : {"Clipboard.setClipboardTypes", "Clipboard.selectClipboardType",
+                                  "Clipboard.setClipboardFormatFilterString", "Clipboard.setClipboardChunkSize",
+                                  "Clipboard.setClipboardData"})
+        ASSERT_TRUE(log.waitFor(operation)) << operation;
     EXPECT_EQ(log.calls("Clipboard.setClipboardTypes").at(0).arguments, "1");
     EXPECT_EQ(log.calls("Clipboard.selectClipboardType").at(0).arguments, "1");
     EXPECT_EQ(log.calls("Clipboard.setClipboardFormatFilterString").at(0).arguments, "|1|2|");
