@@ -10,7 +10,7 @@
 #include "Exception.h"
 #include "KeybdMouseSession.h"
 #include "LogCapture.h"
-#include "MasterVolume.h"
+#include "IMixer.h"
 #include "MicSession.h"
 #include "SenderDeviceFactory.h"
 #include "SessionIce.h"
@@ -164,6 +164,8 @@ TEST(SessionChannels, audio_format_goes_to_the_sender_once_both_values_are_known
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].call();
+        // One-way calls: wait until the formats expected so far have arrived.
+        sender->log().waitFor("Speaker.setRecorderFormat", steps[i].formatsSoFar.size());
         std::vector<std::string> formats;
         for (const TestPeer::RecordedCall& call : sender->log().calls("Speaker.setRecorderFormat"))
             formats.push_back(call.arguments);
@@ -262,14 +264,30 @@ TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
     sender->stop();
 }
 
-// Records what the mixer is given.
-class RecordingVolume final : public ZyrAudio::MasterVolume
+// A mixer that keeps the master line's volume in a value of the test's.
+class RecordingMixer final : public ZyrAudio::IMixer
 {
 public:
-    explicit RecordingVolume(double* value) : m_value(value) {}
-    bool isOpen() const override { return true; }
-    double get() const override { return *m_value; }
-    void set(double volume) override { *m_value = volume; }
+    explicit RecordingMixer(double* value) : m_value(value) {}
+    std::int32_t setOutputDevice(ZyrAudio::AudioDevice) override { return 1; }
+    std::int32_t setInputDevice(ZyrAudio::AudioDevice) override { return 1; }
+    std::int32_t getVolume(ZyrAudio::MixerLine line, double* volume) override
+    {
+        if (line != ZyrAudio::MixerLineMaster)
+            return 1;
+        *volume = *m_value;
+        return 0;
+    }
+    std::int32_t setVolume(ZyrAudio::MixerLine line, double volume) override
+    {
+        if (line != ZyrAudio::MixerLineMaster)
+            return 1;
+        *m_value = volume;
+        return 0;
+    }
+    std::int32_t getMute(ZyrAudio::MixerLine, std::uint64_t*) override { return 1; }
+    std::int32_t setMute(ZyrAudio::MixerLine, std::uint64_t) override { return 1; }
+    std::int32_t setInput(ZyrAudio::MixerLine) override { return 1; }
 
 private:
     double* m_value;
@@ -278,8 +296,7 @@ private:
 TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
 {
     double mixer = 0.5;
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(
-        std::unique_ptr<ZyrAudio::MasterVolume>(new RecordingVolume(&mixer)));
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<RecordingMixer>(&mixer));
     Receiver::VolumeControl volume;
     const struct
     {
@@ -294,7 +311,7 @@ TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
     EXPECT_EQ(volume.getVolume(), 49);
     mixer = 1.0;
     EXPECT_EQ(volume.getVolume(), 99);
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(nullptr);
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 // A plug-in channel object with a chosen id.
