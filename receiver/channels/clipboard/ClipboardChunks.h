@@ -12,15 +12,15 @@ class ClipboardChunks final
 {
 public:
     // The largest chunk either side sends: 256 KiB.
-    static const int ChunkSize = 262144;
+    static constexpr int ChunkSize = 262144;
     // The most one transfer may carry: 16 MiB of text. Every byte is held several
     // times on its way (the record, the joined bytes, the text in UTF-16, the X
     // selection), so this bounds what a sender can make the receiver hold, while
     // leaving room for any text a user copies.
-    static const int MaxTransferBytes = 16 * 1024 * 1024;
+    static constexpr int MaxTransferBytes = 16 * 1024 * 1024;
     // The most chunks one transfer may take: a sender cutting its data into tiny
     // pieces cannot keep a pull going for long.
-    static const int MaxTransferChunks = 4096;
+    static constexpr int MaxTransferChunks = 4096;
 
     // data as the chunks that carry it: unchanged when it holds at most chunkSize
     // bytes (also when it is empty); otherwise chunks of chunkSize bytes (the last

@@ -49,7 +49,7 @@ typedef std::function<IClipboardPtr(ClipboardManager*, bool)> LocalClipboardFact
 class ClipboardManager final : public IceUtil::Shared
 {
 public:
-    static const int StaleRequestSeconds = 15;
+    static constexpr int StaleRequestSeconds = 15;
 
     static ClipboardManager* Instance();
     static void destroy();

@@ -109,7 +109,7 @@ private:
 class RemoteGetDataResponse final : public IAsyncOperation
 {
 public:
-    static const int WaitMilliseconds = 4000;
+    static constexpr int WaitMilliseconds = 4000;
 
     explicit RemoteGetDataResponse(const std::shared_ptr<RemoteDataQueue>& queue) : m_queue(queue) {}
     ~RemoteGetDataResponse() override;
