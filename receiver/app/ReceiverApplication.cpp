@@ -8,6 +8,7 @@
 #include "DirectoryFactory.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
+#include "EsDirectory.h"
 #include "Error.h"
 #include "Globals.h"
 #include "IceFacade.h"
@@ -405,11 +406,16 @@ int ReceiverApplication::run(int argc, char** argv)
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
+        // The enterprise directory is a widget and ends its service session: it goes
+        // while the Qt application and the log are still there.
         try {
-            return runWithQt();
+            const int status = runWithQt();
+            EsDirectory::destroyEsDirectory();
+            return status;
         } catch (...) {
             delete m_director;
             m_director = nullptr;
+            EsDirectory::destroyEsDirectory();
             throw;
         }
     } catch (const ZyrUtilities::Exception& e) {
@@ -503,6 +509,7 @@ int ReceiverApplication::runWithQt()
         delete m_director;
         m_director = nullptr;
         saveProperties();
+        EsDirectory::destroyEsDirectory();
         LoggingManager::destroy();
         ZyrUtilities::Singleton<UserProperties>::destroy();
         QCoreApplication::removeTranslator(translator.get());

@@ -1,4 +1,4 @@
-// The receiver process: command line, settings, Ice set-up, then the application.
+#include "ReceiverMain.h"
 
 #include "AutomationControls.h"
 #include "CommandLine.h"
@@ -35,7 +35,9 @@ void blockTerminationSignals()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace Receiver {
+
+int receiverMain(int argc, char** argv)
 {
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     blockTerminationSignals();
@@ -65,3 +67,5 @@ int main(int argc, char** argv)
         return 1;
     }
 }
+
+} // namespace Receiver
