@@ -28,6 +28,8 @@ struct DirectoryScript
     // The entry object "enterpriseservice" is a user session, not an enterprise
     // service: it answers, but a checked cast to the service fails.
     bool impostor = false;
+    bool nullSessions = false; // createSession hands out a null proxy
+
 };
 
 } // namespace TestPeer

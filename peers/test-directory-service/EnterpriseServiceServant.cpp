@@ -9,6 +9,13 @@ namespace TestPeer {
 
 ZyrEs::EnterpriseServiceSessionPrx EnterpriseServiceServant::createSession(const Ice::Current& current)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        if (m_state.script.nullSessions) {
+            m_state.log.add("Service.createSession", "null");
+            return nullptr;
+        }
+    }
     Ice::Identity identity;
     identity.name = IceUtil::generateUUID();
     const Ice::ObjectPrx proxy = current.adapter->add(new EnterpriseSessionServant(m_state), identity);

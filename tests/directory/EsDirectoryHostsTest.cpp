@@ -164,6 +164,16 @@ TEST_F(EsDirectorySession, the_end_destroys_the_session_at_the_service_and_the_c
     EXPECT_TRUE(service->log().calls().empty());
 }
 
+TEST_F(EsDirectorySession, the_end_destroys_the_communicator_also_when_the_service_is_gone)
+{
+    auto directory = loggedIn();
+    const Ice::CommunicatorPtr communicator = directory->communicator();
+    service->stop();
+    directory.reset();
+    EXPECT_EQ(countLines(log, "ERROR - EsDirectory::~EsDirectory: Unhandled ice exception: "), 1u);
+    EXPECT_THROW(communicator->stringToProxy("x:tcp"), Ice::CommunicatorDestroyedException);
+}
+
 TEST(EsDirectorySingleton, is_what_the_factory_hands_out_in_enterprise_mode_until_destroyed)
 {
     Receiver::Globals::isTraderReceiver = false;
