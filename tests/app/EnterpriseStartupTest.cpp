@@ -160,7 +160,7 @@ TEST_F(EnterpriseStartup, logs_in_on_the_third_attempt_connects_every_sender_re_
 
 TEST_F(EnterpriseStartup, with_esdirsettings_reads_the_users_settings_from_the_service_and_saves_them_there)
 {
-    account.settings = {{"Tralvic.Audio.IsEnabled", "no"},
+    account.settings = {{"Tralvic.IsSnapEnabled", "no"},
                         {"Tralvic.Log.Filename", "/tmp/elsewhere.log"},
                         {"Tralvic.EnterpriseDirectory.CertAuthFile", "/tmp/someone-elses-ca.pem"}};
     startService(script());
@@ -174,7 +174,7 @@ TEST_F(EnterpriseStartup, with_esdirsettings_reads_the_users_settings_from_the_s
     const auto saved = service->log().calls("Session.setUserSettings");
     ASSERT_EQ(saved.size(), 1u) << diagnosis();
     const std::string settings = "\n" + saved[0].arguments + "\n";
-    EXPECT_NE(settings.find("\nTralvic.Audio.IsEnabled=0\n"), std::string::npos) << "read, converted and saved back";
+    EXPECT_NE(settings.find("\nTralvic.IsSnapEnabled=0\n"), std::string::npos) << "read, converted and saved back";
     EXPECT_NE(settings.find("\nTralvic.Log.Filename=" + home.path() + "/.vadidurarizu/tralvic/lumo.log\n"),
               std::string::npos)
         << settings;
