@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <future>
+#include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -100,30 +102,16 @@ TEST(GatewaySetUp, time_outs_of_zero_keep_the_runtime_values_and_lcid_keeps_16_b
 class HeaderCatcher
 {
 public:
-    HeaderCatcher()
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_socket, 1);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_headers = std::async(std::launch::async, [this] { return Catch(); });
-    }
-    ~HeaderCatcher() { close(m_socket); }
-    int Port() const { return m_port; }
+    HeaderCatcher() { m_headers = std::async(std::launch::async, [this] { return Catch(); }); }
+    int Port() const { return m_listener.Port(); }
     std::string Headers() { return m_headers.get(); }
 
 private:
     std::string Catch()
     {
-        pollfd waiting{m_socket, POLLIN, 0};
-        if (poll(&waiting, 1, 30000) != 1)
+        const int connection = m_listener.Accept();
+        if (connection < 0)
             return std::string();
-        const int connection = accept(m_socket, nullptr, nullptr);
         std::string received;
         char buffer[1024];
         while (received.find("\r\n\r\n") == std::string::npos) {
@@ -136,8 +124,7 @@ private:
         return received.substr(0, received.find("\r\n\r\n"));
     }
 
-    int m_socket = -1;
-    int m_port = 0;
+    LoopbackSocket m_listener{true};
     std::future<std::string> m_headers;
 };
 
@@ -155,6 +142,73 @@ TEST(GatewaySetUp, the_proxy_form_posts_through_the_proxy_and_later_gateways_go_
     auto service = StartService("user alice\nassignment alice name=desk1 address=10.0.0.5\n");
     Gateway direct(service->Url());
     EXPECT_EQ(CxRedirectDocument, direct.GetAssignmentV1("alice").DocumentType);
+}
+
+// Takes one connection (over TLS: completes the handshake), reads a little of
+// the request and hangs up while the client still writes: first its end of
+// the connection (the client's socket then waits to close), then the rest,
+// with the request unread, which resets the connection.
+class HangingUpServer
+{
+public:
+    explicit HangingUpServer(bool tls)
+        : m_tls(tls)
+    {
+        m_done = std::async(std::launch::async, [this] { Serve(); });
+    }
+    ~HangingUpServer() { m_done.wait(); }
+    int Port() const { return m_listener.Port(); }
+
+private:
+    void Serve()
+    {
+        const int connection = m_listener.Accept();
+        if (connection < 0)
+            return;
+        SSL_CTX* context = nullptr;
+        SSL* ssl = nullptr;
+        if (m_tls) {
+            context = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate_chain_file(context, Certificate().ServerPem().c_str());
+            SSL_CTX_use_PrivateKey_file(context, Certificate().ServerPem().c_str(), SSL_FILETYPE_PEM);
+            ssl = SSL_new(context);
+            SSL_set_fd(ssl, connection);
+            SSL_accept(ssl);
+        }
+        char some[4096];
+        pollfd reading{connection, POLLIN, 0};
+        if (poll(&reading, 1, 30000) == 1)
+            recv(connection, some, sizeof some, 0);
+        shutdown(connection, SHUT_WR);
+        usleep(200000);
+        close(connection);
+        if (ssl)
+            SSL_free(ssl);
+        if (context)
+            SSL_CTX_free(context);
+    }
+
+    bool m_tls;
+    LoopbackSocket m_listener{true};
+    std::future<void> m_done;
+};
+
+TEST(GatewaySetUp, a_server_that_hangs_up_during_a_long_request_does_not_end_the_client)
+{
+    CxHardwareRecord large;
+    large.NetworkAddresses.assign(200000, "10.200.200.200");
+    for (const bool tls : {false, true}) {
+        HangingUpServer server(tls);
+        Gateway gateway(std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server.Port()));
+        const CxRedirectResultV3 result = gateway.GetAssignmentV3("alice", large, "Staff", 0, 3, 0);
+        EXPECT_EQ(CxErrorDocument, result.DocumentType) << tls;
+    }
+    // The signal is neither left pending nor left blocked on this thread.
+    sigset_t set;
+    sigpending(&set);
+    EXPECT_EQ(0, sigismember(&set, SIGPIPE));
+    pthread_sigmask(SIG_BLOCK, nullptr, &set);
+    EXPECT_EQ(0, sigismember(&set, SIGPIPE));
 }
 
 } // namespace

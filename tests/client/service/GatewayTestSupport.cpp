@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,24 +75,32 @@ std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string&
     return std::make_unique<TestPeer::TestAllocationService>(TestPeer::AllocationScript::Parse(script), options);
 }
 
-RefusingPort::RefusingPort()
+LoopbackSocket::LoopbackSocket(bool listening)
 {
-    // Bound but not listening: connections to it are refused.
     m_socket = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || (listening && listen(m_socket, 4) != 0))
         throw std::runtime_error("no loopback port");
     m_port = ntohs(address.sin_port);
 }
 
-RefusingPort::~RefusingPort()
+LoopbackSocket::~LoopbackSocket()
 {
     if (m_socket >= 0)
         close(m_socket);
+}
+
+int LoopbackSocket::Accept() const
+{
+    pollfd waiting{m_socket, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) != 1)
+        return -1;
+    return accept(m_socket, nullptr, nullptr);
 }
 
 Gateway::Gateway(const std::string& url, const CxSoapTimeouts* timeouts, const std::string& caFile, int isClient)

@@ -43,19 +43,32 @@ std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string&
                                                               Transport transport = Transport::Http,
                                                               const std::string& host = "127.0.0.1");
 
-// A loopback port that refuses connections for as long as the object lives.
-class RefusingPort
+// A TCP socket bound to a free loopback port while it lives; listening, or
+// not (then connections to the port are refused).
+class LoopbackSocket
 {
 public:
-    RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
+    explicit LoopbackSocket(bool listening);
+    ~LoopbackSocket();
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
     int Port() const { return m_port; }
+    // The next connection, waiting at most 30 s; -1 when none came.
+    int Accept() const;
 
 private:
     int m_socket = -1;
     int m_port = 0;
+};
+
+// A loopback port that refuses connections for as long as the object lives.
+class RefusingPort : public LoopbackSocket
+{
+public:
+    RefusingPort()
+        : LoopbackSocket(false)
+    {
+    }
 };
 
 // A gateway (client endpoint, LCID 1033) whose endpoints the tests read.
