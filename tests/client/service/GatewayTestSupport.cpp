@@ -23,6 +23,14 @@ void recordLine(const char* text)
     g_lines.emplace_back(text);
 }
 
+// Outside a recorder, the gateway's ALERT lines go nowhere: the tests leave
+// the machine's system log alone.
+void discardLine(const char*)
+{
+}
+
+const bool g_quiet = (SetSysLogSink(&discardLine), true);
+
 } // namespace
 
 LogRecorder::LogRecorder()
@@ -35,7 +43,7 @@ LogRecorder::LogRecorder()
 LogRecorder::~LogRecorder()
 {
     SetDebugValue(0);
-    SetSysLogSink(nullptr);
+    SetSysLogSink(&discardLine);
 }
 
 std::vector<std::string> LogRecorder::Lines() const

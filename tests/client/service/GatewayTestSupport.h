@@ -16,7 +16,8 @@
 namespace GatewayTest {
 
 // Records every debug line and system-log line, one entry per line, while it
-// lives (debug lines go to the system log only).
+// lives (debug lines go to the system log only). Without one, the tests'
+// system-log lines are dropped.
 class LogRecorder
 {
 public:
