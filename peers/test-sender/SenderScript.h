@@ -20,8 +20,9 @@ struct PamStep
     Ice::StringSeq expected;
 };
 
-// How a device-factory create operation is answered.
-enum class DeviceRefusal { None, SessionException, SessionAuthorizeException };
+// How a device-factory create operation is answered: with a device (None), one
+// of the two exceptions, or with no device at all (an empty proxy).
+enum class DeviceRefusal { None, SessionException, SessionAuthorizeException, NoDevice };
 
 // How setDisplayProperties and setDisplays are answered.
 enum class ResolutionRefusal { None, NotSupported, NotAuthorized, Other };
@@ -72,6 +73,9 @@ struct SenderScript
     // Lens.
     bool lensEnabled = false;
     Sender::IIceLensViewport lensViewport;
+
+    // Keyboard and mouse: the answer to isOnewayMouseMoveSupported.
+    bool onewayMouseMove = true;
 
     // Device factory: refusals by create operation name ("createVirtualUsbDevice").
     std::map<std::string, DeviceRefusal> deviceRefusals;

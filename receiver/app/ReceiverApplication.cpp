@@ -6,6 +6,7 @@
 #include "ConnectionFailureException.h"
 #include "Directory.h"
 #include "DirectoryFactory.h"
+#include "DisplayLossGuard.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
 #include "Error.h"
@@ -405,6 +406,9 @@ int ReceiverApplication::run(int argc, char** argv)
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
+        // From here on, losing the X display ends the program in order (it goes
+        // before the Qt application).
+        const DisplayLossGuard displayLoss(m_communicator);
         try {
             return runWithQt();
         } catch (...) {
