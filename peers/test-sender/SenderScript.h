@@ -79,6 +79,10 @@ struct SenderScript
 
     // Device factory: refusals by create operation name ("createVirtualUsbDevice").
     std::map<std::string, DeviceRefusal> deviceRefusals;
+
+    // Clipboard: the interface version answered (0: the receiver pulls and is
+    // pulled from; 1: both sides push).
+    int clipboardVersion = 1;
 };
 
 } // namespace TestPeer
