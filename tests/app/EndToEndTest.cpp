@@ -161,7 +161,10 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_follows_its_changes_and_both_pr
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string directory = home.write("directory.txt", "ANYDOMAIN " + userName() + " " + host + "\n");
-    ChildProcess receiver(binDir() + "/tralvic", {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG"},
+    // No help browser: this machine may have none, and the start-up messages that
+    // report a missing one would cover the session window.
+    ChildProcess receiver(binDir() + "/tralvic",
+                          {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
                           {{"DISPLAY", server.name()},
                            {"HOME", home.path()},
                            {"XDG_CONFIG_HOME", home.path()},

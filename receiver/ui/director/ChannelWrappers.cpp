@@ -30,8 +30,23 @@ bool ChannelWrappers::isClipboardSupported()
 
 void ChannelWrappers::configureAudio(AudioSession& audio, bool enabled, bool stereo, int quality)
 {
+    enableAudio(audio, enabled);
+    setAudioStereo(audio, stereo);
+    setAudioQuality(audio, quality);
+}
+
+void ChannelWrappers::enableAudio(AudioSession& audio, bool enabled)
+{
     audio.setEnable(enabled);
+}
+
+void ChannelWrappers::setAudioStereo(AudioSession& audio, bool stereo)
+{
     audio.setStereo(stereo);
+}
+
+void ChannelWrappers::setAudioQuality(AudioSession& audio, int quality)
+{
     audio.setQuality(quality);
 }
 

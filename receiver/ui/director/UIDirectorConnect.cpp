@@ -9,7 +9,6 @@
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "ReceiverSecurityContext.h"
-#include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 
 #include <QCoreApplication>
