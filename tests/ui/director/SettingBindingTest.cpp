@@ -6,7 +6,9 @@
 #include "DirectorFixture.h"
 
 #include "ControlPanelStandIn.h"
+#include "FileViewer.h"
 #include "Singleton.h"
+#include "TempDir.h"
 #include "UserProperties.h"
 #include "XvfbGuard.h"
 
@@ -14,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace DirectorTest {
 namespace {
@@ -328,6 +334,71 @@ TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_
     EXPECT_EQ("INFO", panel().last("setLogLevel"));
     EXPECT_EQ("1024", panel().last("setMaxLogFileSize"));
     EXPECT_EQ("true", panel().last("setFileLogging"));
+}
+
+// The browsers on PATH are the test's: "mybrowser", and "firefox" (the default)
+// when the test puts it there.
+class BrowserCheck : public SettingBinding
+{
+protected:
+    void SetUp() override
+    {
+        const char* path = std::getenv("PATH");
+        m_savedPath = path ? path : "";
+        // A default browser in the fixed places would answer for the missing ones.
+        if (ZyrUtilities::HtmlViewer().getDefaultViewer().startsWith('/'))
+            GTEST_SKIP() << "a default browser is installed in a fixed place";
+        for (const char* name : {"mybrowser", "firefox"}) {
+            const std::string file = m_bin.write(name, "#!/bin/sh\n");
+            chmod(file.c_str(), 0700);
+        }
+        setenv("PATH", m_bin.path().c_str(), 1);
+        activate();
+    }
+    void TearDown() override { setenv("PATH", m_savedPath.c_str(), 1); }
+    void removeDefault() { std::remove(m_bin.file("firefox").c_str()); }
+
+    TestSupport::TempDir m_bin;
+    std::string m_savedPath;
+};
+
+TEST_F(BrowserCheck, a_browser_found_is_used_without_a_word)
+{
+    REQUIRE_X_DISPLAY();
+    TestSupport::LogCapture log(4);
+    write("Browser.Name", "mybrowser");
+    EXPECT_EQ("mybrowser", panel().last("setBrowserName"));
+    EXPECT_FALSE(log.contains("ERROR")) << log.text();
+    EXPECT_FALSE(log.contains("Error::error")) << log.text();
+    // A name not found falls back to the default browser the viewer finds.
+    write("Browser.Name", "no-such-browser");
+    EXPECT_EQ("firefox", panel().last("setBrowserName"));
+    EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
+}
+
+TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_at_all)
+{
+    REQUIRE_X_DISPLAY();
+    removeDefault();
+    TestSupport::LogCapture log(4);
+    write("Browser.Name", "no-such-browser");
+    const std::string text = log.text();
+    EXPECT_NE(std::string::npos, text.find("ERROR - BrowserNameHandler::udpateUi: invalid browser "
+                                           "filename specified: no-such-browser"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("ERROR -     using default browser: unknown")) << text;
+    EXPECT_NE(std::string::npos, text.find("ERROR -     unable to determine suitable help viewer"))
+        << text;
+    const auto invalid = text.find("Error::error 26");
+    ASSERT_NE(std::string::npos, invalid) << text;
+    EXPECT_NE(std::string::npos, text.find("Error::error 25", invalid)) << text;
+    EXPECT_EQ("unknown", panel().last("setBrowserName"));
+    EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
+
+    TestSupport::LogCapture quiet(4);
+    write("Browser.Name", "");
+    EXPECT_FALSE(quiet.contains("ERROR")) << quiet.text();
+    EXPECT_FALSE(quiet.contains("Error::error")) << quiet.text();
 }
 
 } // namespace

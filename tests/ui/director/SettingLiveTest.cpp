@@ -141,8 +141,12 @@ TEST_F(SettingLive, a_setting_from_the_automation_interface_reaches_the_session_
     const auto app = ZyrTralvic::IIceAppPrx::uncheckedCast(
         adapter->addWithUUID(new ZyrTralvic::IceTralvicApp(adapter, application)));
 
-    app->SetProperty("Tralvic.ImageCodec.Quality",
-                     "42"); // from an Ice thread, as the controlling program's
+    // A locked setting only disables its widgets: the controlling program, which
+    // locks settings it sets itself, still writes it.
+    set("ImageCodec.IsMutable", "0");
+    set("ImageCodec.Quality.IsMutable", "0");
+    // From an Ice thread, as the controlling program's.
+    app->SetProperty("Tralvic.ImageCodec.Quality", "42");
     EXPECT_TRUE(pumpUntil([&] { return m_senders[0]->settings().qualityFactor == 42; }));
     EXPECT_TRUE(pumpUntil([&] { return window(0).getMenubar()->imgQualitySlider->value() == 42; }));
 
