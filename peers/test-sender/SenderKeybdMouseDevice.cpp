@@ -1,6 +1,7 @@
 #include "SenderKeybdMouseDevice.h"
 
 #include "DeviceSessionIceImpl.h"
+#include "KeyDescription.h"
 
 #include <KeybdMouseSessionIceIntf.h>
 
@@ -19,14 +20,14 @@ class KeybdMouseServant final : public virtual ZyrKeybdMouse::KeybdMouseSessionI
                                 private ZyrCore::DeviceSessionIceImpl
 {
 public:
-    explicit KeybdMouseServant(SenderDeviceSession* session) : DeviceSessionIceImpl(session), m_session(session) {}
+    KeybdMouseServant(SenderDeviceSession* session, SenderState& state)
+        : DeviceSessionIceImpl(session), m_session(session), m_state(state)
+    {
+    }
 
     void handleKeyEvent(const ZyrKeybdMouse::IKeyInputEvent& event, const Ice::Current&) override
     {
-        m_session->record("handleKeyEvent", "type=" + std::to_string(event.type) +
-                                                " valueType=" + std::to_string(event.valueType) +
-                                                " value=" + std::to_string(event.value) +
-                                                " keypad=" + text(event.keypad));
+        m_session->record("handleKeyEvent", describeKeyEvent(event));
     }
     void handleMouseEvent(const ZyrKeybdMouse::IMouseInputEvent& event, const Ice::Current&) override
     {
@@ -48,8 +49,9 @@ public:
     void setMouseSync(bool sync, const Ice::Current&) override { m_session->record("setMouseSync", text(sync)); }
     bool isOnewayMouseMoveSupported(const Ice::Current&) override
     {
-        m_session->record("isOnewayMouseMoveSupported", "true");
-        return true;
+        const bool oneway = m_state.read([](const SenderState& s) { return s.script.onewayMouseMove; });
+        m_session->record("isOnewayMouseMoveSupported", text(oneway));
+        return oneway;
     }
     bool isRelativeMouseMoveSupported(const Ice::Current&) override
     {
@@ -59,6 +61,7 @@ public:
 
 private:
     SenderDeviceSession* m_session;
+    SenderState& m_state;
 };
 
 } // namespace
@@ -69,7 +72,7 @@ SenderKeybdMouseDevicePtr SenderKeybdMouseDevice::create(const Ice::Communicator
 {
     SenderKeybdMouseDevicePtr device =
         new SenderKeybdMouseDevice(communicator, adapter, state, "KeybdMouse");
-    device->serve(new KeybdMouseServant(device.get()));
+    device->serve(new KeybdMouseServant(device.get(), state));
     return device;
 }
 

@@ -4,8 +4,9 @@
 
 namespace TestPeer {
 
-// Keyboard and mouse ("KeybdMouse"): records every key, mouse, wheel, lock-state
-// and sync call; answers one-way mouse moves supported, relative moves not.
+// Keyboard and mouse ("KeybdMouse"): records every key (as describeKeyEvent
+// writes it), mouse, wheel, lock-state and sync call; answers one-way mouse moves
+// supported as the script says, relative moves not.
 class SenderKeybdMouseDevice final : public SenderDeviceSession
 {
 public:

@@ -73,6 +73,9 @@ struct SenderScript
     bool lensEnabled = false;
     Sender::IIceLensViewport lensViewport;
 
+    // Keyboard and mouse: the answer to isOnewayMouseMoveSupported.
+    bool onewayMouseMove = true;
+
     // Device factory: refusals by create operation name ("createVirtualUsbDevice").
     std::map<std::string, DeviceRefusal> deviceRefusals;
 };

@@ -15,16 +15,20 @@ class SpeakerServant final : public virtual ZyrAudio::VirtualAudioDeviceSessionI
                              private ZyrCore::DeviceSessionIceImpl
 {
 public:
-    explicit SpeakerServant(SenderDeviceSession* session) : DeviceSessionIceImpl(session), m_session(session) {}
+    explicit SpeakerServant(SenderSpeakerDevice* session) : DeviceSessionIceImpl(session), m_session(session) {}
     void setRecorderFormat(Ice::Short channels, Ice::Short bitsPerSample, Ice::Int samplesPerSec,
                            const Ice::Current&) override
     {
-        m_session->record("setRecorderFormat", SenderDeviceSession::audioFormat(channels, bitsPerSample, samplesPerSec));
+        m_session->takeRecorderFormat(channels, bitsPerSample, samplesPerSec);
     }
 
 private:
-    SenderDeviceSession* m_session;
+    SenderSpeakerDevice* m_session;
 };
+
+// Long enough for a loaded machine, short enough that a hung receiver cannot
+// hold the tone's thread (and a test's teardown) for long.
+const int kCallLimitMs = 10000;
 
 } // namespace
 
@@ -32,51 +36,92 @@ SenderSpeakerDevicePtr SenderSpeakerDevice::create(const Ice::CommunicatorPtr& c
                                                    const Ice::ObjectAdapterPtr& adapter,
                                                    SenderState& state)
 {
-    SenderSpeakerDevicePtr device =
-        new SenderSpeakerDevice(communicator, adapter, state, "Speaker");
+    SenderSpeakerDevicePtr device = new SenderSpeakerDevice(communicator, adapter, state);
     device->serve(new SpeakerServant(device.get()));
     return device;
 }
 
+SenderSpeakerDevice::SenderSpeakerDevice(const Ice::CommunicatorPtr& communicator,
+                                         const Ice::ObjectAdapterPtr& adapter, SenderState& state)
+    : SenderDeviceSession(communicator, adapter, state, "Speaker"), m_tone(*this)
+{
+}
+
+SenderSpeakerDevice::~SenderSpeakerDevice()
+{
+    m_tone.stop();
+}
+
+ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx SenderSpeakerDevice::speakers() const
+{
+    return peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->ice_invocationTimeout(kCallLimitMs);
+}
+
+void SenderSpeakerDevice::takeRecorderFormat(short channels, short bitsPerSample, int samplesPerSec)
+{
+    record("setRecorderFormat", audioFormat(channels, bitsPerSample, samplesPerSec));
+    m_tone.setFormat(ToneFormat{channels, bitsPerSample, samplesPerSec});
+}
+
+void SenderSpeakerDevice::enable()
+{
+    record("enable");
+    m_tone.setEnabled(true);
+    SenderDeviceSession::enable();
+}
+
+void SenderSpeakerDevice::disable()
+{
+    record("disable");
+    m_tone.setEnabled(false);
+    SenderDeviceSession::disable();
+}
+
+void SenderSpeakerDevice::destroy()
+{
+    m_tone.stop();
+    SenderDeviceSession::destroy();
+}
+
 void SenderSpeakerDevice::openStream(short channels, short bitsPerSample, int samplesPerSec)
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->openStream(channels, bitsPerSample, samplesPerSec);
+    speakers()->openStream(channels, bitsPerSample, samplesPerSec);
     record("push.openStream", audioFormat(channels, bitsPerSample, samplesPerSec));
 }
 
 void SenderSpeakerDevice::startStream()
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->startStream();
+    speakers()->startStream();
     record("push.startStream");
 }
 
 void SenderSpeakerDevice::sendAudio(const Ice::ByteSeq& packet)
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->appendToStream(packet);
+    speakers()->appendToStream(packet);
     record("push.appendToStream", std::string(), packet);
 }
 
 void SenderSpeakerDevice::setStreamFormat(short channels, short bitsPerSample, int samplesPerSec)
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->setStreamFormat(channels, bitsPerSample, samplesPerSec);
+    speakers()->setStreamFormat(channels, bitsPerSample, samplesPerSec);
     record("push.setStreamFormat", audioFormat(channels, bitsPerSample, samplesPerSec));
 }
 
 void SenderSpeakerDevice::pauseStream()
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->pauseStream();
+    speakers()->pauseStream();
     record("push.pauseStream");
 }
 
 void SenderSpeakerDevice::closeStream()
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->closeStream();
+    speakers()->closeStream();
     record("push.closeStream");
 }
 
 void SenderSpeakerDevice::setStreamVolume(double volume)
 {
-    peer<ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx>()->setStreamVolume(volume);
+    speakers()->setStreamVolume(volume);
     record("push.setStreamVolume", std::to_string(volume));
 }
 

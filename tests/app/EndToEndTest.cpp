@@ -1,8 +1,9 @@
 // The receiver and the test sender as two programs, on an X server of the test's
 // own: `tralvic -directory FILE` connects to the sender the file names for this
 // user, and its session window shows the sender's still pattern pixel for pixel;
-// a new pattern and a new size on the sender reach the window; both programs end
-// cleanly, the receiver on a signal as a user would end it.
+// keys typed into the window reach the sender, which prints each; a new pattern
+// and a new size on the sender reach the window; both programs end cleanly, the
+// receiver on a signal as a user would end it.
 
 #include "ChildProcess.h"
 #include "ProgramRun.h"
@@ -140,7 +141,7 @@ std::string userName()
     return entry ? entry->pw_name : "";
 }
 
-TEST(ReceiverEndToEnd, shows_the_senders_pattern_follows_its_changes_and_both_programs_end_cleanly)
+TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_changes_and_both_programs_end_cleanly)
 {
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server.running())
@@ -184,6 +185,23 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_follows_its_changes_and_both_pr
     };
 
     EXPECT_TRUE(shows("gradient", 640, 480)) << receiver.err() << log();
+
+    // XTest keys into the focused session window (skipped without xdotool).
+    const ProgramResult typed = runProgram(
+        "xdotool", {"search", "--sync", "--onlyvisible", "--name", host, "windowfocus", "--sync", "mousemove",
+                    "--window", "%1", "60", "60", "key", "h", "i"},
+        {{"DISPLAY", server.name()}});
+    if (typed.exitStatus != 127) {
+        EXPECT_EQ(0, typed.exitStatus) << typed.err;
+        EXPECT_TRUE(sender.waitFor([&] {
+            const std::string out = sender.out();
+            for (const char* line : {"KeybdMouse.handleKeyEvent(down U+0068 'h')", "KeybdMouse.handleKeyEvent(up U+0068 'h')",
+                                     "KeybdMouse.handleKeyEvent(down U+0069 'i')", "KeybdMouse.handleKeyEvent(up U+0069 'i')"})
+                if (out.find(line) == std::string::npos)
+                    return false;
+            return true;
+        })) << sender.out() << log();
+    }
 
     ASSERT_TRUE(sender.write("pattern checker\nsize 800x600\n"));
     ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("ok: size 800x600") != std::string::npos; }))

@@ -232,7 +232,7 @@ TEST_F(Devices, keyboard_and_mouse_events_are_recorded)
     EXPECT_FALSE(keyboard->isRelativeMouseMoveSupported());
     const auto keys = sender->log().calls("KeybdMouse.handleKeyEvent");
     ASSERT_EQ(1u, keys.size());
-    EXPECT_EQ("type=0 valueType=1 value=65 keypad=false", keys[0].arguments);
+    EXPECT_EQ("down U+0041 'A'", keys[0].arguments);
     EXPECT_EQ("type=2 x=10 y=20 button=3", sender->log().calls("KeybdMouse.handleMouseEvent").at(0).arguments);
     EXPECT_EQ("x=1 y=2 delta=-120", sender->log().calls("KeybdMouse.handleWheelEvent").at(0).arguments);
     EXPECT_EQ("true", sender->log().calls("KeybdMouse.setCapsLockState").at(0).arguments);

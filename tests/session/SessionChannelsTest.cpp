@@ -7,14 +7,19 @@
 #include "AudioSession.h"
 #include "ClipboardManager.h"
 #include "ClipboardSession.h"
+#include "DescriptorBuilder.h"
 #include "Exception.h"
+#include "FakeUsbDriver.h"
+#include "HotPlugAnnouncer.h"
+#include "InjectorMsg.h"
 #include "KeybdMouseSession.h"
 #include "LogCapture.h"
-#include "MasterVolume.h"
+#include "IMixer.h"
 #include "MicSession.h"
 #include "SenderDeviceFactory.h"
 #include "SessionIce.h"
 #include "UsbManager.h"
+#include "UsbPaths.h"
 #include "UsbSession.h"
 #include "VirtualChannelSession.h"
 #include "VolumeControl.h"
@@ -23,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -62,7 +65,7 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     EXPECT_EQ(kindsAtSender(*sender), (std::vector<std::string>{"Speaker", "Mic", "KeybdMouse", "Usb", "Clipboard"}));
     for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
         EXPECT_TRUE(waitUntil([&] { return device->isConnected(); })) << device->kind();
-    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdMouseProxy());
+    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdProxy());
     const std::string clipboardId = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
     const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
     EXPECT_NE(std::find(clipboards.begin(), clipboards.end(), clipboardId), clipboards.end());
@@ -164,6 +167,8 @@ TEST(SessionChannels, audio_format_goes_to_the_sender_once_both_values_are_known
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].call();
+        // One-way calls: wait until the formats expected so far have arrived.
+        sender->log().waitFor("Speaker.setRecorderFormat", steps[i].formatsSoFar.size());
         std::vector<std::string> formats;
         for (const TestPeer::RecordedCall& call : sender->log().calls("Speaker.setRecorderFormat"))
             formats.push_back(call.arguments);
@@ -173,41 +178,24 @@ TEST(SessionChannels, audio_format_goes_to_the_sender_once_both_values_are_known
     sender->stop();
 }
 
-// A redirection driver whose devices and notices a test sets.
-class FakeUsbDriver final : public UsbDriver
+// A device for the fake redirection driver: one configuration, one interface.
+FakeUsb::DeviceScript usbDevice()
 {
-public:
-    std::vector<std::string> devices;
-    bool isRegistered() const override { return true; }
-    std::vector<std::string> listDevices() const override { return devices; }
-    bool waitForHotPlug(std::chrono::milliseconds timeout, HotPlugNotice& notice) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
-            return false;
-        notice = m_notices.front();
-        m_notices.pop_front();
-        return true;
-    }
-    void plug(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_notices.push_back(HotPlugNotice{true, path});
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<HotPlugNotice> m_notices;
-};
+    FakeUsb::DeviceScript script;
+    script.deviceDescriptor = FakeUsb::deviceDescriptor(0x1234, 0x0001, 1);
+    script.configurations.push_back(FakeUsb::ConfigurationBuilder(1).interface(0, 0).endpoint(0x81, 2, 64).build());
+    return script;
+}
 
 TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 {
+    FakeUsb::FakeUsbDriver driver;
+    std::vector<std::string> devices;
+    for (int number : {1, 2, 3}) {
+        driver.plug(number, usbDevice());
+        devices.push_back(driver.nodePath(number));
+    }
     UsbManager* manager = UsbManager::Instance();
-    auto driver = std::make_shared<FakeUsbDriver>();
-    driver->devices = {"/dev/usb-a", "/dev/usb-b", "/dev/usb-c"};
-    manager->setDriver(driver);
     EXPECT_TRUE(Receiver::UsbSession::isSupported());
     auto sender = startSender();
     LinkedSession first, second;
@@ -219,7 +207,7 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 
     first.usbEnable(true);
     EXPECT_TRUE(firstUsb->isEnabled());
-    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), driver->devices) << "plugged devices go at once";
+    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), devices) << "plugged devices go at once";
     first.usbEnable(true); // no second enumeration or connection
     second.usbEnable(true);
     EXPECT_TRUE(manager->devicesOf(secondUsb->getSessionId()).empty()) << "held devices stay where they are";
@@ -228,48 +216,65 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
     EXPECT_FALSE(firstUsb->isEnabled());
     EXPECT_TRUE(manager->devicesOf(firstUsb->getSessionId()).empty());
     EXPECT_TRUE(manager->isHotPlugEnabled());
-    driver->plug("/dev/usb-d");
+    driver.plug(4, usbDevice());
     EXPECT_TRUE(waitUntil([&] {
+        FakeUsb::announce(InjectorMsg::DeviceArrived, driver.nodePath(4), UsbPaths::socketPath());
         const std::vector<std::string> held = manager->devicesOf(secondUsb->getSessionId());
-        return std::find(held.begin(), held.end(), "/dev/usb-d") != held.end();
+        return std::find(held.begin(), held.end(), driver.nodePath(4)) != held.end();
     })) << "the other session still hears the listener";
 
     second.disconnect(DisconnectByReceiver); // the teardown switches USB off
     EXPECT_FALSE(manager->isHotPlugEnabled());
     first.disconnect(DisconnectByReceiver);
-    manager->setDriver(nullptr);
     sender->stop();
 }
 
 TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
 {
+    FakeUsb::FakeUsbDriver driver;
+    driver.plug(9, usbDevice());
     UsbManager* manager = UsbManager::Instance();
-    auto driver = std::make_shared<FakeUsbDriver>();
-    manager->setDriver(driver);
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
     Receiver::UsbSession* usb = session.createUsbSession();
     ASSERT_NE(usb, nullptr);
+    driver.unplug(9);
     session.usbEnable(true);
     const std::string id = usb->getSessionId();
     session.unlinkFromSender(true); // connection lost: not connected, teardown done
-    std::string path = "/dev/usb-late";
+    driver.plug(9, usbDevice());
+    std::string path = driver.nodePath(9);
     session.slotUsbDeviceConnected(path);
     EXPECT_TRUE(manager->devicesOf(id).empty());
     EXPECT_FALSE(manager->isHotPlugEnabled());
-    manager->setDriver(nullptr);
     sender->stop();
 }
 
-// Records what the mixer is given.
-class RecordingVolume final : public ZyrAudio::MasterVolume
+// A mixer that keeps the master line's volume in a value of the test's.
+class RecordingMixer final : public ZyrAudio::IMixer
 {
 public:
-    explicit RecordingVolume(double* value) : m_value(value) {}
-    bool isOpen() const override { return true; }
-    double get() const override { return *m_value; }
-    void set(double volume) override { *m_value = volume; }
+    explicit RecordingMixer(double* value) : m_value(value) {}
+    std::int32_t setOutputDevice(ZyrAudio::AudioDevice) override { return 1; }
+    std::int32_t setInputDevice(ZyrAudio::AudioDevice) override { return 1; }
+    std::int32_t getVolume(ZyrAudio::MixerLine line, double* volume) override
+    {
+        if (line != ZyrAudio::MixerLineMaster)
+            return 1;
+        *volume = *m_value;
+        return 0;
+    }
+    std::int32_t setVolume(ZyrAudio::MixerLine line, double volume) override
+    {
+        if (line != ZyrAudio::MixerLineMaster)
+            return 1;
+        *m_value = volume;
+        return 0;
+    }
+    std::int32_t getMute(ZyrAudio::MixerLine, std::uint64_t*) override { return 1; }
+    std::int32_t setMute(ZyrAudio::MixerLine, std::uint64_t) override { return 1; }
+    std::int32_t setInput(ZyrAudio::MixerLine) override { return 1; }
 
 private:
     double* m_value;
@@ -278,8 +283,7 @@ private:
 TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
 {
     double mixer = 0.5;
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(
-        std::unique_ptr<ZyrAudio::MasterVolume>(new RecordingVolume(&mixer)));
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<RecordingMixer>(&mixer));
     Receiver::VolumeControl volume;
     const struct
     {
@@ -294,7 +298,7 @@ TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
     EXPECT_EQ(volume.getVolume(), 49);
     mixer = 1.0;
     EXPECT_EQ(volume.getVolume(), 99);
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(nullptr);
+    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 // A plug-in channel object with a chosen id.

@@ -1,13 +1,13 @@
 #include "PhysicalAudioDeviceSessionIce.h"
 
-#include "DeviceSessionIceImpl.h"
+#include "JackMessages.h"
 #include "Logger.h"
-#include "MasterVolume.h"
+#include "Mixer.h"
+#include "PhysicalAudioDeviceSessionIceImpl.h"
+#include "Player.h"
 #include "QtString.h"
-#include "ReceiverSessionException.h"
 #include "ReceiverSessionIce.h"
 
-#include <PhysicalAudioDeviceSessionIceIntf.h>
 #include <VirtualAudioDeviceSessionIceIntf.h>
 
 #include <Ice/Ice.h>
@@ -19,42 +19,26 @@ namespace ZyrAudio {
 
 namespace {
 
-// Servant of the speaker half: the sender's stream calls, accepted and dropped
-// until the player lands.
-class SpeakerServant final : public virtual PhysicalAudioDeviceSessionIceIntf, private ZyrCore::DeviceSessionIceImpl
-{
-public:
-    explicit SpeakerServant(const ZyrCore::SessionIntfPtr& session) : DeviceSessionIceImpl(session) {}
-
-    void openStream(Ice::Short, Ice::Short, Ice::Int, const Ice::Current&) override {}
-    void startStream(const Ice::Current&) override {}
-    void appendToStream(const Ice::ByteSeq&, const Ice::Current&) override {}
-    void setStreamFormat(Ice::Short, Ice::Short, Ice::Int, const Ice::Current&) override {}
-    void pauseStream(const Ice::Current&) override {}
-    void closeStream(const Ice::Current&) override {}
-    void setStreamVolume(Ice::Double, const Ice::Current&) override {}
-};
-
-std::mutex& volumeMutex()
+std::mutex& mixerMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-// Under volumeMutex(): the mixer in use, null until first use.
-std::unique_ptr<MasterVolume>& volumeStorage()
+// Under mixerMutex(): the process-wide mixer, null until first use.
+IMixerPtr& mixerStorage()
 {
-    static std::unique_ptr<MasterVolume> backend;
-    return backend;
+    static IMixerPtr mixer;
+    return mixer;
 }
 
-// Under volumeMutex(): the mixer, the ALSA one opened on first use.
-std::unique_ptr<MasterVolume>& volumeBackend()
+// Under mixerMutex(): the mixer, made on first use.
+IMixerPtr mixer()
 {
-    std::unique_ptr<MasterVolume>& backend = volumeStorage();
-    if (!backend)
-        backend.reset(new AlsaMasterVolume);
-    return backend;
+    IMixerPtr& mixer = mixerStorage();
+    if (!mixer)
+        mixer = createMixer();
+    return mixer;
 }
 
 } // namespace
@@ -64,37 +48,32 @@ PhysicalAudioDeviceSessionIcePtr PhysicalAudioDeviceSessionIce::create(const Ice
                                                                        PlayMode mode)
 {
     PhysicalAudioDeviceSessionIcePtr session = new PhysicalAudioDeviceSessionIce(communicator, adapter, mode);
-    session->setServant(new SpeakerServant(session));
+    session->setServant(new PhysicalAudioDeviceSessionIceImpl(session));
     return session;
 }
 
 PhysicalAudioDeviceSessionIce::PhysicalAudioDeviceSessionIce(const Ice::CommunicatorPtr& communicator,
                                                              const Ice::ObjectAdapterPtr& adapter, PlayMode mode)
-    : DeviceSessionIce(communicator, adapter), m_playMode(mode)
+    : DeviceSessionIce(communicator, adapter)
 {
+    m_isEnabled = false;
+    setMode(mode);
 }
 
-PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce() = default;
-
-namespace {
-
-// The JACK library writes its complaints (such as "server is not running") to
-// standard error; they belong in our log, where a missing server is expected.
-void logJackMessage(const char* text)
+PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
 {
-    ZLOG_DEBUG("JACK: " << (text ? text : ""));
+    try {
+        disable();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce: " << e);
+    }
+    try {
+        DeviceSessionIce::disconnect();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce: " << e);
+    }
+    m_player.reset();
 }
-
-void routeJackMessagesToLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        jack_set_error_function(logJackMessage);
-        jack_set_info_function(logJackMessage);
-    });
-}
-
-} // namespace
 
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
@@ -107,47 +86,131 @@ bool PhysicalAudioDeviceSessionIce::isSupported()
     return true;
 }
 
-void PhysicalAudioDeviceSessionIce::setRecorderFormat(short channels, short bitsPerSample, int samplesPerSec)
+void PhysicalAudioDeviceSessionIce::playBeep()
 {
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    if (!m_isConnected)
-        return;
-    try {
-        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(m_remoteTwowayPrx)
-            ->setRecorderFormat(channels, bitsPerSample, samplesPerSec);
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::setRecorderFormat: " << e);
-        m_isConnected = false;
-    }
 }
 
 double PhysicalAudioDeviceSessionIce::getMasterVolume()
 {
-    std::lock_guard<std::mutex> lock(volumeMutex());
-    const std::unique_ptr<MasterVolume>& backend = volumeBackend();
-    return backend->isOpen() ? backend->get() : 1.0;
+    double volume = 1.0;
+    try {
+        std::lock_guard<std::mutex> lock(mixerMutex());
+        mixer()->getVolume(MixerLineMaster, &volume);
+    } catch (...) {
+        // A mixer that fails reads as full volume (or what it wrote before failing).
+    }
+    return volume;
 }
 
 void PhysicalAudioDeviceSessionIce::setMasterVolume(double volume)
 {
     // The mixer takes 0.0 to 1.0 only; a slider past its full mark must not
-    // wrap or overdrive it.
+    // overdrive it.
     if (!(volume > 0.0))
         volume = 0.0;
     else if (volume > 1.0)
         volume = 1.0;
-    std::lock_guard<std::mutex> lock(volumeMutex());
-    volumeBackend()->set(volume);
+    try {
+        std::lock_guard<std::mutex> lock(mixerMutex());
+        mixer()->setVolume(MixerLineMaster, volume);
+    } catch (...) {
+        // Mixer failures never reach the volume control.
+    }
 }
 
-void PhysicalAudioDeviceSessionIce::playBeep()
+void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
 {
+    std::lock_guard<std::mutex> lock(mixerMutex());
+    mixerStorage() = replacement;
 }
 
-void PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(std::unique_ptr<MasterVolume> backend)
+void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
 {
-    std::lock_guard<std::mutex> lock(volumeMutex());
-    volumeStorage() = std::move(backend);
+    IPlayerPtr player;
+    if (mode == PlayDefault) {
+        player = std::make_shared<Player>();
+        player->setDevice(AudioDeviceDefault);
+    }
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    m_player.swap(player); // the previous player goes when this returns
+}
+
+IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_player;
+}
+
+void PhysicalAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
+                                                      std::int32_t samplesPerSec)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    if (!m_isConnected || !m_isAlive)
+        return;
+    try {
+        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(m_remoteOnewayPrx)
+            ->setRecorderFormat(channels, bitsPerSample, samplesPerSec);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::setRecorderFormat: " << e);
+    }
+}
+
+template <class Call> void PhysicalAudioDeviceSessionIce::withPlayer(Call call)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    if (m_player)
+        call(*m_player);
+}
+
+void PhysicalAudioDeviceSessionIce::openStream(std::int16_t channels, std::int16_t bitsPerSample,
+                                               std::int32_t samplesPerSec)
+{
+    withPlayer([&](IPlayer& player) { player.openStream(channels, bitsPerSample, samplesPerSec); });
+}
+
+void PhysicalAudioDeviceSessionIce::startStream()
+{
+    withPlayer([](IPlayer& player) { player.startStream(); });
+}
+
+void PhysicalAudioDeviceSessionIce::appendToStream(const std::vector<std::uint8_t>& data)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    updateBytesReceived();
+    withPlayer([&](IPlayer& player) { player.appendToStream(data); });
+}
+
+void PhysicalAudioDeviceSessionIce::setStreamFormat(std::int16_t channels, std::int16_t bitsPerSample,
+                                                    std::int32_t samplesPerSec)
+{
+    withPlayer([&](IPlayer& player) { player.setStreamFormat(channels, bitsPerSample, samplesPerSec); });
+}
+
+void PhysicalAudioDeviceSessionIce::pauseStream()
+{
+    withPlayer([](IPlayer& player) { player.pauseStream(); });
+}
+
+void PhysicalAudioDeviceSessionIce::closeStream()
+{
+    withPlayer([](IPlayer& player) { player.closeStream(); });
+}
+
+void PhysicalAudioDeviceSessionIce::setStreamVolume(double volume)
+{
+    withPlayer([&](IPlayer& player) { player.setStreamVolume(volume); });
+}
+
+void PhysicalAudioDeviceSessionIce::enable()
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    DeviceSessionIce::enable();
+}
+
+void PhysicalAudioDeviceSessionIce::disable()
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    DeviceSessionIce::disable();
 }
 
 } // namespace ZyrAudio
@@ -156,7 +219,7 @@ void PhysicalAudioDeviceSessionIce::setMasterVolumeBackend(std::unique_ptr<Maste
 ZyrAudio::PhysicalAudioDeviceSessionIcePtr ZyrCore::ReceiverSessionIce::createPhysicalAudioDevice()
 {
     const ZyrAudio::PhysicalAudioDeviceSessionIcePtr device =
-        ZyrAudio::PhysicalAudioDeviceSessionIce::create(m_communicator, adapterForDevices(), ZyrAudio::PlayModeDefault);
+        ZyrAudio::PhysicalAudioDeviceSessionIce::create(m_communicator, adapterForDevices(), ZyrAudio::PlayDefault);
     createDeviceSession(
         device, "createPhysicalAudioDevice",
         [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualAudioDevice(); },

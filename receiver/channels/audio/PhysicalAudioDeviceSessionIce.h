@@ -2,57 +2,80 @@
 
 #include "AudioModes.h"
 #include "DeviceSessionIce.h"
-
-#include <memory>
+#include "IMixer.h"
+#include "IPlayer.h"
+#include "PhysicalAudioDeviceSessionIntf.h"
 
 namespace ZyrAudio {
 
-class MasterVolume;
 class PhysicalAudioDeviceSessionIce;
 typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessionIcePtr;
 
-// The receiver's half of the speaker channel: paired with the sender's audio
-// capture (VirtualAudioDeviceSessionIceIntf), it tells the sender the format to
-// record in and serves the sender's stream calls. Playing the stream through
-// JACK comes with the audio player; the calls are accepted and dropped until then.
-// The process-wide master volume lives here too.
-// Threads: made by the device factory on the session's threads; the sender's
-// calls arrive on the adapter's dispatch threads; the static volume operations
-// from any thread (one mutex of their own).
-class PhysicalAudioDeviceSessionIce final : public ZyrCore::DeviceSessionIce
+// The receiver's half of the speaker channel, paired with the sender's audio
+// capture (VirtualAudioDeviceSessionIceIntf). It starts disabled; it tells the
+// sender the format to record in, and plays what the sender streams through its
+// player (PlayDefault: the JACK player). Enabling and disabling change only the
+// flag and its mirror at the sender; the player carries on either way. The
+// process-wide operations probe for a JACK server and read and set the local
+// master volume through one mixer made on first use.
+//
+// Threads: made by the device factory; the sender's stream calls arrive on the
+// session adapter's one dispatch thread; setRecorderFormat, enable and disable
+// come from the audio channel wrapper. The session lock (recursive, the base's)
+// serialises all of them; the player's JACK callbacks never take it. The static
+// volume operations are the GUI thread's (a mutex of their own guards the mixer).
+// Ownership: the device factory and the channel wrapper hold counted handles;
+// the session owns its player (shared handle), the process the mixer.
+class PhysicalAudioDeviceSessionIce final : public virtual PhysicalAudioDeviceSessionIntf,
+                                            public ZyrCore::DeviceSessionIce
 {
 public:
+    // A new, disabled session with its servant and its player for mode.
     static PhysicalAudioDeviceSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
                                                    const Ice::ObjectAdapterPtr& adapter, PlayMode mode);
+    // Disables (mirrored), disconnects, then releases the player; Ice failures
+    // of the first two are logged at DEBUG.
     ~PhysicalAudioDeviceSessionIce() override;
 
     // True when a JACK server answers (a client "testClient" opens; it is closed
     // again at once). A server is never started for the question.
     static bool isSupported();
-
-    // Asks the sender to record in this format, while paired. An Ice failure is
-    // logged at DEBUG and ends the pairing's use (the session counts as not
-    // connected from then on); nothing is thrown.
-    void setRecorderFormat(short channels, short bitsPerSample, int samplesPerSec);
-
-    // The master playback volume, 1.0 for full; 1.0 without a mixer. The mixer is
-    // opened on first use.
-    static double getMasterVolume();
-    // Sets it, kept within 0.0 to 1.0 (a value outside, or not a number, is
-    // taken to the nearer end, or to 0.0).
-    static void setMasterVolume(double volume);
     // Does nothing on this platform.
     static void playBeep();
-    // Replaces the mixer (tests; null: the ALSA mixer again, opened on next use).
-    static void setMasterVolumeBackend(std::unique_ptr<MasterVolume> backend);
+    // The master playback volume, 0.0 to 1.0; 1.0 when the mixer fails.
+    static double getMasterVolume();
+    // Sets it, kept within 0.0 to 1.0 (not a number: 0.0). Mixer failures are swallowed.
+    static void setMasterVolume(double volume);
+    // Replaces the process-wide mixer (tests; null: a new ALSA mixer on next use).
+    static void setMixer(const IMixerPtr& mixer);
 
-    PlayMode getPlayMode() const { return m_playMode; }
+    // A new player for mode in place of the current one.
+    void setMode(PlayMode mode);
+    // The player (tests, diagnostics); null when the mode plays nothing.
+    IPlayerPtr getPlayer() const;
+
+    // Sends the format to the sender (one-way) while paired and the peer alive;
+    // otherwise nothing. A failure to send is logged at DEBUG only.
+    void setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    void openStream(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    void startStream() override;
+    // Also refreshes the received-bytes statistic, with or without a player.
+    void appendToStream(const std::vector<std::uint8_t>& data) override;
+    void setStreamFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    void pauseStream() override;
+    void closeStream() override;
+    void setStreamVolume(double volume) override;
+
+    void enable() override;
+    void disable() override;
 
 private:
     PhysicalAudioDeviceSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
                                   PlayMode mode);
+    // Runs call on the player under the session lock; nothing without a player.
+    template <class Call> void withPlayer(Call call);
 
-    const PlayMode m_playMode;
+    IPlayerPtr m_player;
 };
 
 } // namespace ZyrAudio

@@ -1,6 +1,7 @@
 #include "PhysicalUsbDeviceSessionIce.h"
 
 #include "DeviceSessionIceImpl.h"
+#include "IUsbChannel.h"
 #include "ReceiverSessionIce.h"
 #include "UsbManager.h"
 
@@ -12,13 +13,30 @@ namespace ZyrUsb {
 
 namespace {
 
-// Servant of the USB half: the sender's messages, dropped until the USB message
-// protocol lands.
+// Servant of the USB half: the sender's messages, dropped until the session
+// hands them to its connection.
 class UsbServant final : public virtual PhysicalUsbDeviceSessionIceIntf, private ZyrCore::DeviceSessionIceImpl
 {
 public:
     explicit UsbServant(const ZyrCore::SessionIntfPtr& session) : DeviceSessionIceImpl(session) {}
     void SendMsg(const PhysicalUsbBufferIce&, const Ice::Current&) override {}
+};
+
+// Holds the session's connection at the USB manager for the channel's life.
+// Messages for the sender are dropped until the session carries them.
+class SessionUsbChannel final : public IUsbChannel
+{
+public:
+    explicit SessionUsbChannel(const std::string& identity) : m_identity(identity)
+    {
+        UsbManager::Instance()->AddConnection(*this);
+    }
+    ~SessionUsbChannel() override { UsbManager::Instance()->RemoveConnection(*this); }
+    const std::string& get_identity() const override { return m_identity; }
+    void SendMsg(UsbProtocolMsg&) override {}
+
+private:
+    const std::string m_identity;
 };
 
 } // namespace
@@ -28,7 +46,7 @@ PhysicalUsbDeviceSessionIcePtr PhysicalUsbDeviceSessionIce::create(const Ice::Co
 {
     PhysicalUsbDeviceSessionIcePtr session = new PhysicalUsbDeviceSessionIce(communicator, adapter);
     session->setServant(new UsbServant(session));
-    UsbManager::Instance()->registerConnection(session->getSessionId());
+    session->m_channel.reset(new SessionUsbChannel(session->getSessionId()));
     return session;
 }
 
@@ -38,16 +56,19 @@ PhysicalUsbDeviceSessionIce::PhysicalUsbDeviceSessionIce(const Ice::Communicator
 {
 }
 
-PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce() = default;
+PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce()
+{
+    m_channel.reset();
+}
 
 bool PhysicalUsbDeviceSessionIce::isSupported()
 {
-    return UsbManager::Instance()->isRegistered();
+    return UsbManager::Instance()->IsUsbSupported();
 }
 
 void PhysicalUsbDeviceSessionIce::destroy()
 {
-    UsbManager::Instance()->unregisterConnection(getSessionId());
+    m_channel.reset();
     DeviceSessionIce::destroy();
 }
 

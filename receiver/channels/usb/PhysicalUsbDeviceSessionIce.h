@@ -2,6 +2,10 @@
 
 #include "DeviceSessionIce.h"
 
+#include <memory>
+
+class IUsbChannel;
+
 namespace ZyrUsb {
 
 class PhysicalUsbDeviceSessionIce;
@@ -10,9 +14,10 @@ typedef IceUtil::Handle<PhysicalUsbDeviceSessionIce> PhysicalUsbDeviceSessionIce
 // The receiver's half of the USB channel, paired with the sender's
 // VirtualUsbDeviceSessionIceIntf. Making it registers a USB connection with the
 // USB manager under its session id; destroying it drops that connection and the
-// devices it held. Carrying the USB messages comes with the USB work; the
-// sender's messages are accepted and dropped until then.
-// Threads: any (the USB manager has its own mutex).
+// devices it held. The USB messages do not travel over it yet: the sender's are
+// accepted and dropped, and the USB core's replies and notices to the sender
+// are dropped too.
+// Threads: any (the USB manager has its own lock).
 class PhysicalUsbDeviceSessionIce final : public ZyrCore::DeviceSessionIce
 {
 public:
@@ -27,6 +32,8 @@ public:
 
 private:
     PhysicalUsbDeviceSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
+
+    std::unique_ptr<IUsbChannel> m_channel; // the session's connection at the USB manager
 };
 
 } // namespace ZyrUsb

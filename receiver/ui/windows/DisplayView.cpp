@@ -8,6 +8,7 @@
 #include "DisplayViewEvents.h"
 #include "IReceiverSession.h"
 #include "ImageOverlayDecorator.h"
+#include "KeybdMouseChannelInput.h"
 #include "ReceiverBitmapFactory.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -53,6 +54,9 @@ DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char*
             &DisplayView::slotQuasiSequenceDeactivated);
     connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiKey, this, &DisplayView::slotQuasiKey);
     installKeyEventFilter();
+    // Local input goes to the session's keyboard-and-mouse channel whenever it has one.
+    m_channelInput = std::make_unique<KeybdMouseChannelInput>(session);
+    m_inputSource = [this] { return m_channelInput->available(); };
     m_windowId = static_cast<unsigned long>(winId());
     resize(model->getDisplayWidth(), model->getDisplayHeight());
 }

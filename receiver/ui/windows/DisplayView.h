@@ -28,6 +28,7 @@ namespace Receiver {
 
 class Colorizer;
 class DecorationManager;
+class KeybdMouseChannelInput;
 class DisplayModel;
 class IReceiverSession;
 class UserProperties;
@@ -74,7 +75,8 @@ public:
     void showView() override { setVisible(true); }
     void activateView() override { activateWindow(); }
 
-    // Where the view finds the session's keyboard-and-mouse channel.
+    // Where the view finds the session's keyboard-and-mouse channel: the
+    // session's own channel unless a test lends it another.
     void setKeybdMouseInputSource(KeybdMouseInputSource source);
 
     // Appearance. setHighlightColor stores the Setup Mode tint (no redraw);
@@ -212,6 +214,7 @@ private:
     bool m_isGameMode = false;
     bool m_isColorizerEnabled = false;
     std::shared_ptr<Colorizer> m_colorizer;
+    std::unique_ptr<KeybdMouseChannelInput> m_channelInput;
     KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;

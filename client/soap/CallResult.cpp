@@ -1,0 +1,188 @@
+#include "CallResult.h"
+
+#include "AllocationH.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace AllocationSoap {
+
+namespace {
+
+thread_local CallHooks* activeHooks = nullptr;
+
+int headerHook(struct soap*, const char* key, const char* value)
+{
+    return activeHooks ? activeHooks->OnHeader(key, value) : SOAP_OK;
+}
+
+int beginHook(struct soap*, const char* tag)
+{
+    return activeHooks ? activeHooks->OnElementBegin(tag) : SOAP_OK;
+}
+
+int endHook(struct soap*, const char* tag, const char* expected)
+{
+    return activeHooks ? activeHooks->OnElementEnd(tag, expected) : SOAP_OK;
+}
+
+bool isNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool isNameChar(unsigned char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isXmlName(const char* tag)
+{
+    if (!tag || !isNameStart(static_cast<unsigned char>(*tag)))
+        return false;
+    for (const char* p = tag + 1; *p; ++p) {
+        if (!isNameChar(static_cast<unsigned char>(*p)))
+            return false;
+    }
+    return true;
+}
+
+// Whether an end tag closes the element expected: by namespace and local name,
+// or by local name alone for an unqualified name.
+bool endTagFits(struct soap* soap, const char* tag, const char* expected)
+{
+    if (!std::strchr(expected, ':')) {
+        const char* colon = std::strchr(tag, ':');
+        return !std::strcmp(colon ? colon + 1 : tag, expected);
+    }
+    return !soap_match_tag(soap, tag, expected);
+}
+
+// The code of the fault the context read, with the prefix of our namespace
+// table: the SOAP 1.2 code value, else the SOAP 1.1 fault code; null when the
+// context holds no code.
+const char* receivedFaultCode(struct soap* soap)
+{
+    const SOAP_ENV__Fault* fault = soap->fault;
+    if (!fault)
+        return nullptr;
+    if (fault->SOAP_ENV__Code && fault->SOAP_ENV__Code->SOAP_ENV__Value && *fault->SOAP_ENV__Code->SOAP_ENV__Value)
+        return fault->SOAP_ENV__Code->SOAP_ENV__Value;
+    if (fault->faultcode && *fault->faultcode)
+        return fault->faultcode;
+    return nullptr;
+}
+
+int resultOfFaultCode(const char* code)
+{
+    struct Entry
+    {
+        const char* code;
+        int result;
+    };
+    static const Entry table[] = {
+        {"SOAP-ENV:Server", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Receiver", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Client", SOAP_CLI_FAULT},
+        {"SOAP-ENV:Sender", SOAP_CLI_FAULT},
+        {"SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND},
+        {"SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH},
+    };
+    for (const Entry& e : table) {
+        if (!std::strcmp(code, e.code))
+            return e.result;
+    }
+    return SOAP_FAULT;
+}
+
+bool isFaultResult(int result)
+{
+    return result == SOAP_CLI_FAULT || result == SOAP_SVR_FAULT || result == SOAP_MUSTUNDERSTAND
+        || result == SOAP_FAULT || result == SOAP_VERSIONMISMATCH;
+}
+
+// A status whose reply the callers read as SOAP.
+bool isSoapStatus(int status)
+{
+    return status == 200 || status == 400 || status == 500;
+}
+
+} // namespace
+
+CallHooks::CallHooks(struct soap* soap)
+    : m_soap(soap)
+    , m_previousBegin(soap->feltbegin)
+    , m_previousEnd(soap->feltendin)
+    , m_previousHeader(soap->fposthdr)
+    , m_previousCheck(activeHooks)
+{
+    soap->fposthdr = headerHook;
+    soap->feltbegin = beginHook;
+    soap->feltendin = endHook;
+    activeHooks = this;
+}
+
+CallHooks::~CallHooks()
+{
+    m_soap->feltbegin = m_previousBegin;
+    m_soap->feltendin = m_previousEnd;
+    m_soap->fposthdr = m_previousHeader;
+    activeHooks = m_previousCheck;
+}
+
+int CallHooks::OnHeader(const char* key, const char* value)
+{
+    if ((key && !strcasecmp(key, "Accept-Encoding")) || !m_previousHeader)
+        return SOAP_OK;
+    return m_previousHeader(m_soap, key, value);
+}
+
+int CallHooks::OnElementBegin(const char* tag)
+{
+    if (!isXmlName(tag)) {
+        m_malformed = true;
+        return SOAP_SYNTAX_ERROR;
+    }
+    return SOAP_OK;
+}
+
+int CallHooks::OnElementEnd(const char* tag, const char* expected)
+{
+    if (expected && *expected && !endTagFits(m_soap, tag, expected)) {
+        m_malformed = true;
+        return SOAP_SYNTAX_ERROR;
+    }
+    return SOAP_OK;
+}
+
+int CallHooks::Classify(int result)
+{
+    struct soap* soap = m_soap;
+    const int received = result;
+    if (m_malformed)
+        result = SOAP_SYNTAX_ERROR;
+    else if (isFaultResult(result) && receivedFaultCode(soap))
+        result = resultOfFaultCode(receivedFaultCode(soap));
+    else if (result == SOAP_TAG_MISMATCH && soap->version == 0)
+        result = SOAP_VERSIONMISMATCH;
+    else if (result == soap->status && isSoapStatus(result)) {
+        // Read as SOAP, the reply held no response and no fault.
+        if (soap->version != 0)
+            result = SOAP_TAG_MISMATCH;
+        else
+            result = *soap->tag ? SOAP_VERSIONMISMATCH : SOAP_EOF;
+    } else if (result == SOAP_OK && soap->level >= 2)
+        result = SOAP_NO_TAG;
+    if (result != received && !isFaultResult(received)) {
+        // The fault text then describes the local failure, as for any other.
+        soap->error = result;
+        *soap_faultcode(soap) = nullptr;
+        *soap_faultstring(soap) = nullptr;
+        soap_set_fault(soap);
+    }
+    if (soap->socket != SOAP_INVALID_SOCKET)
+        soap_closesock(soap);
+    return result;
+}
+
+} // namespace AllocationSoap

@@ -1,0 +1,76 @@
+#pragma once
+
+// The result code of one generated client call, as the allocation service's
+// clients know it. The runtime's own code is taken as it is except where the
+// runtime reads a reply differently from what the callers rely on; there the
+// reply is classified here:
+//
+//  - a SOAP 1.2 fault is judged by its code like a SOAP 1.1 fault: Receiver
+//    and Server give SOAP_SVR_FAULT, Sender and Client SOAP_CLI_FAULT,
+//    MustUnderstand SOAP_MUSTUNDERSTAND, VersionMismatch SOAP_VERSIONMISMATCH,
+//    any other code SOAP_FAULT;
+//  - a reply whose first element is no SOAP envelope (an HTML page, other
+//    XML) gives SOAP_VERSIONMISMATCH;
+//  - a reply that is not well-formed XML (a start tag that is no XML name, an
+//    end tag that does not close the element it should) gives
+//    SOAP_SYNTAX_ERROR, and a reply with no content at all SOAP_EOF;
+//  - a body that holds neither the response element nor a fault gives
+//    SOAP_TAG_MISMATCH, an empty body SOAP_NO_TAG;
+//  - an HTTP status other than 200, 400 and 500 stays the result.
+// Callers compare results with the runtime's symbols, never with numbers.
+//
+// Thread: runs on the thread that makes the call; the context must not be used
+// by another thread meanwhile. The checks are installed on the context only
+// for the duration of RunCall.
+
+#include "AllocationNamespaces.h"
+
+#include <utility>
+
+struct soap;
+
+namespace AllocationSoap {
+
+// The hooks of one call: the request goes without the Accept-Encoding header
+// that the runtime adds (the callers ask for no compressed replies), and the
+// reply is watched for the malformed XML that the runtime reads leniently.
+// Installed on the context when made, the previous hooks restored when
+// destroyed. One at a time per thread.
+class CallHooks final
+{
+public:
+    explicit CallHooks(struct soap* soap);
+    ~CallHooks();
+    CallHooks(const CallHooks&) = delete;
+    CallHooks& operator=(const CallHooks&) = delete;
+
+    // The result of the finished call, classified as above. Closes the
+    // connection if the runtime left it open.
+    int Classify(int result);
+
+    // Hooks of the runtime (public for the C callbacks only).
+    int OnHeader(const char* key, const char* value);
+    int OnElementBegin(const char* tag);
+    int OnElementEnd(const char* tag, const char* expected);
+
+private:
+    struct soap* m_soap;
+    int (*m_previousBegin)(struct soap*, const char*);
+    int (*m_previousEnd)(struct soap*, const char*, const char*);
+    int (*m_previousHeader)(struct soap*, const char*, const char*);
+    CallHooks* m_previousCheck;
+    bool m_malformed = false;
+};
+
+// Sets the modes of every call (PrepareCall), runs call() (a generated
+// soap_call___... on the same context) with CallHooks installed and returns the
+// classified result.
+template <typename Call>
+int RunCall(struct soap* soap, Call&& call)
+{
+    PrepareCall(soap);
+    CallHooks check(soap);
+    return check.Classify(std::forward<Call>(call)());
+}
+
+} // namespace AllocationSoap

@@ -1,0 +1,335 @@
+#include "Player.h"
+
+#include "JackMessages.h"
+#include "Logger.h"
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace ZyrAudio {
+
+IPlayer::~IPlayer() = default;
+
+std::atomic<int> Player::streamID{0};
+
+namespace {
+
+const char* const kLeftTarget = "alsa_pcm:playback_1";
+const char* const kRightTarget = "alsa_pcm:playback_2";
+
+int processCallThrough(jack_nframes_t frames, void* player)
+{
+    return static_cast<Player*>(player)->process(frames);
+}
+
+int jackRateChangeCallThrough(jack_nframes_t rate, void* player)
+{
+    return static_cast<Player*>(player)->jackRateChange(rate);
+}
+
+void jackFailureCallThrough(void* player)
+{
+    static_cast<Player*>(player)->jackFailure();
+}
+
+} // namespace
+
+Player::Player()
+{
+    routeJackMessagesToLog();
+    m_queue.setVolume(1.0);
+    clientInit();
+}
+
+Player::~Player()
+{
+    const State now = state();
+    if (m_client && (now == Open || now == Playing) && jack_deactivate(m_client) != 0)
+        errorHandler(WARNING, "LinuxPlayer::~Player - Failed while deactivating client.");
+    // Also after the server went away: the library still holds the client's
+    // resources until it is closed.
+    closeClient();
+    m_queue.release();
+}
+
+void Player::clientInit()
+{
+    m_jackRate = 0;
+    m_inputRate = 0;
+    m_bitsPerSample = 0;
+    m_channels = 0;
+    m_frameCount = 0;
+    const int id = ++streamID;
+    char name[64];
+    std::snprintf(name, sizeof name, "LumoAudio_%d-%d", static_cast<int>(getpid()), id);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clientName = name;
+    }
+
+    m_state = NoClient;
+    jack_status_t openStatus;
+    m_client = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &openStatus);
+    if (!m_client) {
+        errorHandler(INIT_FAILURE, "LinuxPlayer::clientInit - Failed to create client, jack server not running?");
+        return;
+    }
+    m_state = Inactive;
+    jack_set_process_callback(m_client, processCallThrough, this);
+    jack_set_sample_rate_callback(m_client, jackRateChangeCallThrough, this);
+    jack_on_shutdown(m_client, jackFailureCallThrough, this);
+    if (!m_queue.allocate()) {
+        errorHandler(INIT_FAILURE, "LinuxPlayer::clientInit - Failed to create ringbuffers!");
+        return;
+    }
+    m_leftPort = jack_port_register(m_client, "Left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    m_rightPort = m_leftPort ? jack_port_register(m_client, "Right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0)
+                             : nullptr;
+    if (!m_leftPort || !m_rightPort) {
+        errorHandler(INIT_FAILURE, "LinuxPlayer::clientInit - Failed to register our ports with jack!");
+        return;
+    }
+    m_initRetries = 0;
+    m_status = Ready;
+}
+
+void Player::closeClient()
+{
+    if (m_client)
+        jack_client_close(m_client);
+    m_client = nullptr;
+    m_leftPort = nullptr;
+    m_rightPort = nullptr;
+}
+
+void Player::errorHandler(ErrorCode code, const char* text)
+{
+    std::snprintf(m_message, sizeof m_message, "%s", text);
+    switch (code) {
+    case INIT_FAILURE:
+        if (state() == NoClient) {
+            ZLOG_ERROR(m_message);
+            ZLOG_ERROR("LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling Audio!");
+            m_status = Disabled;
+        } else if (m_initRetries < 3) {
+            if (m_initRetries == 0) {
+                ZLOG_WARN(m_message);
+                ZLOG_INFO("LinuxPlayer::errorHandler(INIT_FAILURE) - trying again...");
+            }
+            closeClient();
+            m_queue.release();
+            ++m_initRetries;
+            clientInit();
+        } else {
+            ZLOG_INFO("LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling audio!");
+            m_status = Disabled;
+            closeClient();
+            m_queue.release();
+            m_state = NoClient;
+        }
+        break;
+    case WARNING:
+        ZLOG_WARN(m_message);
+        break;
+    case FATAL_ERROR:
+        ZLOG_ERROR(m_message);
+        ZLOG_INFO("LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!");
+        m_status = Disabled;
+        closeClient();
+        m_queue.release();
+        m_state = NoClient;
+        break;
+    }
+}
+
+bool Player::setDevice(AudioDevice device)
+{
+    return device == AudioDeviceDefault;
+}
+
+void Player::setStreamVolume(double volume)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.setVolume(volume);
+}
+
+bool Player::isRateAccepted(std::int32_t samplesPerSec, const char* operation)
+{
+    if (samplesPerSec >= kMinRate && samplesPerSec <= kMaxRate)
+        return true;
+    ZLOG_ERROR("LinuxPlayer::" << operation << " - Incorrect format, sample rate " << samplesPerSec
+                               << " outside 8000 to 192000, ignored");
+    return false;
+}
+
+void Player::openStream(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (status() == Disabled)
+        return;
+    if (channels != 1 && channels != 2) {
+        errorHandler(FATAL_ERROR, "LinuxPlayer::openStream - Incorrect format, channels != 1or2");
+        return;
+    }
+    if (!isRateAccepted(samplesPerSec, "openStream"))
+        return;
+    setFormatLocked(channels, bitsPerSample, samplesPerSec);
+    if (state() != Inactive) {
+        m_state = Open; // a playing stream is paused
+        return;
+    }
+    if (jack_activate(m_client) != 0) {
+        errorHandler(FATAL_ERROR, "LinuxPlayer::openStream - Failed to activate client!");
+        return;
+    }
+    if (!connectPort(m_leftPort, 0, kLeftTarget, "LinuxPlayer::openStream - Failed to connect L to alsa_pcm:playback_1") ||
+        !connectPort(m_rightPort, 1, kRightTarget, "LinuxPlayer::openStream - Failed to connect R to alsa_pcm:playback_2"))
+        return;
+    m_state = Open;
+}
+
+bool Player::connectPort(jack_port_t* port, int index, const char* wanted, const char* failure)
+{
+    std::string target = wanted;
+    if (!jack_port_by_name(m_client, wanted)) {
+        // Current servers name their ports "system:playback_N": take the
+        // server's physical playback ports in order (the first for both when
+        // there is only one).
+        const char** ports =
+            jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        if (ports && ports[0])
+            target = (index == 1 && ports[1]) ? ports[1] : ports[0];
+        if (ports)
+            jack_free(ports);
+        if (target != wanted)
+            ZLOG_INFO("LinuxPlayer::openStream - no port " << ZyrUtilities::utf8(wanted) << ", connecting to "
+                                                               << ZyrUtilities::utf8(target) << " instead");
+    }
+    const int result = jack_connect(m_client, jack_port_name(port), target.c_str());
+    if (result == 0 || result == EEXIST)
+        return true;
+    errorHandler(FATAL_ERROR, failure);
+    return false;
+}
+
+void Player::setStreamFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (status() == Disabled || state() == NoClient || !isRateAccepted(samplesPerSec, "setStreamFormat"))
+        return;
+    setFormatLocked(channels, bitsPerSample, samplesPerSec);
+}
+
+void Player::setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec)
+{
+    m_pendingRate = 0; // the rate is asked afresh
+    m_jackRate = jack_get_sample_rate(m_client);
+    m_channels = channels;
+    m_inputRate = samplesPerSec;
+    m_bitsPerSample = bitsPerSample;
+    m_queue.setFormat(m_channels, m_inputRate, m_jackRate);
+    if (state() == Playing)
+        m_queue.padAfterFormatChange();
+}
+
+void Player::takePendingRate()
+{
+    const std::uint32_t rate = m_pendingRate.exchange(0);
+    if (rate == 0)
+        return;
+    m_jackRate = rate;
+    m_queue.setFormatQuietly(m_channels, m_inputRate, m_jackRate);
+    if (state() == Playing)
+        m_queue.restartFilter();
+}
+
+void Player::startStream()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (status() == Disabled || state() != Open)
+        return;
+    takePendingRate();
+    m_state = Playing;
+    m_queue.start();
+}
+
+void Player::appendToStream(const std::vector<std::uint8_t>& data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (status() == Disabled || state() != Playing)
+        return;
+    if (data.empty()) {
+        ZLOG_WARN("LinuxPlayer::appendToStream - Incomming buffer size is zero?");
+        return;
+    }
+    if (m_channels != 1 && m_channels != 2)
+        return;
+    takePendingRate();
+    if (m_channels == 2 && m_bitsPerSample != 16) {
+        errorHandler(FATAL_ERROR, "LinuxPlayer::appendToStream - Unsupported bit rate.");
+        return;
+    }
+    const PlaybackQueue::PacketResult result = m_queue.queuePacket(data.data(), data.size(), m_channels);
+    m_frameCount = static_cast<std::uint32_t>(result.frames);
+    if (result.outcome == PlaybackQueue::PacketResult::TooLong) {
+        errorHandler(WARNING,
+                     "LinuxPlayer::appendToStream - Incoming number of samples is larger than our working buffer.");
+    } else if (result.outcome == PlaybackQueue::PacketResult::Overrun) {
+        std::snprintf(m_message, sizeof m_message, "LinuxPlayer::appendToStream - overrun of: %d Dropped: %d",
+                      static_cast<int>(result.wantedBytes),
+                      static_cast<int>(result.wantedBytes - result.spaceBytes));
+        for (int channel = 0; channel < m_channels; ++channel)
+            ZLOG_DEBUG(m_message);
+    }
+}
+
+void Player::pauseStream()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (status() == Disabled || state() != Playing)
+        return;
+    m_state = Open; // what is queued still plays
+}
+
+void Player::closeStream()
+{
+}
+
+int Player::process(std::uint32_t frames)
+{
+    float* left = static_cast<float*>(jack_port_get_buffer(m_leftPort, frames));
+    float* right = static_cast<float*>(jack_port_get_buffer(m_rightPort, frames));
+    m_queue.drain(left, right, frames);
+    return 0;
+}
+
+int Player::jackRateChange(std::uint32_t rate)
+{
+    m_pendingRate = rate;
+    return 0;
+}
+
+void Player::jackFailure()
+{
+    ZLOG_ERROR("LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!");
+    ZLOG_INFO("LinuxPlayer::jackFailure - Disabling audio!");
+    m_status = Disabled;
+    m_state = NoClient;
+}
+
+std::string Player::clientName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clientName;
+}
+
+std::size_t Player::queuedSamples() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.queued();
+}
+
+} // namespace ZyrAudio

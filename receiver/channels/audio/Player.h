@@ -1,0 +1,104 @@
+#pragma once
+
+#include "IPlayer.h"
+#include "PlaybackQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace ZyrAudio {
+
+// Plays the sender's audio through a local JACK server: its own client
+// "LumoAudio_<pid>-<n>" with the output ports "Left" and "Right", connected to
+// "alsa_pcm:playback_1" and "_2" (by name or alias) or, where the server has no
+// such ports, to its first two physical playback ports. Packets are resampled
+// to the server's rate and queued (PlaybackQueue); the process callback drains
+// the queue. A failed set-up after the client exists is retried three times;
+// any other failure, and the server going away, disable the player for good,
+// after which every operation does nothing. Failures and overruns go to g_logger.
+//
+// Stream format limits: 1 or 2 channels (0 or 3 at openStream disable the
+// player), rates of 8 to 192 kHz (others are refused and logged), 16-bit
+// samples (a stereo stream of other widths disables the player at its first
+// packet; mono is always read as 16-bit).
+//
+// Threads: the IPlayer operations one at a time (a mutex of the player's own
+// serialises them); process on JACK's real-time thread, without locks or
+// allocation; jackRateChange and jackFailure on JACK's other threads, which only
+// set atomic values the stream operations pick up. Destroyed by its last holder.
+class Player final : public IPlayer
+{
+public:
+    enum Status { Ready = 1, Disabled = 2 };
+    enum State { Playing = 1, Open = 2, Inactive = 3, NoClient = 4 };
+    enum ErrorCode { INIT_FAILURE = 1, WARNING = 3, FATAL_ERROR = 4 };
+
+    static constexpr std::int32_t kMinRate = 8000;
+    static constexpr std::int32_t kMaxRate = 192000;
+
+    // Sets up the JACK client at once; without a server the player is Disabled.
+    Player();
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool setDevice(AudioDevice device) override;
+    void setStreamVolume(double volume) override;
+    void openStream(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    void startStream() override;
+    void appendToStream(const std::vector<std::uint8_t>& data) override;
+    void setStreamFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    void pauseStream() override;
+    // Does nothing: a closed stream keeps playing what it is given.
+    void closeStream() override;
+
+    // JACK's callbacks (the plain functions registered with JACK call them).
+    int process(std::uint32_t frames);
+    // The server's rate changed: the next packet is resampled to it, the filter reset.
+    int jackRateChange(std::uint32_t rate);
+    // The server went away: Disabled for good (the client is closed on destruction).
+    void jackFailure();
+
+    Status status() const { return static_cast<Status>(m_status.load()); }
+    State state() const { return static_cast<State>(m_state.load()); }
+    // The JACK client's name ("" before the first set-up).
+    std::string clientName() const;
+    // Samples waiting to be played (left channel).
+    std::size_t queuedSamples() const;
+
+private:
+    void clientInit();
+    void closeClient();
+    void errorHandler(ErrorCode code, const char* text);
+    void setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec);
+    bool connectPort(jack_port_t* port, int index, const char* wanted, const char* failure);
+    // Takes up a rate change reported by JACK since the last operation.
+    void takePendingRate();
+    bool isRateAccepted(std::int32_t samplesPerSec, const char* operation);
+
+    static std::atomic<int> streamID;
+
+    mutable std::mutex m_mutex;
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_leftPort = nullptr;
+    jack_port_t* m_rightPort = nullptr;
+    PlaybackQueue m_queue;
+    std::atomic<int> m_status{Disabled};
+    std::atomic<int> m_state{NoClient};
+    int m_initRetries = 0;
+    char m_message[128] = {};
+    std::uint32_t m_jackRate = 0;
+    std::int32_t m_inputRate = 0;
+    std::int32_t m_bitsPerSample = 0;
+    std::int32_t m_channels = 0;
+    std::uint32_t m_frameCount = 0;
+    std::atomic<std::uint32_t> m_pendingRate{0}; // 0: none
+    std::string m_clientName;
+};
+
+} // namespace ZyrAudio

@@ -1,0 +1,177 @@
+#include "JackTestServer.h"
+
+#include "AudioTestSupport.h"
+
+#include "JackMessages.h"
+#include "PhysicalAudioDeviceSessionIce.h"
+
+#include <jack/jack.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace AudioTest {
+
+namespace {
+
+std::string findProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "/usr/bin/" + name;
+}
+
+} // namespace
+
+JackTestServer::JackTestServer() : JackTestServer(Options()) {}
+
+JackTestServer::JackTestServer(const Options& options)
+{
+    static int counter = 0;
+    m_name = "tralvic-audio-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    // The probes' complaints while the server comes up go to the (silent) log.
+    ZyrAudio::routeJackMessagesToLog();
+    std::vector<std::string> args{"-n", m_name};
+    if (options.portMax > 0)
+        args.insert(args.end(), {"-p", std::to_string(options.portMax)});
+    args.insert(args.end(), {"-r", "-d", "dummy", "-r", "48000", "-p", "1024", "-P",
+                             std::to_string(options.playbackPorts)});
+    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    // JACK runs only a few servers per user at once ("Too many servers already
+    // active"), other programs' included: a server that ends at once is started
+    // again until one is free. A loaded machine may also be slow to bring it up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!m_up && std::chrono::steady_clock::now() < deadline) {
+        m_process.reset(new TestSupport::ChildProcess(findProgram("jackd"), args,
+                                                      {{"JACK_NO_AUDIO_RESERVATION", "1"}}, m_dir.path()));
+        m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
+        if (!m_up && m_process->isRunning())
+            break; // up but not answering: no use starting it again
+        if (!m_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+JackTestServer::~JackTestServer()
+{
+    shutDown();
+}
+
+void JackTestServer::shutDown()
+{
+    if (m_process && m_process->isRunning()) {
+        m_process->signal(SIGTERM);
+        m_process->waitExit(20000);
+    }
+    m_up = false;
+}
+
+void JackTestServer::selectNoServer()
+{
+    setenv("JACK_DEFAULT_SERVER", ("tralvic-no-server-" + std::to_string(getpid())).c_str(), 1);
+}
+
+JackCapture::JackCapture(const std::string& name, const std::vector<std::string>& aliases, std::size_t maxFrames)
+    : m_left(maxFrames), m_right(maxFrames)
+{
+    jack_status_t status;
+    m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (!m_client)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        m_ports[i] = jack_port_register(m_client, ("in_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsInput, 0);
+        if (m_ports[i] && i < static_cast<int>(aliases.size()))
+            jack_port_set_alias(m_ports[i], aliases[static_cast<std::size_t>(i)].c_str());
+    }
+    jack_set_process_callback(m_client, &JackCapture::process, this);
+    jack_set_xrun_callback(m_client, &JackCapture::xrun, this);
+    jack_activate(m_client);
+}
+
+JackCapture::~JackCapture()
+{
+    if (m_client) {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+std::string JackCapture::portName(int index) const
+{
+    return m_ports[index] ? jack_port_name(m_ports[index]) : "";
+}
+
+int JackCapture::process(std::uint32_t frames, void* self)
+{
+    JackCapture& capture = *static_cast<JackCapture*>(self);
+    const std::size_t at = capture.m_frames.load(std::memory_order_relaxed);
+    const std::size_t n = std::min<std::size_t>(frames, capture.m_left.size() - at);
+    const float* in[2] = {static_cast<const float*>(jack_port_get_buffer(capture.m_ports[0], frames)),
+                          static_cast<const float*>(jack_port_get_buffer(capture.m_ports[1], frames))};
+    std::copy(in[0], in[0] + n, capture.m_left.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(in[1], in[1] + n, capture.m_right.begin() + static_cast<std::ptrdiff_t>(at));
+    capture.m_frames.store(at + n, std::memory_order_release);
+    return 0;
+}
+
+int JackCapture::xrun(void* self)
+{
+    ++static_cast<JackCapture*>(self)->m_xruns;
+    return 0;
+}
+
+bool JackCapture::waitForFrames(std::size_t total) const
+{
+    return waitUntil([&] { return frames() >= total; });
+}
+
+std::vector<float> JackCapture::copy(const std::vector<float>& samples) const
+{
+    const std::size_t n = m_frames.load(std::memory_order_acquire);
+    return std::vector<float>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+std::vector<std::string> JackCapture::connectionsOf(const std::string& port) const
+{
+    std::vector<std::string> names;
+    if (!m_client)
+        return names;
+    jack_port_t* p = jack_port_by_name(m_client, port.c_str());
+    const char** connected = p ? jack_port_get_all_connections(m_client, p) : nullptr;
+    for (int i = 0; connected && connected[i]; ++i)
+        names.push_back(connected[i]);
+    if (connected)
+        jack_free(connected);
+    return names;
+}
+
+std::vector<std::string> jackPorts()
+{
+    std::vector<std::string> names;
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("lister", JackNoStartServer, &status);
+    if (!client)
+        return names;
+    const char** ports = jack_get_ports(client, nullptr, nullptr, 0);
+    for (int i = 0; ports && ports[i]; ++i)
+        names.push_back(ports[i]);
+    if (ports)
+        jack_free(ports);
+    jack_client_close(client);
+    return names;
+}
+
+} // namespace AudioTest

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace AudioTest {
+
+// A dummy JACK server of the test's own (48 kHz, periods of 1024 frames), so
+// that ports, aliases and a shutdown touch no other test. Construction starts
+// it, points JACK_DEFAULT_SERVER at it and waits until a client can open.
+class JackTestServer final
+{
+public:
+    struct Options
+    {
+        int playbackPorts = 2; // the dummy driver's system:playback_N
+        int portMax = 0;       // the server's port limit; 0 for its default
+    };
+
+    JackTestServer();
+    explicit JackTestServer(const Options& options);
+    ~JackTestServer();
+    JackTestServer(const JackTestServer&) = delete;
+    JackTestServer& operator=(const JackTestServer&) = delete;
+
+    bool isUp() const { return m_up; }
+    const std::string& name() const { return m_name; }
+    // Ends the server as a user would (SIGTERM) and waits for it.
+    void shutDown();
+
+    // Points JACK_DEFAULT_SERVER at a server that does not exist.
+    static void selectNoServer();
+
+private:
+    std::string m_name;
+    TestSupport::TempDir m_dir;
+    std::unique_ptr<TestSupport::ChildProcess> m_process;
+    bool m_up = false;
+};
+
+// A JACK client of the test's own with two input ports that records what
+// reaches them, as a sound card would play it. The ports may carry aliases (the
+// names a player looks for). Recording happens in the process callback into
+// storage made up front; copies are read from the test's thread.
+class JackCapture final
+{
+public:
+    JackCapture(const std::string& name, const std::vector<std::string>& aliases = {},
+                std::size_t maxFrames = 48000 * 60);
+    ~JackCapture();
+    JackCapture(const JackCapture&) = delete;
+    JackCapture& operator=(const JackCapture&) = delete;
+
+    bool isOpen() const { return m_client != nullptr; }
+    std::string portName(int index) const;
+    std::size_t frames() const { return m_frames.load(); }
+    // Waits until the card has recorded `total` frames since it opened.
+    bool waitForFrames(std::size_t total) const;
+    // Cycles the server reported late (xruns) while the card listened: a
+    // cycle's samples may then be missing from the recording.
+    unsigned xruns() const { return m_xruns.load(); }
+    std::vector<float> left() const { return copy(m_left); }
+    std::vector<float> right() const { return copy(m_right); }
+    // The full names of the ports connected to port (any client's).
+    std::vector<std::string> connectionsOf(const std::string& port) const;
+
+private:
+    static int process(std::uint32_t frames, void* self);
+    static int xrun(void* self);
+    std::vector<float> copy(const std::vector<float>& samples) const;
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_ports[2] = {nullptr, nullptr};
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+    std::atomic<std::size_t> m_frames{0};
+    std::atomic<unsigned> m_xruns{0};
+};
+
+// The full names of every port the current server has.
+std::vector<std::string> jackPorts();
+
+} // namespace AudioTest

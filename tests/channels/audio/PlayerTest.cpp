@@ -1,0 +1,365 @@
+// The JACK player against dummy JACK servers of the test's own: client and
+// ports, where it connects, what reaches the sound card, the states of a
+// stream, the set-up retries, the failures that disable it, and a server that
+// goes away.
+
+#include "AudioTestSupport.h"
+#include "JackTestServer.h"
+#include "LogCapture.h"
+#include "Player.h"
+#include "Resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AudioTest::constantPcm;
+using AudioTest::JackCapture;
+using AudioTest::JackTestServer;
+using AudioTest::pcm;
+using AudioTest::waitUntil;
+using ZyrAudio::Player;
+
+const std::vector<std::string> kSoundCardNames{"alsa_pcm:playback_1", "alsa_pcm:playback_2"};
+
+bool hasPort(const std::string& name)
+{
+    const std::vector<std::string> ports = AudioTest::jackPorts();
+    return std::find(ports.begin(), ports.end(), name) != ports.end();
+}
+
+int clientNumber(const std::string& name)
+{
+    const std::string prefix = "LumoAudio_" + std::to_string(getpid()) + "-";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    return std::stoi(name.substr(prefix.size()));
+}
+
+std::size_t count(const TestSupport::LogCapture& log, const std::string& needle)
+{
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != l.npos; }));
+}
+
+// A running server with a capture client whose ports carry the sound card's names.
+struct Card
+{
+    JackTestServer server;
+    JackCapture capture{"card", kSoundCardNames};
+
+    bool isUp() const { return server.isUp() && capture.isOpen(); }
+    // Waits until the card has played, since it had played `from` frames, the
+    // prefill, `frames` more and two spare cycles.
+    bool waitForPlayed(std::size_t from, std::size_t frames) const
+    {
+        return capture.waitForFrames(from + 1536 + frames + 2048);
+    }
+    testing::AssertionResult heardLeft(const std::vector<float>& sent) const
+    {
+        return AudioTest::heardAsSent(capture.left(), sent, capture.xruns());
+    }
+    testing::AssertionResult heardRight(const std::vector<float>& sent) const
+    {
+        return AudioTest::heardAsSent(capture.right(), sent, capture.xruns());
+    }
+};
+
+// Opens and starts a mono stream at the server's rate.
+void startMono(Player& player)
+{
+    player.openStream(1, 16, 48000);
+    player.startStream();
+}
+
+TEST(Player, names_its_clients_by_process_and_number_and_makes_two_ports)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    Player first;
+    Player second;
+    EXPECT_EQ(Player::Ready, first.status());
+    EXPECT_EQ(Player::Inactive, first.state());
+    const int n = clientNumber(first.clientName());
+    EXPECT_GE(n, 1) << first.clientName();
+    EXPECT_EQ(n + 1, clientNumber(second.clientName()));
+    EXPECT_TRUE(hasPort(first.clientName() + ":Left"));
+    EXPECT_TRUE(hasPort(first.clientName() + ":Right"));
+    EXPECT_TRUE(first.setDevice(ZyrAudio::AudioDeviceDefault));
+    EXPECT_FALSE(first.setDevice(ZyrAudio::AudioDeviceMixerInput));
+}
+
+TEST(Player, without_a_server_stays_disabled_and_quiet)
+{
+    JackTestServer::selectNoServer();
+    TestSupport::LogCapture log(4);
+    Player player;
+    EXPECT_EQ(Player::Disabled, player.status());
+    EXPECT_EQ(Player::NoClient, player.state());
+    EXPECT_EQ((std::vector<std::string>{"ERROR - LinuxPlayer::clientInit - Failed to create client, jack server not running?",
+                                        "ERROR - LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling Audio!"}),
+              [&] {
+                  std::vector<std::string> tails;
+                  for (const std::string& line : log.lines())
+                      tails.push_back(line.substr(line.find("ERROR")));
+                  return tails;
+              }());
+    const std::size_t lines = log.lines().size();
+    player.openStream(2, 16, 22050);
+    player.startStream();
+    player.appendToStream(constantPcm(10, 2, 5));
+    player.appendToStream({});
+    EXPECT_EQ(lines, log.lines().size());
+    EXPECT_EQ(Player::NoClient, player.state());
+}
+
+TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    Player player;
+    player.openStream(2, 16, 48000);
+    ASSERT_EQ(Player::Open, player.state());
+    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Left"},
+              card.capture.connectionsOf(card.capture.portName(0)));
+    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Right"},
+              card.capture.connectionsOf(card.capture.portName(1)));
+
+    std::vector<int> samples;
+    for (int i = 1; i <= 600; ++i)
+        samples.insert(samples.end(), {i * 50, -i * 50});
+    const std::size_t before = card.capture.frames();
+    player.startStream();
+    player.appendToStream(pcm(samples));
+    player.setStreamVolume(0.5);
+    player.appendToStream(constantPcm(100, 2, 3000));
+    ASSERT_TRUE(card.waitForPlayed(before, 700));
+
+    const std::vector<float> left = card.capture.left();
+    const auto first = std::find_if(left.begin() + static_cast<std::ptrdiff_t>(before), left.end(),
+                                    [](float s) { return s != 0.0f; });
+    EXPECT_GE(first - left.begin() - static_cast<std::ptrdiff_t>(before), 1536) << "the prefill plays first";
+    std::vector<float> expectedLeft, expectedRight;
+    for (int i = 1; i <= 600; ++i) {
+        expectedLeft.push_back(static_cast<float>(i * 50) / 32768.0f);
+        expectedRight.push_back(static_cast<float>(-i * 50) / 32768.0f);
+    }
+    expectedLeft.insert(expectedLeft.end(), 100, 1500.0f / 32768.0f);
+    expectedRight.insert(expectedRight.end(), 100, 1500.0f / 32768.0f);
+    EXPECT_TRUE(card.heardLeft(expectedLeft));
+    EXPECT_TRUE(card.heardRight(expectedRight));
+}
+
+TEST(Player, without_the_sound_card_names_it_connects_to_the_physical_playback_ports)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    JackCapture observer("observer");
+    TestSupport::LogCapture log;
+    Player player;
+    player.openStream(1, 16, 22050);
+    EXPECT_EQ(Player::Open, player.state());
+    EXPECT_EQ(Player::Ready, player.status());
+    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Left"}, observer.connectionsOf("system:playback_1"));
+    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Right"}, observer.connectionsOf("system:playback_2"));
+    EXPECT_TRUE(log.contains("no port alsa_pcm:playback_1, connecting to system:playback_1"));
+}
+
+TEST(Player, a_server_without_playback_ports_disables_it_at_open)
+{
+    JackTestServer::Options options;
+    options.playbackPorts = 0;
+    JackTestServer server(options);
+    ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
+    Player player;
+    const std::string name = player.clientName();
+    player.openStream(2, 16, 44100);
+    EXPECT_EQ(Player::Disabled, player.status());
+    EXPECT_EQ(Player::NoClient, player.state());
+    EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::openStream - Failed to connect L to alsa_pcm:playback_1"));
+    EXPECT_TRUE(log.contains("INFO  - LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!"));
+    EXPECT_FALSE(hasPort(name + ":Left")) << "the client is closed";
+}
+
+TEST(Player, a_port_the_server_refuses_is_retried_three_times_then_audio_is_disabled)
+{
+    JackTestServer::Options options;
+    options.portMax = 6; // room for "Left" beside the dummy driver's four ports, none for "Right"
+    JackTestServer server(options);
+    ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
+    Player player;
+    EXPECT_EQ(Player::Disabled, player.status());
+    EXPECT_EQ(Player::NoClient, player.state());
+    EXPECT_EQ(1u, count(log, "WARN  - LinuxPlayer::clientInit - Failed to register our ports with jack!"));
+    EXPECT_EQ(1u, count(log, "INFO  - LinuxPlayer::errorHandler(INIT_FAILURE) - trying again..."));
+    EXPECT_EQ(1u, count(log, "INFO  - LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling audio!"));
+    EXPECT_GE(clientNumber(player.clientName()), 4) << "four set-ups, each a client of its own";
+    EXPECT_FALSE(hasPort(player.clientName() + ":Left"));
+}
+
+TEST(Player, a_channel_count_other_than_one_or_two_disables_it_for_good)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    for (std::int16_t channels : {0, 3}) {
+        TestSupport::LogCapture log;
+        Player player;
+        player.openStream(channels, 16, 22050);
+        EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::openStream - Incorrect format, channels != 1or2"));
+        EXPECT_EQ(Player::Disabled, player.status());
+        player.openStream(2, 16, 22050);
+        EXPECT_EQ(Player::NoClient, player.state()) << channels;
+    }
+}
+
+TEST(Player, refuses_sample_rates_outside_8_to_192_kHz_and_carries_on)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
+    Player player;
+    for (std::int32_t rate : {0, -22050, 7999, 192001, 2000000000}) {
+        player.openStream(2, 16, rate);
+        EXPECT_EQ(Player::Inactive, player.state()) << rate;
+    }
+    EXPECT_EQ(5u, count(log, "LinuxPlayer::openStream - Incorrect format, sample rate"));
+    player.openStream(2, 16, 8000);
+    EXPECT_EQ(Player::Open, player.state());
+    player.startStream();
+    player.setStreamFormat(2, 16, 0);
+    EXPECT_TRUE(log.contains("LinuxPlayer::setStreamFormat - Incorrect format, sample rate 0"));
+    player.appendToStream(constantPcm(100, 2, 1));
+    EXPECT_EQ(Player::Ready, player.status());
+    EXPECT_EQ(Player::Playing, player.state());
+}
+
+TEST(Player, a_stream_moves_between_open_and_playing_and_close_changes_nothing)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
+    Player player;
+    player.startStream();
+    player.pauseStream();
+    EXPECT_EQ(Player::Inactive, player.state()) << "nothing happens before open";
+    player.openStream(2, 16, 22050);
+    player.openStream(1, 16, 11025);
+    EXPECT_EQ(Player::Open, player.state());
+    player.appendToStream({});
+    EXPECT_FALSE(log.contains("Incomming buffer size is zero?")) << "an empty packet counts only while playing";
+    player.startStream();
+    EXPECT_EQ(Player::Playing, player.state());
+    player.closeStream();
+    EXPECT_EQ(Player::Playing, player.state());
+    player.appendToStream({});
+    EXPECT_EQ(1u, count(log, "WARN  - LinuxPlayer::appendToStream - Incomming buffer size is zero?"));
+    player.openStream(2, 16, 22050);
+    EXPECT_EQ(Player::Open, player.state()) << "a second open pauses";
+    player.startStream();
+    player.pauseStream();
+    EXPECT_EQ(Player::Open, player.state());
+    EXPECT_EQ(Player::Ready, player.status());
+}
+
+TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and_mono_plays_as_16_bit)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    {
+        TestSupport::LogCapture log;
+        Player stereo;
+        stereo.openStream(2, 8, 22050);
+        stereo.startStream();
+        EXPECT_EQ(Player::Playing, stereo.state());
+        stereo.appendToStream({});
+        EXPECT_EQ(Player::Ready, stereo.status());
+        stereo.appendToStream(constantPcm(10, 2, 100));
+        EXPECT_EQ(Player::Disabled, stereo.status());
+        EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::appendToStream - Unsupported bit rate."));
+    }
+    Player mono;
+    const std::size_t start = card.capture.frames();
+    mono.openStream(1, 8, 48000);
+    mono.startStream();
+    mono.appendToStream(constantPcm(200, 1, 4096));
+    EXPECT_EQ(Player::Ready, mono.status());
+    ASSERT_TRUE(card.waitForPlayed(start, 200));
+    EXPECT_TRUE(card.heardRight(std::vector<float>(200, 0.125f)));
+}
+
+TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    Player player;
+    const std::size_t start = card.capture.frames();
+    startMono(player);
+    player.appendToStream(constantPcm(2000, 1, 1000));
+    player.pauseStream();
+    player.appendToStream(constantPcm(500, 1, 2000));
+    ASSERT_TRUE(card.waitForPlayed(start, 2000));
+    EXPECT_TRUE(card.heardLeft(std::vector<float>(2000, 1000.0f / 32768.0f)));
+}
+
+TEST(Player, a_new_server_rate_applies_from_the_next_packet)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    Player player;
+    const std::size_t start = card.capture.frames();
+    startMono(player);
+    player.appendToStream(constantPcm(100, 1, 1000));
+    player.jackRateChange(24000);
+    player.appendToStream(constantPcm(100, 1, 2000));
+    ASSERT_TRUE(card.waitForPlayed(start, 150));
+    std::vector<float> expected(100, 1000.0f / 32768.0f);
+    ZyrAudio::Resampler halving;
+    halving.setInputFormat(1, ZyrAudio::Type16Bit, 48000);
+    halving.setOutputFormat(1, ZyrAudio::Type16Bit, 24000);
+    halving.startStream();
+    std::vector<std::uint8_t> halved;
+    halving.resample(constantPcm(100, 1, 2000), halved);
+    ASSERT_EQ(100u, halved.size());
+    for (std::size_t i = 0; i < halved.size(); i += 2)
+        expected.push_back(static_cast<float>(static_cast<std::int16_t>(halved[i] | (halved[i + 1] << 8))) / 32768.0f);
+    EXPECT_TRUE(card.heardLeft(expected));
+}
+
+TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)
+{
+    auto server = std::make_unique<JackTestServer>();
+    ASSERT_TRUE(server->isUp());
+    TestSupport::LogCapture log;
+    Player player;
+    player.openStream(2, 16, 44100);
+    player.startStream();
+    player.appendToStream(constantPcm(441, 2, 1000));
+    server->shutDown();
+    ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled; }));
+    EXPECT_EQ(Player::NoClient, player.state());
+    ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
+    const std::vector<std::string> lines = log.lines();
+    const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("ERROR - LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!") != l.npos;
+    });
+    const auto info = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("INFO  - LinuxPlayer::jackFailure - Disabling audio!") != l.npos;
+    });
+    EXPECT_LT(error - lines.begin(), info - lines.begin());
+    const std::size_t before = log.lines().size();
+    player.appendToStream(constantPcm(441, 2, 1000));
+    player.openStream(2, 16, 44100);
+    player.startStream();
+    EXPECT_EQ(before, log.lines().size()) << "a disabled player ignores everything, silently";
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The speaker channel end to end: the loopback test sender streams its tone to
+// a receiver session, which plays it through a dummy JACK server into a capture
+// client standing in for the sound card; the formats the user chooses reach
+// the sender; disabling the channel stops the stream; a JACK server that goes
+// away silences the channel and nothing else. Also the session's own
+// operations: starting disabled, the recording format before pairing, the
+// master volume through the mixer seam.
+
+#include "AudioSession.h"
+#include "AudioTestSupport.h"
+#include "JackTestServer.h"
+#include "LogCapture.h"
+#include "PhysicalAudioDeviceSessionIce.h"
+#include "PlaybackQueue.h"
+#include "Player.h"
+#include "Resampler.h"
+#include "SenderDeviceFactory.h"
+#include "SessionFixture.h"
+
+#include <ReceiverSessionIce.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AudioTest::heard;
+using AudioTest::JackCapture;
+using AudioTest::JackTestServer;
+using AudioTest::waitUntil;
+using SessionTest::connectWithDevices;
+using SessionTest::LinkedSession;
+using SessionTest::startSender;
+using ZyrAudio::PhysicalAudioDeviceSessionIce;
+using ZyrAudio::PhysicalAudioDeviceSessionIcePtr;
+
+const std::vector<std::string> kSoundCardNames{"alsa_pcm:playback_1", "alsa_pcm:playback_2"};
+const std::chrono::seconds kPatience(20);
+
+// What a sound card at 48 kHz should play of the stream the sender's log
+// records: each packet resampled as the player does, mono heard on both sides.
+struct ExpectedSound
+{
+    std::vector<float> left, right;
+};
+
+ExpectedSound replay(const std::vector<TestPeer::RecordedCall>& calls)
+{
+    ExpectedSound sound;
+    ZyrAudio::Resampler resampler;
+    int channels = 0;
+    std::vector<std::uint8_t> out;
+    for (const TestPeer::RecordedCall& call : calls) {
+        if (call.operation == "Speaker.push.openStream" || call.operation == "Speaker.push.setStreamFormat") {
+            int bits = 0, rate = 0;
+            std::sscanf(call.arguments.c_str(), "%d,%d,%d", &channels, &bits, &rate);
+            const auto count = static_cast<std::uint64_t>(channels);
+            resampler.setInputFormat(count, ZyrAudio::Type16Bit, static_cast<std::uint64_t>(rate));
+            resampler.setOutputFormat(count, ZyrAudio::Type16Bit, 48000);
+            resampler.startStream();
+        } else if (call.operation == "Speaker.push.startStream") {
+            resampler.startStream();
+        } else if (call.operation == "Speaker.push.appendToStream") {
+            resampler.resample(call.bytes, out);
+            const std::vector<float> samples = [&] {
+                std::vector<float> s;
+                for (std::size_t i = 0; i + 1 < out.size(); i += 2)
+                    s.push_back(static_cast<float>(static_cast<std::int16_t>(out[i] | (out[i + 1] << 8))) /
+                                32768.0f);
+                return s;
+            }();
+            const std::size_t step = static_cast<std::size_t>(channels);
+            for (std::size_t i = 0; i + step <= samples.size(); i += step) {
+                sound.left.push_back(samples[i]);
+                sound.right.push_back(samples[i + step - 1]);
+            }
+        }
+    }
+    return sound;
+}
+
+// The receiver's speaker device session of a linked session.
+PhysicalAudioDeviceSessionIcePtr speakerOf(LinkedSession& session)
+{
+    for (const ZyrCore::DeviceSessionIntfPtr& device : session.getDeviceFactory()->getDeviceSessions())
+        if (const PhysicalAudioDeviceSessionIcePtr speaker = PhysicalAudioDeviceSessionIcePtr::dynamicCast(device))
+            return speaker;
+    return nullptr;
+}
+
+ZyrAudio::Player* playerOf(const PhysicalAudioDeviceSessionIcePtr& speaker)
+{
+    return dynamic_cast<ZyrAudio::Player*>(speaker->getPlayer().get());
+}
+
+// A linked session with its audio channel, against a started test sender.
+struct Channel
+{
+    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    LinkedSession session;
+    Receiver::AudioSession* audio = nullptr;
+    TestPeer::SenderSpeakerDevicePtr speaker;
+
+    Channel()
+    {
+        connectWithDevices(session, *sender);
+        audio = session.createAudioSession();
+        if (!audio)
+            throw std::runtime_error("no audio channel");
+        speaker = sender->deviceFactory()->latest<TestPeer::SenderSpeakerDevice>();
+        waitUntil([&] { return speaker->isConnected(); });
+    }
+    ~Channel()
+    {
+        session.disconnect(DisconnectByReceiver);
+        sender->stop();
+    }
+    TestPeer::CallLog& log() { return sender->log(); }
+    std::size_t packets() { return log().count("Speaker.push.appendToStream"); }
+    bool waitForPackets(std::size_t n) { return waitUntil([&] { return packets() >= n; }); }
+};
+
+TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user_chooses)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    JackCapture card("card", kSoundCardNames);
+    Channel channel;
+
+    channel.audio->setStereo(true);
+    channel.audio->setQuality(1);
+    ASSERT_TRUE(channel.log().waitFor("Speaker.setRecorderFormat", 1, kPatience));
+    channel.audio->setEnable(true);
+    ASSERT_TRUE(channel.log().waitFor("Speaker.enable", 1, kPatience));
+    ASSERT_TRUE(channel.waitForPackets(15));
+    EXPECT_EQ("2,16,22050", channel.log().calls("Speaker.push.openStream").at(0).arguments);
+
+    channel.audio->setStereo(false);
+    ASSERT_TRUE(channel.log().waitFor("Speaker.push.setStreamFormat", 1, kPatience));
+    ASSERT_TRUE(channel.waitForPackets(channel.packets() + 15));
+    channel.audio->setQuality(2);
+    ASSERT_TRUE(channel.log().waitFor("Speaker.push.setStreamFormat", 2, kPatience));
+    ASSERT_TRUE(channel.waitForPackets(channel.packets() + 15));
+    std::vector<std::string> formats;
+    for (const TestPeer::RecordedCall& call : channel.log().calls("Speaker.push.setStreamFormat"))
+        formats.push_back(call.arguments);
+    EXPECT_EQ((std::vector<std::string>{"1,16,22050", "1,16,44100"}), formats);
+
+    channel.audio->setEnable(false);
+    ASSERT_TRUE(channel.log().waitFor("Speaker.push.pauseStream", 1, kPatience));
+    const std::size_t pausedAt = card.frames();
+    const std::vector<std::string> operations = channel.log().operations();
+    const auto pause = std::find(operations.begin(), operations.end(), "Speaker.push.pauseStream");
+    EXPECT_EQ(std::find(pause, operations.end(), "Speaker.push.appendToStream"), operations.end())
+        << "no packet after the channel was disabled";
+
+    const ExpectedSound expected = replay(channel.log().calls());
+    const std::vector<float> expectedLeft = heard(expected.left);
+    ASSERT_GT(expectedLeft.size(), 40000u) << "most of a second of tone went out";
+    // Paused, the player still plays what it holds (a full ring at most); then
+    // the card hears no more.
+    ASSERT_TRUE(card.waitForFrames(pausedAt + ZyrAudio::PlaybackQueue::kRingFrames + 3 * 1024));
+    EXPECT_TRUE(AudioTest::heardAsSent(card.left(), expected.left, card.xruns()));
+    EXPECT_TRUE(AudioTest::heardAsSent(card.right(), expected.right, card.xruns()));
+}
+
+TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_session_carries_on)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log(4);
+    Channel channel;
+    const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
+    ASSERT_TRUE(speaker);
+    ASSERT_EQ(ZyrAudio::Player::Ready, playerOf(speaker)->status());
+    channel.audio->setQuality(0);
+    channel.audio->setStereo(true);
+    channel.audio->setEnable(true);
+    ASSERT_TRUE(channel.waitForPackets(5));
+
+    server.shutDown();
+    ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
+    EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!"));
+    EXPECT_EQ(ZyrAudio::Player::Disabled, playerOf(speaker)->status());
+    ASSERT_TRUE(channel.waitForPackets(channel.packets() + 10)) << "the sender's calls still succeed";
+    EXPECT_TRUE(speaker->isConnected());
+    channel.audio->setEnable(false);
+    EXPECT_TRUE(channel.log().waitFor("Speaker.push.pauseStream", 1, kPatience));
+}
+
+TEST(SpeakerChannel, without_a_jack_server_the_channel_is_unsupported_and_takes_the_stream_harmlessly)
+{
+    JackTestServer::selectNoServer();
+    EXPECT_FALSE(Receiver::AudioSession::isSupported());
+    Channel channel;
+    const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
+    ASSERT_TRUE(speaker);
+    EXPECT_FALSE(speaker->isEnabled()) << "a speaker session starts disabled";
+    EXPECT_EQ(ZyrAudio::Player::Disabled, playerOf(speaker)->status());
+    channel.audio->setQuality(2);
+    channel.audio->setStereo(false);
+    channel.audio->setEnable(true);
+    EXPECT_TRUE(channel.waitForPackets(10));
+    EXPECT_TRUE(speaker->isConnected());
+}
+
+TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its_volume)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    JackCapture card("card", kSoundCardNames);
+    Channel channel;
+    const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
+    ASSERT_TRUE(speaker);
+    ZyrAudio::Player* player = playerOf(speaker);
+    ASSERT_FALSE(speaker->isEnabled());
+
+    const std::size_t start = card.frames();
+    channel.speaker->openStream(1, 16, 24000);
+    EXPECT_EQ(ZyrAudio::Player::Open, player->state());
+    channel.speaker->startStream();
+    channel.speaker->setStreamVolume(0.5);
+    channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
+    channel.speaker->closeStream();
+    EXPECT_EQ(ZyrAudio::Player::Playing, player->state()) << "closing changes nothing";
+    channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
+    channel.speaker->pauseStream();
+    EXPECT_EQ(ZyrAudio::Player::Open, player->state());
+    // 24 kHz to 48 kHz uses the cubic filter: from a silent start it settles on
+    // 2000 (4000 at half volume) after two input samples.
+    ASSERT_TRUE(card.waitForFrames(start + 1536 + 960 + 2048));
+    const std::vector<float> left = heard(card.left());
+    const auto settled = std::count(left.begin(), left.end(), 2000.0f / 32768.0f);
+    if (card.xruns() == 0)
+        EXPECT_EQ(960 - 4, settled);
+    else
+        EXPECT_GE(settled, (960 - 4) * 9 / 10);
+}
+
+// A mixer whose every operation throws.
+class ThrowingMixer final : public ZyrAudio::IMixer
+{
+public:
+    std::int32_t setOutputDevice(ZyrAudio::AudioDevice) override { throw std::runtime_error("mixer"); }
+    std::int32_t setInputDevice(ZyrAudio::AudioDevice) override { throw std::runtime_error("mixer"); }
+    std::int32_t getVolume(ZyrAudio::MixerLine, double*) override { throw std::runtime_error("mixer"); }
+    std::int32_t setVolume(ZyrAudio::MixerLine, double) override { throw std::runtime_error("mixer"); }
+    std::int32_t getMute(ZyrAudio::MixerLine, std::uint64_t*) override { throw std::runtime_error("mixer"); }
+    std::int32_t setMute(ZyrAudio::MixerLine, std::uint64_t) override { throw std::runtime_error("mixer"); }
+    std::int32_t setInput(ZyrAudio::MixerLine) override { throw std::runtime_error("mixer"); }
+};
+
+TEST(SpeakerSession, a_failing_mixer_reads_full_volume_and_setting_it_is_harmless)
+{
+    PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<ThrowingMixer>());
+    EXPECT_EQ(1.0, PhysicalAudioDeviceSessionIce::getMasterVolume());
+    PhysicalAudioDeviceSessionIce::setMasterVolume(0.4);
+    PhysicalAudioDeviceSessionIce::setMixer(nullptr);
+}
+
+TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
+{
+    JackTestServer::selectNoServer();
+    const Ice::CommunicatorPtr communicator = SessionTest::facadeCommunicator();
+    const PhysicalAudioDeviceSessionIcePtr speaker =
+        PhysicalAudioDeviceSessionIce::create(communicator, nullptr, ZyrAudio::PlayDefault);
+    EXPECT_FALSE(speaker->isEnabled());
+    TestSupport::LogCapture log;
+    speaker->setRecorderFormat(2, 16, 44100);
+    speaker->openStream(2, 16, 44100);
+    speaker->appendToStream(AudioTest::constantPcm(10, 2, 1));
+    EXPECT_TRUE(log.lines().empty());
+    speaker->destroy();
+}
+
+} // namespace
