@@ -14,6 +14,7 @@
 #include "ExperienceMinImageQualityHandler.h"
 #include "ExperienceMinUpdateRateHandler.h"
 #include "ExperienceModeHandler.h"
+#include "FakeUsbDriver.h"
 #include "Globals.h"
 #include "Singleton.h"
 #include "UsbManager.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 
 namespace DirectorTest {
@@ -282,28 +284,24 @@ TEST_F(SettingDomain, an_authenticator_id_from_the_handler_reaches_no_session)
 
 // ---- USB redirection ----
 
-// A registered redirection driver with nothing plugged in.
-class RegisteredDriver final : public UsbDriver
-{
-public:
-    bool isRegistered() const override { return true; }
-    std::vector<std::string> listDevices() const override { return {}; }
-    bool waitForHotPlug(std::chrono::milliseconds, HotPlugNotice&) override { return false; }
-};
-
+// USB redirection with the stand-in for the kernel driver, nothing plugged in.
 class UsbSettings : public SettingDomain
 {
 protected:
     void SetUp() override
     {
         SettingDomain::SetUp();
-        UsbManager::Instance()->setDriver(std::make_shared<RegisteredDriver>());
+        m_driver = std::make_unique<FakeUsb::FakeUsbDriver>();
+        ASSERT_TRUE(UsbManager::Instance()->IsUsbSupported());
     }
     void TearDown() override
     {
         SettingDomain::TearDown();
-        UsbManager::Instance()->setDriver(nullptr);
+        destroyDirector();
+        m_driver.reset();
     }
+
+    std::unique_ptr<FakeUsb::FakeUsbDriver> m_driver;
 };
 
 TEST_F(UsbSettings, choosing_another_session_moves_the_devices_there)
