@@ -31,6 +31,7 @@ const char* const sessionTemplates[] = {
 
 void UIDirector::activateSession(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     auto* window = new DisplayViewWindow(*this);
     connect(&session, &IReceiverSession::signalLensModified, window, &DisplayViewWindow::slotLensModified,
             Qt::DirectConnection);
@@ -108,6 +109,7 @@ void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
 
 void UIDirector::deactivateSession(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     const int n = session.getId();
     // The session stops before its window and view go, so no Ice thread draws
     // into them; it reports to the director no more.
