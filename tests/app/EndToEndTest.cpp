@@ -191,7 +191,10 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string directory = directoryFile(home, port);
-    ChildProcess receiver(binDir() + "/tralvic", {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG"},
+    // No help browser: this machine may have none, and the start-up messages that
+    // report a missing one would cover the session window.
+    ChildProcess receiver(binDir() + "/tralvic",
+                          {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
                           receiverEnvironment(server, home), receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     const auto shows = [&](const std::string& pattern, int width, int height) {
