@@ -1,6 +1,7 @@
 #include "IceTralvicApp.h"
 
 #include "AutomationControls.h"
+#include "AutomationSettingCheck.h"
 #include "Globals.h"
 #include "IReceiverApplication.h"
 #include "Logger.h"
@@ -36,8 +37,8 @@ bool readSetting(const std::string& name, std::string& value)
 // Writes the value text, creating a per-session setting on first use. A name that
 // is neither a setting nor a per-session name changes nothing and is no error:
 // controlling programs send settings of other products through the same call.
-// False when the setting is read-only or the text does not fit the setting's type
-// (the value then stays).
+// False when the setting is read-only, the text does not fit the setting's type
+// or the value may not come from a controlling program (the value then stays).
 bool writeSetting(const std::string& name, const std::string& value)
 {
     try {
@@ -49,6 +50,12 @@ bool writeSetting(const std::string& name, const std::string& value)
         const ZyrUtilities::QProperty* property = table.getProperty(name);
         if (property && !property->isMutable())
             return false;
+        const std::string refusal = AutomationSettingCheck::refusal(name, value);
+        if (!refusal.empty()) {
+            ZLOG_WARN("IceTralvicApp::SetProperty() refuses " << ZyrUtilities::utf8(name) << ": "
+                                                               << ZyrUtilities::utf8(refusal));
+            return false;
+        }
         return table.setProperty(name, value);
     } catch (...) {
         return false;

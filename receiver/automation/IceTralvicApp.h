@@ -38,8 +38,9 @@ public:
     // Gives the setting of that full name the value text (a per-session name is
     // created on first use; the setting's handlers hear of a change). A name that
     // is neither a setting nor a per-session name is ignored.
-    // IIceInvalidArgumentException for a read-only setting or a text that does not
-    // fit the setting's type, and nothing changes.
+    // IIceInvalidArgumentException for a read-only setting, a text that does not
+    // fit the setting's type, or a browser or log file that AutomationSettingCheck
+    // refuses; nothing changes then.
     void SetProperty(const std::string& name, const std::string& value,
                      const Ice::Current&) override;
     void LoadProperties(const std::string&, const Ice::Current&) override;

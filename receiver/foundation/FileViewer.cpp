@@ -6,9 +6,28 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace ZyrUtilities {
+
+namespace {
+
+// The receiver blocks the termination signals in every thread so that one
+// handler thread takes them; a viewer it starts must not inherit that, or it
+// could no longer be ended with Ctrl-C or kill.
+class ViewerProcess final : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+    }
+};
+
+} // namespace
 
 FileViewer::FileViewer(const QString& viewer) : m_viewer(viewer) {}
 
@@ -55,7 +74,7 @@ bool FileViewer::validate(const QString& file) const
 void FileViewer::startProcess(const QString& file, const QString& viewer)
 {
     delete m_process;
-    m_process = new QProcess();
+    m_process = new ViewerProcess();
     if (!isReadableFile(file))
         throw FileNotFoundException();
     // The program and the file go to the process as they are, never through a shell.

@@ -108,6 +108,9 @@ const CatalogueRow catalogue[] = {
     {Keys::PluginsIsEnabled, Property::Bool, "1", C},
     {Keys::PluginsDirectory, Property::String, "plugins", C},
     {Keys::PluginsStartupTimeout, Property::Int, "10000", C},
+    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "", Plain},
+    {Keys::EnterpriseDirectoryCertFile, Property::String, "", Plain},
+    {Keys::EnterpriseDirectoryKeyFile, Property::String, "", Plain},
 };
 
 struct SessionRow

@@ -6,6 +6,7 @@
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
 #include "Singleton.h"
+#include "TempDir.h"
 #include "TestCommunicator.h"
 #include "UserProperties.h"
 
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +131,57 @@ TEST_F(AppSettings, writing_an_unknown_name_is_ignored)
     EXPECT_NO_THROW(app->SetProperty("Tralvic.No.Such.Setting", "1"));
     EXPECT_NO_THROW(app->SetProperty("Tralsend.Audio.IsEnabled", "0"));
     EXPECT_EQ(snapshot(), before);
+}
+
+// A browser the Help button would start and a file the log would be written to:
+// a controlling program may name only an executable, and only a log file under
+// the user's home directory; links do not lead out of it.
+TEST_F(AppSettings, browser_and_log_file_from_a_controlling_program_are_checked)
+{
+    TestSupport::TempHome home;
+    TestSupport::TempDir elsewhere;
+    const std::string program = home.path() + "/bin/viewer";
+    const std::string plain = home.path() + "/notes.txt";
+    ASSERT_EQ(0, mkdir((home.path() + "/bin").c_str(), 0700));
+    for (const std::string& file : {program, plain})
+        std::ofstream(file) << "#!/bin/sh\n";
+    ASSERT_EQ(0, chmod(program.c_str(), 0700));
+    ASSERT_EQ(0, symlink(elsewhere.path().c_str(), (home.path() + "/out").c_str()));
+
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Tralvic.Browser.Name", "sh", true}, // found on PATH
+        {"Tralvic.Browser.Name", program, true},
+        {"Tralvic.Browser.Name", "", true}, // no help browser
+        {"Tralvic.Browser.Name", "no-such-browser-anywhere", false},
+        {"Tralvic.Browser.Name", "bin/viewer", false}, // a relative path
+        {"Tralvic.Browser.Name", plain, false},        // not executable
+        {"Tralvic.Browser.Name", home.path(), false},  // a directory
+        {"Tralvic.Log.Filename", home.path() + "/logs/new/lumo.log", true},
+        {"Tralvic.Log.Filename", home.path() + "/../lumo.log", false},
+        {"Tralvic.Log.Filename", home.path() + "/out/lumo.log", false}, // a link out of home
+        {"Tralvic.Log.Filename", elsewhere.file("lumo.log"), false},
+        {"Tralvic.Log.Filename", "lumo.log", false},
+        {"Tralvic.Log.Filename", home.path(), false},
+    };
+    for (const Case& c : cases) {
+        const std::map<std::string, std::string> before = snapshot();
+        try {
+            app->SetProperty(c.name, c.value);
+            EXPECT_TRUE(c.accepted) << c.name << " " << c.value << ": no refusal";
+            std::string value;
+            app->GetProperty(c.name, value);
+            EXPECT_EQ(c.value, value);
+        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
+            EXPECT_FALSE(c.accepted) << c.name << " " << c.value << ": refused";
+            EXPECT_EQ(snapshot(), before) << c.value;
+        }
+    }
 }
 
 } // namespace

@@ -153,6 +153,20 @@ protected:
         return false;
     }
 
+    // What a started browser wrote, once its line is whole; a busy machine may
+    // take seconds to start a shell.
+    std::string waitForLine(const std::string& name) const
+    {
+        std::string text;
+        for (int i = 0; i < 3000; ++i) {
+            text = readFile(m_bin.file(name));
+            if (!text.empty() && text.back() == '\n')
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return text;
+    }
+
     TempDir m_bin;
     std::string m_oldPath;
 };
@@ -182,9 +196,7 @@ TEST_F(FileViewers, show_file_falls_back_to_the_default_browser)
     EXPECT_FALSE(fileExists(m_bin.file("firefox.args")));
 
     viewer.showFile(QString::fromStdString(page));
-    for (int i = 0; i < 200 && readFile(m_bin.file("firefox.args")).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(m_bin.file("firefox.args")), page + "\n");
+    EXPECT_EQ(waitForLine("firefox.args"), page + "\n");
 }
 
 TEST_F(FileViewers, browser_does_not_inherit_the_blocked_termination_signals)
@@ -198,14 +210,14 @@ TEST_F(FileViewers, browser_does_not_inherit_the_blocked_termination_signals)
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     const std::string page = m_bin.write("page.html", "x");
     const std::string path = m_bin.write(
-        "firefox", "#!/bin/sh\n/bin/grep SigBlk /proc/$$/status > \"" + m_bin.file("firefox.args") + "\"\n");
+        // exec: a shell blocks every signal in itself while it forks a command,
+        // so only the browser's own process shows the mask it was given.
+        "firefox", "#!/bin/sh\nexec /bin/grep SigBlk /proc/self/status > \"" + m_bin.file("firefox.args") + "\"\n");
     chmod(path.c_str(), 0755);
     ZyrUtilities::HtmlViewer viewer("firefox");
     viewer.showFile(QString::fromStdString(page));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    for (int i = 0; i < 200 && readFile(m_bin.file("firefox.args")).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(m_bin.file("firefox.args")), "SigBlk:\t0000000000000000\n");
+    EXPECT_EQ(waitForLine("firefox.args"), "SigBlk:\t0000000000000000\n");
 }
 
 TEST_F(FileViewers, help_viewer_shows_the_user_guide_of_the_working_directory)

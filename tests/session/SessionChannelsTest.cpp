@@ -1,5 +1,6 @@
 // The session's device channels against the loopback test sender: made at both
-// ends, released in order at disconnect; the audio format, USB redirection
+// ends, released in order at disconnect, made again in place of the first, or
+// refused by an empty answer; the audio format, USB redirection
 // across sessions, the master volume, and the plug-in channel registry.
 
 #include "SessionFixture.h"
@@ -7,14 +8,20 @@
 #include "AudioSession.h"
 #include "ClipboardManager.h"
 #include "ClipboardSession.h"
+#include "DescriptorBuilder.h"
 #include "Exception.h"
+#include "FakeUsbDriver.h"
+#include "HotPlugAnnouncer.h"
+#include "InjectorMsg.h"
 #include "KeybdMouseSession.h"
 #include "LogCapture.h"
 #include "IMixer.h"
 #include "MicSession.h"
+#include "ReceiverSessionException.h"
 #include "SenderDeviceFactory.h"
 #include "SessionIce.h"
 #include "UsbManager.h"
+#include "UsbPaths.h"
 #include "UsbSession.h"
 #include "VirtualChannelSession.h"
 #include "VolumeControl.h"
@@ -23,8 +30,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -97,6 +103,49 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     sender->stop();
 }
 
+TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    const auto makeAll = [&] {
+        return std::vector<void*>{session.createAudioSession(), session.createMicSession(),
+                                  session.createKeybdMouseSession(), session.createUsbSession(),
+                                  session.createClipboardSession()};
+    };
+    const std::vector<void*> first = makeAll();
+    const std::string firstClipboard = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
+    const std::vector<void*> second = makeAll();
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(first[i] && second[i] && first[i] != second[i]) << "channel " << i;
+    }
+    EXPECT_EQ(session.getKeybdMouseSession(), second[2]);
+    EXPECT_EQ(session.getClipboardSession(), second[4]);
+
+    // The first five pairs are ended, the second five stay.
+    const std::vector<TestPeer::SenderDeviceSessionPtr> devices = sender->deviceFactory()->devices();
+    ASSERT_EQ(devices.size(), 10u);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const bool kept = i >= 5;
+        EXPECT_TRUE(waitUntil([&] { return devices[i]->isConnected() == kept; }))
+            << devices[i]->kind() << (kept ? " of the second round lost" : " of the first round still paired");
+    }
+    const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
+    EXPECT_EQ(std::find(clipboards.begin(), clipboards.end(), firstClipboard), clipboards.end());
+
+    // A remake the sender refuses leaves the channel there is.
+    TestPeer::SenderScript refusing;
+    refusing.deviceRefusals["createVirtualAudioDevice"] = TestPeer::DeviceRefusal::SessionException;
+    sender->setScript(refusing);
+    EXPECT_THROW(session.createAudioSession(), ZyrCore::SessionException);
+    auto* audio = static_cast<Receiver::AudioSession*>(second[0]);
+    EXPECT_NO_THROW(audio->setEnable(true));
+    EXPECT_TRUE(devices[5]->isConnected());
+
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
 TEST(SessionChannels, nothing_is_made_on_a_session_that_is_not_connected)
 {
     LinkedSession session;
@@ -130,6 +179,54 @@ TEST(SessionChannels, a_sender_refusing_usb_leaves_no_usb_channel)
     session.disconnect(DisconnectByReceiver);
     sender->stop();
 }
+
+// A sender that answers the speaker or the microphone request with no device.
+struct EmptyAnswerCase
+{
+    const char* operation;
+    std::function<void(LinkedSession&)> create;
+    const char* message;
+};
+
+void PrintTo(const EmptyAnswerCase& c, std::ostream* out)
+{
+    *out << c.operation;
+}
+
+class SessionChannelEmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCase>
+{
+};
+
+TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_either_end)
+{
+    TestPeer::SenderScript script;
+    script.deviceRefusals[GetParam().operation] = TestPeer::DeviceRefusal::NoDevice;
+    auto sender = startSender(script);
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    try {
+        GetParam().create(session);
+        ADD_FAILURE() << "a channel without a device at the sender";
+    } catch (const ZyrCore::ReceiverSessionException& e) {
+        EXPECT_STREQ(GetParam().message, e.what());
+    }
+    EXPECT_TRUE(sender->deviceFactory()->devices().empty());
+    EXPECT_TRUE(session.getDeviceFactory()->getDeviceSessions().empty()) << "the local half is not kept";
+    // The session still makes its other channels.
+    EXPECT_NE(session.createKeybdMouseSession(), nullptr);
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpeakerAndMicrophone, SessionChannelEmptyAnswer,
+    ::testing::Values(EmptyAnswerCase{"createVirtualAudioDevice",
+                                      [](LinkedSession& s) { s.createAudioSession(); },
+                                      "unable to create virtual audio device"},
+                      EmptyAnswerCase{"createPhysicalMicDevice",
+                                      [](LinkedSession& s) { s.createMicSession(); },
+                                      "unable to create remote mic device"}),
+    [](const ::testing::TestParamInfo<EmptyAnswerCase>& info) { return std::string(info.param.operation); });
 
 TEST(SessionChannels, a_wrapper_without_device_factory_fails_with_its_creation_line)
 {
@@ -175,41 +272,24 @@ TEST(SessionChannels, audio_format_goes_to_the_sender_once_both_values_are_known
     sender->stop();
 }
 
-// A redirection driver whose devices and notices a test sets.
-class FakeUsbDriver final : public UsbDriver
+// A device for the fake redirection driver: one configuration, one interface.
+FakeUsb::DeviceScript usbDevice()
 {
-public:
-    std::vector<std::string> devices;
-    bool isRegistered() const override { return true; }
-    std::vector<std::string> listDevices() const override { return devices; }
-    bool waitForHotPlug(std::chrono::milliseconds timeout, HotPlugNotice& notice) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
-            return false;
-        notice = m_notices.front();
-        m_notices.pop_front();
-        return true;
-    }
-    void plug(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_notices.push_back(HotPlugNotice{true, path});
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<HotPlugNotice> m_notices;
-};
+    FakeUsb::DeviceScript script;
+    script.deviceDescriptor = FakeUsb::deviceDescriptor(0x1234, 0x0001, 1);
+    script.configurations.push_back(FakeUsb::ConfigurationBuilder(1).interface(0, 0).endpoint(0x81, 2, 64).build());
+    return script;
+}
 
 TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 {
+    FakeUsb::FakeUsbDriver driver;
+    std::vector<std::string> devices;
+    for (int number : {1, 2, 3}) {
+        driver.plug(number, usbDevice());
+        devices.push_back(driver.nodePath(number));
+    }
     UsbManager* manager = UsbManager::Instance();
-    auto driver = std::make_shared<FakeUsbDriver>();
-    driver->devices = {"/dev/usb-a", "/dev/usb-b", "/dev/usb-c"};
-    manager->setDriver(driver);
     EXPECT_TRUE(Receiver::UsbSession::isSupported());
     auto sender = startSender();
     LinkedSession first, second;
@@ -221,7 +301,7 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 
     first.usbEnable(true);
     EXPECT_TRUE(firstUsb->isEnabled());
-    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), driver->devices) << "plugged devices go at once";
+    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), devices) << "plugged devices go at once";
     first.usbEnable(true); // no second enumeration or connection
     second.usbEnable(true);
     EXPECT_TRUE(manager->devicesOf(secondUsb->getSessionId()).empty()) << "held devices stay where they are";
@@ -230,37 +310,66 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
     EXPECT_FALSE(firstUsb->isEnabled());
     EXPECT_TRUE(manager->devicesOf(firstUsb->getSessionId()).empty());
     EXPECT_TRUE(manager->isHotPlugEnabled());
-    driver->plug("/dev/usb-d");
+    driver.plug(4, usbDevice());
     EXPECT_TRUE(waitUntil([&] {
+        FakeUsb::announce(InjectorMsg::DeviceArrived, driver.nodePath(4), UsbPaths::socketPath());
         const std::vector<std::string> held = manager->devicesOf(secondUsb->getSessionId());
-        return std::find(held.begin(), held.end(), "/dev/usb-d") != held.end();
+        return std::find(held.begin(), held.end(), driver.nodePath(4)) != held.end();
     })) << "the other session still hears the listener";
 
     second.disconnect(DisconnectByReceiver); // the teardown switches USB off
     EXPECT_FALSE(manager->isHotPlugEnabled());
     first.disconnect(DisconnectByReceiver);
-    manager->setDriver(nullptr);
+    sender->stop();
+}
+
+TEST(SessionUsb, a_usb_channel_made_again_takes_its_devices_back_first)
+{
+    FakeUsb::FakeUsbDriver driver;
+    std::vector<std::string> devices;
+    for (int number : {5, 6}) {
+        driver.plug(number, usbDevice());
+        devices.push_back(driver.nodePath(number));
+    }
+    UsbManager* manager = UsbManager::Instance();
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    const std::string firstId = session.createUsbSession()->getSessionId();
+    session.usbEnable(true);
+    ASSERT_EQ(manager->devicesOf(firstId), devices);
+
+    Receiver::UsbSession* again = session.createUsbSession();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(manager->devicesOf(firstId).empty());
+    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_FALSE(again->isEnabled());
+    session.usbEnable(true); // the new channel takes them
+    EXPECT_EQ(manager->devicesOf(again->getSessionId()), devices);
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(manager->isHotPlugEnabled());
     sender->stop();
 }
 
 TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
 {
+    FakeUsb::FakeUsbDriver driver;
+    driver.plug(9, usbDevice());
     UsbManager* manager = UsbManager::Instance();
-    auto driver = std::make_shared<FakeUsbDriver>();
-    manager->setDriver(driver);
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
     Receiver::UsbSession* usb = session.createUsbSession();
     ASSERT_NE(usb, nullptr);
+    driver.unplug(9);
     session.usbEnable(true);
     const std::string id = usb->getSessionId();
     session.unlinkFromSender(true); // connection lost: not connected, teardown done
-    std::string path = "/dev/usb-late";
+    driver.plug(9, usbDevice());
+    std::string path = driver.nodePath(9);
     session.slotUsbDeviceConnected(path);
     EXPECT_TRUE(manager->devicesOf(id).empty());
     EXPECT_FALSE(manager->isHotPlugEnabled());
-    manager->setDriver(nullptr);
     sender->stop();
 }
 

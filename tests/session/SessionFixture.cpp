@@ -57,10 +57,11 @@ bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
     return true;
 }
 
-std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script)
+std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script,
+                                                  const TestPeer::SenderOptions& options)
 {
     facadeCommunicator();
-    std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(TestPeer::SenderOptions(), script));
+    std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
     sender->start();
     return sender;
 }

@@ -32,8 +32,9 @@ public:
 // Polls cond every 10 ms up to timeout.
 bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// A started test sender with the given script.
-std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script = TestPeer::SenderScript());
+// A started test sender with the given script and options.
+std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script = TestPeer::SenderScript(),
+                                                  const TestPeer::SenderOptions& options = TestPeer::SenderOptions());
 
 // Links session to sender and runs the GUI-thread connected step.
 void connectTo(LinkedSession& session, TestPeer::TestSender& sender);

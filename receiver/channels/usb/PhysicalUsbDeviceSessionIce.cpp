@@ -1,34 +1,25 @@
 #include "PhysicalUsbDeviceSessionIce.h"
 
-#include "DeviceSessionIceImpl.h"
+#include "Channel.h"
+#include "Logger.h"
+#include "PhysicalUsbDeviceSessionIceImpl.h"
+#include "QtString.h"
 #include "ReceiverSessionIce.h"
 #include "UsbManager.h"
-
-#include <PhysicalUsbDeviceSessionIceIntf.h>
 
 #include <Ice/Ice.h>
 
 namespace ZyrUsb {
 
-namespace {
+typedef IceUtil::RecMutex::Lock Lock;
 
-// Servant of the USB half: the sender's messages, dropped until the USB message
-// protocol lands.
-class UsbServant final : public virtual PhysicalUsbDeviceSessionIceIntf, private ZyrCore::DeviceSessionIceImpl
-{
-public:
-    explicit UsbServant(const ZyrCore::SessionIntfPtr& session) : DeviceSessionIceImpl(session) {}
-    void SendMsg(const PhysicalUsbBufferIce&, const Ice::Current&) override {}
-};
-
-} // namespace
+PhysicalUsbDeviceSessionIntf::~PhysicalUsbDeviceSessionIntf() = default;
 
 PhysicalUsbDeviceSessionIcePtr PhysicalUsbDeviceSessionIce::create(const Ice::CommunicatorPtr& communicator,
                                                                    const Ice::ObjectAdapterPtr& adapter)
 {
     PhysicalUsbDeviceSessionIcePtr session = new PhysicalUsbDeviceSessionIce(communicator, adapter);
-    session->setServant(new UsbServant(session));
-    UsbManager::Instance()->registerConnection(session->getSessionId());
+    session->setServant(new PhysicalUsbDeviceSessionIceImpl(session));
     return session;
 }
 
@@ -36,19 +27,68 @@ PhysicalUsbDeviceSessionIce::PhysicalUsbDeviceSessionIce(const Ice::Communicator
                                                          const Ice::ObjectAdapterPtr& adapter)
     : DeviceSessionIce(communicator, adapter)
 {
+    m_ownedChannel.reset(new Channel(*this));
+    m_channel = m_ownedChannel.get();
 }
 
-PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce() = default;
+PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce()
+{
+    try {
+        disconnect();
+    } catch (const IceUtil::Exception&) {
+        ZLOG_ERROR("~PhysicalUsbDeviceSessionIce - Disconnect failed");
+    }
+    // The devices' removal notices reach SendMsg now and are dropped: the
+    // session is no longer connected.
+    m_ownedChannel.reset();
+    m_channel = nullptr;
+}
 
 bool PhysicalUsbDeviceSessionIce::isSupported()
 {
-    return UsbManager::Instance()->isRegistered();
+    return UsbManager::Instance()->IsUsbSupported();
+}
+
+void PhysicalUsbDeviceSessionIce::SendMsg(std::vector<unsigned char>& msg)
+{
+    {
+        Lock lock(m_mutex);
+        if (!m_isConnected || !m_isEnabled || !m_isAlive)
+            return;
+        try {
+            usbPeer()->SendMsg(msg);
+            return;
+        } catch (const IceUtil::Exception& e) {
+            // Under the lock, so that of several threads failing at once one
+            // writes the line and the others find the session dead.
+            ZLOG_ERROR("SendMsg" << e);
+            m_isAlive = false;
+        }
+    }
+    m_channel->connection_lost();
+}
+
+VirtualUsbDeviceSessionIceIntfPrx PhysicalUsbDeviceSessionIce::usbPeer()
+{
+    if (!m_remoteOnewayPrx)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    if (m_usbPeerSource.get() != m_remoteOnewayPrx.get()) {
+        // Fixed to the pairing's connection: Ice neither sends a message again
+        // nor opens a new connection for it, where the sender's messages could
+        // not come back and a repeated transfer would do harm.
+        const Ice::ConnectionPtr connection = m_remoteOnewayPrx->ice_getCachedConnection();
+        if (!connection)
+            throw Ice::ConnectionLostException(__FILE__, __LINE__, 0);
+        m_usbPeer = VirtualUsbDeviceSessionIceIntfPrx::uncheckedCast(m_remoteOnewayPrx->ice_fixed(connection));
+        m_usbPeerSource = m_remoteOnewayPrx;
+    }
+    return m_usbPeer;
 }
 
 void PhysicalUsbDeviceSessionIce::destroy()
 {
-    UsbManager::Instance()->unregisterConnection(getSessionId());
     DeviceSessionIce::destroy();
+    m_channel->close();
 }
 
 } // namespace ZyrUsb

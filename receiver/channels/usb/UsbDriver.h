@@ -1,30 +1,35 @@
 #pragma once
 
-#include <chrono>
-#include <string>
-#include <vector>
+#include <sys/types.h>
 
-// The narrow seam to the USB redirection driver: whether the receiver is
-// registered with it, the device nodes of the redirected devices it lists, and
-// its hot-plug notices. The kernel driver is not part of this build: the default
-// driver (UsbDriver::none()) is not registered and lists nothing; tests plug in a
-// driver of their own.
-// Threads: listDevices from the caller's thread, waitForHotPlug from the
-// manager's listener thread only.
+#include <string>
+
+// The one seam between the USB redirection code and the kernel's redirection
+// driver: the system calls made on the driver's nodes (the control node and the
+// per-device nodes). current() is the system itself unless a test installed a
+// fake driver. The driver's proc files and the hot-plug socket are plain files
+// and sockets under the directories of UsbPaths.
+//
+// Every call behaves as the system call of the same name: -1 with errno set on
+// failure. poll waits until fd is readable: above 0 when it is, 0 when
+// timeoutMs passed, -1 on failure.
+// Threads: any; an implementation must take calls on one descriptor from several
+// threads at once (the dispatch, request and response threads of a device).
 class UsbDriver
 {
 public:
-    struct HotPlugNotice
-    {
-        bool plugged = false;   // true: plugged in, false: removed
-        std::string devicePath; // the device node
-    };
-
     virtual ~UsbDriver();
-    virtual bool isRegistered() const = 0;
-    // The device nodes of the redirected devices; throws std::runtime_error when
-    // the driver's list cannot be read.
-    virtual std::vector<std::string> listDevices() const = 0;
-    // Waits up to timeout for the next notice; false when none came.
-    virtual bool waitForHotPlug(std::chrono::milliseconds timeout, HotPlugNotice& notice) = 0;
+
+    virtual int open(const std::string& path, int flags) = 0;
+    virtual int close(int fd) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
+    virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
+    virtual ssize_t write(int fd, const void* buffer, size_t size) = 0;
+    virtual int poll(int fd, int timeoutMs) = 0;
+
+    // The driver the USB code uses now.
+    static UsbDriver& current();
+    // Makes driver the current one; nullptr restores the system. Tests only,
+    // while no USB object that holds a node is alive. The caller keeps ownership.
+    static void install(UsbDriver* driver);
 };

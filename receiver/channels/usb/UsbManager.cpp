@@ -1,187 +1,337 @@
 #include "UsbManager.h"
 
+#include "CAutoLock.h"
+#include "CMutex.h"
+#include "Connection.h"
+#include "DriverAbi.h"
+#include "IUsbChannel.h"
+#include "InjectorThread.h"
 #include "Logger.h"
-#include "QtString.h"
+#include "UsbDriver.h"
+#include "UsbPaths.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-UsbDriver::~UsbDriver() = default;
+#include <cstdlib>
+#include <fstream>
+
+using ZyrUtilities::utf8;
 
 namespace {
+const char* const RegisterText = "virtual void UsbManager::Register()";
+const char* const EnumerateText = "virtual void UsbManager::EnumerateDevices()";
+const char* const WaitText = "virtual void UsbManager::Wait()";
+const char* const RemoveAllText = "virtual void UsbManager::RemoveAllDevices(const std::string&)";
+const char* const RemoveDeviceText = "virtual void UsbManager::RemoveDevice(std::string&)";
+const char* const AddDeviceText = "virtual void UsbManager::AddDevice(std::string&, const std::string&)";
+const char* const CheckText = "virtual int UsbManager::CheckForDevice(std::string&)";
+const char* const RemoveConnectionText = "virtual void UsbManager::RemoveConnection(Channel&)";
+const char* const AddConnectionText = "virtual Connection* UsbManager::AddConnection(Channel&)";
 
-// No redirection driver in this build: not registered, no devices, no notices.
-class NoUsbDriver final : public UsbDriver
+bool isDirectory(const std::string& path)
 {
-public:
-    bool isRegistered() const override { return false; }
-    std::vector<std::string> listDevices() const override { return {}; }
-    bool waitForHotPlug(std::chrono::milliseconds timeout, HotPlugNotice&) override
-    {
-        std::this_thread::sleep_for(timeout);
-        return false;
-    }
-};
-
-// How long the listener waits for a notice before it looks at its stop flag.
-const std::chrono::milliseconds ListenSlice(50);
-
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 } // namespace
+
+std::atomic<UsbManager*> UsbManager::m_instance{nullptr};
 
 UsbManager* UsbManager::Instance()
 {
-    static UsbManager* manager = new UsbManager();
-    return manager;
+    if (UsbManager* manager = m_instance.load(std::memory_order_acquire))
+        return manager;
+    static CMutex mutex;
+    static bool exitHandlerRegistered = false;
+    CAutoLock lock(mutex);
+    if (!m_instance.load(std::memory_order_relaxed)) {
+        m_instance.store(new UsbManager(), std::memory_order_release);
+        if (!exitHandlerRegistered) {
+            std::atexit(&UsbManager::Destroy);
+            exitHandlerRegistered = true;
+        }
+    }
+    return m_instance.load(std::memory_order_relaxed);
 }
 
-UsbManager::UsbManager() : m_driver(std::make_shared<NoUsbDriver>())
+void UsbManager::Destroy()
 {
-    ZLOG_DEBUG("UsbManager::UsbManager: no USB redirection driver is registered");
+    delete m_instance.load(std::memory_order_acquire);
+}
+
+UsbManager::UsbManager()
+{
+    Register();
 }
 
 UsbManager::~UsbManager()
 {
-    HotPlugEnable(false);
+    Disable();
+    {
+        CAutoLock lock(m_connections);
+        for (Connection* connection : m_connections)
+            delete connection;
+        m_connections.clear();
+    }
+    m_instance.store(nullptr, std::memory_order_release);
+    UnRegister();
 }
 
-void UsbManager::setDriver(std::shared_ptr<UsbDriver> driver)
+void UsbManager::Register()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_driver = driver ? std::move(driver) : std::make_shared<NoUsbDriver>();
-}
-
-bool UsbManager::isRegistered() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_driver->isRegistered();
-}
-
-void UsbManager::registerConnection(const std::string& sessionId)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_connections[sessionId];
-}
-
-void UsbManager::unregisterConnection(const std::string& sessionId)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_connections.erase(sessionId);
-}
-
-std::string UsbManager::holderOf(const std::string& devicePath) const
-{
-    for (const auto& connection : m_connections)
-        if (connection.second.count(devicePath))
-            return connection.first;
-    return std::string();
-}
-
-void UsbManager::AddDevice(const std::string& devicePath, const std::string& sessionId)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto connection = m_connections.find(sessionId);
-    if (connection == m_connections.end()) {
-        ZLOG_ERROR("UsbManager::AddDevice: no USB connection " << ZyrUtilities::utf8(sessionId));
+    m_driverFd = -1;
+    m_supported = false;
+    if (!isDirectory(UsbPaths::procDirectory()))
+        return;
+    m_system = &UsbDriver::current();
+    const int fd = m_system->open(UsbPaths::devicePrefix(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
+        ZLOG_ERROR(RegisterText << " - failed to open ostrelusb");
         return;
     }
-    if (holderOf(devicePath).empty())
-        connection->second.insert(devicePath);
+    m_driverFd = fd;
+    DriverAbi::OwnerBlock owner{};
+    if (m_system->ioctl(m_driverFd, DriverAbi::OwnerQuery, &owner) != 0)
+        return;
+    m_supported = owner.pid == static_cast<std::int32_t>(::getpid());
 }
 
-void UsbManager::RemoveDevice(const std::string& devicePath)
+void UsbManager::UnRegister()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& connection : m_connections)
-        connection.second.erase(devicePath);
+    if (m_driverFd >= 0)
+        m_system->close(m_driverFd);
+    m_driverFd = -1;
+    m_supported = false;
+}
+
+Connection* UsbManager::AddConnection(IUsbChannel& channel)
+{
+    CAutoLock lock(m_connections);
+    try {
+        for (Connection* connection : m_connections)
+            if (connection->identity(channel))
+                return nullptr;
+    } catch (...) {
+        ZLOG_ERROR(AddConnectionText << " - failed identity check");
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<Connection> connection(new Connection(channel));
+        m_connections.push_back(connection.get());
+        return connection.release();
+    } catch (...) {
+        ZLOG_ERROR(AddConnectionText << " - failed to make a new connection");
+        return nullptr;
+    }
+}
+
+void UsbManager::RemoveConnection(IUsbChannel& channel)
+{
+    CAutoLock lock(m_connections);
+    // The channel's own connection: a second channel of the same session id was
+    // refused a connection and must not take the first one's away.
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (&(*it)->get_channel() != &channel)
+            continue;
+        Connection* connection = *it;
+        m_connections.erase(it);
+        try {
+            delete connection;
+        } catch (...) {
+            ZLOG_ERROR(RemoveConnectionText << " - failed to remove connection");
+        }
+        return;
+    }
+}
+
+Connection* UsbManager::connectionOf(const std::string& sessionId)
+{
+    for (Connection* connection : m_connections)
+        if (connection->identity(sessionId))
+            return connection;
+    return nullptr;
+}
+
+void UsbManager::AddDevice(const std::string& path, const std::string& sessionId)
+{
+    CAutoLock lock(m_connections);
+    try {
+        for (Connection* connection : m_connections)
+            if (connection->identify_device(path))
+                return;
+    } catch (...) {
+        ZLOG_ERROR(AddDeviceText << " - failed device identify");
+        return;
+    }
+    Connection* connection = nullptr;
+    try {
+        connection = connectionOf(sessionId);
+    } catch (...) {
+        ZLOG_ERROR(AddDeviceText << " - failed device identity");
+        return;
+    }
+    if (!connection)
+        return;
+    try {
+        connection->add_device(path);
+    } catch (...) {
+        ZLOG_ERROR(AddDeviceText << " - failed to add device " << utf8(path));
+    }
+}
+
+void UsbManager::RemoveDevice(const std::string& path)
+{
+    CAutoLock lock(m_connections);
+    for (Connection* connection : m_connections) {
+        try {
+            if (!connection->identify_device(path))
+                continue;
+        } catch (...) {
+            ZLOG_ERROR(RemoveDeviceText << " - failed device identify");
+            return;
+        }
+        try {
+            connection->delete_device(path);
+        } catch (...) {
+            ZLOG_ERROR(RemoveDeviceText << " - failed to delete device " << utf8(path));
+        }
+        return;
+    }
 }
 
 void UsbManager::RemoveAllDevices(const std::string& sessionId)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto connection = m_connections.find(sessionId);
-    if (connection == m_connections.end()) {
-        ZLOG_ERROR("UsbManager::RemoveAllDevices: no USB connection " << ZyrUtilities::utf8(sessionId));
+    CAutoLock lock(m_connections);
+    Connection* connection = nullptr;
+    try {
+        connection = connectionOf(sessionId);
+    } catch (...) {
+        ZLOG_ERROR(RemoveAllText << " - failed channel identity");
         return;
     }
-    connection->second.clear();
+    if (!connection) {
+        ZLOG_ERROR(RemoveAllText << " - failed to find channel");
+        return;
+    }
+    try {
+        connection->delete_all_devices();
+    } catch (...) {
+        ZLOG_ERROR(RemoveAllText << " - failed to delete devices");
+    }
+}
+
+int UsbManager::CheckForDevice(const std::string& path)
+{
+    CAutoLock lock(m_connections);
+    try {
+        for (Connection* connection : m_connections)
+            if (connection->identify_device(path))
+                return 1;
+    } catch (...) {
+        ZLOG_ERROR(CheckText << " - failed device identify");
+        return 1;
+    }
+    return 0;
 }
 
 void UsbManager::EnumerateDevices()
 {
-    std::vector<std::string> unheld;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        try {
-            for (const std::string& path : m_driver->listDevices())
-                if (holderOf(path).empty())
-                    unheld.push_back(path);
-        } catch (const std::exception& e) {
-            ZLOG_ERROR("UsbManager::EnumerateDevices: cannot read the device list: " << ZyrUtilities::utf8(e.what()));
-            return;
-        }
+    std::ifstream list(UsbPaths::procDirectory() + "devices");
+    if (!list) {
+        ZLOG_ERROR(EnumerateText << " - failed to find usb_remote proc file");
+        return;
     }
-    for (std::string& path : unheld)
+    const std::string prefix = UsbPaths::devicePrefix();
+    std::string line;
+    while (std::getline(list, line)) {
+        std::string path = prefix + line;
+        // The driver writes one device number per line; anything else names no node of its.
+        if (!UsbPaths::isDeviceNode(path))
+            continue;
+        if (CheckForDevice(path) == 0)
+            SignalAddDev(path);
+    }
+}
+
+void UsbManager::SignalAddDev(std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> announcing(m_noticeMutex);
         emit UsbDeviceConnected(path);
+    }
+    ZLOG_INFO("Signaled connect of USB Device at " << utf8(path));
+}
+
+void UsbManager::SignalDeleteDev(std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> announcing(m_noticeMutex);
+        emit UsbDeviceDisconnected(path);
+    }
+    ZLOG_INFO("Signaled disconnect of USB Device at " << utf8(path));
+}
+
+void UsbManager::waitForNoticeInProgress()
+{
+    std::lock_guard<std::mutex> announcing(m_noticeMutex);
 }
 
 void UsbManager::HotPlugEnable(bool on)
 {
+    if (on)
+        Enable();
+    else
+        Disable();
+}
+
+void UsbManager::Enable()
+{
     std::lock_guard<std::mutex> lock(m_hotPlugMutex);
-    if (on) {
-        if (m_listener.joinable())
-            return;
-        m_stopListener = false;
-        m_listener = std::thread([this] { listen(); });
+    if (m_injector)
         return;
-    }
-    if (!m_listener.joinable())
+    std::unique_ptr<InjectorThread> injector(new InjectorThread(*this));
+    injector->start(); // a thread that did not start is not kept
+    m_injector = std::move(injector);
+}
+
+void UsbManager::Disable()
+{
+    std::lock_guard<std::mutex> lock(m_hotPlugMutex);
+    if (!m_injector)
         return;
-    m_stopListener = true;
-    m_listener.join();
+    m_injector->HaltThread();
+    m_injector->wait();
+    m_injector.reset();
 }
 
 bool UsbManager::isHotPlugEnabled() const
 {
     std::lock_guard<std::mutex> lock(m_hotPlugMutex);
-    return m_listener.joinable() && !m_stopListener;
+    return m_injector != nullptr;
 }
 
-void UsbManager::waitForNoticeInProgress()
+std::string UsbManager::DeviceInfoFileName(const std::string& path) const
 {
-    std::lock_guard<std::mutex> lock(m_noticeMutex);
+    return UsbPaths::procDirectory() + path.substr(UsbPaths::devicePrefix().size());
 }
 
-void UsbManager::listen()
+void UsbManager::Wait()
 {
-    while (!m_stopListener) {
-        std::shared_ptr<UsbDriver> driver;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            driver = m_driver;
-        }
-        UsbDriver::HotPlugNotice notice;
+    CAutoLock lock(m_connections);
+    for (Connection* connection : m_connections) {
         try {
-            if (!driver->waitForHotPlug(ListenSlice, notice))
-                continue;
-            std::lock_guard<std::mutex> announcing(m_noticeMutex);
-            if (m_stopListener)
-                return;
-            if (notice.plugged)
-                emit UsbDeviceConnected(notice.devicePath);
-            else
-                emit UsbDeviceDisconnected(notice.devicePath);
-        } catch (const std::exception& e) {
-            ZLOG_ERROR("UsbManager::listen: " << ZyrUtilities::utf8(e.what()));
+            connection->wait();
         } catch (...) {
-            ZLOG_ERROR("UsbManager::listen: unexpected exception");
+            ZLOG_ERROR(WaitText << " - failed waiting");
         }
     }
 }
 
-std::vector<std::string> UsbManager::devicesOf(const std::string& sessionId) const
+std::vector<std::string> UsbManager::devicesOf(const std::string& sessionId)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto connection = m_connections.find(sessionId);
-    if (connection == m_connections.end())
-        return {};
-    return std::vector<std::string>(connection->second.begin(), connection->second.end());
+    CAutoLock lock(m_connections);
+    Connection* connection = connectionOf(sessionId);
+    return connection ? connection->device_paths() : std::vector<std::string>();
 }

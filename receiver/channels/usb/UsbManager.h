@@ -1,63 +1,88 @@
 #pragma once
 
-#include "UsbDriver.h"
+#include "SafeList.h"
 
 #include <QObject>
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-// The process-wide USB redirection manager: it asks the redirection driver for
-// the redirected devices, announces plugged and removed devices (UsbDeviceConnected
-// and UsbDeviceDisconnected, with the device node), and ties each device to the
-// USB connection of one USB device session, keyed by that session's id.
-// Threads: Instance() from any thread; the signals are emitted on the thread of
-// EnumerateDevices and on the hot-plug listener thread; every other operation
-// from any thread, under the manager's mutex. Lives until the process ends.
+class Connection;
+class InjectorThread;
+class IUsbChannel;
+class UsbDriver;
+
+// The process-wide hub of USB redirection. At creation it opens the
+// redirection driver's control node and asks whether this process owns the
+// driver (IsUsbSupported). It keeps one Connection per USB device session
+// (AddConnection and RemoveConnection, by its channel), lends each redirected
+// device (named by its node path, such as /dev/ostrelusb3) to the connection of
+// exactly one session, and announces devices as the signals UsbDeviceConnected
+// and UsbDeviceDisconnected: on request from the driver's device list
+// (EnumerateDevices) and, while hot-plug is on, from the hot-plug socket.
+//
+// A receiver session with USB on connects its slots to the two signals with
+// direct connections, calls EnumerateDevices, then HotPlugEnable(true); its
+// slots answer with AddDevice and RemoveDevice.
+//
+// Threads: Instance from any thread (the receiver makes the manager at
+// start-up on the main thread). Every other operation from any thread: one lock
+// guards the connection list, taken before a connection's device-list lock.
+// The signals are emitted with no lock held, on the thread of EnumerateDevices,
+// on the hot-plug listener thread and on the dispatch thread of a session whose
+// sender gives a device back; the path they carry lives for the emission only.
+// Ownership: the manager owns its connections and listener; it lives from the
+// first Instance() until Destroy() (registered to run at process exit).
 class UsbManager final : public QObject
 {
     Q_OBJECT
 
 public:
     static UsbManager* Instance();
+    // Deletes the manager; the next Instance() makes a new one, which registers
+    // with the driver afresh (tests).
+    static void Destroy();
     ~UsbManager() override;
 
-    // Replaces the driver seam (start-up or tests). Not while hot-plug runs.
-    void setDriver(std::shared_ptr<UsbDriver> driver);
-    // Whether the manager is registered with the redirection driver.
-    bool isRegistered() const;
+    bool IsUsbSupported() const { return m_supported; }
 
-    // A USB device session's connection, made when the session is and dropped
-    // with it; dropping it takes its devices back.
-    void registerConnection(const std::string& sessionId);
-    void unregisterConnection(const std::string& sessionId);
-
-    // Hands the device at devicePath to the connection of sessionId, unless
-    // another connection holds it; an unknown connection is logged at ERROR.
-    void AddDevice(const std::string& devicePath, const std::string& sessionId);
-    // Takes the device away from the connection that holds it.
-    void RemoveDevice(const std::string& devicePath);
-    // Takes every device away from that connection; failures are logged.
+    // A connection for the channel's session; none when the session has one already.
+    Connection* AddConnection(IUsbChannel& channel);
+    // Destroys the channel's own connection and with it its devices.
+    void RemoveConnection(IUsbChannel& channel);
+    // Lends the device at path to the connection of sessionId, unless some
+    // connection holds it already; nothing happens for an unknown sessionId.
+    void AddDevice(const std::string& path, const std::string& sessionId);
+    void RemoveDevice(const std::string& path);
     void RemoveAllDevices(const std::string& sessionId);
-    // Announces every listed device that no connection holds; a list that cannot
-    // be read is logged at ERROR and nothing is announced.
+    // 1 when some connection holds the device at path, else 0.
+    int CheckForDevice(const std::string& path);
+    // Announces every device in the driver's list that no connection holds.
     void EnumerateDevices();
-    // On: starts the hot-plug listener unless it runs. Off: stops it and waits
-    // for its end (nothing when none runs). Never from the listener thread.
+    // Emit UsbDeviceConnected or UsbDeviceDisconnected and log the notice.
+    void SignalAddDev(std::string& path);
+    void SignalDeleteDev(std::string& path);
+    // On: starts the hot-plug listener unless it runs (a failure to start
+    // throws ZyrUtilities::SysException). Off: stops and joins it. Never from
+    // the listener thread.
     void HotPlugEnable(bool on);
+    void Enable();
+    void Disable();
     bool isHotPlugEnabled() const;
-    // Returns once no hot-plug notice is being announced: a receiver that has
-    // disconnected from the signals is not called after it returns.
+    // Returns once no notice is being announced, so that a receiver which has
+    // disconnected from the signals is not called afterwards. Never from a slot.
     void waitForNoticeInProgress();
 
-    // The devices a connection holds, in device-node order.
-    std::vector<std::string> devicesOf(const std::string& sessionId) const;
+    // The device's entry in the driver's proc directory; throws
+    // std::out_of_range for a path shorter than the device prefix.
+    std::string DeviceInfoFileName(const std::string& path) const;
+    void Wait();
+    void UnRegister();
+    // The devices a session's connection holds, in the order they were added.
+    std::vector<std::string> devicesOf(const std::string& sessionId);
 
 signals:
     void UsbDeviceConnected(std::string& devicePath);
@@ -65,15 +90,17 @@ signals:
 
 private:
     UsbManager();
-    void listen();
-    // The connection that holds devicePath, or empty. Under m_mutex.
-    std::string holderOf(const std::string& devicePath) const;
+    void Register();
+    // The connection of sessionId; the caller holds the list lock.
+    Connection* connectionOf(const std::string& sessionId);
 
-    mutable std::mutex m_mutex;
-    std::shared_ptr<UsbDriver> m_driver;
-    std::map<std::string, std::set<std::string>> m_connections; // session id -> device nodes
-    mutable std::mutex m_hotPlugMutex;                          // the listener's start and stop
-    std::thread m_listener;
-    std::atomic<bool> m_stopListener{false};
-    std::mutex m_noticeMutex; // held while the listener announces one notice
+    static std::atomic<UsbManager*> m_instance;
+
+    SafeList<Connection*> m_connections;
+    mutable std::mutex m_hotPlugMutex; // guards m_injector
+    std::unique_ptr<InjectorThread> m_injector;
+    std::mutex m_noticeMutex; // held while a notice is announced
+    UsbDriver* m_system = nullptr; // the seam the control node was opened through
+    int m_driverFd = -1;
+    bool m_supported = false;
 };

@@ -1,0 +1,3 @@
+#include "IUsbChannel.h"
+
+IUsbChannel::~IUsbChannel() = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One request of the outside program that announces USB devices, read whole
+// (268 bytes, the machine's own byte order) from the hot-plug socket.
+struct InjectorMsg
+{
+    enum Type : std::int32_t { DeviceArrived = 0, NoAction = 1, DeviceRemoved = 2 };
+
+    char reserved[8]; // not read
+    std::int32_t type;
+    char devicePath[256]; // NUL-terminated within the field
+};
+
+static_assert(sizeof(InjectorMsg) == 268, "hot-plug request");
+static_assert(offsetof(InjectorMsg, type) == 8 && offsetof(InjectorMsg, devicePath) == 12, "hot-plug request");

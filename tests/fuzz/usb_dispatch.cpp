@@ -1,0 +1,126 @@
+// Feeds arbitrary sender messages to a USB connection that holds one configured
+// device of the fake redirection driver. The input is a run of messages, each
+// led by its length in two bytes (little-endian). Every reply must fit its
+// block; the device's queues must drain once the messages are handled.
+#include "Connection.h"
+#include "DescriptorBuilder.h"
+#include "Device.h"
+#include "FakeUsbDriver.h"
+#include "IUsbChannel.h"
+#include "Logger.h"
+#include "UsbProtocolMsg.h"
+#include "UsbWire.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Drops what the core sends, after checking it could be sent.
+class CheckingChannel final : public IUsbChannel
+{
+public:
+    const std::string& get_identity() const override { return m_identity; }
+    void SendMsg(UsbProtocolMsg& msg) override
+    {
+        if (msg.GetMsgSize() > msg.GetBlockSize() || msg.GetMsgSize() < UsbWire::HeaderSize)
+            __builtin_trap(); // a reply that would be sent past its block, or without a header
+    }
+
+private:
+    const std::string m_identity = "fuzz";
+};
+
+std::vector<std::uint8_t> selectConfiguration()
+{
+    using namespace UsbWire;
+    const std::size_t urbLength = Urb::ConfigurationInterfaces + 88 + 56;
+    std::vector<std::uint8_t> bytes(UrbAt + urbLength + 9, 0);
+    put32(bytes.data() + MsgSizeAt, static_cast<std::uint32_t>(bytes.size()));
+    put32(bytes.data() + MsgTypeAt, WdmMessage);
+    put32(bytes.data() + WdmDeviceNumAt, 3);
+    unsigned char* urb = bytes.data() + UrbAt;
+    put16(urb + Urb::Length, static_cast<std::uint16_t>(urbLength));
+    put16(urb + Urb::Function, SelectConfiguration);
+    put64(urb + Urb::ConfigurationDescriptor, urbLength);
+    put16(urb + Urb::ConfigurationInterfaces, 88);
+    put16(urb + Urb::ConfigurationInterfaces + 88, 56);
+    urb[Urb::ConfigurationInterfaces + 88 + 2] = 1;
+    urb[urbLength + 5] = 1; // bConfigurationValue
+    return bytes;
+}
+
+struct Rig
+{
+    Rig() : fake(driver.plug(3, script())), connection(channel)
+    {
+        fake.setInstantIn(true);
+        connection.add_device(FakeUsb::FakeUsbDriver::nodePath(3));
+    }
+
+    static FakeUsb::DeviceScript script()
+    {
+        FakeUsb::DeviceScript device;
+        device.deviceDescriptor = FakeUsb::deviceDescriptor(0x046d, 0xc52b, 1);
+        device.configurations.push_back(FakeUsb::ConfigurationBuilder(1)
+                                            .interface(0, 0)
+                                            .endpoint(0x81, 2, 512)
+                                            .endpoint(0x02, 2, 512)
+                                            .interface(0, 1)
+                                            .endpoint(0x83, 1, 1024, 1)
+                                            .endpoint(0x04, 1, 1024, 1)
+                                            .interface(1, 0, 3, 1, 1)
+                                            .endpoint(0x85, 3, 8, 10)
+                                            .build());
+        return device;
+    }
+
+    void dispatch(const std::uint8_t* bytes, std::size_t size)
+    {
+        connection.dispatch(new UsbProtocolMsg(bytes, size));
+    }
+
+    // Selects the configuration again (an input may have left the request
+    // threads stopped) and waits until the device's queues are empty, so one
+    // input cannot pile up work for the next.
+    void settle(const std::vector<std::uint8_t>& configure)
+    {
+        dispatch(configure.data(), configure.size());
+        Device* device = connection.get_device(3);
+        if (!device)
+            return;
+        for (int turn = 0; turn < 400; ++turn) {
+            if (device->get_req_queue().size() == 0 && device->get_resp_queue().size() == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        fake.forget();
+    }
+
+    FakeUsb::FakeUsbDriver driver;
+    FakeUsb::FakeUsbDevice& fake;
+    CheckingChannel channel;
+    Connection connection;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    g_logger.setLevel(0);
+    static Rig rig; // one device for the whole run, its threads ended and its files removed at exit
+    const std::vector<std::uint8_t> configure = selectConfiguration();
+    rig.dispatch(configure.data(), configure.size());
+    for (std::size_t at = 0; at + 2 <= size;) {
+        const std::size_t length = data[at] | (data[at + 1] << 8);
+        at += 2;
+        const std::size_t take = length < size - at ? length : size - at;
+        rig.dispatch(data + at, take);
+        at += take;
+    }
+    rig.settle(configure);
+    return 0;
+}
