@@ -18,6 +18,7 @@
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
 #include "QtString.h"
+#include "ReceiverCommunicator.h"
 #include "ReceiverProgramInfo.h"
 #include "SettingKeys.h"
 #include "ShutdownEvents.h"
@@ -108,7 +109,7 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
     const std::string name = ReceiverProgramInfo::Instance()->getProductName().toUtf8().toStdString();
     int status = 0;
     try {
-        m_communicator = Ice::initialize(data);
+        m_communicator = initializeReceiverCommunicator(data);
         setupSignalHandler();
         status = run(argc, argv);
     } catch (const Ice::Exception& e) {
@@ -404,6 +405,10 @@ int ReceiverApplication::run(int argc, char** argv)
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
+        // Widgets draw with the raster engine alone (the session windows draw
+        // with Xlib): without this Qt loads the X server's OpenGL stack for the
+        // first window, which takes longer than the rest of the start.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
