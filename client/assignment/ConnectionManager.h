@@ -34,7 +34,6 @@ class AssignmentDoneEvent;
 class AssignmentFoundEvent;
 class AssignmentManager;
 class ConnectionThread;
-class CxAssignmentQueue;
 class CxConfiguration;
 struct DispatchRecord;
 class IConnectionHost;
