@@ -1,5 +1,6 @@
 #include "UserProperties.h"
 
+#include "FileWrite.h"
 #include "Globals.h"
 #include "Logger.h"
 #include "SettingKeys.h"
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Receiver {
 
@@ -156,6 +159,12 @@ const QRegularExpression& unsavedSessionName()
 {
     static const QRegularExpression re(QStringLiteral(
         "Session\\.[0-9]+\\.(Hostname|Username|Password|PasswordFormat|IsConnectOnStartup)\\z"));
+    return re;
+}
+
+const QRegularExpression& sessionPasswordName()
+{
+    static const QRegularExpression re(QStringLiteral("Session\\.[0-9]+\\.Password\\z"));
     return re;
 }
 
@@ -310,6 +319,23 @@ bool UserProperties::setProperty(std::string name, std::string value)
     guard.unlock();
     property->slotSetValue(value);
     return true;
+}
+
+void UserProperties::save(const std::string& path)
+{
+    std::string text;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_tableLock);
+        for (const auto& entry : *this) {
+            if (!sessionPasswordName().match(QString::fromUtf8(entry.first.c_str())).hasMatch())
+                text += entry.second->getId() + "=" + entry.second->valueText() + "\n";
+        }
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ZyrUtilities::writeWhole(fd, text);
+    ::close(fd);
 }
 
 bool UserProperties::parseProperty(const QString& input)
