@@ -381,6 +381,26 @@ TEST_F(AutomationServants, connect_reports_each_step_and_the_handler_answers_the
     EXPECT_EQ(m_events.lines().size(), 1u);
 }
 
+TEST_F(AutomationServants, the_handler_answers_a_pam_conversation_message_by_message)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script;
+    script.methods = {SecurityNS::PamLogon};
+    script.pamConversation = {{{{Receiver::PamMessagePromptEchoOn, "login:"},
+                                {Receiver::PamMessagePromptEchoOff, "Password:"}},
+                               {"someone", "pam-pw-4"}}};
+    TestPeer::TestSender& sender = startSender(script);
+    m_answers->pamResponses = {{"login:", "someone"}, {"Password:", "pam-pw-4"}};
+    const ZyrTralvic::IIceSessionPrx session = newSession();
+    session->AddEventHandler(handler());
+    session->HideAuthenticationDialogs();
+    connect(session, sender);
+    const std::vector<std::string> lines = m_events.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "OnPromptPamResponse 1 login:"), 1) << ::testing::PrintToString(lines);
+    EXPECT_LT(indexOf(lines, "OnPromptPamResponse 1 login:"), indexOf(lines, "OnPromptPamResponse 0 Password:"));
+    EXPECT_LT(indexOf(lines, "OnPromptPamResponse 0 Password:"), indexOf(lines, "OnConnected"));
+}
+
 TEST_F(AutomationServants, connect_while_connecting_is_pending_and_another_host_ends_the_connection_first)
 {
     REQUIRE_X_DISPLAY();
@@ -499,6 +519,10 @@ TEST_F(AutomationServants, virtual_display_reads_and_sets_the_senders_size_only_
             EXPECT_EQ(e.ice_id(), std::string("::ZyrTralvic::") + r.expected);
         }
     }
+
+    // A sender that cannot be asked: no size made up.
+    sender.updateScript([](SenderScript& script) { script.missingOperations.insert("getDisplayProperties"); });
+    EXPECT_THROW(other->GetResolution(width, height), ZyrTralvic::IIceFailedException);
 
     callPumping([&] { session->Disconnect(); });
     EXPECT_THROW(other->GetResolution(width, height), ZyrTralvic::IIcePendingException);

@@ -101,7 +101,8 @@ public:
     {
         m_log.add("OnPromptPamResponse " + std::to_string(static_cast<int>(style)) + " " + message);
         m_answers->waitUntilReleased();
-        response = m_answers->pamResponse;
+        const auto listed = m_answers->pamResponses.find(message);
+        response = listed != m_answers->pamResponses.end() ? listed->second : m_answers->pamResponse;
     }
 
 private:

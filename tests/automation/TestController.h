@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +43,8 @@ public:
     bool ok = true;
     std::string user;
     std::string password;
-    std::string pamResponse;
+    std::string pamResponse;                         // for any PAM message not listed below
+    std::map<std::string, std::string> pamResponses; // by PAM message text
 
     void hold();
     void release();
