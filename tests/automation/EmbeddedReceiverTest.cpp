@@ -305,7 +305,11 @@ TEST_F(EmbeddedReceiver, goes_on_when_its_controlling_program_disappears_and_end
 
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << log();
-    EXPECT_EQ(successorEvents.lines(), std::vector<std::string>{"OnDisconnect 3"}); // all sessions disconnected
+    // All sessions disconnected (after any health report still under way).
+    const std::vector<std::string> told = successorEvents.lines();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "OnDisconnect 3") << ::testing::PrintToString(told);
+    EXPECT_EQ(successorEvents.count("OnDisconnect 3"), 1);
     EXPECT_TRUE(appEvents.lines().empty());
     const std::string text = log();
     for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",

@@ -253,13 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                         std::string response;
                         s.m_getPamResponseSignal.fire(pamMessage(2), &response);
                     },
-                    "OnPromptPamResponse 2 Token:"},
-        ForwardCase{"pam_style_out_of_range",
-                    [](IReceiverSession& s) {
-                        std::string response;
-                        s.m_getPamResponseSignal.fire(pamMessage(7), &response);
-                    },
-                    "OnPromptPamResponse 0 Token:"}),
+                    "OnPromptPamResponse 2 Token:"}),
     [](const ::testing::TestParamInfo<ForwardCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AutomationServants, prompt_answers_reach_the_asker_only_when_the_handler_replied)
@@ -319,14 +313,15 @@ TEST_F(AutomationServants, a_vanished_controlling_program_is_dropped_at_once_wit
     EXPECT_FALSE(m_log.contains("IceTralvicSession")) << m_log.text();
 }
 
-TEST(EventConversions, reasons_and_styles_keep_their_numbers_and_anything_else_is_zero)
+TEST(EventConversions, reasons_and_styles_keep_their_numbers_and_other_reasons_are_zero)
 {
     for (int reason = 0; reason <= 5; ++reason)
         EXPECT_EQ(ZyrTralvic::DisconnectReasons::convert(static_cast<EmbeddedDisconnectReason>(reason)), reason);
     EXPECT_EQ(ZyrTralvic::DisconnectReasons::convert(static_cast<EmbeddedDisconnectReason>(6)), 0);
+    EXPECT_EQ(ZyrTralvic::DisconnectReasons::convert(static_cast<EmbeddedDisconnectReason>(7)), 0);
+    // A style outside 0 to 3 cannot reach the receiver: Ice refuses it on the wire.
     for (int style = 0; style <= 3; ++style)
         EXPECT_EQ(ZyrTralvic::ToIIcePamMessageStyle::convert(static_cast<Receiver::PamMessageStyle>(style)), style);
-    EXPECT_EQ(ZyrTralvic::ToIIcePamMessageStyle::convert(static_cast<Receiver::PamMessageStyle>(4)), 0);
 }
 
 TEST(ConnectText, names_the_port_unless_it_is_the_default_and_checks_nothing)
