@@ -57,7 +57,7 @@ private:
     {
         m_factory->record(operation);
         const IceUtil::Handle<Device> device = m_factory->make<Device>(operation);
-        return answer<Proxy>(device);
+        return device ? answer<Proxy>(device) : Proxy();
     }
 
     SenderDeviceFactory* m_factory; // kept alive by the servant's session handle
@@ -94,7 +94,7 @@ void SenderDeviceFactory::record(const std::string& operation, const std::string
     m_state.log.add("DeviceFactory." + operation, arguments);
 }
 
-void SenderDeviceFactory::refuseIfScripted(const std::string& operation)
+bool SenderDeviceFactory::refuseIfScripted(const std::string& operation)
 {
     DeviceRefusal refusal = DeviceRefusal::None;
     {
@@ -107,6 +107,7 @@ void SenderDeviceFactory::refuseIfScripted(const std::string& operation)
         throw ZyrCore::SessionAuthorizeException();
     if (refusal == DeviceRefusal::SessionException)
         throw ZyrCore::SessionException();
+    return refusal != DeviceRefusal::NoDevice;
 }
 
 Ice::ObjectPrx SenderDeviceFactory::enter(const SenderDeviceSessionPtr& device)

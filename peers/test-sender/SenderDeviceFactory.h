@@ -29,7 +29,8 @@ public:
     ZyrCore::SenderSessionIceIntfPrx listen();
 
     // Makes, registers and lists one device of kind T (a SenderDevices class) for
-    // the create operation `operation`; throws the scripted refusal, if any.
+    // the create operation `operation`; throws the scripted refusal, if any, and
+    // makes none (null) when the script answers the operation with no device.
     template <class T> IceUtil::Handle<T> make(const std::string& operation);
 
     // Writes "DeviceFactory.<operation>" to the call log.
@@ -52,8 +53,9 @@ public:
 private:
     SenderDeviceFactory(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
                         SenderState& state);
-    // Throws SessionException or SessionAuthorizeException when the script says so.
-    void refuseIfScripted(const std::string& operation);
+    // Throws SessionException or SessionAuthorizeException when the script says
+    // so; false when it has the operation answered with no device.
+    bool refuseIfScripted(const std::string& operation);
     // Registers device, lists it and answers its proxy.
     Ice::ObjectPrx enter(const SenderDeviceSessionPtr& device);
 
@@ -65,7 +67,8 @@ typedef IceUtil::Handle<SenderDeviceFactory> SenderDeviceFactoryPtr;
 
 template <class T> IceUtil::Handle<T> SenderDeviceFactory::make(const std::string& operation)
 {
-    refuseIfScripted(operation);
+    if (!refuseIfScripted(operation))
+        return 0;
     const IceUtil::Handle<T> device = T::create(m_communicator, m_adapter, m_state);
     enter(device);
     return device;

@@ -20,8 +20,9 @@ struct PamStep
     Ice::StringSeq expected;
 };
 
-// How a device-factory create operation is answered.
-enum class DeviceRefusal { None, SessionException, SessionAuthorizeException };
+// How a device-factory create operation is answered: with a device (None), one
+// of the two exceptions, or with no device at all (an empty proxy).
+enum class DeviceRefusal { None, SessionException, SessionAuthorizeException, NoDevice };
 
 // How setDisplayProperties and setDisplays are answered.
 enum class ResolutionRefusal { None, NotSupported, NotAuthorized, Other };
@@ -78,6 +79,10 @@ struct SenderScript
 
     // Device factory: refusals by create operation name ("createVirtualUsbDevice").
     std::map<std::string, DeviceRefusal> deviceRefusals;
+
+    // Clipboard: the interface version answered (0: the receiver pulls and is
+    // pulled from; 1: both sides push).
+    int clipboardVersion = 1;
 };
 
 } // namespace TestPeer

@@ -1,5 +1,6 @@
 #include "TestSender.h"
 
+#include "AdapterPort.h"
 #include "CodecServant.h"
 #include "DisplayServant.h"
 #include "LensServant.h"
@@ -17,23 +18,6 @@
 #include <exception>
 
 namespace TestPeer {
-
-namespace {
-
-// The port of the first IP endpoint of adapter (ssl wraps its tcp endpoint info).
-int listeningPort(const Ice::ObjectAdapterPtr& adapter)
-{
-    for (const Ice::EndpointPtr& endpoint : adapter->getEndpoints()) {
-        for (Ice::EndpointInfoPtr info = endpoint->getInfo(); info; info = info->underlying) {
-            const Ice::IPEndpointInfoPtr ip = Ice::IPEndpointInfoPtr::dynamicCast(info);
-            if (ip)
-                return ip->port;
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 TestSender::TestSender(const SenderOptions& options, const SenderScript& script)
     : m_options(options), m_link(m_state.log)

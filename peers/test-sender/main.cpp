@@ -1,5 +1,6 @@
 // test-sender: the loopback sender that scripts/run connects the receiver to.
 
+#include "PeerProgram.h"
 #include "ProgramOptions.h"
 #include "SenderCommand.h"
 #include "TestSender.h"
@@ -48,23 +49,10 @@ void readCommands(TestPeer::TestSender& sender)
 int main(int argc, char** argv)
 {
     TestPeer::ProgramOptions options;
-    std::string error;
-    if (!TestPeer::ProgramOptions::parse(argc, argv, options, error)) {
-        std::cerr << "test-sender: " << error << "\n" << TestPeer::ProgramOptions::usage();
-        return 2;
-    }
-    if (options.help) {
-        std::cout << TestPeer::ProgramOptions::usage();
-        return 0;
-    }
-
-    // Every thread made from here on inherits the blocked signals; main takes them
-    // with sigwait, so the sender ends in order on SIGINT and SIGTERM.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int status = TestPeer::parseProgramOptions("test-sender", argc, argv, options);
+    if (status >= 0)
+        return status;
+    const sigset_t signals = TestPeer::blockTerminationSignals();
 
     TestPeer::SenderOptions senderOptions;
     senderOptions.port = options.port;
@@ -94,8 +82,7 @@ int main(int argc, char** argv)
     if (options.commands)
         std::thread(readCommands, std::ref(sender)).detach();
 
-    int received = 0;
-    sigwait(&signals, &received);
+    const int received = TestPeer::waitForTerminationSignal(signals);
     std::cout << "test-sender stopping on signal " << received << std::endl;
     sender.stop();
     sender.log().setEcho(nullptr);

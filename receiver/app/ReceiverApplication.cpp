@@ -6,8 +6,10 @@
 #include "ConnectionFailureException.h"
 #include "Directory.h"
 #include "DirectoryFactory.h"
+#include "DisplayLossGuard.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
+#include "EsDirectory.h"
 #include "Error.h"
 #include "Globals.h"
 #include "IceFacade.h"
@@ -426,12 +428,20 @@ int ReceiverApplication::run(int argc, char** argv)
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
+        // From here on, losing the X display ends the program in order (it goes
+        // before the Qt application).
+        const DisplayLossGuard displayLoss(m_communicator);
+        // The enterprise directory is a widget and ends its service session: it goes
+        // while the Qt application and the log are still there.
         try {
-            return runWithQt();
+            const int status = runWithQt();
+            EsDirectory::destroyEsDirectory();
+            return status;
         } catch (...) {
             endAutomation();
             delete m_director;
             m_director = nullptr;
+            EsDirectory::destroyEsDirectory();
             throw;
         }
     } catch (const ZyrUtilities::Exception& e) {
@@ -525,6 +535,7 @@ int ReceiverApplication::runWithQt()
         delete m_director;
         m_director = nullptr;
         saveProperties();
+        EsDirectory::destroyEsDirectory();
         LoggingManager::destroy();
         ZyrUtilities::Singleton<UserProperties>::destroy();
         QCoreApplication::removeTranslator(translator.get());

@@ -1,67 +1,8 @@
-// The receiver process: command line, settings, Ice set-up, then the application.
+// The receiver program.
 
-#include "AutomationControls.h"
-#include "CommandLine.h"
-#include "CustomEventInvoker.h"
-#include "EsDirectory.h"
-#include "Globals.h"
-#include "IceMessageLogger.h"
-#include "IceProperties.h"
-#include "ReceiverApplication.h"
-#include "Singleton.h"
-#include "UserProperties.h"
-#include "VRXIceStats.h"
-
-#include <Ice/Initialize.h>
-
-#include <csignal>
-#include <cstdio>
-#include <pthread.h>
-
-namespace {
-
-// Interrupt, hang-up and terminate are blocked in every thread from the start, so
-// that they reach only the interrupt handler's own thread (which waits for them),
-// whichever thread the process has started before it.
-void blockTerminationSignals()
-{
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGHUP);
-    sigaddset(&blocked, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-}
-
-} // namespace
+#include "ReceiverMain.h"
 
 int main(int argc, char** argv)
 {
-    ZyrUtilities::CustomEventInvoker::initMainThreadId();
-    blockTerminationSignals();
-    try {
-        Receiver::initGlobals(argc, argv);
-        const Receiver::CommandLineResult scan = Receiver::processCommandlineOptions(argc, argv);
-        if (scan != Receiver::CommandLineResult::Run) {
-            // An automation hook installed before the ending option goes with its communicator.
-            Receiver::AutomationControls::destroy();
-            return scan == Receiver::CommandLineResult::ExitSuccess ? 0 : 1;
-        }
-        Receiver::EsDirectory::installAsEnterpriseSettings();
-
-        Receiver::UserProperties* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
-        table->load(Receiver::Globals::propertiesConfigFile);
-        table->parsePropertiesInArgs(argc, argv);
-
-        Ice::InitializationData data;
-        data.properties = Ice::createProperties(argc, argv, Receiver::initIceProperties());
-        data.observer = new Utilities::VRXIceStats;
-        data.logger = new ZyrUtilities::IceMessageLogger;
-
-        Receiver::ReceiverApplication application;
-        return application.main(argc, argv, data);
-    } catch (...) {
-        std::fputs("main: Unhandled Exception.\n", stderr);
-        return 1;
-    }
+    return Receiver::receiverMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "IceTralvicApp.h"
 
 #include "AutomationControls.h"
+#include "AutomationSettingCheck.h"
 #include "CustomEvent.h"
 #include "CustomEventObject.h"
 #include "GuiThreadHop.h"
@@ -41,11 +42,21 @@ bool readSetting(const std::string& name, std::string& value)
     }
 }
 
+// True (after a WARN line) when the value may not come from a controlling program.
+bool isRefused(const char* where, const std::string& name, const std::string& value)
+{
+    const std::string refusal = AutomationSettingCheck::refusal(name, value);
+    if (refusal.empty())
+        return false;
+    ZLOG_WARN(where << " refuses " << ZyrUtilities::utf8(name) << ": " << ZyrUtilities::utf8(refusal));
+    return true;
+}
+
 // Writes the value text, creating a per-session setting on first use. A name that
 // is neither a setting nor a per-session name changes nothing and is no error:
 // controlling programs send settings of other products through the same call.
-// False when the setting is read-only or the text does not fit the setting's type
-// (the value then stays).
+// False when the setting is read-only, the text does not fit the setting's type
+// or the value may not come from a controlling program (the value then stays).
 bool writeSetting(const std::string& name, const std::string& value)
 {
     try {
@@ -56,6 +67,8 @@ bool writeSetting(const std::string& name, const std::string& value)
         }
         const ZyrUtilities::QProperty* property = table.getProperty(name);
         if (property && !property->isMutable())
+            return false;
+        if (isRefused("IceTralvicApp::SetProperty()", name, value))
             return false;
         return table.setProperty(name, value);
     } catch (...) {
@@ -140,7 +153,13 @@ void IceTralvicApp::SetProperty(const std::string& name, const std::string& valu
 void IceTralvicApp::LoadProperties(const std::string& file, const Ice::Current&)
 {
     try {
-        settings().load(file);
+        // A settings file of the controlling program's is held to what SetProperty allows.
+        settings().load(file, [](const QString& line) {
+            std::string name;
+            std::string value;
+            return !Receiver::UserProperties::splitText(line, name, value) ||
+                   !isRefused("IceTralvicApp::LoadProperties()", name, value);
+        });
     } catch (...) {
         throw IIceFailedException();
     }

@@ -42,12 +42,14 @@ public:
     // Gives the setting of that full name the value text (a per-session name is
     // created on first use; the setting's handlers hear of a change). A name that
     // is neither a setting nor a per-session name is ignored.
-    // IIceInvalidArgumentException for a read-only setting or a text that does not
-    // fit the setting's type, and nothing changes.
+    // IIceInvalidArgumentException for a read-only setting, a text that does not
+    // fit the setting's type, or a browser or log file that AutomationSettingCheck
+    // refuses; nothing changes then.
     void SetProperty(const std::string& name, const std::string& value,
                      const Ice::Current&) override;
-    // Applies a settings file (lines the settings refuse are logged and skipped; a
-    // missing file changes nothing); IIceFailedException for any other failure.
+    // Applies a settings file (lines the settings refuse, and values SetProperty
+    // would refuse, are logged and skipped; a missing file changes nothing);
+    // IIceFailedException for any other failure.
     void LoadProperties(const std::string& file, const Ice::Current&) override;
     // Writes the settings into file, in name order, leaving out the session
     // passwords (see UserProperties::save); IIceFailedException for a failure

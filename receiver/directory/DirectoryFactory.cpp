@@ -1,10 +1,9 @@
 #include "DirectoryFactory.h"
 
+#include "EsDirectory.h"
 #include "Globals.h"
-#include "Logger.h"
 #include "Singleton.h"
 #include "X11FileDirectory.h"
-#include "ZyrEsExceptions.h"
 
 namespace Receiver {
 
@@ -17,9 +16,7 @@ Directory* DirectoryFactory::createDirectory()
 {
     if (Globals::isTraderReceiver)
         return X11FileDirectory::Instance();
-    ZLOG_ERROR("DirectoryFactory::createDirectory this receiver cannot reach an enterprise "
-               "directory service");
-    throw ZyrEs::SetDirectoryException();
+    return EsDirectory::Instance();
 }
 
 } // namespace Receiver

@@ -17,10 +17,9 @@ public:
     // The process-wide factory, created on first use.
     static DirectoryFactory* Instance();
 
-    // The directory of the run mode; every call returns the same object, owned by
-    // its class. This receiver has no enterprise directory client: in enterprise
-    // mode it logs an ERROR line and throws ZyrEs::SetDirectoryException, which the
-    // start-up shows as "Could not create an Enterprise Directory Session!".
+    // The directory of the run mode: X11FileDirectory::Instance() in trader mode,
+    // EsDirectory::Instance() otherwise. Every call returns the same object, owned
+    // by its class.
     virtual Directory* createDirectory();
 
 protected:

@@ -1,18 +1,51 @@
+// The enterprise directory's life and the operations that work through the
+// user's session: host list, settings, re-authentication.
 #include "EsDirectory.h"
 
 #include "Logger.h"
+#include "QtString.h"
 #include "ZyrEsExceptions.h"
 
-#include <mutex>
+#include <Ice/Exception.h>
+
+#include <QApplication>
+#include <QMutex>
+
+#include <cstdlib>
 
 namespace Receiver {
 
+using ZyrUtilities::utf8;
+
+std::atomic<EsDirectory*> EsDirectory::m_instance{nullptr};
+
 EsDirectory* EsDirectory::Instance()
 {
-    static std::once_flag once;
-    static EsDirectory* instance = nullptr;
-    std::call_once(once, [] { instance = new EsDirectory(); });
-    return instance;
+    EsDirectory* directory = m_instance.load();
+    if (directory)
+        return directory;
+    static QMutex mutex;
+    QMutexLocker guard(&mutex);
+    directory = m_instance.load();
+    if (!directory) {
+        directory = new EsDirectory(nullptr, nullptr);
+        m_instance = directory;
+        std::atexit(destroyEsDirectory);
+    }
+    return directory;
+}
+
+void EsDirectory::destroyEsDirectory()
+{
+    EsDirectory* directory = m_instance.load();
+    if (!directory)
+        return;
+    if (QApplication::instance()) {
+        delete directory;
+        return;
+    }
+    m_instance = nullptr;
+    directory->endServiceSession();
 }
 
 void EsDirectory::installAsEnterpriseSettings()
@@ -20,16 +53,135 @@ void EsDirectory::installAsEnterpriseSettings()
     IEnterpriseSettings::setAccessor([]() -> IEnterpriseSettings* { return Instance(); });
 }
 
-void EsDirectory::setSettings(Dictionary&)
+QString EsDirectory::defaultEsConfigFile()
 {
-    ZLOG_ERROR("EsDirectory::setSettings: no enterprise directory service session");
-    throw ZyrEs::SetUserSettingsException();
+    const char* overridden = std::getenv("TRALVIC_ES_CONFIG_FILE");
+    if (overridden && *overridden)
+        return QString::fromLocal8Bit(overridden);
+    return QStringLiteral("/etc/opt/vadidurarizu/tralvic/esconfig");
 }
 
-IEnterpriseSettings::Dictionary EsDirectory::getSettings(Dictionary&)
+EsDirectory::EsDirectory(QWidget*, const char*) : EsDirectory(42963, defaultEsConfigFile()) {}
+
+EsDirectory::EsDirectory(int basePort, const QString& esConfigFile)
+    : m_port(basePort), m_esConfigFile(esConfigFile)
 {
-    ZLOG_ERROR("EsDirectory::getSettings: no enterprise directory service session");
-    throw ZyrEs::GetUserSettingsException();
+}
+
+EsDirectory::~EsDirectory()
+{
+    EsDirectory* self = this;
+    m_instance.compare_exchange_strong(self, nullptr);
+    endServiceSession();
+    clearCredentials();
+}
+
+void EsDirectory::endServiceSession()
+{
+    if (!m_communicator)
+        return;
+    try {
+        if (m_sessionProxy)
+            m_directoryProxy->destroySession(m_sessionProxy);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("EsDirectory::~EsDirectory: Unhandled ice exception: " << e);
+    }
+    m_sessionProxy = nullptr;
+    // The communicator goes in any case, so that no thread or connection of it
+    // outlives the directory.
+    try {
+        destroyCommunicator();
+    } catch (const IceUtil::Exception&) {
+        // Logged by destroyCommunicator.
+    }
+    m_communicator = nullptr;
+}
+
+QString EsDirectory::getDirectory()
+{
+    return m_directory;
+}
+
+QStringList EsDirectory::getDirectories()
+{
+    return m_directories;
+}
+
+void EsDirectory::setDirectory(QStringList locations)
+{
+    m_directories.clear();
+    if (locations.isEmpty()) {
+        ZLOG_DEBUG("EsDirectory::setDirectory: no directory location was set!");
+        throw ZyrEs::SetDirectoryException();
+    }
+    try {
+        createSessionProxy(locations);
+        m_directories = locations;
+    } catch (const ZyrEs::CreateSessionProxyException& e) {
+        ZLOG_ERROR("EsDirectory::setDirectory " << e);
+        throw ZyrEs::SetDirectoryException();
+    }
+}
+
+template <class Failure, class Call>
+void EsDirectory::throughSession(const char* caller, const char* iceText, const char* userText, Call call)
+{
+    ZyrEs::EnterpriseServiceSessionPrx session;
+    try {
+        session = createSessionProxy(getDirectories());
+    } catch (const ZyrEs::CreateSessionProxyException& e) {
+        ZLOG_ERROR(caller << " " << e);
+        throw Failure();
+    }
+    try {
+        call(session);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR(caller << iceText << e);
+        ZLOG_ERROR(userText << m_domain << "\\" << m_userName << " in directory " << getDirectory());
+        throw Failure();
+    }
+}
+
+std::vector<std::string> EsDirectory::getHostNames()
+{
+    std::vector<std::string> hosts;
+    throughSession<ZyrEs::LookupMySystemsException>(
+        "EsDirectory::getHostNames", ": Ice::Exception:    ", "    Ice Exception looking up host names for user ",
+        [&](const ZyrEs::EnterpriseServiceSessionPrx& session) { hosts = session->lookupMySystems(); });
+    if (hosts.empty()) {
+        ZLOG_ERROR("EsDirectory::getHostNames: retreiving hostnames failed!");
+        throw ZyrEs::LookupMySystemsNoneException();
+    }
+    return hosts;
+}
+
+IEnterpriseSettings::Dictionary EsDirectory::getSettings(Dictionary& settings)
+{
+    throughSession<ZyrEs::GetUserSettingsException>(
+        "EsDirectory::getSettings", ": Ice::Exception: ", "    Ice Exception getting user settings ",
+        [&](const ZyrEs::EnterpriseServiceSessionPrx& session) { settings = session->getUserSettings(settings); });
+    return settings;
+}
+
+void EsDirectory::setSettings(Dictionary& settings)
+{
+    throughSession<ZyrEs::SetUserSettingsException>(
+        "EsDirectory::setSettings", ": Ice::Exception:    ", "    Ice Exception saving user settings ",
+        [&](const ZyrEs::EnterpriseServiceSessionPrx& session) { session->setUserSettings(settings); });
+}
+
+void EsDirectory::reAuthenticateDirectory()
+{
+    try {
+        if (m_sessionProxy) {
+            m_directoryProxy->destroySession(m_sessionProxy);
+            m_sessionProxy = nullptr;
+        }
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("EsDirectory::invalidateProxy: Unhandled ice exception: " << e);
+        return;
+    }
+    createSessionProxy(getDirectories());
 }
 
 } // namespace Receiver

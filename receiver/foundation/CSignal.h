@@ -107,6 +107,16 @@ public:
         slot.addSignal(this);
     }
 
+    // Detaches every slot: each forgets this signal, and the list empties. Signal's
+    // lock, then each slot's. Must not be called from a slot of this signal.
+    void disconnectAll()
+    {
+        CAutoLock guard(m_mutex);
+        for (CSlotBase<Args...>* slot : m_slots)
+            slot->forgetSignal(this);
+        m_slots.clear();
+    }
+
     bool isConnected(const CSlotBase<Args...>& slot)
     {
         CAutoLock guard(m_mutex);

@@ -14,8 +14,8 @@ namespace Receiver {
 // The enterprise archive: the user's settings as a dictionary of full name and text
 // kept by the enterprise directory service. Failures of the service reach the
 // caller; a value the table refuses is logged and skipped. The settings that name a
-// program or a local path (the browser, the log file, the plug-in folder) are never
-// taken from the service: its answer is outside input. GUI thread only; every
+// program or a local path (the browser, the log file, the plug-in folder, the
+// enterprise directory's own SSL files) are never taken from the service: its answer is outside input. GUI thread only; every
 // call blocks until the service answers.
 template <class T>
 class EsPropertiesArchive final : public ZyrUtilities::PropertiesArchive<T>
@@ -119,10 +119,13 @@ public:
     }
 
     // True for the settings that only the local user may set: they name a program
-    // to start or a path to create, roll over or load code from.
+    // to start, a path to create, roll over or load code from, or the files that
+    // decide whom the enterprise directory trusts.
     static bool isLocalOnly(const std::string& name)
     {
-        for (const char* key : {Keys::BrowserName, Keys::LogFilename, Keys::PluginsDirectory}) {
+        for (const char* key : {Keys::BrowserName, Keys::LogFilename, Keys::PluginsDirectory,
+                                Keys::EnterpriseDirectoryCertAuthFile, Keys::EnterpriseDirectoryCertFile,
+                                Keys::EnterpriseDirectoryKeyFile}) {
             if (name == UserProperties::fullName(key))
                 return true;
         }

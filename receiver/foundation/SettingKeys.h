@@ -91,6 +91,12 @@ inline constexpr char AuthenticatorId[] = "AuthenticatorId";
 inline constexpr char PluginsIsEnabled[] = "Plugins.IsEnabled";
 inline constexpr char PluginsDirectory[] = "Plugins.Directory";
 inline constexpr char PluginsStartupTimeout[] = "Plugins.StartupTimeout";
+// The enterprise directory's SSL files, each an absolute path; empty for none.
+// With a certificate authority the service must prove itself with a certificate
+// it signed, and nothing falls back to anonymous Diffie-Hellman.
+inline constexpr char EnterpriseDirectoryCertAuthFile[] = "EnterpriseDirectory.CertAuthFile";
+inline constexpr char EnterpriseDirectoryCertFile[] = "EnterpriseDirectory.CertFile";
+inline constexpr char EnterpriseDirectoryKeyFile[] = "EnterpriseDirectory.KeyFile";
 
 // Per-session templates (created by the UI director and the session windows).
 inline constexpr char SessionPreferredResolutionWidth[] =

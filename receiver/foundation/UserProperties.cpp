@@ -111,6 +111,9 @@ const CatalogueRow catalogue[] = {
     {Keys::PluginsIsEnabled, Property::Bool, "1", C},
     {Keys::PluginsDirectory, Property::String, "plugins", C},
     {Keys::PluginsStartupTimeout, Property::Int, "10000", C},
+    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "", Plain},
+    {Keys::EnterpriseDirectoryCertFile, Property::String, "", Plain},
+    {Keys::EnterpriseDirectoryKeyFile, Property::String, "", Plain},
 };
 
 struct SessionRow
@@ -338,7 +341,7 @@ void UserProperties::save(const std::string& path)
     ::close(fd);
 }
 
-bool UserProperties::parseProperty(const QString& input)
+bool UserProperties::splitText(const QString& input, std::string& name, std::string& value)
 {
     QString text;
     if (!settingText(input, text))
@@ -346,12 +349,20 @@ bool UserProperties::parseProperty(const QString& input)
     const QStringList parts = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return false;
-    const std::string name = parts[0].trimmed().toUtf8().toStdString();
-    std::string value;
+    name = parts[0].trimmed().toUtf8().toStdString();
     if (parts.size() == 1)
         value = containsIs(name) ? "0" : "";
     else
         value = parts[1].trimmed().toUtf8().toStdString();
+    return true;
+}
+
+bool UserProperties::parseProperty(const QString& input)
+{
+    std::string name;
+    std::string value;
+    if (!splitText(input, name, value))
+        return false;
     try {
         return setProperty(name, value);
     } catch (const InvalidDataException& e) {

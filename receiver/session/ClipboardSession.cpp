@@ -12,7 +12,7 @@ ClipboardSession::ClipboardSession(IReceiverSession& session) : m_session(sessio
         [](ZyrCore::ReceiverSessionIce& factory) {
             const ZyrClipboard::ClipboardDeviceSessionIcePtr device = factory.createClipboardDevice();
             ZyrClipboard::ClipboardManager* manager = ZyrClipboard::ClipboardManager::Instance();
-            manager->addClipboard(device, ZyrClipboard::ZyrCpbX11);
+            manager->addClipboard(device, ZyrClipboard::CpbTypeLocal);
             manager->enableClipboardEvents(true);
             return device;
         },

@@ -57,7 +57,8 @@ public:
     IReceiverSession(QObject* parent, const char* name);
     ~IReceiverSession() override;
 
-    // Callback signals, raised on the thread of the event (see each Part's operation).
+    // Callback signals, raised on the thread of the event (see the operation that
+    // raises each).
     ZyrUtils::CSignal<> m_connectingSignal;
     ZyrUtils::CSignal<> m_connectedSignal;
     ZyrUtils::CSignal<> m_reconnectSignal;

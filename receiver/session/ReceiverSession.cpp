@@ -70,6 +70,18 @@ QWidget* ReceiverSession::getDisplayViewWidget() const
     return view ? view->viewWidget() : nullptr;
 }
 
+int ReceiverSession::x() const
+{
+    const QWidget* widget = getDisplayViewWidget();
+    return widget ? widget->x() : 0;
+}
+
+int ReceiverSession::y() const
+{
+    const QWidget* widget = getDisplayViewWidget();
+    return widget ? widget->y() : 0;
+}
+
 void ReceiverSession::connectModelAndView()
 {
     QObject* view = m_displayView->viewObject();

@@ -73,8 +73,9 @@ public:
     void reconnect(const std::string& reconnectInfo) override;
 
     int getId() const override { return m_id; }
-    int x() const override { return 0; }
-    int y() const override { return 0; }
+    // The view widget's position in its parent; 0 without a widget.
+    int x() const override;
+    int y() const override;
     int width() const override;
     int height() const override;
     QString GetHostName() const override;

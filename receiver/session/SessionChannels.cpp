@@ -31,42 +31,71 @@ std::mutex& usbUsersMutex()
 }
 int usbUsers = 0; // under usbUsersMutex()
 
+// A wrapper made again on one connection: the caller holds only the new one,
+// and the earlier pair at the sender would go unused.
+void noteRemade(const char* kind)
+{
+    ZLOG_WARN("ReceiverSession::create" << kind << "Session: made again; the earlier channel is released");
+}
+
 // A new wrapper of type T on session, kept in member, or null (member
-// unchanged) when the session is not connected.
-template <class T> T* makeChannel(ReceiverSession& session, T*& member)
+// unchanged) when the session is not connected. A wrapper made earlier on this
+// connection is deleted once the new one exists; when the new one fails, the
+// earlier one stays.
+template <class T> T* makeChannel(ReceiverSession& session, T*& member, const char* kind)
 {
     if (!session.isConnected())
         return nullptr;
-    member = new T(session);
-    return member;
+    T* made = new T(session);
+    if (member) {
+        noteRemade(kind);
+        delete member;
+    }
+    member = made;
+    return made;
 }
 
 } // namespace
 
 AudioSession* ReceiverSession::createAudioSession()
 {
-    return makeChannel(*this, m_audioSession);
+    return makeChannel(*this, m_audioSession, "Audio");
 }
 
 MicSession* ReceiverSession::createMicSession()
 {
-    return makeChannel(*this, m_micSession);
+    return makeChannel(*this, m_micSession, "Mic");
 }
 
 KeybdMouseSession* ReceiverSession::createKeybdMouseSession()
 {
-    return makeChannel(*this, m_keybdMouseSession);
+    return makeChannel(*this, m_keybdMouseSession, "KeybdMouse");
 }
 
 ClipboardSession* ReceiverSession::createClipboardSession()
 {
-    return makeChannel(*this, m_clipboardSession);
+    return makeChannel(*this, m_clipboardSession, "Clipboard");
 }
 
 UsbSession* ReceiverSession::createUsbSession()
 {
+    if (!isConnected())
+        return nullptr;
+    std::unique_ptr<UsbSession> made(new UsbSession(*this));
+    bool remade = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
+        remade = m_usbSession != nullptr;
+    }
+    if (remade) {
+        noteRemade("Usb");
+        // It takes its devices back before it goes, without the lock: switching
+        // off waits for the hot-plug listener, whose notices take it.
+        destroyUsbSession();
+    }
     std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
-    return makeChannel(*this, m_usbSession);
+    m_usbSession = made.release();
+    return m_usbSession;
 }
 
 void ReceiverSession::destroyUsbSession()

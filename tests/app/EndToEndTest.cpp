@@ -3,7 +3,8 @@
 // user, and its session window shows the sender's still pattern pixel for pixel;
 // keys typed into the window reach the sender, which prints each; a new pattern
 // and a new size on the sender reach the window; both programs end cleanly, the
-// receiver on a signal as a user would end it.
+// receiver on a signal as a user would end it. And the receiver whose X server
+// goes away ends in order.
 
 #include "ChildProcess.h"
 #include "ProgramRun.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <pwd.h>
 #include <string>
@@ -141,6 +143,33 @@ std::string userName()
     return entry ? entry->pw_name : "";
 }
 
+// A directory file naming the sender at port for this user.
+std::string directoryFile(TempDir& home, int port)
+{
+    return home.write("directory.txt", "ANYDOMAIN " + userName() + " 127.0.0.1:" + std::to_string(port) + "\n");
+}
+
+// tralvic on server's display, with home as its home and settings.
+std::map<std::string, std::string> receiverEnvironment(const XvfbServer& server, const TempDir& home)
+{
+    return {{"DISPLAY", server.name()},
+            {"HOME", home.path()},
+            {"XDG_CONFIG_HOME", home.path()},
+            {"XDG_RUNTIME_DIR", home.path()},
+            {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
+            {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
+}
+
+std::string receiverLog(const TempDir& home)
+{
+    return readFile(home.path() + "/.vadidurarizu/tralvic/lumo.log");
+}
+
+std::string tail(const std::string& text, std::size_t length = 3000)
+{
+    return text.size() > length ? text.substr(text.size() - length) : text;
+}
+
 TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_changes_and_both_programs_end_cleanly)
 {
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -161,16 +190,13 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     TempDir home;
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    const std::string directory = home.write("directory.txt", "ANYDOMAIN " + userName() + " " + host + "\n");
-    ChildProcess receiver(binDir() + "/tralvic", {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG"},
-                          {{"DISPLAY", server.name()},
-                           {"HOME", home.path()},
-                           {"XDG_CONFIG_HOME", home.path()},
-                           {"XDG_RUNTIME_DIR", home.path()},
-                           {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
-                           {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}},
-                          receiverDir.path());
-    const auto log = [&] { return readFile(home.path() + "/.vadidurarizu/tralvic/lumo.log"); };
+    const std::string directory = directoryFile(home, port);
+    // No help browser: this machine may have none, and the start-up messages that
+    // report a missing one would cover the session window.
+    ChildProcess receiver(binDir() + "/tralvic",
+                          {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
+                          receiverEnvironment(server, home), receiverDir.path());
+    const auto log = [&] { return receiverLog(home); };
     const auto shows = [&](const std::string& pattern, int width, int height) {
         return waitUntil([&] {
             const Window view = findView(x.display(), host, width, height);
@@ -210,6 +236,54 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     ASSERT_TRUE(sender.write("quit\n"));
     EXPECT_EQ(0, sender.waitExit()) << sender.out() << sender.err();
     EXPECT_NE(std::string::npos, sender.out().find("test-sender stopped")) << sender.out();
+}
+
+// The X server goes away under a connected session, ten times over: each time
+// tralvic ends with status 1 after its FATAL line, never by a signal, never
+// hanging, and without Ice's complaint about global destruction.
+TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a_connected_session)
+{
+    TempDir senderDir;
+    const int port = freeLoopbackPort();
+    // A moving pattern at a good rate: image updates are being drawn when the
+    // server goes.
+    ChildProcess sender(binDir() + "/test-sender",
+                        {"--port", std::to_string(port), "--size", "640x480", "--fps", "30"}, {},
+                        senderDir.path());
+    ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("listening on") != std::string::npos; }, 10000))
+        << sender.out() << sender.err();
+
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb is not available";
+        TempDir home;
+        TempDir receiverDir;
+        ChildProcess receiver(binDir() + "/tralvic",
+                              {"-nosplash", "-directory", directoryFile(home, port), "Tralvic.Log.Level=DEBUG"},
+                              receiverEnvironment(server, home), receiverDir.path());
+        const auto log = [&] { return receiverLog(home); };
+        // Connected, and asking the sender for images.
+        ASSERT_TRUE(receiver.waitFor(
+            [&] { return log().find("setMaxImageUpdateRequests: Image prefetch") != std::string::npos; }, 30000))
+            << receiver.err() << tail(log());
+        // Each round takes the server at another moment of the image flow.
+        std::this_thread::sleep_for(std::chrono::milliseconds(37 * round));
+
+        server.kill(round % 2 == 0 ? SIGKILL : SIGTERM);
+        const int status = receiver.waitExit(30000);
+        EXPECT_EQ(0, receiver.endSignal()) << receiver.err() << tail(log());
+        EXPECT_EQ(1, status) << receiver.err() << tail(log());
+        EXPECT_NE(std::string::npos, log().find("FATAL - DisplayLossGuard::end: the X display is gone"))
+            << tail(log());
+        EXPECT_EQ(std::string::npos, receiver.err().find("communicator not destroyed")) << receiver.err();
+        if (HasFailure())
+            break;
+    }
+    sender.signal(SIGTERM);
+    EXPECT_EQ(0, sender.waitExit());
 }
 
 } // namespace

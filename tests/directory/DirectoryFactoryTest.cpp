@@ -48,16 +48,6 @@ TEST(DirectoryFactory, trader_mode_always_hands_out_the_file_directory_of_the_ac
     EXPECT_EQ(first->parent(), nullptr);
 }
 
-TEST(DirectoryFactory, enterprise_mode_is_refused_with_the_set_directory_failure_and_no_directory)
-{
-    RunMode enterprise(false);
-    const int widgets = QApplication::allWidgets().size();
-    TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
-    EXPECT_THROW(DirectoryFactory::Instance()->createDirectory(), ZyrEs::SetDirectoryException);
-    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
-    EXPECT_TRUE(log.contains("ERROR - DirectoryFactory::createDirectory")) << log.text();
-}
-
 struct ExceptionCase
 {
     const char* name;

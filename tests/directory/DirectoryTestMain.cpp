@@ -4,11 +4,26 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform says so each time a dialog raises itself; nothing else is dropped.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        qtHandler(type, context, message);
+}
+
+} // namespace
+
 // Runs the tests inside a QApplication on Qt's offscreen platform: a directory is
-// a widget and may open a file chooser, and neither needs an X server.
+// a widget and may open a file chooser or a credentials dialog, and none needs an
+// X server.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(quietOffscreen);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

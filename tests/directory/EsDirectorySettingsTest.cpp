@@ -49,6 +49,7 @@ TEST_F(EnterpriseSettingsSeam, archive_reaches_the_directory_which_fails_as_an_u
     } catch (const ZyrEs::GetUserSettingsException& e) {
         EXPECT_STREQ(e.what(), "Could not retrieve the users settings!");
     }
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::setSettings Creating an Enterprise Service Session proxy"));
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::getSettings Creating an Enterprise Service Session proxy"));
     EXPECT_EQ(table.getProperty("Tralvic.Audio.IsEnabled")->slotGetValue(), "1");
 }

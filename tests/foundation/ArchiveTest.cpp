@@ -173,7 +173,7 @@ TEST(EnterpriseArchive, saves_the_saved_settings_as_one_dictionary)
     RecordingStore store;
     EnterpriseArchive("tralvic", true, store).save(table);
     EXPECT_EQ(store.setCalls, 1);
-    EXPECT_EQ(store.sent.size(), 115u) << "all but the parent process id and its companion";
+    EXPECT_EQ(store.sent.size(), 118u) << "all but the parent process id and its companion";
     EXPECT_EQ(store.sent.at("Tralvic.Audio.IsEnabled"), "1");
     EXPECT_EQ(store.sent.count("Tralvic.ParentProcessId"), 0u);
     EXPECT_EQ(store.sent.count("Tralvic.Session.2.Password"), 0u);
@@ -233,6 +233,7 @@ TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
     store.answer = {{"Tralvic.Browser.Name", "/tmp/evil"},
                     {"Tralvic.Log.Filename", "/etc/passwd"},
                     {"Tralvic.Plugins.Directory", "/tmp/plugins"},
+                    {"Tralvic.EnterpriseDirectory.CertAuthFile", "/tmp/evil-ca.pem"},
                     {"Tralvic.Browser.Name.IsMutable", "0"}};
     LogCapture log(Log::ERROR);
     EnterpriseArchive archive("tralvic", true, store);
@@ -241,6 +242,7 @@ TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
     EXPECT_EQ(table.getProperty("Tralvic.Log.Filename")->slotGetValue(),
               table.getProperty("Tralvic.Log.Filename")->slotGetDefaultValue());
     EXPECT_EQ(table.getProperty("Tralvic.Plugins.Directory")->slotGetValue(), "plugins");
+    EXPECT_EQ(table.getProperty("Tralvic.EnterpriseDirectory.CertAuthFile")->slotGetValue(), "");
     EXPECT_EQ(table.getProperty("Tralvic.Browser.Name.IsMutable")->slotGetValue(), "0");
     EXPECT_TRUE(log.contains("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename\n"));
 

@@ -136,9 +136,21 @@ TEST_F(LoggerTest, file_over_the_limit_is_rolled_when_opened_one_at_the_limit_is
 
 TEST_F(LoggerTest, unopenable_file_leaves_logger_silent)
 {
-    LoggerBase log(dir.file("missing/dir/x.log").c_str(), Log::ROLLING, 1);
-    log.printf("nothing\n"); // must not crash or throw
-    SUCCEED();
+    const std::string path = dir.file("missing/dir/x.log");
+    LoggerBase log(path.c_str(), Log::ROLLING, 1);
+    testing::internal::CaptureStderr();
+    // Past the roll-over size too: no backup, no folder, nothing anywhere.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NO_THROW(log.printf("%s\n", std::string(600, 'n').c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("missing")));
+    EXPECT_FALSE(TestSupport::fileExists(path + ".old"));
+    // The same logger writes again once given a file it can open.
+    const std::string usable = dir.file("x.log");
+    log.setFile(usable.c_str(), Log::APPEND, 1);
+    log.setTimeSource(fixedClock);
+    log.printf("back\n");
+    EXPECT_EQ(readFile(usable), "04-15-10 09:03:07 back\n");
 }
 
 TEST_F(LoggerTest, ice_messages_errors_at_error_everything_else_at_debug)

@@ -102,6 +102,9 @@ const Entry expectedCatalogue[] = {
     {"Plugins.IsEnabled", B, "1", true},
     {"Plugins.Directory", S, "plugins", true},
     {"Plugins.StartupTimeout", I, "10000", true},
+    {"EnterpriseDirectory.CertAuthFile", S, "", false},
+    {"EnterpriseDirectory.CertFile", S, "", false},
+    {"EnterpriseDirectory.KeyFile", S, "", false},
 };
 
 class Catalogue : public ::testing::Test
@@ -133,7 +136,7 @@ private:
 
 TEST_F(Catalogue, holds_every_setting_with_its_type_default_flags_and_companion)
 {
-    EXPECT_EQ(std::size(expectedCatalogue), 67u);
+    EXPECT_EQ(std::size(expectedCatalogue), 70u);
     std::set<std::string> expectedNames;
     for (const Entry& e : expectedCatalogue) {
         const std::string name = std::string("Tralvic.") + e.key;
@@ -164,8 +167,8 @@ TEST_F(Catalogue, holds_every_setting_with_its_type_default_flags_and_companion)
         EXPECT_EQ(companion->isSaved(), saved);
         EXPECT_EQ(table->isPropertyMutable(*p), !colorizer);
     }
-    EXPECT_EQ(expectedNames.size(), 117u);
-    EXPECT_EQ(table->size(), 117u);
+    EXPECT_EQ(expectedNames.size(), 120u);
+    EXPECT_EQ(table->size(), 120u);
     for (const auto& entry : *table)
         EXPECT_TRUE(expectedNames.count(entry.first)) << entry.first;
 }

@@ -1,5 +1,6 @@
 // The session's device channels against the loopback test sender: made at both
-// ends, released in order at disconnect; the audio format, USB redirection
+// ends, released in order at disconnect, made again in place of the first, or
+// refused by an empty answer; the audio format, USB redirection
 // across sessions, the master volume, and the plug-in channel registry.
 
 #include "SessionFixture.h"
@@ -16,6 +17,7 @@
 #include "LogCapture.h"
 #include "IMixer.h"
 #include "MicSession.h"
+#include "ReceiverSessionException.h"
 #include "SenderDeviceFactory.h"
 #include "SessionIce.h"
 #include "UsbManager.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -100,6 +103,49 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     sender->stop();
 }
 
+TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    const auto makeAll = [&] {
+        return std::vector<void*>{session.createAudioSession(), session.createMicSession(),
+                                  session.createKeybdMouseSession(), session.createUsbSession(),
+                                  session.createClipboardSession()};
+    };
+    const std::vector<void*> first = makeAll();
+    const std::string firstClipboard = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
+    const std::vector<void*> second = makeAll();
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(first[i] && second[i] && first[i] != second[i]) << "channel " << i;
+    }
+    EXPECT_EQ(session.getKeybdMouseSession(), second[2]);
+    EXPECT_EQ(session.getClipboardSession(), second[4]);
+
+    // The first five pairs are ended, the second five stay.
+    const std::vector<TestPeer::SenderDeviceSessionPtr> devices = sender->deviceFactory()->devices();
+    ASSERT_EQ(devices.size(), 10u);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const bool kept = i >= 5;
+        EXPECT_TRUE(waitUntil([&] { return devices[i]->isConnected() == kept; }))
+            << devices[i]->kind() << (kept ? " of the second round lost" : " of the first round still paired");
+    }
+    const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
+    EXPECT_EQ(std::find(clipboards.begin(), clipboards.end(), firstClipboard), clipboards.end());
+
+    // A remake the sender refuses leaves the channel there is.
+    TestPeer::SenderScript refusing;
+    refusing.deviceRefusals["createVirtualAudioDevice"] = TestPeer::DeviceRefusal::SessionException;
+    sender->setScript(refusing);
+    EXPECT_THROW(session.createAudioSession(), ZyrCore::SessionException);
+    auto* audio = static_cast<Receiver::AudioSession*>(second[0]);
+    EXPECT_NO_THROW(audio->setEnable(true));
+    EXPECT_TRUE(devices[5]->isConnected());
+
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
 TEST(SessionChannels, nothing_is_made_on_a_session_that_is_not_connected)
 {
     LinkedSession session;
@@ -133,6 +179,54 @@ TEST(SessionChannels, a_sender_refusing_usb_leaves_no_usb_channel)
     session.disconnect(DisconnectByReceiver);
     sender->stop();
 }
+
+// A sender that answers the speaker or the microphone request with no device.
+struct EmptyAnswerCase
+{
+    const char* operation;
+    std::function<void(LinkedSession&)> create;
+    const char* message;
+};
+
+void PrintTo(const EmptyAnswerCase& c, std::ostream* out)
+{
+    *out << c.operation;
+}
+
+class SessionChannelEmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCase>
+{
+};
+
+TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_either_end)
+{
+    TestPeer::SenderScript script;
+    script.deviceRefusals[GetParam().operation] = TestPeer::DeviceRefusal::NoDevice;
+    auto sender = startSender(script);
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    try {
+        GetParam().create(session);
+        ADD_FAILURE() << "a channel without a device at the sender";
+    } catch (const ZyrCore::ReceiverSessionException& e) {
+        EXPECT_STREQ(GetParam().message, e.what());
+    }
+    EXPECT_TRUE(sender->deviceFactory()->devices().empty());
+    EXPECT_TRUE(session.getDeviceFactory()->getDeviceSessions().empty()) << "the local half is not kept";
+    // The session still makes its other channels.
+    EXPECT_NE(session.createKeybdMouseSession(), nullptr);
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpeakerAndMicrophone, SessionChannelEmptyAnswer,
+    ::testing::Values(EmptyAnswerCase{"createVirtualAudioDevice",
+                                      [](LinkedSession& s) { s.createAudioSession(); },
+                                      "unable to create virtual audio device"},
+                      EmptyAnswerCase{"createPhysicalMicDevice",
+                                      [](LinkedSession& s) { s.createMicSession(); },
+                                      "unable to create remote mic device"}),
+    [](const ::testing::TestParamInfo<EmptyAnswerCase>& info) { return std::string(info.param.operation); });
 
 TEST(SessionChannels, a_wrapper_without_device_factory_fails_with_its_creation_line)
 {
@@ -226,6 +320,34 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
     second.disconnect(DisconnectByReceiver); // the teardown switches USB off
     EXPECT_FALSE(manager->isHotPlugEnabled());
     first.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+TEST(SessionUsb, a_usb_channel_made_again_takes_its_devices_back_first)
+{
+    FakeUsb::FakeUsbDriver driver;
+    std::vector<std::string> devices;
+    for (int number : {5, 6}) {
+        driver.plug(number, usbDevice());
+        devices.push_back(driver.nodePath(number));
+    }
+    UsbManager* manager = UsbManager::Instance();
+    auto sender = startSender();
+    LinkedSession session;
+    connectWithDevices(session, *sender);
+    const std::string firstId = session.createUsbSession()->getSessionId();
+    session.usbEnable(true);
+    ASSERT_EQ(manager->devicesOf(firstId), devices);
+
+    Receiver::UsbSession* again = session.createUsbSession();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(manager->devicesOf(firstId).empty());
+    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_FALSE(again->isEnabled());
+    session.usbEnable(true); // the new channel takes them
+    EXPECT_EQ(manager->devicesOf(again->getSessionId()), devices);
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(manager->isHotPlugEnabled());
     sender->stop();
 }
 

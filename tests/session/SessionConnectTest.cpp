@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -225,13 +226,31 @@ std::unique_ptr<TestPeer::TestSender> startSenderAt(int port, const std::string&
     return sender;
 }
 
+// Counts the logon phases a session reports, by Qt signal and by callback (both
+// come on the connect or reconnect thread).
+struct PhaseCounter
+{
+    std::atomic<int> reports{0};
+    void note() { ++reports; }
+};
+
 TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a_prompt)
 {
     auto old = startSenderAt(0, "old", "");
     const int port = old->port();
     ConnectingSession session;
+    PhaseCounter phases;
+    using S = Receiver::IReceiverSession;
+    QObject::connect(&*session, &S::signalAuthenticating, [&](S&) { phases.note(); });
+    QObject::connect(&*session, &S::signalAuthorizing, [&](S&) { phases.note(); });
+    ZyrUtils::CSlot<PhaseCounter> authenticated(&phases, &PhaseCounter::note);
+    ZyrUtils::CSlot<PhaseCounter> authorized(&phases, &PhaseCounter::note);
+    ZyrUtils::Connect(session->m_authenticatedSignal, authenticated);
+    ZyrUtils::Connect(session->m_authorizedSignal, authorized);
     session.connect(hostText(*old));
     ASSERT_TRUE(session->isConnected());
+    const int atConnect = phases.reports;
+    EXPECT_GT(atConnect, 0) << "a connect reports its logon phases";
     old->receiver().pushReconnect("ticket");
     ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
     EXPECT_FALSE(session->isConnected());
@@ -240,6 +259,7 @@ TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a
     ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }));
     EXPECT_TRUE(session->isConnected());
     EXPECT_EQ((std::vector<std::string>{"connected", "reconnected"}), session.reports());
+    EXPECT_EQ(atConnect, phases.reports) << "a reconnect's logon reports no phase";
     EXPECT_EQ(1u, renewed->log().count("Security.AuthenticateUsingReconnectInfo"));
     EXPECT_TRUE(session->getDeviceFactory());
     session->disconnect(DisconnectByReceiver);

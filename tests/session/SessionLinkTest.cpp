@@ -1,5 +1,6 @@
 // The session's link to the loopback test sender: the proxies obtained and
-// released, image-request flow control, connection health, codec choice and an
+// released, image-request flow control (with the cut to one request while frames
+// carry many copies), connection health, codec choice and an
 // older sender's missing operations.
 
 #include "SessionFixture.h"
@@ -92,14 +93,21 @@ TEST(SessionLink, refused_sender_leaves_no_link_behind)
     sender->stop();
 }
 
+// Links session to sender and has it ask continuously, at most four requests
+// outstanding; true once the four are out.
+bool requestContinuously(LinkedSession& session, TestPeer::TestSender& sender)
+{
+    connectTo(session, sender);
+    session.setMaxImageUpdateRequests(4);
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    return sender.log().waitFor("Display.requestImageUpdate", 4);
+}
+
 TEST(SessionFlowControl, keeps_the_limit_outstanding_and_asks_again_as_each_frame_ends)
 {
     auto sender = startSender();
     LinkedSession session;
-    connectTo(session, *sender);
-    session.setMaxImageUpdateRequests(4);
-    session.slotRequestImageUpdatesFromSenderContinuously();
-    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 4));
+    ASSERT_TRUE(requestContinuously(session, *sender));
     // One request for the whole display, three for changes (the sender's pool may
     // dispatch one-way requests out of order).
     std::vector<std::string> arguments = requestArguments(*sender);
@@ -160,6 +168,45 @@ TEST(SessionFlowControl, sender_refusing_prefetch_gets_one_request_after_one_tha
     EXPECT_EQ(std::vector<std::string>{"true"}, requestArguments(*second));
     session.disconnect(DisconnectByReceiver);
     second->stop();
+}
+
+// A frame of copies only (one pixel each, inside any frame buffer).
+std::vector<TestPeer::ImageUpdate> copyFrame(int copies)
+{
+    TestPeer::ImageUpdate copy;
+    copy.kind = TestPeer::ImageUpdate::Copy;
+    copy.x = copy.y = 1;
+    copy.width = copy.height = 1;
+    return std::vector<TestPeer::ImageUpdate>(static_cast<std::size_t>(copies), copy);
+}
+
+TEST(SessionFlowControl, frames_of_many_copies_cut_the_limit_to_one_outstanding_request)
+{
+    auto sender = startSender();
+    LinkedSession session;
+    ASSERT_TRUE(requestContinuously(session, *sender));
+    // Nothing more is asked for within a moment (well inside the 200 ms window).
+    const auto requestsStay = [&](std::size_t count) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sender->log().count("Display.requestImageUpdate") == count;
+    };
+    // The copy rate is measured over the frames that end within 200 ms of the
+    // frame that opened the window: an empty frame opens one, a frame of 6
+    // copies falls in it, and the first frame after it sets the rate to 6; every
+    // later frame has 6 copies too, so the rate stays there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    sender->receiver().pushFrame({});
+    sender->receiver().pushFrame(copyFrame(6));
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 6)) << "a rate of 1 tops up to 4";
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    for (int i = 0; i < 3; ++i)
+        sender->receiver().pushFrame(copyFrame(6));
+    EXPECT_TRUE(requestsStay(6)) << "one still outstanding: none more";
+    sender->receiver().pushFrame(copyFrame(6));
+    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 7));
+    EXPECT_TRUE(requestsStay(7)) << "one outstanding at a time";
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
 }
 
 // Records the health changes the session reports.

@@ -66,6 +66,7 @@ bool ChildProcess::isRunning()
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_ended = true;
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return false;
     }
     return true;

@@ -26,6 +26,8 @@ public:
     // The exit status, or -1 when it did not end within timeoutMs (it is then killed)
     // or ended by a signal.
     int waitExit(int timeoutMs = 20000);
+    // The signal that ended the program, 0 when it exited (or still runs).
+    int endSignal() const { return m_signal; }
     // Writes text to the program's standard input (a pipe, open until the
     // destructor); false when the program no longer reads it.
     bool write(const std::string& text);
@@ -36,6 +38,7 @@ private:
     int m_pid = -1;
     int m_input = -1;
     int m_status = -1;
+    int m_signal = 0;
     bool m_ended = false;
     std::string m_outPath;
     std::string m_errPath;

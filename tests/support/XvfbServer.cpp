@@ -72,17 +72,29 @@ XvfbServer::XvfbServer(const std::vector<std::string>& arguments)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    kill(SIGTERM);
+}
+
+void XvfbServer::kill(int signal)
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, signal);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    if (signal != SIGKILL)
+        return;
+    // A server killed outright leaves its lock and socket; they are ours.
+    const std::string number = m_name.substr(1);
+    unlink(("/tmp/.X" + number + "-lock").c_str());
+    unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
 std::string selfPath()

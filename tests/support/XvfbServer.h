@@ -17,6 +17,9 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return m_pid > 0; }
+    // Ends the server now with signal (as a crash or a user would end it),
+    // waits for it and removes what it leaves behind; running() is then false.
+    void kill(int signal);
     const std::string& name() const { return m_name; } // ":N"
 
 private:

@@ -1,48 +1,28 @@
 #include "ClipboardDeviceSessionIce.h"
 
-#include "ClipboardSessionListener.h"
-#include "DeviceSessionIceImpl.h"
+#include "ClipboardChunks.h"
+#include "ClipboardDeviceSessionIceImpl.h"
+#include "Logger.h"
+#include "QtString.h"
 #include "ReceiverSessionIce.h"
-
-#include <ClipboardSessionIceIntf.h>
 
 #include <Ice/Ice.h>
 
-#include <algorithm>
-
 namespace ZyrClipboard {
-
-ClipboardSessionListener::~ClipboardSessionListener() = default;
 
 namespace {
 
-// Servant of the clipboard half: until the clipboard transfer lands, the
-// sender's announcements are taken and its data requests answered empty.
-class ClipboardServant final : public virtual ClipboardDeviceSessionIceIntf, private ZyrCore::DeviceSessionIceImpl
-{
-public:
-    explicit ClipboardServant(const ZyrCore::SessionIntfPtr& session) : DeviceSessionIceImpl(session) {}
-
-    void setClipboardTypes(const Ice::StringSeq&, const Ice::Current&) override {}
-    void selectClipboardType(const ClipboardTypeInfo&, const Ice::Current&) override {}
-    void getClipboardData_async(const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback,
-                                const Ice::Current&) override
-    {
-        callback->ice_response(ClipboardData{0, Ice::ByteSeq(), 0});
-    }
-    void setClipboardFormatFilterString(const std::string&, const Ice::Current&) override {}
-    void setClipboardChunkSize(Ice::Int, const Ice::Current&) override {}
-    void getInterfaceVersion(Ice::Int& version, const Ice::Current&) override { version = 1; }
-    void setClipboardData(const ClipboardData&, const Ice::Current&) override {}
-};
+typedef IceUtil::RecMutex::Lock Lock;
 
 } // namespace
+
+ClipboardDeviceSessionIntf::~ClipboardDeviceSessionIntf() = default;
 
 ClipboardDeviceSessionIcePtr ClipboardDeviceSessionIce::create(const Ice::CommunicatorPtr& communicator,
                                                                const Ice::ObjectAdapterPtr& adapter)
 {
     ClipboardDeviceSessionIcePtr session = new ClipboardDeviceSessionIce(communicator, adapter);
-    session->setServant(new ClipboardServant(session));
+    session->setServant(new ClipboardDeviceSessionIceImpl(session));
     return session;
 }
 
@@ -50,6 +30,9 @@ ClipboardDeviceSessionIce::ClipboardDeviceSessionIce(const Ice::CommunicatorPtr&
                                                      const Ice::ObjectAdapterPtr& adapter)
     : DeviceSessionIce(communicator, adapter)
 {
+    // Off until the channel wrapper or the sender switches it on.
+    Lock lock(m_mutex);
+    m_isEnabled = false;
 }
 
 ClipboardDeviceSessionIce::~ClipboardDeviceSessionIce() = default;
@@ -59,66 +42,194 @@ bool ClipboardDeviceSessionIce::isSupported()
     return true;
 }
 
+void ClipboardDeviceSessionIce::markNotAlive()
+{
+    Lock lock(m_mutex);
+    m_isAlive = false;
+}
+
+ClipboardDeviceSessionIceIntfPrx ClipboardDeviceSessionIce::peerLocked(bool twoway) const
+{
+    const ZyrCore::SessionIceIntfPrx& peer = twoway ? m_remoteTwowayPrx : m_remoteOnewayPrx;
+    if (!peer)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    return ClipboardDeviceSessionIceIntfPrx::uncheckedCast(peer);
+}
+
+template <class Call> void ClipboardDeviceSessionIce::sendOneway(const char* operation, const Call& call)
+{
+    try {
+        Lock lock(m_mutex);
+        if (isUsableLocked())
+            call(peerLocked(false));
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ClipboardDeviceSessionIce::" << ZyrUtilities::utf8(operation) << "(): Exception - " << e);
+        markNotAlive();
+    }
+}
+
+template <class Open, class Emit>
+void ClipboardDeviceSessionIce::relay(const char* operation, const Open& open, const Emit& emit)
+{
+    try {
+        Lock lock(m_mutex);
+        if (open())
+            emit();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ClipboardDeviceSessionIce::" << ZyrUtilities::utf8(operation) << "(): Exception - " << e);
+        markNotAlive();
+    }
+}
+
+void ClipboardDeviceSessionIce::setClipboardTypes(const std::vector<std::string>& types)
+{
+    sendOneway("setClipboardTypes", [&](const ClipboardDeviceSessionIceIntfPrx& p) { p->setClipboardTypes(types); });
+}
+
+void ClipboardDeviceSessionIce::selectClipboardType(const ClipboardTypeInfo& info)
+{
+    sendOneway("selectClipboardType", [&](const ClipboardDeviceSessionIceIntfPrx& p) { p->selectClipboardType(info); });
+}
+
+void ClipboardDeviceSessionIce::getClipboardData(ClipboardData& data)
+{
+    try {
+        ClipboardDeviceSessionIceIntfPrx peer;
+        {
+            Lock lock(m_mutex);
+            if (!isUsableLocked())
+                return;
+            peer = peerLocked(true);
+        }
+        // Not under the mutex: the sender's own calls on this session must not
+        // wait for the answer they may be holding up.
+        ClipboardData answer;
+        peer->getClipboardData(answer);
+        data = answer;
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ClipboardDeviceSessionIce::getClipboardData(): Exception - " << e);
+        markNotAlive();
+    }
+}
+
+void ClipboardDeviceSessionIce::setClipboardFormatFilterString(const std::string& filter)
+{
+    sendOneway("setClipboardFormatFilterString",
+               [&](const ClipboardDeviceSessionIceIntfPrx& p) { p->setClipboardFormatFilterString(filter); });
+}
+
+void ClipboardDeviceSessionIce::setClipboardChunkSize(int size)
+{
+    sendOneway("setClipboardChunkSize", [&](const ClipboardDeviceSessionIceIntfPrx& p) { p->setClipboardChunkSize(size); });
+}
+
+void ClipboardDeviceSessionIce::getInterfaceVersion(int& version)
+{
+    version = 1;
+    ClipboardDeviceSessionIceIntfPrx peer;
+    {
+        Lock lock(m_mutex);
+        if (!isUsableLocked() || !m_remoteTwowayPrx)
+            return;
+        peer = peerLocked(true);
+    }
+    try {
+        Ice::Int answer = 0;
+        peer->getInterfaceVersion(answer);
+        version = answer;
+    } catch (const IceUtil::Exception&) {
+        version = 0; // a sender without the operation pulls and is pulled from
+    }
+}
+
+void ClipboardDeviceSessionIce::setClipboardData(const ClipboardData& data)
+{
+    sendOneway("setClipboardData", [&](const ClipboardDeviceSessionIceIntfPrx& p) { p->setClipboardData(data); });
+}
+
+void ClipboardDeviceSessionIce::doSetClipboardTypes(const std::vector<std::string>& types)
+{
+    relay("doSetClipboardTypes", [] { return true; }, [&] { m_setClipboardTypesSignal.fire(types); });
+}
+
+void ClipboardDeviceSessionIce::doSelectClipboardType(const ClipboardTypeInfo& info)
+{
+    relay("doSelectClipboardType", [this] { return isUsableLocked(); },
+          [&] { m_selectClipboardTypeSignal.fire(info); });
+}
+
+void ClipboardDeviceSessionIce::doGetClipboardData_async(const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback)
+{
+    bool passedOn = false;
+    relay("doGetClipboardData", [this] { return isUsableLocked(); },
+          [&] {
+              passedOn = true;
+              m_getClipboardDataSignal.fire(callback);
+          });
+    if (passedOn)
+        return;
+    // Nobody here will answer it: the sender learns at once that there is no data.
+    try {
+        callback->ice_response(ClipboardChunks::empty());
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ClipboardDeviceSessionIce::doGetClipboardData(): Exception - " << e);
+    }
+}
+
+void ClipboardDeviceSessionIce::doSetClipboardFormatFilterString(const std::string& filter)
+{
+    relay("doSetClipboardFormatFilterString", [this] { return isUsableLocked(); },
+          [&] { m_setClipboardFormatFilterStringSignal.fire(filter); });
+}
+
+void ClipboardDeviceSessionIce::doSetClipboardChunkSize(int size)
+{
+    relay("doSetClipboardChunkSize", [this] { return isUsableLocked(); },
+          [&] { m_setClipboardChunkSizeSignal.fire(size); });
+}
+
+void ClipboardDeviceSessionIce::doGetInterfaceVersion(int& version)
+{
+    version = 1;
+}
+
+void ClipboardDeviceSessionIce::doSetClipboardData(const ClipboardData& data)
+{
+    if (!ClipboardChunks::isWellFormed(data)) {
+        ZLOG_ERROR("ClipboardDeviceSessionIce::doSetClipboardData(): malformed clipboard data - size "
+                   << data.size << ", " << data.bytes.size() << " bytes, remaining " << data.remaining);
+        // Ends a transfer this sender was feeding, and nothing else.
+        const ClipboardData none = ClipboardChunks::empty();
+        relay("doSetClipboardData", [] { return true; }, [&] { m_setClipboardDataSignal.fire(none); });
+        return;
+    }
+    relay("doSetClipboardData", [&] { return isUsableLocked() || data.size == 0; },
+          [&] { m_setClipboardDataSignal.fire(data); });
+}
+
 void ClipboardDeviceSessionIce::enable()
 {
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        const bool before = m_isEnabled;
-        DeviceSessionIce::enable();
-        if (m_isEnabled == before)
-            return;
-    }
-    notifyEnabled(true);
+    if (isEnabled())
+        return;
+    DeviceSessionIce::enable();
+    m_enableSignal.fire();
+    ZLOG_INFO("ClipboardDeviceSessionIce: clipboard enabled");
 }
 
 void ClipboardDeviceSessionIce::disable()
 {
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        const bool before = m_isEnabled;
-        DeviceSessionIce::disable();
-        if (m_isEnabled == before)
-            return;
-    }
-    notifyEnabled(false);
-}
-
-void ClipboardDeviceSessionIce::notifyEnabled(bool on)
-{
-    std::vector<ClipboardSessionListener*> listeners;
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        listeners = m_listeners;
-    }
-    const std::string id = getSessionId();
-    for (ClipboardSessionListener* listener : listeners)
-        listener->clipboardEnabled(id, on);
+    if (!isEnabled())
+        return;
+    m_disableSignal.fire(getSessionId());
+    DeviceSessionIce::disable();
+    ZLOG_INFO("ClipboardDeviceSessionIce: clipboard disabled");
 }
 
 void ClipboardDeviceSessionIce::destroy()
 {
-    std::vector<ClipboardSessionListener*> listeners;
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        listeners.swap(m_listeners);
-    }
-    const std::string id = getSessionId();
-    for (ClipboardSessionListener* listener : listeners)
-        listener->clipboardSessionEnded(id);
+    m_destroySignal.fire(getSessionId());
+    m_destroySignal.disconnectAll();
     DeviceSessionIce::destroy();
-}
-
-void ClipboardDeviceSessionIce::addListener(ClipboardSessionListener* listener)
-{
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
-}
-
-void ClipboardDeviceSessionIce::removeListener(ClipboardSessionListener* listener)
-{
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
 } // namespace ZyrClipboard

@@ -38,6 +38,18 @@ public:
     // Makes room for the row pointers of an output image height rows high.
     void init(int width, int height);
 
+    // Copies h rows of w pixels, row i from rows[i], into dst (dstBytes long),
+    // an image as wide as the last decode's frame, at pixel (x, y + i). Not used
+    // by decoding. Refuses (ERROR line, false, nothing written) a negative value,
+    // a rectangle wider than that image or not inside dstBytes, and a missing
+    // row; true when copied (also for nothing to copy).
+    bool writeImageLines(int x, int y, int w, int h, const uint32_t* const* rows, uint8_t* dst,
+                         size_t dstBytes) const;
+
+    // Frees the row pointers; the next decode makes them again, whatever its
+    // frame size.
+    void deleteCodecBuffer();
+
     const VORTA_Decoder& core() const { return *m_core; }
 
 private:

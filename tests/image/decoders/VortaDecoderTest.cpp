@@ -465,3 +465,103 @@ TEST(VortaDecoder, only_the_last_band_sets_the_band_code_length_and_repeat_dc_re
         EXPECT_EQ(p, 0x808080u);
     }
 }
+
+namespace {
+
+// A 16 x 8 update of one new colour (kind 1, run over the row).
+BitWriter singleColourUpdate(uint32_t colour)
+{
+    BitWriter w;
+    begin(w, 2);
+    strip(w);
+    w.bits(1, 2);
+    w.bit(1);
+    newColour(w, 0, 0xFFFFFF, colour);
+    end(w);
+    return w;
+}
+
+bool filled(const FrameBuffer& frame, const UpdateRect& r, uint32_t colour)
+{
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            if (frame.at(x, y) != colour) {
+                return false;
+            }
+        }
+    }
+    return frame.untouchedOutside(r);
+}
+
+} // namespace
+
+TEST(VortaDecoder, decodes_again_after_its_codec_buffer_was_deleted)
+{
+    VortaDecoder decoder;
+    const UpdateRect rect{1, 2, 16, 8};
+    FrameBuffer first(20, 12);
+    ASSERT_EQ(decode(decoder, singleColourUpdate(0x123456), first, rect), 0u);
+    decoder.deleteCodecBuffer();
+    decoder.deleteCodecBuffer(); // twice is harmless
+    // The same frame size: the row pointers are made again, not reused.
+    FrameBuffer second(20, 12);
+    ASSERT_EQ(decode(decoder, singleColourUpdate(0x654321), second, rect), 0u);
+    EXPECT_TRUE(filled(second, rect, 0x654321));
+}
+
+TEST(VortaDecoder, write_image_lines_copies_rows_at_their_offsets_within_bounds)
+{
+    // The image is as wide as the last decode's frame: 8 pixels.
+    VortaDecoder decoder;
+    BitWriter nothing;
+    begin(nothing, 0);
+    end(nothing);
+    FrameBuffer frame(8, 6);
+    ASSERT_EQ(decode(decoder, nothing, frame, UpdateRect{0, 0, 8, 6}), 0u);
+
+    const uint32_t row0[] = {0x000001, 0x000002, 0x000003};
+    const uint32_t row1[] = {0x000011, 0x000012, 0x000013};
+    const uint32_t* rows[] = {row0, row1};
+    const uint32_t* missing[] = {row0, nullptr};
+    FrameBuffer image(8, 6);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(image.pixels.data());
+    const size_t bytes = image.pixels.size() * 4;
+
+    ASSERT_TRUE(decoder.writeImageLines(5, 4, 3, 2, rows, dst, bytes)); // the last pixels of the image
+    EXPECT_TRUE(image.untouchedOutside(UpdateRect{5, 4, 3, 2}));
+    EXPECT_EQ(image.at(5, 4), 0x000001u);
+    EXPECT_EQ(image.at(7, 4), 0x000003u);
+    EXPECT_EQ(image.at(5, 5), 0x000011u);
+    EXPECT_EQ(image.at(7, 5), 0x000013u);
+    EXPECT_TRUE(decoder.writeImageLines(0, 0, 0, 5, rows, dst, bytes)); // nothing to copy
+
+    struct Refusal
+    {
+        const char* name;
+        int x, y, w, h;
+        const uint32_t* const* rows;
+        size_t bytes;
+    };
+    const Refusal refusals[] = {
+        {"past the right edge", 6, 0, 3, 2, rows, bytes},
+        {"past the last row", 0, 5, 3, 2, rows, bytes},
+        {"destination too short", 0, 4, 3, 2, rows, bytes - 1},
+        {"negative x", -1, 0, 3, 2, rows, bytes},
+        {"negative height", 0, 0, 3, -2, rows, bytes},
+        {"a row missing", 0, 0, 3, 2, missing, bytes},
+        {"no rows", 0, 0, 3, 2, nullptr, bytes},
+        {"offset wraps 32 bits", 0, 0x7FFFFFFF, 3, 2, rows, bytes},
+    };
+    FrameBuffer untouched(8, 6);
+    uint8_t* clean = reinterpret_cast<uint8_t*>(untouched.pixels.data());
+    for (const Refusal& r : refusals) {
+        TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
+        EXPECT_FALSE(decoder.writeImageLines(r.x, r.y, r.w, r.h, r.rows, clean, r.bytes)) << r.name;
+        EXPECT_TRUE(log.contains("ERROR - VortaDecoder::writeImageLines: refused")) << r.name;
+    }
+    EXPECT_TRUE(untouched.allUntouched());
+
+    // After the buffers are gone there is no image width: nothing fits.
+    decoder.deleteCodecBuffer();
+    EXPECT_FALSE(decoder.writeImageLines(0, 0, 1, 1, rows, dst, bytes));
+}

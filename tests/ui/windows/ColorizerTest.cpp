@@ -2,6 +2,8 @@
 
 #include "Bitmap.h"
 #include "HeapBitmapFactory.h"
+#include "LogCapture.h"
+#include "Logger.h"
 #include "ReceiverBitmapFactory.h"
 #include "XvfbGuard.h"
 
@@ -12,8 +14,12 @@
 #include <X11/extensions/Xcomposite.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,18 +187,36 @@ TEST_F(ColorizerTest, cuts_rectangles_to_frame_buffer_and_colorizer)
     EXPECT_EQ(kFrameColour, pixel(20, 18));
 }
 
-TEST(Colorizer, without_bitmaps_draws_nothing)
+// A colorizer whose bitmaps cannot be made (refused size, or a factory that
+// makes none) says so in one line and leaves window and frame buffer alone.
+TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
 {
     Utilities::HeapBitmapFactory noBitmaps(0);
-    Utilities::MemoryBitmap frame(16, 16);
-    for (const unsigned size : {0u, 16u, 0x10000u}) {
-        Colorizer c(size, size, &noBitmaps);
-        c.addModify(1, 1, 4, 4);
-        c.apply(0, &frame);
-        c.clear();
-        c.clean(0, &frame);
-        c.apply(0, nullptr);
+    const struct
+    {
+        unsigned size;
+        const char* line;
+    } cases[] = {{0u, "ERROR - Colorizer::Colorizer() size refused: 0x0"},
+                 {16u, "ERROR - Colorizer::Colorizer() could not make a 16x16 bitmap; colorizer draws nothing"},
+                 {0x10000u, "ERROR - Colorizer::Colorizer() size refused: 65536x65536"}};
+    std::vector<unsigned char> before(m_frame->bits(), m_frame->bits() + m_frame->byteSize());
+    for (const auto& c : cases) {
+        TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
+        {
+            Colorizer colorizer(c.size, c.size, &noBitmaps);
+            colorizer.addModify(1, 1, 4, 4);
+            colorizer.addCopy(8, 8, 4, 4);
+            frame(colorizer);
+            colorizer.clean(m_window, m_frame.get());
+            colorizer.apply(m_window, nullptr);
+        }
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(1u, lines.size()) << log.text();
+        EXPECT_NE(std::string::npos, lines[0].find(c.line)) << lines[0];
+        for (const auto& [x, y] : {std::pair<int, int>{1, 1}, {3, 3}, {8, 8}, {10, 10}})
+            EXPECT_EQ(kUntouched, pixel(x, y)) << c.size << " at " << x << "," << y;
     }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m_frame->bits())) << "the frame buffer changed";
 }
 
 } // namespace

@@ -221,8 +221,8 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
 }
 
 // The seam: sessions made with the windows' factory get a real view widget,
-// which the session deletes when no window adopted it; without a factory the
-// stand-in.
+// whose position is the session's and which the session deletes when no window
+// adopted it; without a factory the stand-in, at 0,0.
 TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
 {
     REQUIRE_X_DISPLAY();
@@ -234,10 +234,19 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         Receiver::IDisplayViewFactory::install(nullptr);
         widget = session.getDisplayViewWidget();
         ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
+        // The session's position is the view's within its parent.
+        QWidget parent;
+        widget->setParent(&parent);
+        widget->move(12, 34);
+        EXPECT_EQ(12, session.x());
+        EXPECT_EQ(34, session.y());
+        widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
     ScriptedSession plain;
     EXPECT_EQ(nullptr, plain.getDisplayViewWidget());
+    EXPECT_EQ(0, plain.x());
+    EXPECT_EQ(0, plain.y());
     EXPECT_NE(nullptr, dynamic_cast<Receiver::DisplayViewStandIn*>(plain.displayView()));
 }
 

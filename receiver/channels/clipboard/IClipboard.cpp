@@ -1,0 +1,7 @@
+#include "IClipboard.h"
+
+namespace ZyrClipboard {
+
+IClipboard::~IClipboard() = default;
+
+} // namespace ZyrClipboard

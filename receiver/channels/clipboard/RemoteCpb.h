@@ -1,0 +1,95 @@
+#pragma once
+
+#include "AsyncOperationThread.h"
+#include "ClipboardDeviceSessionIce.h"
+#include "CSlot.h"
+#include "IClipboard.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZyrClipboard {
+
+class RemoteDataQueue;
+
+// The endpoint that stands for the clipboard of one connected sender, through
+// that sender's clipboard device session. Towards the manager it turns update,
+// render, setData and setFilter into calls to the sender; towards the sender it
+// listens to the session's signals and turns the sender's calls into its own
+// signals. The sender's interface version, asked each time the session is
+// switched on, picks the transfer: version 1 or more pushes both ways with
+// setClipboardData; version 0 (the start, or a failed question) pulls: the
+// receiver fetches the sender's data, and keeps its own in a queue of chunks for
+// the sender to fetch.
+//
+// Threads: the slots run on the session's dispatch thread (or the channel
+// wrapper's, for enable and disable) and only log, empty the queue or schedule;
+// the operations run on the endpoint's own operation thread. Everything that
+// calls the sender or the manager is a queued operation.
+// Ownership: held by the manager and by the operations queued for it. stop()
+// detaches it from its session, so the manager stops it before letting it go;
+// its last handle may go on any thread, its own operation thread included, and
+// its destructor never waits for the operation thread, which may be waiting for
+// the sender: the thread ends by itself after the operation it runs.
+class RemoteCpb final : public IClipboard
+{
+public:
+    explicit RemoteCpb(const ClipboardDeviceSessionIcePtr& session);
+    ~RemoteCpb() override;
+
+    void update(const std::vector<std::string>& types) override;
+    void setData(const ClipboardData& data) override;
+    void render(const std::string& type) override;
+    void setFilter(const std::string& filter) override;
+    const std::string& getId() override { return m_id; }
+    // Detaches from the session's signals, stops the operation thread, drops the
+    // queued chunks and wakes the answers waiting for them.
+    void stop() override;
+    void lock() override {}
+    void unlock() override {}
+    bool isClipboardEnabled() const override { return m_enabled; }
+    void setClipboardEnabled(bool) override {}
+    std::string getProxyString() const override { return std::string(); }
+    void setProxyString(const std::string&) override {}
+
+    // The sender's interface version as last answered (0 until then).
+    int interfaceVersion() const { return *m_interfaceVersion; }
+    // Chunks waiting for the sender to fetch them.
+    std::size_t queuedChunks() const;
+
+    void slotSetTypes(const std::vector<std::string>& types);
+    void slotSelectType(const ClipboardTypeInfo& info);
+    void slotGetData(const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback);
+    void slotSetData(const ClipboardData& data);
+    void slotSetFilter(const std::string& filter);
+    void slotSetChunkSize(int size);
+    void slotEnable();
+    void slotDisable(const std::string& sessionId);
+
+private:
+    void schedule(const IAsyncOperationPtr& operation);
+    void detachFromSession();
+
+    ZyrUtils::CSlot<RemoteCpb, const std::vector<std::string>&> m_slotSetTypes;
+    ZyrUtils::CSlot<RemoteCpb, const ClipboardTypeInfo&> m_slotSelectType;
+    ZyrUtils::CSlot<RemoteCpb, const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr&> m_slotGetData;
+    ZyrUtils::CSlot<RemoteCpb, const ClipboardData&> m_slotSetData;
+    ZyrUtils::CSlot<RemoteCpb, const std::string&> m_slotSetFilter;
+    ZyrUtils::CSlot<RemoteCpb, int> m_slotSetChunkSize;
+    ZyrUtils::CSlot<RemoteCpb> m_slotEnable;
+    ZyrUtils::CSlot<RemoteCpb, const std::string&> m_slotDisable;
+
+    ClipboardDeviceSessionIcePtr m_session;
+    const int m_chunkSize;
+    std::string m_id;
+    std::atomic<bool> m_enabled{true};
+    // Shared with the operations, like the data queue: nothing queued points
+    // into the endpoint, so it never has to wait for its thread.
+    std::shared_ptr<std::atomic<int>> m_interfaceVersion;
+    std::shared_ptr<RemoteDataQueue> m_dataQueue;
+    AsyncOperationThreadPtr m_thread;
+};
+
+} // namespace ZyrClipboard

@@ -1,0 +1,46 @@
+#include "RemoteDataQueue.h"
+
+#include <IceUtil/Time.h>
+
+namespace ZyrClipboard {
+
+typedef IceUtil::Monitor<IceUtil::Mutex>::Lock Lock;
+
+void RemoteDataQueue::append(const std::vector<ClipboardData>& chunks)
+{
+    Lock lock(m_monitor);
+    m_chunks.insert(m_chunks.end(), chunks.begin(), chunks.end());
+    m_monitor.notifyAll();
+}
+
+void RemoteDataQueue::clear()
+{
+    Lock lock(m_monitor);
+    m_chunks.clear();
+}
+
+void RemoteDataQueue::wakeAll()
+{
+    Lock lock(m_monitor);
+    m_monitor.notifyAll();
+}
+
+bool RemoteDataQueue::takeFront(ClipboardData& data, int timeoutMs)
+{
+    Lock lock(m_monitor);
+    if (m_chunks.empty())
+        m_monitor.timedWait(IceUtil::Time::milliSeconds(timeoutMs));
+    if (m_chunks.empty())
+        return false;
+    data = m_chunks.front();
+    m_chunks.pop_front();
+    return true;
+}
+
+std::size_t RemoteDataQueue::size() const
+{
+    Lock lock(m_monitor);
+    return m_chunks.size();
+}
+
+} // namespace ZyrClipboard

@@ -1,0 +1,115 @@
+// tralvic-driven: the receiver program with a user at its dialogs, for tests
+// that run the real start-up in a process of its own. A DialogDriver answers the
+// credentials dialogs and closes the message boxes; the answers come from
+// standard input, one a line:
+//   login ENTRY<TAB>PASSWORD   the next credentials dialog: the user entry (typed
+//                              when the field is enabled) and the password
+//   cancel                     cancel the next credentials dialog
+//   connect-all                once the global credentials are gone, as after
+//                              the connects, have the UI director connect all
+//                              sessions (which logs in at the directory again)
+// It writes what it saw to standard output, one a line:
+//   credentials "TITLE" enabled|disabled "USER FIELD"
+//   message ID                 (the catalogue number, -1 for an unknown text)
+//   ok: connect-all
+
+#include "DialogDriver.h"
+#include "IUiDirector.h"
+#include "ReceiverApplication.h"
+#include "ReceiverMain.h"
+#include "ReceiverSecurityContext.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// Reads the commands from standard input on the GUI thread and reports what the
+// driver saw. Lives until the process ends.
+class Commands final : public QObject
+{
+public:
+    Commands() : m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    {
+        m_driver.setObserver([](const TestSupport::DialogDriver::Seen& seen) {
+            if (seen.isMessage)
+                std::cout << "message " << seen.messageId << std::endl;
+            else
+                std::cout << "credentials \"" << seen.title.toStdString() << "\" "
+                          << (seen.userFieldEnabled ? "enabled" : "disabled") << " \""
+                          << seen.userFieldText.toStdString() << "\"" << std::endl;
+        });
+        connect(m_notifier, &QSocketNotifier::activated, this, &Commands::read);
+    }
+
+private:
+    void read()
+    {
+        char buffer[512];
+        const ssize_t size = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (size <= 0) {
+            m_notifier->setEnabled(false);
+            return;
+        }
+        m_pending.append(buffer, static_cast<std::size_t>(size));
+        for (std::string::size_type end; (end = m_pending.find('\n')) != std::string::npos;) {
+            run(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+        }
+    }
+
+    void run(const std::string& line)
+    {
+        if (line == "cancel") {
+            m_driver.queue(TestSupport::DialogDriver::cancel());
+        } else if (line.rfind("login ", 0) == 0) {
+            const std::string rest = line.substr(6);
+            const std::string::size_type tab = rest.find('\t');
+            m_driver.queue(TestSupport::DialogDriver::login(
+                QString::fromStdString(rest.substr(0, tab)),
+                QString::fromStdString(tab == std::string::npos ? std::string() : rest.substr(tab + 1))));
+        } else if (line == "connect-all") {
+            connectAllWhenReady();
+        } else {
+            std::cout << "error: " << line << std::endl;
+        }
+    }
+
+    void connectAllWhenReady()
+    {
+        Receiver::ReceiverApplication* application = Receiver::ReceiverApplication::instance();
+        Receiver::IUiDirector* director = application ? application->getDirector() : nullptr;
+        if (!director || SecurityNS::ReceiverSecurityContext::isGlobalUsernamePasswordEnabled()) {
+            QTimer::singleShot(50, this, [this] { connectAllWhenReady(); });
+            return;
+        }
+        director->connectAll();
+        std::cout << "ok: connect-all" << std::endl;
+    }
+
+    TestSupport::DialogDriver m_driver;
+    QSocketNotifier* m_notifier;
+    std::string m_pending;
+};
+
+// Called as the receiver's Qt application is made; the driver starts with its
+// first event loop.
+void startDriver()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)
+
+int main(int argc, char** argv)
+{
+    return Receiver::receiverMain(argc, argv);
+}

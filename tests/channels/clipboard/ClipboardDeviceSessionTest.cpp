@@ -1,0 +1,325 @@
+// The clipboard device session against the loopback test sender: what passes
+// its gates in each state, switching on and off, the version question, failed
+// calls, malformed data, and its end.
+#include "SessionFixture.h"
+
+#include "ClipboardChunks.h"
+#include "ClipboardDeviceSessionIce.h"
+#include "LogCapture.h"
+#include "SenderDeviceFactory.h"
+
+#include <ReceiverSessionIce.h>
+
+#include <Ice/Ice.h>
+#include <IceUtil/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+using SessionTest::LinkedSession;
+using SessionTest::waitUntil;
+using ZyrClipboard::ClipboardData;
+using ZyrClipboard::ClipboardDeviceSessionIce;
+using ZyrClipboard::ClipboardDeviceSessionIcePtr;
+
+const ClipboardData None{0, {}, 0};
+
+// What the session's signals carried, as text, in order.
+struct Heard
+{
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<ClipboardData> data;
+    bool throwOnTypes = false;
+
+    void note(const std::string& call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    void types(const std::vector<std::string>& list)
+    {
+        if (throwOnTypes)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        note("types " + std::to_string(list.size()));
+    }
+    void select(const ZyrClipboard::ClipboardTypeInfo& info) { note("select " + info.type); }
+    void request(const ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback)
+    {
+        note("request");
+        callback->ice_response(ClipboardData{2, {'o', 'k'}, 0});
+    }
+    void filter(const std::string& text) { note("filter " + text); }
+    void chunkSize(int size) { note("chunk size " + std::to_string(size)); }
+    void setData(const ClipboardData& chunk)
+    {
+        note("data " + std::to_string(chunk.size));
+        std::lock_guard<std::mutex> lock(mutex);
+        data.push_back(chunk);
+    }
+    void destroyed(const std::string& id) { note("destroy " + id); }
+    void disabled(const std::string& id) { note("disable " + id); }
+    void enabled() { note("enable"); }
+};
+
+class ClipboardChannel : public ::testing::Test
+{
+protected:
+    void start(const TestPeer::SenderScript& script = TestPeer::SenderScript())
+    {
+        sender = SessionTest::startSender(script);
+        SessionTest::connectWithDevices(session, *sender);
+        device = session.getDeviceFactory()->createClipboardDevice();
+        peer = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>();
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(waitUntil([&] { return peer->isConnected(); }));
+        ZyrUtils::Connect(device->m_setClipboardTypesSignal, onTypes);
+        ZyrUtils::Connect(device->m_selectClipboardTypeSignal, onSelect);
+        ZyrUtils::Connect(device->m_getClipboardDataSignal, onRequest);
+        ZyrUtils::Connect(device->m_setClipboardFormatFilterStringSignal, onFilter);
+        ZyrUtils::Connect(device->m_setClipboardChunkSizeSignal, onChunkSize);
+        ZyrUtils::Connect(device->m_setClipboardDataSignal, onData);
+        ZyrUtils::Connect(device->m_destroySignal, onDestroy);
+        ZyrUtils::Connect(device->m_disableSignal, onDisable);
+        ZyrUtils::Connect(device->m_enableSignal, onEnable);
+    }
+
+    void TearDown() override
+    {
+        session.disconnect(DisconnectByReceiver);
+        if (sender)
+            sender->stop();
+    }
+
+    // The receiver's half as the sender calls it.
+    ZyrClipboard::ClipboardDeviceSessionIceIntfPrx receiverHalf() const
+    {
+        return ZyrClipboard::ClipboardDeviceSessionIceIntfPrx::uncheckedCast(peer->getRemoteTwowayProxy());
+    }
+
+    // Every call the sender can make, in order.
+    void senderCallsEverything()
+    {
+        peer->announceTypes({"1", "13"});
+        peer->selectType("1");
+        receiverHalf()->setClipboardFormatFilterString("|1|");
+        receiverHalf()->setClipboardChunkSize(4096);
+        peer->sendData(ClipboardData{1, {'x'}, 0});
+        peer->sendData(None);
+    }
+
+    std::unique_ptr<TestPeer::TestSender> sender;
+    LinkedSession session;
+    ClipboardDeviceSessionIcePtr device;
+    TestPeer::SenderClipboardDevicePtr peer;
+    Heard heard;
+    ZyrUtils::CSlot<Heard, const std::vector<std::string>&> onTypes{&heard, &Heard::types};
+    ZyrUtils::CSlot<Heard, const ZyrClipboard::ClipboardTypeInfo&> onSelect{&heard, &Heard::select};
+    ZyrUtils::CSlot<Heard, const ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr&> onRequest{
+        &heard, &Heard::request};
+    ZyrUtils::CSlot<Heard, const std::string&> onFilter{&heard, &Heard::filter};
+    ZyrUtils::CSlot<Heard, int> onChunkSize{&heard, &Heard::chunkSize};
+    ZyrUtils::CSlot<Heard, const ClipboardData&> onData{&heard, &Heard::setData};
+    ZyrUtils::CSlot<Heard, const std::string&> onDestroy{&heard, &Heard::destroyed};
+    ZyrUtils::CSlot<Heard, const std::string&> onDisable{&heard, &Heard::disabled};
+    ZyrUtils::CSlot<Heard> onEnable{&heard, &Heard::enabled};
+};
+
+TEST(ClipboardSessionAlone, calls_nobody_before_it_is_paired_and_answers_version_one)
+{
+    const ClipboardDeviceSessionIcePtr alone =
+        ClipboardDeviceSessionIce::create(SessionTest::facadeCommunicator(), nullptr);
+    EXPECT_TRUE(ClipboardDeviceSessionIce::isSupported());
+    EXPECT_FALSE(alone->isEnabled());
+    alone->setClipboardTypes({"1"});
+    alone->selectClipboardType(ZyrClipboard::ClipboardTypeInfo{"1", 0});
+    alone->setClipboardData(None);
+    ClipboardData data{1, {'k'}, 0};
+    alone->getClipboardData(data);
+    EXPECT_EQ(data, (ClipboardData{1, {'k'}, 0}));
+    int version = -1;
+    alone->getInterfaceVersion(version);
+    EXPECT_EQ(version, 1);
+    alone->doGetInterfaceVersion(version);
+    EXPECT_EQ(version, 1);
+    alone->destroy();
+}
+
+TEST_F(ClipboardChannel, switched_off_passes_on_only_format_lists_and_empty_data)
+{
+    start();
+    EXPECT_FALSE(device->isEnabled());
+    senderCallsEverything();
+    EXPECT_EQ(heard.all(), (std::vector<std::string>{"types 2", "data 0"}));
+
+    // A data request is answered at once, with nothing.
+    EXPECT_EQ(peer->fetchData(), None);
+    EXPECT_EQ(heard.all().size(), 2u);
+    int version = 0;
+    device->doGetInterfaceVersion(version);
+    EXPECT_EQ(version, 1);
+}
+
+TEST_F(ClipboardChannel, switched_on_passes_on_every_call_and_calls_the_sender)
+{
+    start();
+    device->enable();
+    senderCallsEverything();
+    EXPECT_EQ(peer->fetchData().bytes, (Ice::ByteSeq{'o', 'k'}));
+    EXPECT_EQ(heard.all(), (std::vector<std::string>{"enable", "types 2", "select 1", "filter |1|", "chunk size 4096",
+                                                     "data 1", "data 0", "request"}));
+
+    peer->offerData(ClipboardData{3, {'a', 'b', 'c'}, 0});
+    device->setClipboardTypes({"1"});
+    device->selectClipboardType(ZyrClipboard::ClipboardTypeInfo{"1", 0});
+    device->setClipboardFormatFilterString("|1|2|");
+    device->setClipboardChunkSize(512);
+    device->setClipboardData(ClipboardData{1, {'z'}, 0});
+    ClipboardData fetched;
+    device->getClipboardData(fetched);
+    EXPECT_EQ(fetched, (ClipboardData{3, {'a', 'b', 'c'}, 0}));
+    TestPeer::CallLog& log = sender->log();
+    // One-way calls: the sender may handle them in any order.
+    for (const char* operation : {"Clipboard.setClipboardTypes", "Clipboard.selectClipboardType",
+                                  "Clipboard.setClipboardFormatFilterString", "Clipboard.setClipboardChunkSize",
+                                  "Clipboard.setClipboardData"})
+        ASSERT_TRUE(log.waitFor(operation)) << operation;
+    EXPECT_EQ(log.calls("Clipboard.setClipboardTypes").at(0).arguments, "1");
+    EXPECT_EQ(log.calls("Clipboard.selectClipboardType").at(0).arguments, "1");
+    EXPECT_EQ(log.calls("Clipboard.setClipboardFormatFilterString").at(0).arguments, "|1|2|");
+    EXPECT_EQ(log.calls("Clipboard.setClipboardChunkSize").at(0).arguments, "512");
+    EXPECT_EQ(log.calls("Clipboard.setClipboardData").at(0).bytes, Ice::ByteSeq{'z'});
+}
+
+TEST_F(ClipboardChannel, switching_on_and_off_signals_and_logs_only_a_change)
+{
+    TestSupport::LogCapture log(4);
+    start();
+    device->enable();
+    device->enable();
+    EXPECT_TRUE(device->isEnabled());
+    device->disable();
+    device->disable();
+    EXPECT_FALSE(device->isEnabled());
+    EXPECT_EQ(heard.all(), (std::vector<std::string>{"enable", "disable " + device->getSessionId()}));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("INFO  - ClipboardDeviceSessionIce: clipboard enabled"));
+    EXPECT_TRUE(log.contains("INFO  - ClipboardDeviceSessionIce: clipboard disabled"));
+}
+
+struct VersionCase
+{
+    const char* name;
+    int answered;       // the script's version
+    bool lacksOperation;
+    int version;        // what the receiver learns
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SenderVersion : public ClipboardChannel, public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(SenderVersion, is_asked_once_switched_on_and_a_failed_question_counts_as_zero)
+{
+    TestPeer::SenderScript script;
+    script.clipboardVersion = GetParam().answered;
+    if (GetParam().lacksOperation)
+        script.missingOperations.insert("getInterfaceVersion");
+    start(script);
+    int version = -1;
+    device->getInterfaceVersion(version);
+    EXPECT_EQ(version, 1); // not asked while switched off
+    device->enable();
+    device->getInterfaceVersion(version);
+    EXPECT_EQ(version, GetParam().version);
+    EXPECT_TRUE(device->isAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clipboard, SenderVersion,
+                         ::testing::Values(VersionCase{"pushing_sender", 1, false, 1},
+                                           VersionCase{"pulling_sender", 0, false, 0},
+                                           VersionCase{"older_sender", 1, true, 0}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ClipboardChannel, a_failed_call_is_logged_once_and_nothing_more_goes_out)
+{
+    TestSupport::LogCapture log(2);
+    start();
+    device->enable();
+    const Ice::ConnectionPtr connection = device->getRemoteOnewayProxy()->ice_getCachedConnection();
+    ASSERT_TRUE(connection);
+    sender->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            connection->throwException();
+            return false;
+        } catch (const Ice::LocalException&) {
+            return true; // closed: the next call must connect again, and finds nobody
+        }
+    }));
+    device->setClipboardTypes({"1"});
+    device->setClipboardTypes({"1"});
+    ClipboardData data = None;
+    device->getClipboardData(data);
+    EXPECT_FALSE(device->isAlive());
+    std::vector<std::string> lines = log.lines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) {
+                                   return line.find("ClipboardDeviceSessionIce::") == std::string::npos;
+                               }),
+                lines.end());
+    ASSERT_EQ(lines.size(), 1u) << log.text();
+    EXPECT_NE(lines[0].find("ERROR - ClipboardDeviceSessionIce::setClipboardTypes(): Exception - "), std::string::npos);
+    int version = -1;
+    device->getInterfaceVersion(version);
+    EXPECT_EQ(version, 1);
+    sender.reset();
+}
+
+TEST_F(ClipboardChannel, a_malformed_record_is_logged_and_passed_on_as_no_data)
+{
+    TestSupport::LogCapture log(2);
+    start();
+    device->enable();
+    peer->sendData(ClipboardData{5, {'a'}, 0});
+    EXPECT_TRUE(log.contains("ERROR - ClipboardDeviceSessionIce::doSetClipboardData(): malformed clipboard data - size "
+                             "5, 1 bytes, remaining 0"));
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    EXPECT_EQ(heard.data, std::vector<ClipboardData>{None});
+}
+
+TEST_F(ClipboardChannel, an_ice_failure_in_a_listener_marks_the_session_not_alive)
+{
+    TestSupport::LogCapture log(2);
+    start();
+    heard.throwOnTypes = true;
+    peer->announceTypes({"1"});
+    EXPECT_FALSE(device->isAlive());
+    EXPECT_TRUE(log.contains("ERROR - ClipboardDeviceSessionIce::doSetClipboardTypes(): Exception - "));
+}
+
+TEST_F(ClipboardChannel, destroy_tells_its_listeners_once)
+{
+    start();
+    const std::string id = device->getSessionId();
+    device->destroy();
+    device->destroy();
+    EXPECT_EQ(heard.all(), std::vector<std::string>{"destroy " + id});
+    EXPECT_FALSE(device->isConnected());
+}
+
+} // namespace

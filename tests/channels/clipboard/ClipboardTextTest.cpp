@@ -1,0 +1,166 @@
+// Format-filter strings and the text of format "1" in both directions.
+#include "ClipboardFormatFilter.h"
+#include "LinuxLocalCpb.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using ZyrClipboard::ClipboardFormatFilter;
+using ZyrClipboard::LinuxLocalCpb;
+
+std::vector<std::string> filtered(const std::string& filter, const std::vector<std::string>& names)
+{
+    std::vector<std::string> accepted;
+    std::for_each(names.begin(), names.end(), ClipboardFormatFilter(filter, accepted));
+    return accepted;
+}
+
+struct FilterCase
+{
+    const char* filter;
+    const char* pattern;
+    std::vector<std::string> accepted;
+    std::vector<std::string> refused;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.filter;
+}
+
+class FormatFilter : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(FormatFilter, turns_the_string_into_one_pattern_that_must_match_a_whole_name)
+{
+    const FilterCase& c = GetParam();
+    std::vector<std::string> accepted;
+    const ClipboardFormatFilter filter(c.filter, accepted);
+    EXPECT_EQ(filter.pattern().toStdString(), c.pattern);
+    std::vector<std::string> names = c.accepted;
+    names.insert(names.end(), c.refused.begin(), c.refused.end());
+    EXPECT_EQ(filtered(c.filter, names), c.accepted);
+}
+
+const char* const DefaultFilter = "|1|2|7|8|13|16|17|Ole Private Data|Object Descriptor|Link Source Descriptor"
+                                  "|HTML Format|Rich Text Format|XML Spreadsheet|";
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FormatFilter,
+    ::testing::Values(
+        FilterCase{"|1|", "(1)", {"1"}, {"13", "01", " 1", "1 ", ""}},
+        FilterCase{"|1|13|", "(1|13)", {"1", "13"}, {"2", "113"}},
+        FilterCase{"|.*|", "(.*)", {"1", "HTML Format", ""}, {}},
+        FilterCase{"1", "1", {"1"}, {"13"}},
+        FilterCase{"", "", {""}, {"1"}},
+        FilterCase{"||", "()", {""}, {"1"}},
+        FilterCase{"|1", "(1", {}, {"1", "(1", ""}},
+        FilterCase{"1|13", "1(13", {}, {"1", "13"}},
+        FilterCase{"|", "(", {}, {"", "("}},
+        FilterCase{"|html format|", "(html format)", {}, {"HTML Format"}},
+        FilterCase{"|1.|", "(1.)", {"13"}, {"1"}},
+        FilterCase{DefaultFilter,
+                   "(1|2|7|8|13|16|17|Ole Private Data|Object Descriptor|Link Source Descriptor|HTML Format"
+                   "|Rich Text Format|XML Spreadsheet)",
+                   {"1", "13", "17", "Object Descriptor", "HTML Format", "XML Spreadsheet"},
+                   {"3", "12", "html format", "Rich Text"}}));
+
+TEST(FormatFilterUse, keeps_the_input_order_and_duplicates_and_never_clears_the_result)
+{
+    std::vector<std::string> accepted{"kept"};
+    const std::vector<std::string> first{"13", "1", "7", "1"};
+    std::for_each(first.begin(), first.end(), ClipboardFormatFilter("|1|13|", accepted));
+    const std::vector<std::string> second{"2", "13"};
+    std::for_each(second.begin(), second.end(), ClipboardFormatFilter("|2|", accepted));
+    std::for_each(second.begin(), second.begin(), ClipboardFormatFilter("|2|", accepted)); // an empty list
+    EXPECT_EQ(accepted, (std::vector<std::string>{"kept", "13", "1", "1", "2"}));
+}
+
+TEST(FormatFilterUse, judges_a_name_up_to_its_nul_and_keeps_it_whole)
+{
+    const std::string name("1\0tail", 6);
+    EXPECT_EQ(filtered("|1|", {name}), std::vector<std::string>{name});
+}
+
+TEST(FormatFilterUse, printing_writes_one_debug_line_per_list)
+{
+    TestSupport::LogCapture log(5);
+    const std::vector<std::string> names{"1", "2", "13"};
+    const std::vector<std::string> none;
+    ZyrClipboard::printFilterFormats("received formats: ", names.begin(), names.end());
+    ZyrClipboard::printFilterFormats("accepted: ", none.begin(), none.end());
+    EXPECT_TRUE(log.contains("DEBUG - received formats: 1|2|13|"));
+    EXPECT_TRUE(log.contains("DEBUG - accepted: no formats available"));
+}
+
+Ice::ByteSeq bytesOf(const std::string& text)
+{
+    return Ice::ByteSeq(text.begin(), text.end());
+}
+
+struct ToPeerCase
+{
+    const char* name;
+    QString text;
+    std::string bytes;
+};
+
+void PrintTo(const ToPeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextToPeer : public ::testing::TestWithParam<ToPeerCase>
+{
+};
+
+TEST_P(TextToPeer, goes_as_latin1_with_crlf_and_a_terminating_nul)
+{
+    EXPECT_EQ(LinuxLocalCpb::bytesForPeer(GetParam().text), bytesOf(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextToPeer,
+    ::testing::Values(ToPeerCase{"lines", QStringLiteral("line1\nline2"), std::string("line1\r\nline2\0", 13)},
+                      ToPeerCase{"lone_cr_dropped", QStringLiteral("a\r\nb\r"), std::string("a\r\nb\0", 5)},
+                      ToPeerCase{"latin1_kept", QString(QChar(0xE9)), std::string("\xE9\0", 2)},
+                      ToPeerCase{"beyond_latin1_is_a_question_mark", QString(QChar(0x20AC)), std::string("?\0", 2)},
+                      ToPeerCase{"empty", QString(), std::string("\0", 1)}),
+    [](const ::testing::TestParamInfo<ToPeerCase>& info) { return std::string(info.param.name); });
+
+struct FromPeerCase
+{
+    const char* name;
+    std::string bytes;
+    QString text;
+};
+
+void PrintTo(const FromPeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextFromPeer : public ::testing::TestWithParam<FromPeerCase>
+{
+};
+
+TEST_P(TextFromPeer, becomes_local_text_with_lf_ending_at_the_first_nul)
+{
+    EXPECT_EQ(LinuxLocalCpb::textFromPeer(bytesOf(GetParam().bytes)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextFromPeer,
+    ::testing::Values(FromPeerCase{"crlf", "a\r\nb\r\n", QStringLiteral("a\nb\n")},
+                      FromPeerCase{"lone_cr_stays", "a\rb", QStringLiteral("a\rb")},
+                      FromPeerCase{"terminating_nul", std::string("text\r\n\0", 7), QStringLiteral("text\n")},
+                      FromPeerCase{"nothing_after_the_nul", std::string("x\0junk", 6), QStringLiteral("x")},
+                      FromPeerCase{"latin1", "\xE9", QString(QChar(0xE9))}),
+    [](const ::testing::TestParamInfo<FromPeerCase>& info) { return std::string(info.param.name); });
+
+} // namespace

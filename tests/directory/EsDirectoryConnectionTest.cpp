@@ -1,0 +1,181 @@
+// The enterprise directory's connection: the service's proxy per location, the
+// walk over the locations, the properties file, the reuse of a live session, and
+// which SSL variant reaches which service.
+#include "EsDirectoryFixture.h"
+
+#include "ZyrEsExceptions.h"
+
+#include <Ice/LocalException.h>
+
+#include <fstream>
+
+using namespace EsTest;
+
+namespace {
+
+struct ProxyTextCase
+{
+    const char* location;
+    const char* text;
+};
+
+class ProxyText : public ::testing::TestWithParam<ProxyTextCase>
+{
+};
+
+TEST_P(ProxyText, names_the_host_unless_it_is_empty_or_exactly_localhost)
+{
+    EXPECT_EQ(Receiver::EsDirectory::directoryProxyText(QString::fromUtf8(GetParam().location), 42964),
+              GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, ProxyText,
+                         ::testing::Values(ProxyTextCase{"", "enterpriseservice:ssl -p 42964"},
+                                           ProxyTextCase{"localhost", "enterpriseservice:ssl -p 42964"},
+                                           ProxyTextCase{"LOCALHOST", "enterpriseservice:ssl -p 42964 -h LOCALHOST"},
+                                           ProxyTextCase{"es.example.com",
+                                                         "enterpriseservice:ssl -p 42964 -h es.example.com"}));
+
+TEST_F(EsDirectoryTest, a_refused_location_is_skipped_and_the_session_comes_from_the_next)
+{
+    auto directory = makeDirectory();
+    answer("CORP\\bob", "s3cret");
+    ASSERT_TRUE(directory->createSessionProxy({"127.0.0.3", "127.0.0.1"}));
+    EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(driver.credentialDialogs(), 1);
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::createDirectoryProxy: Ice::Exception:    ")) << log.text();
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::initCommunicator: Caught unhandled exception\n"));
+    EXPECT_TRUE(log.contains("DEBUG - EsDirectory::createSessionProxy: Failed to obtain ES Directory proxy to "
+                             "127.0.0.3\n"));
+    EXPECT_TRUE(log.contains("INFO  - EsDirectory::createSessionProxy: Obtained ES Session proxy to directory "
+                             "127.0.0.1\n"));
+}
+
+TEST_F(EsDirectoryTest, an_object_that_is_no_enterprise_service_is_reported_twice_and_skipped)
+{
+    // With a certificate both the probe and the proxy itself check the object.
+    TestPeer::DirectoryServiceOptions options;
+    options.certFile = material().serverCertFile();
+    options.keyFile = material().serverKeyFile();
+    TestPeer::DirectoryScript impostor;
+    impostor.impostor = true;
+    startService(options, impostor);
+    auto directory = makeDirectory();
+    EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
+    EXPECT_EQ(countLines(log, "ERROR - EsDirectory::createDirectoryProxy: invalid Enterprise Service Directory proxy"),
+              2u);
+    EXPECT_EQ(driver.credentialDialogs(), 0);
+    EXPECT_TRUE(directory->getDirectory().isEmpty());
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::createSessionProxy: Could not obtain an ES Session proxy\n"));
+}
+
+TEST_F(EsDirectoryTest, a_service_that_hands_out_no_session_is_skipped_before_any_dialog)
+{
+    service->updateScript([](TestPeer::DirectoryScript& script) { script.nullSessions = true; });
+    auto directory = makeDirectory();
+    EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
+    EXPECT_EQ(service->log().count("Service.createSession"), 1u);
+    EXPECT_EQ(driver.credentialDialogs(), 0);
+    EXPECT_TRUE(log.contains("DEBUG -     Ice Exception obtaining ES Session proxy of directory 127.0.0.1\n"));
+}
+
+TEST_F(EsDirectoryTest, the_properties_file_proxy_replaces_every_location)
+{
+    {
+        std::ofstream config(temp.file("esconfig"));
+        config << "EnterpriseService.Proxy=" << service->proxyString() << "\n";
+    }
+    // The port the locations would use is another one.
+    auto directory = std::make_unique<TestEsDirectory>(1, QString::fromStdString(temp.file("esconfig")));
+    answer("CORP\\bob", "s3cret");
+    ASSERT_TRUE(directory->createSessionProxy({"es.invalid"}));
+    EXPECT_EQ(directory->getDirectory(), QStringLiteral("es.invalid"));
+    EXPECT_EQ(driver.seen()[0].title.toStdString(), "Authenticate Enterprise Service es.invalid");
+}
+
+TEST_F(EsDirectoryTest, no_location_and_no_session_makes_no_communicator_and_no_call)
+{
+    auto directory = makeDirectory();
+    EXPECT_THROW(directory->createSessionProxy({}), ZyrEs::CreateSessionProxyException);
+    EXPECT_FALSE(directory->communicator());
+    EXPECT_TRUE(directory->getDirectory().isEmpty());
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::createSessionProxy: Could not obtain an ES Session proxy\n"));
+    EXPECT_TRUE(service->log().calls().empty());
+    EXPECT_THROW(directory->isSessionProxyAlive(nullptr), ZyrEs::SessionProxyNotExistException);
+}
+
+TEST_F(EsDirectoryTest, a_live_session_is_reused_after_one_ping_whatever_the_list)
+{
+    auto directory = makeDirectory();
+    answer("CORP\\bob", "s3cret");
+    const ZyrEs::EnterpriseServiceSessionPrx session = directory->createSessionProxy({"127.0.0.1"});
+    ASSERT_TRUE(session);
+    const Ice::CommunicatorPtr communicator = directory->communicator();
+    service->log().clear();
+
+    EXPECT_EQ(directory->createSessionProxy({})->ice_getIdentity(), session->ice_getIdentity());
+    EXPECT_EQ(service->log().operations(), std::vector<std::string>{"Session.ice_ping"});
+    EXPECT_EQ(directory->communicator(), communicator);
+    EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
+}
+
+// Which service the directory reaches, with which certificate authority setting.
+enum class Authority { None, Ours, Other, Relative };
+
+struct SslCase
+{
+    const char* name;
+    bool serviceHasCertificate;
+    Authority authority;
+    bool reached;
+    const char* logged; // a line of the log that tells how
+};
+
+class SslVariant : public EsDirectoryTest, public ::testing::WithParamInterface<SslCase>
+{
+};
+
+TEST_P(SslVariant, reaches_the_service_only_as_the_authority_allows)
+{
+    const SslCase& c = GetParam();
+    if (c.serviceHasCertificate) {
+        TestPeer::DirectoryServiceOptions options;
+        options.certFile = material().serverCertFile();
+        options.keyFile = material().serverKeyFile();
+        startService(options);
+    }
+    const std::string authorities[] = {"", material().caFile(), material().otherCaFile(), "certs/ca.pem"};
+    setSetting(Receiver::Keys::EnterpriseDirectoryCertAuthFile, authorities[static_cast<int>(c.authority)]);
+
+    auto directory = makeDirectory();
+    answer("CORP\\bob", "s3cret");
+    if (c.reached) {
+        EXPECT_TRUE(directory->createSessionProxy({"127.0.0.1"}));
+        EXPECT_EQ(service->log().count("Session.authenticate"), 1u);
+    } else {
+        EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
+        EXPECT_EQ(service->log().count("Service.createSession"), 0u);
+        EXPECT_EQ(driver.credentialDialogs(), 0);
+    }
+    EXPECT_TRUE(log.contains(c.logged)) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, SslVariant,
+    ::testing::Values(
+        SslCase{"AnonymousServiceWithoutAuthority", false, Authority::None, true,
+                "DEBUG - Defaulting to adh ES Communicator\n"},
+        SslCase{"CertificateServiceWithoutAuthority", true, Authority::None, true,
+                "DEBUG - EsDirectory::initCommunicator: Successfully created an rsa ES Communicator\n"},
+        SslCase{"CertificateServiceWithItsAuthority", true, Authority::Ours, true,
+                "DEBUG - EsDirectory::initCommunicator: Successfully created an rsa ES Communicator\n"},
+        SslCase{"CertificateServiceWithAnotherAuthority", true, Authority::Other, false,
+                "Ice::SecurityException\n"},
+        SslCase{"AnonymousServiceWithAnAuthorityGetsNoFallback", false, Authority::Ours, false,
+                "failed the certificate check; no fallback to anonymous Diffie-Hellman\n"},
+        SslCase{"RelativeAuthorityPathIsRefused", true, Authority::Relative, false,
+                "ERROR - EsDirectory::initCommunicator: Tralvic.EnterpriseDirectory.CertAuthFile is not an "
+                "absolute path\n"}),
+    [](const ::testing::TestParamInfo<SslCase>& info) { return info.param.name; });
+
+} // namespace
