@@ -248,6 +248,27 @@ void ReceiverApplication::endShutdownThread()
         m_destroyerControl.join();
 }
 
+void ReceiverApplication::endAutomation()
+{
+    std::atomic<bool> removed{false};
+    std::thread remover([this, &removed] {
+        endShutdownThread();
+        try {
+            AutomationControls::destroy();
+        } catch (...) {
+            ZLOG_ERROR("ReceiverApplication::run: removing the automation hook failed");
+        }
+        removed = true;
+    });
+    // The automation servants disconnect their sessions and hand them back to the
+    // director through this thread on their way out: keep handling its events.
+    while (!removed) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    remover.join();
+}
+
 void ReceiverApplication::customEvent(QEvent* event)
 {
     const int type = event->type();
@@ -422,6 +443,7 @@ int ReceiverApplication::run(int argc, char** argv)
             EsDirectory::destroyEsDirectory();
             return status;
         } catch (...) {
+            endAutomation();
             delete m_director;
             m_director = nullptr;
             EsDirectory::destroyEsDirectory();
@@ -514,7 +536,7 @@ int ReceiverApplication::runWithQt()
         }
         ZLOG_DEBUG("ReceiverApplication::run event loop ended: " << status);
 
-        endShutdownThread();
+        endAutomation();
         delete m_director;
         m_director = nullptr;
         saveProperties();
