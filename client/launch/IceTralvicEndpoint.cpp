@@ -47,7 +47,9 @@ std::string IceTralvicEndpoint::GetIdentity() const
 
 std::string IceTralvicEndpoint::GetProtocol() const
 {
-    return markedValue(m_Proxy, "-t:", 3, false, "tcp");
+    // The endpoint follows the proxy's options after the first ':' ("-t:ssl",
+    // or "-t -e 1.0:ssl" as a receiver speaking encoding 1.0 writes it).
+    return markedValue(m_Proxy, ":", 1, false, "tcp");
 }
 
 std::string IceTralvicEndpoint::GetHost() const

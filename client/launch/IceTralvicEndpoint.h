@@ -3,9 +3,10 @@
 // The receiver's automation endpoint as the client reads it from the
 // endpoint file: one line, TralvicAutomation.Proxy="<stringified proxy>".
 // ParseLine keeps the text between the first and the last double quote after
-// the first "="; the accessors search that proxy text for fixed markers
-// ("-t:", "-h", "-p") and fall back to "tcp", "127.0.0.1" and "10000". Nothing
-// here throws or reads past the text, whatever the line holds.
+// the first "="; the accessors search that proxy text for fixed markers (the
+// first ':' that ends the proxy's options, "-h", "-p") and fall back to "tcp",
+// "127.0.0.1" and "10000". Nothing here throws or reads past the text,
+// whatever the line holds.
 //
 // Owned by its receiver automation client and used on that client's thread;
 // the communicator and proxy holders keep a plain pointer to the reader of
@@ -26,7 +27,7 @@ public:
     std::string GetProxyString() const { return m_Proxy; }
     // The proxy up to its first blank.
     std::string GetIdentity() const;
-    // The transport after "-t:" up to the next blank; "tcp" without it.
+    // The transport after the first ':' up to the next blank; "tcp" without one.
     std::string GetProtocol() const;
     bool IsTcp() const { return GetProtocol() == "tcp"; }
     bool IsSsl() const { return GetProtocol() == "ssl"; }
