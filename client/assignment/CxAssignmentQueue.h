@@ -130,7 +130,8 @@ public:
 
     // Reconnect take-over: removes the first active entry of that resource
     // (display name or host name) that is neither Connected nor Connecting,
-    // gives its geometry, USB flag and session id, and answers true.
+    // gives its geometry, USB flag and session id, and answers true. An empty
+    // key names no resource, here and in IsResourceConnected.
     bool TakeOverAssignmentForResource(const std::string& key, int* x, int* y, int* width, int* height,
                                        char* usbActive, int* sessionId);
     bool IsResourceConnected(const std::string& key);

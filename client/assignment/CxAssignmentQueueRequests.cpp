@@ -329,6 +329,8 @@ bool CxAssignmentQueue::TakeOverAssignmentForResource(const std::string& key, in
                                                       int* height, char* usbActive, int* sessionId)
 {
     CxMutexLock lock(*m_Mutex);
+    if (key.empty()) // names no resource
+        return false;
     for (auto it = m_Active.begin(); it != m_Active.end(); ++it) {
         if (it->m_FriendlyName != key && it->m_Hostname != key)
             continue;
@@ -352,7 +354,7 @@ bool CxAssignmentQueue::TakeOverAssignmentForResource(const std::string& key, in
 bool CxAssignmentQueue::IsResourceConnected(const std::string& key)
 {
     CxMutexLock lock(*m_Mutex);
-    return std::any_of(m_Active.begin(), m_Active.end(), [&](const CxAssignment& e) {
+    return !key.empty() && std::any_of(m_Active.begin(), m_Active.end(), [&](const CxAssignment& e) {
         return (e.m_FriendlyName == key || e.m_Hostname == key) && e.m_State == CxAssignmentState::Connected;
     });
 }

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   7, 1, -1, CxAssignmentState::Unavailable},
         EntryCase{"record_without_host_is_taken_as_unavailable", "", CxAssignmentState::Disconnected, -1, 1, 1,
                   CxAssignmentState::Unavailable}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(QueueTest, observers_hear_the_changes_the_table_lists_and_no_others)
 {
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsbCase{"a_later_entry_of_the_key_counts",
                               {"Tralvic.Usb.IsEnabled=Off", "Other=1", "Tralvic.Usb.IsEnabled=On"}, 0, true},
                       UsbCase{"other_keys_do_not", {"Tralvic.Usb.IsEnabledX=On"}, 1, false}),
-    [](const ::testing::TestParamInfo<UsbCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(QueueTest, usb_moves_to_one_session_and_is_handed_on_from_an_ended_one)
 {
@@ -365,6 +365,9 @@ TEST_F(QueueTest, take_over_skips_connected_entries_and_hands_over_an_ended_one)
     EXPECT_FALSE(queue.TakeOverAssignmentForResource("h", &x, &y, &w, &h, &usb, &id));
     EXPECT_TRUE(queue.IsResourceConnected("h"));
     EXPECT_FALSE(queue.IsResourceConnected("Desk"));
+    // The connected entry has no display name: an empty key still names nothing.
+    EXPECT_FALSE(queue.IsResourceConnected(""));
+    EXPECT_FALSE(queue.TakeOverAssignmentForResource("", &x, &y, &w, &h, &usb, &id));
 }
 
 TEST_F(QueueTest, user_name_match_looks_at_connected_entries_only)

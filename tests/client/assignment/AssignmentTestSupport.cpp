@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace AssignmentTest {
 
@@ -27,6 +28,15 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs)
     return true;
 }
 
+std::vector<std::string> RequestLines(const TestPeer::TestAllocationService& service, bool withPassword)
+{
+    std::vector<std::string> out;
+    for (const TestPeer::AllocationRequest& r : service.Requests())
+        out.push_back(r.operation + " " + r.user + (r.role ? " [" + *r.role + "]" : "")
+                      + (withPassword && r.password ? " pw=" + *r.password : ""));
+    return out;
+}
+
 void DeliverEvents()
 {
     for (int i = 0; i < 20; ++i) {
@@ -40,6 +50,10 @@ TestConfiguration::TestConfiguration()
 {
     setenv("MORVIK_ETC_DIR", m_etc.path().c_str(), 1);
     setenv("MORVIK_INSTALL_DIR", m_install.path().c_str(), 1);
+    setenv("MORVIK_PROC_DIR", m_machine.path().c_str(), 1);
+    setenv("MORVIK_SYS_DIR", m_machine.path().c_str(), 1);
+    setenv("MORVIK_ARCH_PROGRAM", m_machine.file("no-arch").c_str(), 1);
+    setenv("MORVIK_SYSTEM_DMIDECODE", m_machine.file("no-dmidecode").c_str(), 1);
     m_configuration.reset(new CxConfiguration('f'));
     _g_SetConfiguration(m_configuration.get());
 }
@@ -47,8 +61,9 @@ TestConfiguration::TestConfiguration()
 TestConfiguration::~TestConfiguration()
 {
     _g_SetConfiguration(nullptr);
-    unsetenv("MORVIK_ETC_DIR");
-    unsetenv("MORVIK_INSTALL_DIR");
+    for (const char* name : {"MORVIK_ETC_DIR", "MORVIK_INSTALL_DIR", "MORVIK_PROC_DIR", "MORVIK_SYS_DIR",
+                             "MORVIK_ARCH_PROGRAM", "MORVIK_SYSTEM_DMIDECODE"})
+        unsetenv(name);
 }
 
 RegisteredQueue::RegisteredQueue()
@@ -229,9 +244,16 @@ void RecordingLaunchers::connected(size_t index, const std::string& how, const C
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_inConnect;
         m_records[index].connect = how;
         m_records[index].assignment = assignment;
         m_records[index].useDomainInLogon = useDomain;
+        m_records[index].thread = std::this_thread::get_id();
+    }
+    if (throwOnConnect) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_inConnect;
+        throw std::runtime_error("launcher failed");
     }
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     queue->SetAssignmentConnecting(assignment.m_SessionId);
@@ -250,6 +272,14 @@ void RecordingLaunchers::runSession(int sessionId)
     }
     lock.unlock();
     CxAssignmentQueue::Instance()->SetAssignmentDisconnected(sessionId);
+    lock.lock();
+    --m_inConnect;
+}
+
+int RecordingLaunchers::ConnectsInProgress()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inConnect;
 }
 
 std::vector<LaunchRecord> RecordingLaunchers::Records()

@@ -13,6 +13,9 @@
 #include "IConnectionHost.h"
 #include "IRemoteClientLaunchers.h"
 #include "TempDir.h"
+#include "TestAllocationService.h"
+
+#include <gtest/gtest.h>
 
 #include <QObject>
 
@@ -22,9 +25,24 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AssignmentTest {
+
+// Names a parameterised test after its case's name member.
+struct CaseName
+{
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// "OPERATION user [role]" for each request the service received, with
+// " pw=PASSWORD" when asked and the request carries one.
+std::vector<std::string> RequestLines(const TestPeer::TestAllocationService& service, bool withPassword);
 
 // Turns the event loop until condition holds, at most limitMs; the result of
 // the last check.
@@ -33,7 +51,8 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000);
 void DeliverEvents();
 
 // A configuration read from empty HOME, /etc and installation directories,
-// registered as the process's configuration while it lives.
+// registered as the process's configuration while it lives. The machine
+// description reads empty directories and runs no program.
 class TestConfiguration
 {
 public:
@@ -49,6 +68,7 @@ private:
     TestSupport::TempHome m_home;
     TestSupport::TempDir m_etc;
     TestSupport::TempDir m_install;
+    TestSupport::TempDir m_machine;
     std::unique_ptr<CxConfiguration> m_configuration;
 };
 
@@ -166,6 +186,7 @@ struct LaunchRecord
     std::string connect;   // "rdp", "lumo" or "" (no Connect)
     CxAssignment assignment;
     bool useDomainInLogon = false;
+    std::thread::id thread; // that ran Connect
 };
 
 // Launchers whose sessions report Connecting and Connected and then last
@@ -185,11 +206,15 @@ public:
     // Sessions (by session id) that are connected and waiting to be ended.
     std::set<int> RunningSessions();
     void EndSession(int sessionId);
+    // Ends every running session and every later one at once.
     void EndAll();
+    // Connect calls that have not returned yet.
+    int ConnectsInProgress();
 
     bool lumoAvailable = true;
     bool rdpAvailable = true;
     bool endAtOnce = false;
+    bool throwOnConnect = false;
     int probes = 0;
 
 private:
@@ -205,6 +230,7 @@ private:
     std::set<int> m_running;
     std::set<int> m_toEnd;
     bool m_endAll = false;
+    int m_inConnect = 0;
 };
 
 } // namespace AssignmentTest
