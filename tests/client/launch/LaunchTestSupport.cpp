@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -508,6 +509,16 @@ void ReceiverInstall::UseRealReceiver(const std::string& display)
 std::string ReceiverInstall::Runs() const
 {
     return TestSupport::readFile(m_root.path() + "/runs");
+}
+
+std::vector<std::string> ReceiverInstall::ArgvLines(const std::string& runs)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(runs);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 5, "argv:") == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 std::string ReceiverInstall::AudioHelper() const

@@ -150,6 +150,8 @@ public:
     // The fake receiver ends at once after announcing.
     void EndAfterAnnouncing();
     std::string Runs() const;        // what the fake receiver recorded
+    // The "argv:" lines of Runs(): one per receiver started.
+    static std::vector<std::string> ArgvLines(const std::string& runs);
     std::string AudioHelper() const; // "start JACKDMSGS=0" lines
     std::string EndpointDirectory() const { return m_endpoints.path(); }
 
