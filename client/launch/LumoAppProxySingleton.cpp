@@ -23,7 +23,11 @@ ZyrTralvic::IIceAppPrx LumoAppProxySingleton::GetInstance()
     std::lock_guard<std::mutex> lock(holderMutex());
     if (m_AppProxy)
         return m_AppProxy;
+    // Without a receiver that announced itself there is nothing to reach (and
+    // no communicator is made for it).
     const std::string text = m_Endpoint ? m_Endpoint->GetProxyString() : std::string();
+    if (text.empty())
+        return m_AppProxy;
     Ice::ObjectPrx object = LumoCommunicatorSingleton::GetInstance()->stringToProxy(text);
     m_AppProxy = ZyrTralvic::IIceAppPrx::checkedCast(object);
     return m_AppProxy;

@@ -18,9 +18,10 @@ class LumoAppProxySingleton final
 public:
     LumoAppProxySingleton() = delete;
 
-    // A copy of the shared proxy, made now when there is none (empty when the
-    // receiver's object is not an IIceApp; the next call tries again). Throws
-    // what stringToProxy and checkedCast throw.
+    // A copy of the shared proxy, made now when there is none (empty while no
+    // receiver has announced itself, or when the receiver's object is not an
+    // IIceApp; the next call tries again). Throws what stringToProxy and
+    // checkedCast throw.
     static ZyrTralvic::IIceAppPrx GetInstance();
     // Releases the proxy and forgets the endpoint reader.
     static void Destroy();

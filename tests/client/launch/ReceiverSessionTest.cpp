@@ -9,13 +9,16 @@
 #include "CxProcess.h"
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
+#include "LumoCommunicatorSingleton.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace LaunchTest;
 
@@ -265,6 +268,23 @@ TEST_F(ReceiverSession, without_an_installed_receiver_the_session_fails)
     EXPECT_TRUE(run->result.get());
     EXPECT_EQ(CxAssignmentState::Failed, state(a));
     EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+}
+
+TEST_F(ReceiverSession, an_endpoint_file_of_another_user_keeps_the_receiver_from_starting_and_fails_the_session)
+{
+    const std::string path = install.EndpointDirectory() + "/.iceauto." + std::to_string(getpid());
+    std::ofstream(path) << receiver.EndpointLine();
+    if (geteuid() != 0 || chown(path.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "making a file of another user needs root";
+    CxAssignment a = queue.AddActive("desk7");
+    auto run = launch(a);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_EQ(CxAssignmentState::Failed, state(a)) << "not left waiting";
+    EXPECT_TRUE(install.Runs().empty()) << "no receiver was started";
+    EXPECT_TRUE(receiver.Calls().empty()) << "the planted proxy was not used";
+    EXPECT_TRUE(sysLog.Has("Exception caught when trying to initialize a new LumoClientApplication"));
+    unlink(path.c_str());
+    EXPECT_FALSE(LumoCommunicatorSingleton::HasInstance()) << "nothing of the failed start-up stays";
 }
 
 TEST(ReceiverLauncherProbe, finds_the_start_script_under_the_first_install_base_that_has_one)
