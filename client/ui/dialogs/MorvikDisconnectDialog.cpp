@@ -127,7 +127,7 @@ void MorvikDisconnectDialog::FixFormSize()
 
 void MorvikDisconnectDialog::ConnectSignals()
 {
-    connect(m_form->comboBox_DisconnectType, QOverload<const QString&>::of(&QComboBox::activated), this,
+    connect(m_form->comboBox_DisconnectType, &QComboBox::textActivated, this,
             [this](const QString& text) { slotComboBoxActivated(text); });
     connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
     connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, [this] { onCancelButtonClicked(); });
