@@ -17,7 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -192,11 +192,12 @@ TEST_F(SessionWindow, toolbar_controls_reach_the_director_and_its_handlers)
     EXPECT_EQ(window.get(), director.calls[0].second);
     EXPECT_EQ("ctrlAltDel", director.calls[1].first);
     bar->imgQualitySlider->setValue(42);
-    bar->enableBoostCheckbox->setChecked(true);
+    ASSERT_TRUE(bar->enableBoostCheckbox->isChecked()) << "the form starts with Boost on";
+    bar->enableBoostCheckbox->setChecked(false);
     bar->snapPB->setChecked(false);
     bar->snapPB->setChecked(true);
     EXPECT_EQ(std::vector<int>{42}, director.quality.values);
-    EXPECT_EQ(std::vector<int>{1}, director.boost.values);
+    EXPECT_EQ(std::vector<int>{0}, director.boost.values);
     EXPECT_EQ((std::vector<int>{1}), director.snap.values);
 }
 
@@ -212,6 +213,9 @@ TEST_F(SessionWindow, toolbar_shows_only_while_the_menubar_setting_allows)
     window->showMenubar(true);
     EXPECT_FALSE(bar->isVisible());
     settings.setKey(Receiver::Keys::IsMenubarEnabled, "1");
+    window->showMenubar(true);
+    EXPECT_FALSE(bar->isVisible()) << "shown on request already: a second request is not news";
+    window->showMenubar(false);
     window->showMenubar(true);
     ASSERT_TRUE(bar->isVisible());
     window->enableMenubar(false);
