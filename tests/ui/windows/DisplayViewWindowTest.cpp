@@ -48,6 +48,7 @@ public:
     QObject* getSnapHandler() override { return &snap; }
     QObject* getImageCodecQualityHandler() override { return &quality; }
     QObject* getImageCodecIsBoostEnabledHandler() override { return &boost; }
+    bool isConnected(Receiver::DisplayView*) override { return false; }
 
     std::vector<std::pair<std::string, Receiver::DisplayViewWindow*>> calls;
     RecordingHandler borders, snap, quality, boost;

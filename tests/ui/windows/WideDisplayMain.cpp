@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions()
@@ -27,6 +28,35 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 bool windowManagerUp = false;
+bool shiftedDigitKey = false;
+
+// Gives a key code without symbols the symbols section (plain) and 2 (shifted).
+bool mapShiftedDigitKey(const std::string& display)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    int low = 0, high = 0;
+    XDisplayKeycodes(x, &low, &high);
+    bool mapped = false;
+    for (int code = high; code >= low && !mapped; --code) {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(x, static_cast<KeyCode>(code), 1, &perCode);
+        bool empty = true;
+        for (int i = 0; syms && i < perCode; ++i)
+            empty = empty && syms[i] == NoSymbol;
+        if (syms)
+            XFree(syms);
+        if (!empty)
+            continue;
+        KeySym wanted[] = {XK_section, XK_2};
+        XChangeKeyboardMapping(x, code, 2, wanted, 1);
+        mapped = true;
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    return mapped;
+}
 
 // A window manager runs when it frames a new window: a probe window mapped on
 // display gets a parent other than the root window within timeoutMs.
@@ -64,6 +94,11 @@ bool haveFramingWindowManager()
     return windowManagerUp;
 }
 
+bool haveShiftedDigitKey()
+{
+    return shiftedDigitKey;
+}
+
 // Runs the tests inside a QApplication on an X server of the program's own with
 // openbox managing it, so that the frames a window manager gives are real. Without
 // them the tests run in a QCoreApplication and skip themselves.
@@ -88,6 +123,9 @@ int main(int argc, char** argv)
         // Until openbox frames a window (a probe of our own).
         windowManagerUp = openbox->waitFor([&] { return framesWindows(server.name(), 500); }, 20000);
     }
+    // Before the application reads the server's keyboard map.
+    if (windowManagerUp)
+        shiftedDigitKey = mapShiftedDigitKey(server.name());
     if (!windowManagerUp)
         unsetenv("DISPLAY");
     std::unique_ptr<QCoreApplication> app(windowManagerUp ? new QApplication(argc, argv)
