@@ -225,6 +225,25 @@ TEST_F(SessionWindow, toolbar_shows_only_while_the_menubar_setting_allows)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a_while)
+{
+    settings.setKey(Receiver::Keys::IsAutoMenubarEnabled, "1");
+    host();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto move = [&](int y) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(300, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    move(2);
+    EXPECT_FALSE(bar->isVisible()) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000));
+    EXPECT_TRUE(bar->areIconsLoaded());
+    move(200);
+    EXPECT_TRUE(bar->isVisible()) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+}
+
 TEST_F(SessionWindow, toolbar_of_a_hidden_window_toggles_by_its_own_state)
 {
     host();
