@@ -165,6 +165,7 @@ TEST_F(SetupKeys, n_minimises_the_focused_window_and_m_shows_the_panel_when_allo
     UIDirector& director = make(2);
     connect(0);
     connect(1);
+    QApplication::setActiveWindow(nullptr);
     director.slotQuasiKey('n');
     EXPECT_FALSE(isMinimized(windows[0]) || isMinimized(windows[1])) << "no window has the focus";
     focus(0);
