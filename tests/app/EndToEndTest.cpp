@@ -238,6 +238,53 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     EXPECT_NE(std::string::npos, sender.out().find("test-sender stopped")) << sender.out();
 }
 
+// Plain mode, the user's way: tralvic (with a QTest hand at its widgets,
+// tralvic-driven) shows its control panel; the sender's address typed into the
+// host box and Return connect, and the session window shows the sender's
+// pattern; the host is kept as a recent sender when the receiver ends.
+TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_shows_the_sender)
+{
+    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    XConnection x(server.name());
+    ASSERT_TRUE(x.display());
+
+    TempDir senderDir;
+    const int port = freeLoopbackPort();
+    ChildProcess sender(binDir() + "/test-sender",
+                        {"--port", std::to_string(port), "--size", "640x480", "--pattern", "gradient", "--still"}, {},
+                        senderDir.path());
+    ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("listening on") != std::string::npos; }, 10000))
+        << sender.out() << sender.err();
+
+    TempDir home;
+    TempDir receiverDir;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ChildProcess receiver(binDir() + "/tralvic-driven",
+                          {"-nosplash", "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
+                          receiverEnvironment(server, home), receiverDir.path());
+    const auto log = [&] { return receiverLog(home); };
+    ASSERT_TRUE(receiver.write("connect-box " + host + "\n"));
+    ASSERT_TRUE(receiver.waitFor([&] { return receiver.out().find("ok: connect-box") != std::string::npos; }))
+        << receiver.out() << receiver.err() << tail(log());
+
+    EXPECT_TRUE(waitUntil([&] {
+        const Window view = findView(x.display(), host, 640, 480);
+        if (!view)
+            return false;
+        const long differing = mismatches(x.display(), view, "gradient", 640, 480);
+        return differing >= 0 && differing <= kPointerPixels;
+    })) << receiver.err() << tail(log());
+
+    receiver.signal(SIGTERM);
+    EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << tail(log());
+    EXPECT_NE(std::string::npos, readFile(home.path() + "/Ostrel/tralvic.conf").find(host))
+        << "kept among the recent senders";
+    sender.signal(SIGTERM);
+    EXPECT_EQ(0, sender.waitExit());
+}
+
 // The X server goes away under a connected session, ten times over: each time
 // tralvic ends with status 1 after its FATAL line, never by a signal, never
 // hanging, and without Ice's complaint about global destruction.
