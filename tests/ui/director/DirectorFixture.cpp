@@ -15,6 +15,15 @@ namespace DirectorTest {
 
 using Receiver::Globals;
 
+TestPeer::SenderScript accountScript()
+{
+    TestPeer::SenderScript script;
+    script.methods = {SecurityNS::UserDomainPassword};
+    script.user = "someone";
+    script.password = "secret-pw";
+    return script;
+}
+
 int& driverCount()
 {
     static int count = 0;

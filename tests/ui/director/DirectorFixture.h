@@ -23,6 +23,9 @@
 
 namespace DirectorTest {
 
+// A sender with one account: user "someone", password "secret-pw", any domain.
+TestPeer::SenderScript accountScript();
+
 // Runs the GUI loop until cond holds or timeout passes; the last value of cond.
 bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
