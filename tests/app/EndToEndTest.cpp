@@ -228,7 +228,7 @@ TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_sh
         << receiver.out() << receiver.err() << tail(log());
 
     EXPECT_TRUE(waitUntil([&] {
-        const Window view = findView(x.display(), host, 640, 480);
+        const Window view = findSessionView(x.display(), host, 640, 480);
         if (!view)
             return false;
         const long differing = mismatches(x.display(), view, "gradient", 640, 480);

@@ -236,7 +236,7 @@ void QuasiLineEdit::grabKeyboardAndStopRepeat()
         m_isGrabbed = XGrabKeyboard(display, window()->winId(), False, GrabModeAsync, GrabModeAsync,
                                     CurrentTime) == GrabSuccess;
     }
-    XFlush(display);
+    XSync(display, False);
 }
 
 void QuasiLineEdit::releaseKeyboardAndRepeat()
@@ -252,7 +252,8 @@ void QuasiLineEdit::releaseKeyboardAndRepeat()
         XUngrabKeyboard(display, CurrentTime);
         m_isGrabbed = false;
     }
-    XFlush(display);
+    // Done by the server when this returns, not just sent.
+    XSync(display, False);
 }
 
 } // namespace Receiver
