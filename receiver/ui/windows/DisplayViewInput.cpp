@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QWheelEvent>
-#include <QX11Info>
 
 #include <algorithm>
 
@@ -46,7 +45,7 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
         XEvent event;
-        if (!m_view.hasFocus() || !toXKeyEvent(eventType, message, event))
+        if (!m_view.hasFocus() || !XcbKeyEvent::toXEvent(eventType, message, event))
             return false;
         return m_view.x11Event(&event);
     }

@@ -37,7 +37,7 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
         XEvent event;
-        if (!toXKeyEvent(eventType, message, event) || event.xkey.window != m_picker.winId())
+        if (!XcbKeyEvent::toXEvent(eventType, message, event) || event.xkey.window != m_picker.winId())
             return false;
         return m_picker.x11Event(&event);
     }

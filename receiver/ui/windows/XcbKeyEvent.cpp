@@ -1,14 +1,16 @@
 #include "XcbKeyEvent.h"
 
+#include <QByteArray>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
 
+// Xlib last: its macros clash with Qt names.
 #include <X11/Xlib.h>
 
 namespace Receiver {
 
-bool toXKeyEvent(const QByteArray& eventType, void* message, XEvent& event)
+bool XcbKeyEvent::toXEvent(const QByteArray& eventType, void* message, XEvent& event)
 {
     if (eventType != "xcb_generic_event_t")
         return false;

@@ -4,7 +4,7 @@
 // connected to the loopback test sender.
 #include "DirectorFixture.h"
 
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST_F(SetupKeys, tab_opens_the_picker_only_after_setup_mode_came_from_a_view)
     ASSERT_NE(nullptr, picker.data());
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(2u, picker->thumbs().size());
-    EXPECT_FALSE(director.controlPanel()->isQuasiMode()) << "the picker leaves Setup Mode";
+    EXPECT_FALSE(controlPanel().commandModePB->isChecked()) << "the picker leaves Setup Mode";
 
     minimizeAll();
     emit picker->signalWindowSelected(windows[1]->getDisplayView());
