@@ -112,6 +112,7 @@ UIDirector::~UIDirector()
     // dialog that will never come; then every session stops before the windows
     // and views it draws into go.
     *m_promptsAbandoned = true;
+    closeWindowSelectWidget();
     for (const auto& entry : m_sessions) {
         IReceiverSession* session = entry.second;
         if (session->isConnected() || session->isConnecting())

@@ -6,9 +6,11 @@
 #include "IUiDirector.h"
 #include "StatsAccumulator.h"
 #include "UIDirectorHandler.h"
+#include "WindowSelectWidget.h"
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -155,6 +157,12 @@ public:
     // The number of setting bindings doActivate made and doDeactivate has not yet
     // removed.
     int bindingCount() const { return static_cast<int>(m_bindings.size()); }
+    // Setup Mode keys 0x30 to 0x42; of them the digits 1 to 9 and the colon
+    // bring the window of session 0 to 9 forward, when it is connected.
+    static bool isNumericKey(int key);
+    void handleNumericQuasiKey(int key);
+    // The window picker while it is open (null otherwise).
+    WindowSelectWidget* windowSelectWidget() const { return m_windowSelectWidget; }
 
     // The enterprise directory's log-in again, which connectAll runs in enterprise
     // mode without global credentials (may throw). Installed by the application,
@@ -244,6 +252,8 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
+    // Deletes the open window picker at once (none may be open when a session goes).
+    void closeWindowSelectWidget();
     // Audio following the focus: the speaker channel of session number on or off,
     // when that session is connected and has one.
     void switchFocusedAudio(int number, bool on);
@@ -309,6 +319,7 @@ private:
     bool m_isQuasiModeFromView = false;
     bool m_isMenubarToggled = false;
     DisplayViewWindow* m_focusedWindow = nullptr;
+    QPointer<WindowSelectWidget> m_windowSelectWidget;
     unsigned int m_connectionWarningColor = 0;
     // The setting bindings of doActivate, in the order they were made.
     std::vector<QMetaObject::Connection> m_bindings;

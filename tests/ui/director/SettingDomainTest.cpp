@@ -22,7 +22,7 @@
 #include "XvfbGuard.h"
 
 #include <QCheckBox>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSlider>
 
 #include <X11/keysym.h>
