@@ -47,6 +47,21 @@ QString MorvikApplication::GetCommandLineValue(const QString& option) const
     return QString(QLatin1String(""));
 }
 
+namespace {
+
+// Selects the server's entry, so it stays current when the box is made
+// read-only afterwards; a server without an entry is typed in.
+void showServer(QComboBox* box, const QString& server)
+{
+    const int index = box->findText(server);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setCurrentText(server);
+}
+
+} // namespace
+
 void MorvikApplication::FillLoginFields()
 {
     MorvikForm* f = m_mainForm;
@@ -56,11 +71,11 @@ void MorvikApplication::FillLoginFields()
     for (const std::string& gateway : c.Gateways)
         f->comboBox_TarnixServer->addItem(latin1(gateway));
     if (!c.Gateways.empty())
-        f->comboBox_TarnixServer->setCurrentText(latin1(c.m_Server.empty() ? c.Gateways.front() : c.m_Server));
+        showServer(f->comboBox_TarnixServer, latin1(c.m_Server.empty() ? c.Gateways.front() : c.m_Server));
     const QString server = GetCommandLineValue(QStringLiteral("-s"));
     if (!server.isEmpty()) {
         f->comboBox_TarnixServer->addItem(server);
-        f->comboBox_TarnixServer->setCurrentText(server);
+        f->comboBox_TarnixServer->setCurrentIndex(f->comboBox_TarnixServer->count() - 1);
     }
     if (c.Failover > 0)
         f->comboBox_TarnixServer->setEditable(false);

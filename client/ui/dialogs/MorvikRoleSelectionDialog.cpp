@@ -56,7 +56,12 @@ void MorvikRoleSelectionDialog::ConnectSignals()
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { onTableDoubleClicked(); });
     connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { onTableClicked(item); });
     connect(list, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { onTableClicked(item); });
-    connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { onTableClicked(item); });
+    // The list makes its first row current when it takes the focus, without
+    // selecting it: only a current row the user selected counts.
+    connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && item->isSelected())
+            onTableClicked(item);
+    });
     // A click below the last row reaches no item signal: the viewport tells.
     list->viewport()->installEventFilter(this);
     // Escape and the window manager's close count as Cancel.

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,6 +28,27 @@ void writeScript(const std::string& path, const std::string& text)
 
 } // namespace
 
+void ClickOk(QMessageBox* box)
+{
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->click();
+    else
+        box->accept();
+}
+
+bool AcceptMessage(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        ClickOk(box);
+        return true;
+    }
+    if (auto* form = qobject_cast<UserMessageDialog*>(w)) {
+        QTest::mouseClick(form->pushButton_Ok, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
 void AppFixture::SetUp()
 {
     REQUIRE_UI_DISPLAY();
@@ -44,6 +67,7 @@ void AppFixture::SetUp()
 
 void AppFixture::TearDown()
 {
+    _g_SetApplication(nullptr);
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _g_SetInternalSettings(nullptr);
@@ -85,6 +109,7 @@ MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
     m_argv.push_back(nullptr);
     app = std::make_unique<MorvikApplication>(static_cast<int>(m_arguments.size()), m_argv.data(), &config(),
                                               launchers);
+    _g_SetApplication(app.get());
     return *app;
 }
 

@@ -19,7 +19,17 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace UiTest {
+
+// Answers a message box with its Ok button (a warning box answered any
+// other way comes up once more), or accepts it when it has none.
+void ClickOk(QMessageBox* box);
+
+// Closes a message box or a user message window, whichever w is; true when
+// it was one. For WhenShown.
+bool AcceptMessage(QWidget* w);
 
 class AppFixture : public ::testing::Test
 {

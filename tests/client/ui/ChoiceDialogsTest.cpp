@@ -87,7 +87,10 @@ TEST_F(RoleChoice, every_other_way_out_leaves_nothing_chosen)
     MorvikRoleSelectionDialog dialog(nullptr, "Lab");
     run(dialog, {{"Nurse", "", "No"}}, [](RoleSelectionDialog* form) {
         QTreeWidget* list = form->listView_RoleSelection;
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row(form, 0)).center());
+        // As the window system gives it: a click, then the double click.
+        const QPoint place = list->visualItemRect(row(form, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place);
     });
     ASSERT_TRUE(dialog.IsChosen()) << "a double click takes the row like Ok";
 
@@ -122,7 +125,7 @@ TEST_F(RoleChoice, with_every_role_in_use_warns_and_cancels)
         if (!box)
             return false;
         warning = (box->windowTitle() + " | " + box->text()).toStdString();
-        box->accept();
+        UiTest::ClickOk(box);
         return true;
     });
     dialog.ClearRoles();

@@ -292,12 +292,7 @@ TEST_F(LoginWindow, a_started_connect_wipes_the_password_and_hides_the_window)
     form().show();
     app->PasswordEdit()->setText("pw");
     // The lookup fails against a closed port: the manager tells the user.
-    UiTest::WhenShown closeBox([](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box)
-            box->accept();
-        return box != nullptr;
-    });
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
     QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
     QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
     ASSERT_NE(app->CurrentConnectionManager(), nullptr);
@@ -315,12 +310,7 @@ TEST_F(LoginWindow, reconnect_with_a_stored_password_connects_without_showing_th
     start();
     form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
     CxPasswordHelper::GetInstance()->SetPassword("ACME\\jdoe", "pw");
-    UiTest::WhenShown closeBox([](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box)
-            box->accept();
-        return box != nullptr;
-    });
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
     QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
     post(new ReconnectEvent("ACME\\jdoe", "Nurse"));
     EXPECT_TRUE(UiTest::WaitFor([&] { return app->CurrentConnectionManager() != nullptr; }));

@@ -252,9 +252,9 @@ TEST_F(OptionTabs, audio_keyboard_and_devices_show_and_read_the_record)
     EXPECT_EQ(f.comboBox_Audio_Lumo_Quality->currentText(), "High");
     EXPECT_TRUE(f.radioButton_Keyboard_Local->isChecked());
     EXPECT_TRUE(f.checkBox_Devices_USB->isChecked());
-    QTest::mouseClick(f.checkBox_Audio_Mute, Qt::LeftButton);
+    f.checkBox_Audio_Mute->click();
     EXPECT_TRUE(f.buttonGroup_Audio_Lumo->isEnabled());
-    QTest::mouseClick(f.checkBox_Audio_Mute, Qt::LeftButton);
+    f.checkBox_Audio_Mute->click();
     EXPECT_FALSE(f.buttonGroup_Audio_Lumo->isEnabled());
 
     CxSessionSettings odd = policy();
@@ -387,7 +387,7 @@ std::string pressSave(MorvikForm& f)
         if (!box)
             return false;
         text = (box->windowTitle() + " | " + box->text()).toStdString();
-        box->accept();
+        UiTest::ClickOk(box);
         return true;
     });
     QTest::mouseClick(f.pushButton_Options_Save, Qt::LeftButton);
@@ -445,9 +445,9 @@ TEST_F(OptionTabs, save_without_a_writable_home_writes_nothing_and_says_nothing)
     if (!root) {
         EXPECT_EQ(pressSave(form()), "");
         EXPECT_EQ(saved(), "");
+        QTest::mouseClick(form().pushButton_Options_Save, Qt::LeftButton); // toggle off
     }
     chmod(home.c_str(), 0755);
-    QTest::mouseClick(form().pushButton_Options_Save, Qt::LeftButton); // toggle off
 
     const std::string saveHome = getenv("HOME");
     unsetenv("HOME");
