@@ -5,6 +5,8 @@
 #include "MessageBoxes.h"
 #include "RoleSelectionDialog.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,10 +41,6 @@ void MorvikRoleSelectionDialog::SetupForm()
     QTreeWidget* list = m_form->listView_RoleSelection;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->header()->setStretchLastSection(true);
-    const int width = list->width();
-    list->setColumnWidth(0, width * 20 / 100);
-    list->setColumnWidth(1, width * 50 / 100);
-    list->setColumnWidth(2, width * 20 / 100);
     list->setHeaderLabels({QStringLiteral("Role"), QStringLiteral("Description"), QStringLiteral("Public")});
     m_form->pushButton_Ok->setText(QStringLiteral("Ok"));
     m_form->pushButton_Cancel->setText(QStringLiteral("Cancel"));
@@ -100,11 +98,24 @@ void MorvikRoleSelectionDialog::AddRole(const std::string& role, const std::stri
                          QString::fromStdString(isPublic)});
 }
 
+void MorvikRoleSelectionDialog::FitColumns()
+{
+    // A fifth, a half and a fifth of the width the layout gave the list, each
+    // grown to its widest entry.
+    QTreeWidget* list = m_form->listView_RoleSelection;
+    const int shares[] = {20, 50, 20};
+    for (int column = 0; column < 3; ++column) {
+        list->resizeColumnToContents(column);
+        list->setColumnWidth(column, std::max(list->width() * shares[column] / 100, list->columnWidth(column)));
+    }
+}
+
 void MorvikRoleSelectionDialog::Show()
 {
     m_form->pushButton_Ok->setEnabled(false);
     ShowDetails(nullptr);
     m_form->show();
+    FitColumns();
     m_form->raise();
 }
 

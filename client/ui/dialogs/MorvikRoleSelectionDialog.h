@@ -47,6 +47,8 @@ public:
 private:
     void CreateForm();
     void SetupForm();
+    // Column widths, once the list has its place in the shown window.
+    void FitColumns();
     void ConnectSignals();
     void ShowDetails(QTreeWidgetItem* item);
     void Close();

@@ -61,6 +61,8 @@ TEST_F(RoleChoice, offers_the_roles_not_in_use_and_hands_back_every_selected_one
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 shown << list->topLevelItem(i)->text(0);
             EXPECT_EQ(list->headerItem()->text(1), "Description");
+            EXPECT_GE(list->columnWidth(1), list->width() / 2 - 1) << "a fifth, a half and a fifth of the list";
+            EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance("Doctor")) << "grown to its entries";
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row(form, 0)).center());
             EXPECT_EQ(form->textLabel_Role->text(), "Role: ");
             EXPECT_EQ(form->textLabel_Role_Value->text(), "Doctor");
