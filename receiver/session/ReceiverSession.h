@@ -133,7 +133,8 @@ public:
     VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
     std::vector<VirtualChannelSession*> getVirtualChannels() const override;
     // Deletes every channel wrapper: keyboard and mouse, audio, microphone,
-    // clipboard, the plug-in channels (each announced removed first), USB.
+    // clipboard, the plug-in channels (each announced removed first), USB. When a
+    // wrapper exists, signalChannelsReleasing comes first (GUI thread).
     void destroyAllSessions() override;
     void setErrorTimeout(int ms) override;
     void setWarnTimeout(int ms) override;

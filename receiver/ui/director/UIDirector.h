@@ -131,8 +131,11 @@ public:
     bool isConnected();
     // The control panel (for the handlers and tests). GUI thread.
     ControlPanelStandIn* controlPanel() const { return m_controlPanel; }
-    // The clipboard channels by session number (not owned). GUI thread.
+    // The channels by session number (not owned): only wrappers the session still
+    // holds; an entry goes when the session releases its wrappers. GUI thread.
     const std::map<int, ClipboardSession*>& clipboardSessions() const { return m_clipboardSessions; }
+    const std::map<int, AudioSession*>& audioSessions() const { return m_audioSessions; }
+    const std::map<int, MicSession*>& micSessions() const { return m_micSessions; }
     unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
 
     // The enterprise directory's log-in again, which connectAll runs in enterprise
@@ -188,6 +191,10 @@ public slots:
     // Any thread: post their records.
     void slotCodecChanged(IReceiverSession& session);
     void slotExperienceModeNotSupported(IReceiverSession& session);
+    // GUI thread, inside the session's teardown: the session is about to delete
+    // its channel wrappers, so the tables let go of them now rather than when the
+    // disconnect report arrives (a connect handled in between would use them).
+    void slotChannelsReleasing(IReceiverSession& session);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -224,6 +231,8 @@ private:
     void createKeybdMouseSession(IReceiverSession& session);
     void createUsbSession(IReceiverSession& session);
     void createClipboardSession(IReceiverSession& session);
+    // Drops the session's entries from the channel tables (the wrappers are the session's).
+    void forgetChannels(int number);
     void calcStats();
 
     // Settings: the setting of key (without the prefix), or null.

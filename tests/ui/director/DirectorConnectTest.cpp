@@ -5,6 +5,7 @@
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
+#include "ChannelWrappers.h"
 #include "ControlPanelStandIn.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
@@ -316,6 +317,67 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, false,
                                   "DEBUG - UIDirector::createClipboardSession: Clipboard session not authorized!"}),
     [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
+
+// The director keeps pointers to the session's audio, microphone and clipboard
+// wrappers; the session deletes them inside its disconnect or reconnect, well
+// before the disconnect report reaches the director.
+class DirectorChannelTables : public DirectorFixture
+{
+protected:
+    static bool holds(Receiver::UIDirector& director, int number)
+    {
+        return director.clipboardSessions().count(number) || director.audioSessions().count(number) ||
+               director.micSessions().count(number);
+    }
+    // The session connected through the director, with its clipboard (and audio,
+    // where a JACK server answers) in the tables.
+    void connectOne(IReceiverSession& session, TestPeer::TestSender& sender)
+    {
+        m_director->connectToSender(session, hostOf(sender));
+        ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); })) << m_log.text();
+        ASSERT_EQ(m_director->clipboardSessions().count(session.getId()), 1u);
+        EXPECT_EQ(m_director->audioSessions().count(session.getId()),
+                  Receiver::ChannelWrappers::isAudioSupported() ? 1u : 0u);
+    }
+};
+
+TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_it_disconnects_while_another_connects)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& first = startSender();
+    TestPeer::TestSender& second = startSender();
+    Receiver::UIDirector& director = makeDirector(2);
+    const auto sessions = director.getSessions();
+    IReceiverSession& going = *sessions[0];
+    IReceiverSession& coming = *sessions[1];
+    connectOne(going, first);
+
+    // The second connect runs while the first session goes: the second's connect
+    // report then applies the clipboard settings to every clipboard in the table.
+    director.connectToSender(coming, hostOf(second));
+    going.disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(holds(director, going.getId()));
+
+    ASSERT_TRUE(pumpUntil([&] { return coming.isConnected() && !coming.isConnecting(); })) << m_log.text();
+    EXPECT_FALSE(holds(director, going.getId()));
+    EXPECT_EQ(director.clipboardSessions().count(coming.getId()), 1u);
+    EXPECT_TRUE(second.log().waitFor("Clipboard.setClipboardFormatFilterString"));
+}
+
+TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_its_sender_asks_for_a_reconnect)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(1);
+    IReceiverSession& session = *director.getSessions()[0];
+    connectOne(session, sender);
+
+    // The reconnect drops the link without a disconnect report and waits for a
+    // new sender instance; the channels are gone meanwhile.
+    sender.receiver().pushReconnect("again");
+    ASSERT_TRUE(pumpUntil([&] { return !session.isConnected(); }));
+    EXPECT_FALSE(holds(director, session.getId()));
+}
 
 struct RateCase
 {
