@@ -49,10 +49,14 @@ class UIDirector final : public IUiDirector, public ZyrUtilities::ActiveObj
 
 public:
     UIDirector(int sessionCount, QObject* parent, IReceiverApplication* application);
-    // Ends every waiting prompt as cancelled, disconnects every session (so no
-    // Ice thread draws any more), then deletes the windows, the control panel and
-    // the sessions.
+    // Ends every session (endAllSessions: so no Ice thread draws any more), then
+    // deletes the windows, the control panel and the sessions.
     ~UIDirector() override;
+    // The shutdown's disconnect step (GUI thread): ends every waiting prompt as
+    // cancelled, disconnects every connected session and cancels every connect or
+    // reconnect in progress (their threads joined), so that no session links up
+    // once Ice has stopped. Unlike disconnectAll, no session is left connecting.
+    void endAllSessions();
 
     // ---- plain operations (IUiDirector) ----
     void createReceiverPluginController() override {}

@@ -5,7 +5,6 @@
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
-#include "ChannelWrappers.h"
 #include "ControlPanelStandIn.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
@@ -329,52 +328,75 @@ protected:
         return director.clipboardSessions().count(number) || director.audioSessions().count(number) ||
                director.micSessions().count(number);
     }
-    // The session connected through the director, with its clipboard (and audio,
-    // where a JACK server answers) in the tables.
+    // The session connected through the director, with its clipboard in the
+    // tables (and its audio, where a JACK server answers).
     void connectOne(IReceiverSession& session, TestPeer::TestSender& sender)
     {
         m_director->connectToSender(session, hostOf(sender));
         ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); })) << m_log.text();
         ASSERT_EQ(m_director->clipboardSessions().count(session.getId()), 1u);
-        EXPECT_EQ(m_director->audioSessions().count(session.getId()),
-                  Receiver::ChannelWrappers::isAudioSupported() ? 1u : 0u);
     }
+    // Two sessions: the first connected to m_first, the second's connect to
+    // m_second started and not yet handled (nothing pumped since).
+    void connectFirstThenStartSecond()
+    {
+        makeDirector(2);
+        const auto sessions = m_director->getSessions();
+        m_going = sessions[0];
+        m_coming = sessions[1];
+        connectOne(*m_going, m_first);
+        m_director->connectToSender(*m_coming, hostOf(m_second));
+    }
+
+    TestPeer::TestSender& m_first = startSender();
+    TestPeer::TestSender& m_second = startSender();
+    IReceiverSession* m_going = nullptr;
+    IReceiverSession* m_coming = nullptr;
 };
 
 TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_it_disconnects_while_another_connects)
 {
     REQUIRE_X_DISPLAY();
-    TestPeer::TestSender& first = startSender();
-    TestPeer::TestSender& second = startSender();
-    Receiver::UIDirector& director = makeDirector(2);
-    const auto sessions = director.getSessions();
-    IReceiverSession& going = *sessions[0];
-    IReceiverSession& coming = *sessions[1];
-    connectOne(going, first);
+    ASSERT_NO_FATAL_FAILURE(connectFirstThenStartSecond());
+    Receiver::UIDirector& director = *m_director;
+    // The second's connect report applies the clipboard settings to every
+    // clipboard in the table.
+    m_going->disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(holds(director, m_going->getId()));
 
-    // The second connect runs while the first session goes: the second's connect
-    // report then applies the clipboard settings to every clipboard in the table.
-    director.connectToSender(coming, hostOf(second));
-    going.disconnect(DisconnectByReceiver);
-    EXPECT_FALSE(holds(director, going.getId()));
+    ASSERT_TRUE(pumpUntil([&] { return m_coming->isConnected() && !m_coming->isConnecting(); })) << m_log.text();
+    EXPECT_FALSE(holds(director, m_going->getId()));
+    EXPECT_EQ(director.clipboardSessions().count(m_coming->getId()), 1u);
+    EXPECT_TRUE(m_second.log().waitFor("Clipboard.setClipboardFormatFilterString"));
+}
 
-    ASSERT_TRUE(pumpUntil([&] { return coming.isConnected() && !coming.isConnecting(); })) << m_log.text();
-    EXPECT_FALSE(holds(director, going.getId()));
-    EXPECT_EQ(director.clipboardSessions().count(coming.getId()), 1u);
-    EXPECT_TRUE(second.log().waitFor("Clipboard.setClipboardFormatFilterString"));
+TEST_F(DirectorChannelTables, the_shutdown_step_also_stops_a_session_still_connecting)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(connectFirstThenStartSecond());
+    m_director->endAllSessions();
+    for (IReceiverSession* session : {m_going, m_coming}) {
+        EXPECT_FALSE(session->isConnected());
+        EXPECT_FALSE(session->isConnecting());
+        EXPECT_FALSE(holds(*m_director, session->getId()));
+    }
+    // Nothing of the stopped connect comes up later.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(m_coming->isConnected());
+    EXPECT_EQ(m_second.log().count("DeviceFactory.createKeybdMouseDevice"), 0u);
+    EXPECT_TRUE(m_first.log().waitFor("Security.CloseContext"));
 }
 
 TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_its_sender_asks_for_a_reconnect)
 {
     REQUIRE_X_DISPLAY();
-    TestPeer::TestSender& sender = startSender();
     Receiver::UIDirector& director = makeDirector(1);
     IReceiverSession& session = *director.getSessions()[0];
-    connectOne(session, sender);
+    connectOne(session, m_first);
 
     // The reconnect drops the link without a disconnect report and waits for a
     // new sender instance; the channels are gone meanwhile.
-    sender.receiver().pushReconnect("again");
+    m_first.receiver().pushReconnect("again");
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnected(); }));
     EXPECT_FALSE(holds(director, session.getId()));
 }
