@@ -3,6 +3,7 @@
 // should cost little more than the copy itself.
 
 #include "Bitmap.h"
+#include "ImageBytes.h"
 #include "DisplayModel.h"
 #include "HeapBitmapFactory.h"
 #include "Logger.h"
@@ -38,7 +39,7 @@ void BM_RawUpdateFullFrame(benchmark::State& state)
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
     const Ice::ByteSeq data = payload();
     for (auto _ : state) {
-        servant->putImageUpdate(ZyrCodec::CodecRaw, 0, 0, kWidth, kHeight, data, Ice::emptyCurrent);
+        servant->putImageUpdate(ZyrCodec::CodecRaw, 0, 0, kWidth, kHeight, Imagery::bytesOf(data), Ice::emptyCurrent);
         servant->endImageUpdate(1, Ice::emptyCurrent);
         benchmark::DoNotOptimize(model.m_frameBuffer->bits());
         benchmark::ClobberMemory();

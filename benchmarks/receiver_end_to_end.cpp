@@ -1,21 +1,35 @@
 // Full-screen 1920 x 1080 RAW frames from the loopback test sender to pixels in
-// the session window, and the stages of that road one by one:
+// the session window, the stages of that road one by one, and the program's
+// start:
 //   BM_Road_Frames/N        the whole road: the test sender (in process, its real
-//                           ssl endpoint) answers image-update requests, a real
-//                           ReceiverSession with the windows' DisplayView in a
-//                           DisplayViewWindow draws them; N image-update requests
+//                           ssl endpoint) answers image-update requests with its
+//                           moving pattern, a real ReceiverSession with the
+//                           windows' DisplayView in a DisplayViewWindow draws
+//                           them; N image-update requests
 //                           outstanding (the director's MaxImageUpdateRequests).
 //                           A frame counts when its endImageUpdate has been drawn.
 //   BM_Road_ConnectToFirstFrame
 //                           connectAsync to the first full frame drawn.
+//   BM_Program_StartToFirstFrame
+//                           `tralvic -directory FILE` started as a program (the
+//                           one next to this benchmark) to the sender's picture
+//                           in its session window, read back from the X server.
 //   BM_Stage_Link/ssl|tcp   one frame pushed over Ice to a servant that keeps
-//                           nothing: TLS (or plain TCP) and Ice marshalling alone.
+//                           nothing: TLS (or plain TCP) and Ice marshalling alone,
+//                           through the receiver's own communicator set-up;
+//                           ssl_icessl is the same link with IceSSL's own OpenSSL
+//                           context, for comparison in the same run.
 //   BM_Stage_LinkAndDecode  the same into the image servant and a heap frame buffer.
 //   BM_Stage_Decode         the image servant's update road alone, in process.
 //   BM_Stage_Draw           the view drawing a whole frame into its X window.
 //   BM_Stage_SenderFrame    the test sender making a frame (its own cost, not ours).
+// Counters: fps; receiver_cpu_ms, the CPU time per frame of the receiver's
+// threads (its communicator's, and the GUI thread on the whole road);
+// sender_cpu_ms, that of the rest of the process on the link stages (the
+// sender's pushing thread and its communicator's).
 // Needs DISPLAY (an Xvfb of 1920 x 1200 or larger). TRALVIC_BENCH_ICE adds Ice
-// properties to both ends ("Ice.TCP.RcvSize=4194304 ...").
+// properties to both ends ("Ice.TCP.RcvSize=4194304 ..."); TRALVIC_BENCH_PROGRAM
+// names another tralvic program to start (an older build, for comparison).
 
 #include "DisplayModel.h"
 #include "DisplayView.h"
@@ -25,12 +39,19 @@
 #include "NullSessionWindowDirector.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
+#include "ReceiverCommunicator.h"
 #include "Logger.h"
 #include "NullImageSession.h"
 #include "ReceiverImpl.h"
+#include "ImageBytes.h"
 #include "ReceiverSession.h"
 #include "Singleton.h"
 #include "TestSender.h"
+#include "TestPattern.h"
+#include "ChildProcess.h"
+#include "ProgramRun.h"
+#include "SessionWindowSearch.h"
+#include "TempDir.h"
 #include "UserProperties.h"
 #include "CustomEventInvoker.h"
 
@@ -39,6 +60,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,9 +71,17 @@
 #include <sstream>
 #include <string>
 #include <ctime>
+#include <map>
+#include <pthread.h>
+#include <thread>
 #include <vector>
 
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -74,26 +104,102 @@ std::vector<std::string> extraIceProperties()
     return properties;
 }
 
-// The receiver's communicator with its own Ice properties, bound to the facade once.
-Ice::CommunicatorPtr receiverCommunicator()
+double cpuSeconds(clockid_t clock)
 {
-    static Ice::CommunicatorPtr communicator = [] {
-        Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
-        Ice::InitializationData init;
-        init.properties = Receiver::buildIceProperties(table, "/nonexistent/tralvic-bench-ice-config");
-        for (const std::string& property : extraIceProperties()) {
-            const std::string::size_type equals = property.find('=');
-            init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the threads an Ice communicator starts (its thread hook).
+class ThreadCpu final : public Ice::ThreadNotification
+{
+public:
+    void start() override
+    {
+        clockid_t clock;
+        if (pthread_getcpuclockid(pthread_self(), &clock) != 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clocks[pthread_self()] = clock;
+    }
+    void stop() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto thread = m_clocks.find(pthread_self());
+        if (thread != m_clocks.end()) {
+            m_ended += cpuSeconds(thread->second);
+            m_clocks.erase(thread);
         }
-        const Ice::CommunicatorPtr made = Ice::initialize(init);
-        Receiver::IceFacade::Instance()->init(made);
+    }
+    double seconds() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        double total = m_ended;
+        for (const auto& thread : m_clocks)
+            total += cpuSeconds(thread.second);
+        return total;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<pthread_t, clockid_t> m_clocks;
+    double m_ended = 0;
+};
+typedef IceUtil::Handle<ThreadCpu> ThreadCpuPtr;
+
+// A receiver communicator: the receiver's own Ice properties and the extra
+// ones, with a CPU clock on its threads; the receiver's own set-up, or plain
+// Ice::initialize (IceSSL's own OpenSSL context) for comparison.
+struct MeteredCommunicator
+{
+    Ice::CommunicatorPtr communicator;
+    ThreadCpuPtr threads;
+};
+
+MeteredCommunicator makeReceiverCommunicator(bool receiverSetUp)
+{
+    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    Ice::InitializationData init;
+    init.properties = Receiver::buildIceProperties(table, "/nonexistent/tralvic-bench-ice-config");
+    for (const std::string& property : extraIceProperties()) {
+        const std::string::size_type equals = property.find('=');
+        init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));
+    }
+    MeteredCommunicator made;
+    made.threads = new ThreadCpu;
+    init.threadHook = made.threads;
+    made.communicator = receiverSetUp ? Receiver::initializeReceiverCommunicator(init) : Ice::initialize(init);
+    return made;
+}
+
+// The receiver's communicator, bound to the facade once.
+const MeteredCommunicator& receiverCommunicator()
+{
+    static const MeteredCommunicator communicator = [] {
+        MeteredCommunicator made = makeReceiverCommunicator(true);
+        Receiver::IceFacade::Instance()->init(made.communicator);
         return made;
     }();
     return communicator;
 }
 
-// A still full-screen test sender that answers every image-update request at once.
-std::unique_ptr<TestPeer::TestSender> startSender()
+// The same properties with IceSSL's own OpenSSL context, made once when first
+// needed (main thread).
+std::unique_ptr<MeteredCommunicator> iceSslMade;
+
+const MeteredCommunicator& iceSslCommunicator()
+{
+    if (!iceSslMade)
+        iceSslMade.reset(new MeteredCommunicator(makeReceiverCommunicator(false)));
+    return *iceSslMade;
+}
+
+// A full-screen test sender that answers every image-update request at once,
+// with the moving pattern or with its frame 0 each time.
+enum class Motion { Moving, Still };
+
+std::unique_ptr<TestPeer::TestSender> startSender(Motion motion = Motion::Still)
 {
     receiverCommunicator();
     TestPeer::SenderOptions options;
@@ -104,7 +210,7 @@ std::unique_ptr<TestPeer::TestSender> startSender()
     script.width = kWidth;
     script.height = kHeight;
     std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
-    sender->frames().setStill(true);
+    sender->frames().setStill(motion == Motion::Still);
     sender->start();
     return sender;
 }
@@ -194,7 +300,7 @@ private:
 
 void BM_Road_Frames(benchmark::State& state)
 {
-    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    std::unique_ptr<TestPeer::TestSender> sender = startSender(Motion::Moving);
     {
         ViewedSession viewed(static_cast<int>(state.range(0)));
         viewed.connect(sender->port());
@@ -204,6 +310,12 @@ void BM_Road_Frames(benchmark::State& state)
             return;
         }
         int seen = viewed.counter().frames();
+        const int first = seen;
+        // The receiver works on its communicator's threads and on this, the GUI thread.
+        const auto receiverCpu = [] {
+            return receiverCommunicator().threads->seconds() + cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        };
+        const double cpuStart = receiverCpu();
         for (auto _ : state) {
             if (!viewed.counter().waitBeyond(seen)) {
                 state.SkipWithError("frames stopped");
@@ -211,9 +323,11 @@ void BM_Road_Frames(benchmark::State& state)
             }
             seen = viewed.counter().frames();
         }
-        // Frames counted as they were drawn; an iteration may see more than one.
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.SetBytesProcessed(state.iterations() * kFrameBytes);
+        // Frames counted as they were drawn: an iteration may see more than one.
+        const int drawn = std::max(1, seen - first);
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate);
+        state.counters["receiver_cpu_ms"] = 1000 * (receiverCpu() - cpuStart) / drawn;
+        state.SetBytesProcessed(drawn * kFrameBytes);
     }
     sender->stop();
 }
@@ -238,6 +352,83 @@ void BM_Road_ConnectToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_Road_ConnectToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// True when a row across the middle of the view shows frame 0 of pattern.
+bool showsPattern(Display* display, Window view, const std::string& pattern)
+{
+    const int row = kHeight / 2;
+    XImage* image = XGetImage(display, view, 0, row, kWidth, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    bool same = true;
+    for (int x = 0; x < kWidth && same; ++x)
+        same = (XGetPixel(image, x, 0) & 0xFFFFFFu) == TestPeer::TestPattern::pixel(pattern, x, row, 0);
+    XDestroyImage(image);
+    return same;
+}
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0; // a window gone between two requests: the search goes on
+}
+
+std::string userName()
+{
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_name : "";
+}
+
+// `tralvic -directory FILE` as a user starts it, to the sender's still picture
+// in its session window: polled on a connection of this benchmark's own, every
+// millisecond once the window is there.
+void BM_Program_StartToFirstFrame(benchmark::State& state)
+{
+    std::unique_ptr<TestPeer::TestSender> sender = startSender();
+    const std::string pattern = sender->frames().pattern();
+    const std::string host = "127.0.0.1:" + std::to_string(sender->port());
+    TestSupport::TempDir home;
+    const std::string directory = home.write("directory.txt", "ANYDOMAIN " + userName() + " " + host + "\n");
+    const std::map<std::string, std::string> environment{
+        {"HOME", home.path()},
+        {"XDG_CONFIG_HOME", home.path()},
+        {"XDG_RUNTIME_DIR", home.path()},
+        {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
+        {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
+    const char* other = std::getenv("TRALVIC_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : TestSupport::binDir() + "/tralvic";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        TestSupport::ChildProcess receiver(program, {"-directory", directory}, environment, home.path());
+        const Clock::time_point end = start + std::chrono::seconds(20);
+        Window view = 0;
+        bool shown = false;
+        while (!shown && Clock::now() < end && receiver.isRunning()) {
+            if (!view)
+                view = TestSupport::findSessionView(display, host, kWidth, kHeight);
+            shown = view && showsPattern(display, view, pattern);
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::chrono::duration<double> took = Clock::now() - start;
+        receiver.signal(SIGTERM);
+        receiver.waitExit();
+        if (!shown) {
+            state.SkipWithError(("no first frame: " + receiver.err()).c_str());
+            break;
+        }
+        state.SetIterationTime(took.count());
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    sender->stop();
+}
+BENCHMARK(BM_Program_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The bands the test sender sends for one full-screen frame.
 const std::vector<TestPeer::ImageUpdate>& fullFrame()
 {
@@ -251,23 +442,17 @@ class LinkOnlyServant final : public Receiver::ReceiverImpl
 {
 public:
     using Receiver::ReceiverImpl::ReceiverImpl;
-    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::ByteSeq&,
+    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Imagery::Bytes&,
                         const Ice::Current&) override
     {
     }
     void endImageUpdate(Ice::Int, const Ice::Current&) override {}
 };
 
-double cpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Frames pushed by the sender's ReceiverLink from the sender's communicator to a
-// servant on an adapter of the receiver's communicator.
-void pushFrames(benchmark::State& state, const std::string& protocol, bool decode)
+// servant on an adapter of a receiver communicator.
+void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, const std::string& protocol,
+                bool decode)
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
     Utilities::HeapBitmapFactory bitmaps;
@@ -277,24 +462,24 @@ void pushFrames(benchmark::State& state, const std::string& protocol, bool decod
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
                                     : Ice::ObjectPtr(new LinkOnlyServant(session, model));
     Ice::ObjectAdapterPtr adapter =
-        receiverCommunicator()->createObjectAdapterWithEndpoints("", protocol + " -h 127.0.0.1 -p 0");
+        receiver.communicator->createObjectAdapterWithEndpoints("", protocol + " -h 127.0.0.1 -p 0");
     Ice::ObjectPrx proxy = adapter->addWithUUID(servant);
     adapter->activate();
     TestPeer::CallLog log;
     TestPeer::ReceiverLink link(log);
     link.setReceiver(Receiver::IReceiverIntfPrx::uncheckedCast(
-        sender->communicator()->stringToProxy(receiverCommunicator()->proxyToString(proxy))));
+        sender->communicator()->stringToProxy(receiver.communicator->proxyToString(proxy))));
     const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
-    link.pushFrame(frame);  // the connection and its handshake
+    link.pushFrame(frame); // the connection and its handshake
+    const double receiverStart = receiver.threads->seconds();
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state)
         link.pushFrame(frame);
-    // This thread pushes (the sender's side); the rest of the process receives.
-    const double pushing = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
-    const double receiving = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart - pushing;
     const double frames = static_cast<double>(state.iterations());
-    state.counters["sender_cpu_ms"] = 1000 * pushing / frames;
+    const double receiving = receiver.threads->seconds() - receiverStart;
+    // The rest of the process is the sender: this thread and its communicator's.
+    const double sending = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart - receiving;
+    state.counters["sender_cpu_ms"] = 1000 * sending / frames;
     state.counters["receiver_cpu_ms"] = 1000 * receiving / frames;
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
@@ -303,16 +488,17 @@ void pushFrames(benchmark::State& state, const std::string& protocol, bool decod
     sender->stop();
 }
 
-void BM_Stage_Link(benchmark::State& state, const char* protocol)
+void BM_Stage_Link(benchmark::State& state, const char* protocol, bool receiverSetUp)
 {
-    pushFrames(state, protocol, false);
+    pushFrames(state, receiverSetUp ? receiverCommunicator() : iceSslCommunicator(), protocol, false);
 }
-BENCHMARK_CAPTURE(BM_Stage_Link, ssl, "ssl")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage_Link, tcp, "tcp")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_Link, ssl, "ssl", true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_Link, ssl_icessl, "ssl", false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_Link, tcp, "tcp", true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Stage_LinkAndDecode(benchmark::State& state)
 {
-    pushFrames(state, "ssl", true);
+    pushFrames(state, receiverCommunicator(), "ssl", true);
 }
 BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -329,7 +515,7 @@ void BM_Stage_Decode(benchmark::State& state)
         for (const TestPeer::ImageUpdate& band : frame)
             servant->putImageUpdate(band.codec, static_cast<Ice::Short>(band.x), static_cast<Ice::Short>(band.y),
                                     static_cast<Ice::Short>(band.width), static_cast<Ice::Short>(band.height),
-                                    band.data, Ice::emptyCurrent);
+                                    Imagery::bytesOf(band.data), Ice::emptyCurrent);
         servant->endImageUpdate(static_cast<Ice::Int>(frame.size()), Ice::emptyCurrent);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -357,15 +543,18 @@ void BM_Stage_Draw(benchmark::State& state)
 }
 BENCHMARK(BM_Stage_Draw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_Stage_SenderFrame(benchmark::State& state)
+void BM_Stage_SenderFrame(benchmark::State& state, const char* pattern)
 {
-    // A moving pattern: every frame is made anew (a still sender makes one only).
+    // A moving pattern: every frame is made anew, the next one while this one is
+    // handed out (a still sender makes one only).
     TestPeer::FrameSource source;
+    source.setPattern(pattern);
     for (auto _ : state)
         benchmark::DoNotOptimize(source.nextFrame(ZyrCodec::CodecRaw, kWidth, kHeight));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Stage_SenderFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_SenderFrame, bars, "bars")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage_SenderFrame, gradient, "gradient")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -386,5 +575,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
         communicator->destroy();
+    if (iceSslMade)
+        iceSslMade->communicator->destroy();
     return 0;
 }

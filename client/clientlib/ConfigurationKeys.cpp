@@ -86,4 +86,5 @@ const char* const ConfigurationKeyNames[ConfigKeyCount] = {
     "ConnectionBar.EnableSave",
     "ConnectionBar.SessionWindow.EnableIdentify",
     "DisclaimerDisplay.Timeout",
+    "CertificateAuthorityFile",
 };

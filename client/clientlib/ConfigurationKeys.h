@@ -91,7 +91,10 @@ enum ConfigKey
     KeyBarEnableSave = 82,
     KeyBarEnableIdentify = 83,
     KeyDisclaimerDisplayTimeout = 84,
-    ConfigKeyCount = 85
+    // Ours: a PEM file of the certificate authorities that the allocation
+    // server's certificate may chain to, besides the system's.
+    KeyCertificateAuthorityFile = 85,
+    ConfigKeyCount = 86
 };
 
 extern const char* const ConfigurationKeyNames[ConfigKeyCount];

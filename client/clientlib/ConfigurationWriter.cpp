@@ -154,6 +154,7 @@ int CxConfiguration::SaveAs(const char* path, const CxSessionSettings* settings,
     offOnly(KeyBarEnableIdentify, bar.SessionWindowEnableIdentify);
     offOnly(KeyBarEnableContextMenu, bar.EnableContextMenu);
     w.numberUnless(KeyName(KeyDisclaimerDisplayTimeout), DisclaimerDisplayTimeout, 30);
+    w.textIfSet(KeyName(KeyCertificateAuthorityFile), CertificateAuthorityFile);
     offOnly(KeyEnablePassword, EnablePassword);
     w.number(KeyName(KeyEnableServer), EnableServer);
     w.text(KeyName(KeyResolutions), "ResolutionSteps");

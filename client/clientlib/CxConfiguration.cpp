@@ -81,6 +81,7 @@ void CxConfiguration::Clear()
     SendTimeout = 0;
     ReceiveTimeout = 0;
     ConnectTimeout = 20;
+    CertificateAuthorityFile.clear();
     EnablePublicRoles = true;
     UiMode = 0;
     SmartcardAlways = true;
@@ -246,6 +247,7 @@ void CxConfiguration::readMainKeys()
     readInt(KeySendTimeout, SendTimeout);
     readInt(KeyReceiveTimeout, ReceiveTimeout);
     readInt(KeyConnectTimeout, ConnectTimeout);
+    readText(KeyCertificateAuthorityFile, CertificateAuthorityFile);
     m_PendingDefaultPolicy = ReadString(KeyName(KeyDefaultPolicy), DefaultPolicy);
     readBool(KeyEnableOptionsButton, EnableOptionsButton);
     readBool(KeySmartcardAlways, SmartcardAlways);

@@ -117,6 +117,9 @@ public:
     int SendTimeout;
     int ReceiveTimeout;
     int ConnectTimeout;
+    // The CA file that the allocation-service gateway trusts besides the
+    // system's certificate authorities; empty: the system's only.
+    std::string CertificateAuthorityFile;
     int UiMode;
     bool SmartcardAlways;
     int SmartcardUidType;

@@ -17,9 +17,12 @@ public:
     // Every field starts at its Reset() default.
     CxSessionSettings();
 
-    // Sets every field to the policy default.
+    // Sets every field to the policy default, except the window offset, which
+    // only a delivered assignment sets (a new record has 0, 0).
     void Reset();
 
+    int32_t OffsetY = 0;
+    int32_t OffsetX = 0;
     int32_t Override;
     int32_t Compression;
     int32_t Wallpaper;

@@ -193,6 +193,11 @@ std::string TrimmedString(char* const* member)
     return member && *member ? TrimmedCString(*member) : std::string();
 }
 
+std::string TrimmedString(const std::string* member)
+{
+    return member ? TrimmedCString(member->c_str()) : std::string();
+}
+
 std::string TrimmedString(const std::string& text)
 {
     return TrimmedCString(text.c_str());

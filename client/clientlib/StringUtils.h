@@ -37,6 +37,7 @@ std::string TrimWideString(const std::wstring& text);
 std::string TrimmedCString(const char* text);
 std::string TrimmedWideCString(const wchar_t* text);
 std::string TrimmedString(char* const* member); // optional text of a SOAP record
+std::string TrimmedString(const std::string* member); // the same, a generated std::string* member
 std::string TrimmedString(const std::string& text);
 std::string TrimmedWideString(wchar_t* const* member);
 

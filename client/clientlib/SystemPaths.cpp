@@ -39,3 +39,23 @@ std::string FirewallScriptPath()
 {
     return EtcDirectory() + "/rc.d/init.d/firewalls";
 }
+
+std::string ProcDirectory()
+{
+    return fromEnvironment("MORVIK_PROC_DIR", "/proc");
+}
+
+std::string SysDirectory()
+{
+    return fromEnvironment("MORVIK_SYS_DIR", "/sys");
+}
+
+std::string ArchProgram()
+{
+    return fromEnvironment("MORVIK_ARCH_PROGRAM", "/bin/arch");
+}
+
+std::string SystemDmidecodeProgram()
+{
+    return fromEnvironment("MORVIK_SYSTEM_DMIDECODE", "/usr/sbin/dmidecode");
+}

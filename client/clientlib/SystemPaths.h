@@ -16,3 +16,12 @@ std::string PidFilePath();
 std::string DefaultDebugLogFile();
 // The firewall start script: EtcDirectory() + "/rc.d/init.d/firewalls".
 std::string FirewallScriptPath();
+// The machine files and programs that describe the client machine to the
+// allocation service: "/proc" (MORVIK_PROC_DIR), "/sys" (MORVIK_SYS_DIR),
+// "/bin/arch" (MORVIK_ARCH_PROGRAM) and the system's "/usr/sbin/dmidecode"
+// (MORVIK_SYSTEM_DMIDECODE). The installed dmidecode is InstallDirectory() +
+// "/dmidecode".
+std::string ProcDirectory();
+std::string SysDirectory();
+std::string ArchProgram();
+std::string SystemDmidecodeProgram();

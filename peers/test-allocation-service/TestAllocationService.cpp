@@ -5,6 +5,7 @@
 #include "CannedAnswers.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -177,6 +178,13 @@ void TestAllocationService::SetEcho(std::ostream* echo)
 
 void TestAllocationService::Run()
 {
+    // A client that has gone (a time-out of its own) must not end the test
+    // process with SIGPIPE when an answer is written to it: the signal stays
+    // blocked, and pending, on this thread only.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);

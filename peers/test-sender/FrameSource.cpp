@@ -62,6 +62,7 @@ void FrameSource::setPayload(ZyrCodec::ImageCodec codec, const Ice::ByteSeq& pay
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_payloads[codec] = payload;
+    m_payloadFrame.reset();
 }
 
 bool FrameSource::hasPayload(ZyrCodec::ImageCodec codec) const
@@ -70,42 +71,58 @@ bool FrameSource::hasPayload(ZyrCodec::ImageCodec codec) const
     return m_payloads.count(codec) != 0;
 }
 
+bool FrameSource::Step::operator==(const Step& other) const
+{
+    return pattern == other.pattern && codec == other.codec && width == other.width && height == other.height &&
+           number == other.number;
+}
+
+ImageFrame FrameSource::make(const Step& step)
+{
+    return std::make_shared<const std::vector<ImageUpdate>>(
+        step.codec == ZyrCodec::CodecJpegLs
+            ? jpegLsPatternFrame(step.pattern, step.width, step.height, step.number)
+            : patternFrame(step.pattern, step.width, step.height, step.number));
+}
+
 ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
 {
-    std::string pattern;
-    int frame = 0;
-    bool still = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        still = m_still;
-        frame = m_still ? m_frame : m_frame++;
-        const auto payload = m_payloads.find(codec);
-        if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
+    // A frame made ahead for nothing goes after the lock: its end waits for its maker.
+    std::shared_future<ImageFrame> unused;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto payload = m_payloads.find(codec);
+    if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
+        const Step step{std::string(), codec, width, height, 0};
+        if (!m_payloadFrame || !(m_payloadStep == step)) {
             ImageUpdate update;
             update.codec = codec;
             update.width = width;
             update.height = height;
             update.data = payload->second;
-            return std::make_shared<const std::vector<ImageUpdate>>(1, std::move(update));
+            m_payloadFrame = std::make_shared<const std::vector<ImageUpdate>>(1, std::move(update));
+            m_payloadStep = step;
         }
-        pattern = m_pattern;
-        if (still && m_stillFrame && m_stillPattern == pattern && m_stillCodec == codec && m_stillWidth == width &&
-            m_stillHeight == height && m_stillNumber == frame)
-            return m_stillFrame;
+        return m_payloadFrame;
     }
-    const ImageFrame made = std::make_shared<const std::vector<ImageUpdate>>(
-        codec == ZyrCodec::CodecJpegLs ? jpegLsPatternFrame(pattern, width, height, frame)
-                                       : patternFrame(pattern, width, height, frame));
-    if (still) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stillFrame = made;
-        m_stillPattern = pattern;
-        m_stillCodec = codec;
-        m_stillWidth = width;
-        m_stillHeight = height;
-        m_stillNumber = frame;
+    const Step step{m_pattern, codec, width, height, m_still ? m_frame : m_frame++};
+    std::shared_future<ImageFrame> frame;
+    if (m_last.valid() && m_lastStep == step)
+        frame = m_last;
+    else if (m_next.valid() && m_nextStep == step)
+        frame = m_next;
+    else
+        frame = std::async(std::launch::deferred, &FrameSource::make, step).share(); // made by the first get
+    m_last = frame;
+    m_lastStep = step;
+    if (!m_still) {
+        Step following = step;
+        ++following.number;
+        unused = std::move(m_next);
+        m_next = std::async(std::launch::async, &FrameSource::make, following).share();
+        m_nextStep = following;
     }
-    return made;
+    lock.unlock();
+    return frame.get();
 }
 
 std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)

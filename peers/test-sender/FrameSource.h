@@ -2,6 +2,7 @@
 
 #include "ReceiverLink.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,9 +38,12 @@ public:
 
     // The next frame for a width x height display: the payload of codec when one
     // is loaded, else the pattern in JPEG-LS bands for JPEG-LS and in RAW bands
-    // for every other codec. Advances the frame number; a still source makes a
-    // frame once and hands the same one out while its pattern, codec and size
-    // stay. Throws std::runtime_error when the JPEG-LS library refuses a band.
+    // for every other codec. Every frame is made once: a payload's for as long
+    // as it, its codec and the size stay; a still source's for as long as its
+    // pattern, codec and size stay; a moving source advances the frame number
+    // and makes the following frame on a thread of its own while the caller
+    // sends this one, so a request waits only when the sending outpaces the
+    // making. Throws std::runtime_error when the JPEG-LS library refuses a band.
     ImageFrame nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
@@ -59,18 +63,31 @@ public:
     static Ice::ByteSeq readPayloadFile(const std::string& path);
 
 private:
+    // What a pattern frame is made for.
+    struct Step
+    {
+        std::string pattern;
+        ZyrCodec::ImageCodec codec = ZyrCodec::CodecRaw;
+        int width = 0;
+        int height = 0;
+        int number = 0;
+        bool operator==(const Step& other) const;
+    };
+    static ImageFrame make(const Step& step);
+
     mutable std::mutex m_mutex;
     std::string m_pattern;
     std::map<ZyrCodec::ImageCodec, Ice::ByteSeq> m_payloads;
     int m_frame;
     bool m_still = false;
-    // The still frame and what it was made for.
-    ImageFrame m_stillFrame;
-    std::string m_stillPattern;
-    ZyrCodec::ImageCodec m_stillCodec = ZyrCodec::CodecRaw;
-    int m_stillWidth = 0;
-    int m_stillHeight = 0;
-    int m_stillNumber = 0;
+    // The frame handed out last, and the one made ahead of it (moving only).
+    Step m_lastStep;
+    std::shared_future<ImageFrame> m_last;
+    Step m_nextStep;
+    std::shared_future<ImageFrame> m_next;
+    // The payload frame handed out last (its number is unused).
+    Step m_payloadStep;
+    ImageFrame m_payloadFrame;
 };
 
 } // namespace TestPeer

@@ -3,6 +3,7 @@
 #include "TestPattern.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace TestPeer {
@@ -48,7 +49,8 @@ std::string ProgramOptions::usage()
            "  --payload FILE      with --codec jpegls: send this JPEG-LS payload (a whole\n"
            "                      frame of --size, as the receiver decodes it) for every\n"
            "                      frame in place of the coded pattern\n"
-           "  --fps F             frames per second at most (default 10)\n"
+           "  --fps F             frames per second at most (default 10); 0 answers\n"
+           "                      each of the receiver's requests at once\n"
            "  --size WxH          the sender's desktop size (default 1024x768)\n"
            "  --still             send frame 0 of the pattern every time (no motion)\n"
            "  --commands          read commands from standard input, one a line:\n"
@@ -111,8 +113,8 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& op
         } else if (name == "--fps") {
             char* end = nullptr;
             options.fps = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(options.fps > 0 && options.fps <= 120)) {
-                error = "--fps takes a number above 0, at most 120";
+            if (value.empty() || *end != '\0' || !std::isfinite(options.fps) || options.fps < 0) {
+                error = "--fps takes a number, 0 or more (0: as fast as the receiver asks)";
                 return false;
             }
         } else if (name == "--size") {

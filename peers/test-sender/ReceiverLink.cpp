@@ -1,5 +1,10 @@
 #include "ReceiverLink.h"
 
+#include <ImageBytes.h>
+
+#include <deque>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace TestPeer {
@@ -44,15 +49,60 @@ Receiver::IReceiverIntfPrx ReceiverLink::require() const
     return proxy;
 }
 
+namespace {
+
+// Calls sent and not yet answered, oldest first; finish() waits for their
+// answers in order and throws the first failure once all are in.
+class CallsInFlight final
+{
+public:
+    typedef std::function<void()> Answer;
+
+    void add(Answer answer)
+    {
+        m_waiting.push_back(std::move(answer));
+        if (m_waiting.size() > ReceiverLink::kCallsInFlight)
+            takeOldest();
+    }
+    void finish()
+    {
+        while (!m_waiting.empty())
+            takeOldest();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    void takeOldest()
+    {
+        try {
+            m_waiting.front()();
+        } catch (...) {
+            if (!m_failure)
+                m_failure = std::current_exception();
+        }
+        m_waiting.pop_front();
+    }
+
+    std::deque<Answer> m_waiting;
+    std::exception_ptr m_failure;
+};
+
+} // namespace
+
 void ReceiverLink::pushFrame(const std::vector<ImageUpdate>& updates)
 {
     const Receiver::IReceiverIntfPrx proxy = require();
-    proxy->beginImageUpdate();
+    CallsInFlight calls;
+    const Ice::AsyncResultPtr begun = proxy->begin_beginImageUpdate();
+    calls.add([proxy, begun] { proxy->end_beginImageUpdate(begun); });
     for (const ImageUpdate& update : updates) {
         if (update.kind == ImageUpdate::Copy) {
-            proxy->putCopy(static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
-                           static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
-                           static_cast<Ice::Short>(update.srcX), static_cast<Ice::Short>(update.srcY));
+            const Ice::AsyncResultPtr copied = proxy->begin_putCopy(
+                static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
+                static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
+                static_cast<Ice::Short>(update.srcX), static_cast<Ice::Short>(update.srcY));
+            calls.add([proxy, copied] { proxy->end_putCopy(copied); });
         } else if (update.asStructure) {
             Imagery::IImage image;
             image.codec = update.codec;
@@ -62,14 +112,19 @@ void ReceiverLink::pushFrame(const std::vector<ImageUpdate>& updates)
             image.height = update.height;
             image.bitsPerPixel = 32;
             image.data = update.data;
-            proxy->putImage(image);
+            const Ice::AsyncResultPtr put = proxy->begin_putImage(image);
+            calls.add([proxy, put] { proxy->end_putImage(put); });
         } else {
-            proxy->putImageUpdate(update.codec, static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
-                                  static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
-                                  update.data);
+            const Ice::AsyncResultPtr put = proxy->begin_putImageUpdate(
+                update.codec, static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
+                static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
+                Imagery::bytesOf(update.data));
+            calls.add([proxy, put] { proxy->end_putImageUpdate(put); });
         }
     }
-    proxy->endImageUpdate(static_cast<Ice::Int>(updates.size()));
+    const Ice::AsyncResultPtr ended = proxy->begin_endImageUpdate(static_cast<Ice::Int>(updates.size()));
+    calls.add([proxy, ended] { proxy->end_endImageUpdate(ended); });
+    calls.finish();
     m_log.add("Push.frame", std::to_string(updates.size()) + " updates");
 }
 

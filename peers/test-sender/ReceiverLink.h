@@ -5,6 +5,7 @@
 #include <IReceiverIntf.h>
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -35,14 +36,20 @@ typedef std::shared_ptr<const std::vector<ImageUpdate>> ImageFrame;
 
 // The sender's link to the receiver's Receiver::IReceiverIntf: the proxy the
 // receiver registered (by identity over its own connection, or as a proxy), and
-// every push the sender makes on it. Every push is a two-way call, so when it
-// returns the receiver has dispatched it; a push without a registered receiver
-// throws std::runtime_error, and Ice failures reach the caller.
+// every push the sender makes on it. Every push is made of two-way calls, so
+// when it returns the receiver has dispatched them; a frame's calls go out
+// without waiting for each other's answers (at most kCallsInFlight unanswered),
+// in order on the one connection, which the receiver dispatches in order. A
+// push without a registered receiver throws std::runtime_error, and Ice
+// failures reach the caller (a frame's first, once all its calls are answered).
 // Thread-safe: the register calls come from dispatch threads, pushes from the
 // test's thread or the frame pump.
 class ReceiverLink final
 {
 public:
+    // A frame's calls sent and not yet answered, at most.
+    static constexpr std::size_t kCallsInFlight = 8;
+
     explicit ReceiverLink(CallLog& log);
     ReceiverLink(const ReceiverLink&) = delete;
     ReceiverLink& operator=(const ReceiverLink&) = delete;

@@ -15,30 +15,30 @@ class MicServant final : public virtual ZyrAudio::PhysicalAudioDeviceSessionIceI
                          private ZyrCore::DeviceSessionIceImpl
 {
 public:
-    explicit MicServant(SenderDeviceSession* session) : DeviceSessionIceImpl(session), m_session(session) {}
+    explicit MicServant(SenderMicDevice* session) : DeviceSessionIceImpl(session), m_session(session) {}
     void openStream(Ice::Short channels, Ice::Short bitsPerSample, Ice::Int samplesPerSec, const Ice::Current&) override
     {
-        m_session->record("openStream", SenderDeviceSession::audioFormat(channels, bitsPerSample, samplesPerSec));
+        m_session->receive("openStream", SenderDeviceSession::audioFormat(channels, bitsPerSample, samplesPerSec));
     }
-    void startStream(const Ice::Current&) override { m_session->record("startStream"); }
+    void startStream(const Ice::Current&) override { m_session->receive("startStream"); }
     void appendToStream(const Ice::ByteSeq& packet, const Ice::Current&) override
     {
-        m_session->record("appendToStream", std::string(), packet);
+        m_session->receive("appendToStream", std::string(), packet);
     }
     void setStreamFormat(Ice::Short channels, Ice::Short bitsPerSample, Ice::Int samplesPerSec,
                          const Ice::Current&) override
     {
-        m_session->record("setStreamFormat", SenderDeviceSession::audioFormat(channels, bitsPerSample, samplesPerSec));
+        m_session->receive("setStreamFormat", SenderDeviceSession::audioFormat(channels, bitsPerSample, samplesPerSec));
     }
-    void pauseStream(const Ice::Current&) override { m_session->record("pauseStream"); }
-    void closeStream(const Ice::Current&) override { m_session->record("closeStream"); }
+    void pauseStream(const Ice::Current&) override { m_session->receive("pauseStream"); }
+    void closeStream(const Ice::Current&) override { m_session->receive("closeStream"); }
     void setStreamVolume(Ice::Double volume, const Ice::Current&) override
     {
-        m_session->record("setStreamVolume", std::to_string(volume));
+        m_session->receive("setStreamVolume", std::to_string(volume));
     }
 
 private:
-    SenderDeviceSession* m_session;
+    SenderMicDevice* m_session;
 };
 
 } // namespace
@@ -51,10 +51,26 @@ SenderMicDevicePtr SenderMicDevice::create(const Ice::CommunicatorPtr& communica
     return device;
 }
 
+void SenderMicDevice::receive(const std::string& operation, const std::string& arguments, const Ice::ByteSeq& bytes)
+{
+    record(operation, arguments, bytes);
+    m_received.add(operation, arguments, bytes);
+}
+
 void SenderMicDevice::setRecorderFormat(short channels, short bitsPerSample, int samplesPerSec)
 {
     peer<ZyrAudio::VirtualAudioDeviceSessionIceIntfPrx>()->setRecorderFormat(channels, bitsPerSample, samplesPerSec);
     record("push.setRecorderFormat", audioFormat(channels, bitsPerSample, samplesPerSec));
+}
+
+void SenderMicDevice::switchReceiver(bool enabled)
+{
+    const ZyrCore::SessionIceIntfPrx receiver = peer<ZyrCore::SessionIceIntfPrx>();
+    if (enabled)
+        receiver->enable();
+    else
+        receiver->disable();
+    record(enabled ? "push.enable" : "push.disable");
 }
 
 } // namespace TestPeer

@@ -1,6 +1,7 @@
 #include "TestPattern.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace TestPeer {
 
@@ -68,22 +69,71 @@ std::uint32_t TestPattern::pixel(const std::string& name, int x, int y, int fram
     return pixelOf(kindOf(name), x, y, frame);
 }
 
+namespace {
+
+// Rows with the same key have the same pixels (in one frame): the bars and the
+// solid colour are alike from row to row, the checkerboard within its stripes of
+// 32 rows; every row of the gradient is its own.
+unsigned rowKey(Kind kind, int y, int frame)
+{
+    switch (kind) {
+    case Kind::Checker:
+        return ((static_cast<unsigned>(y) + 4u * static_cast<unsigned>(frame)) / 32u) % 2u;
+    case Kind::Gradient:
+        return static_cast<unsigned>(y);
+    case Kind::Solid:
+    case Kind::Bars:
+        break;
+    }
+    return 0;
+}
+
+// One row of the rectangle, in the frame buffer's byte order.
+template <Kind K>
+void fillRow(Ice::Byte* out, int x, int y, int width, int frame)
+{
+    for (int column = 0; column < width; ++column) {
+        const std::uint32_t value = pixelOf(K, x + column, y, frame);
+        out[0] = static_cast<Ice::Byte>(value & 0xFFu);
+        out[1] = static_cast<Ice::Byte>((value >> 8) & 0xFFu);
+        out[2] = static_cast<Ice::Byte>((value >> 16) & 0xFFu);
+        out[3] = 0;
+        out += 4;
+    }
+}
+
+void fillRow(Kind kind, Ice::Byte* out, int x, int y, int width, int frame)
+{
+    switch (kind) {
+    case Kind::Gradient:
+        return fillRow<Kind::Gradient>(out, x, y, width, frame);
+    case Kind::Checker:
+        return fillRow<Kind::Checker>(out, x, y, width, frame);
+    case Kind::Solid:
+        return fillRow<Kind::Solid>(out, x, y, width, frame);
+    case Kind::Bars:
+        break;
+    }
+    fillRow<Kind::Bars>(out, x, y, width, frame);
+}
+
+} // namespace
+
 Ice::ByteSeq TestPattern::raw(const std::string& name, int x, int y, int width, int height, int frame)
 {
     Ice::ByteSeq bytes;
     if (width <= 0 || height <= 0)
         return bytes;
     const Kind kind = kindOf(name);
-    bytes.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-    Ice::Byte* out = bytes.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+    bytes.resize(rowBytes * static_cast<std::size_t>(height));
+    // A row like the one above it is copied, not computed again.
     for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const std::uint32_t value = pixelOf(kind, x + column, y + row, frame);
-            *out++ = static_cast<Ice::Byte>(value & 0xFFu);
-            *out++ = static_cast<Ice::Byte>((value >> 8) & 0xFFu);
-            *out++ = static_cast<Ice::Byte>((value >> 16) & 0xFFu);
-            *out++ = 0;
-        }
+        Ice::Byte* out = bytes.data() + rowBytes * static_cast<std::size_t>(row);
+        if (row > 0 && rowKey(kind, y + row, frame) == rowKey(kind, y + row - 1, frame))
+            std::memcpy(out, out - rowBytes, rowBytes);
+        else
+            fillRow(kind, out, x, y + row, width, frame);
     }
     return bytes;
 }

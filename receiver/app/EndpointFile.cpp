@@ -1,5 +1,6 @@
 #include "EndpointFile.h"
 
+#include "FileWrite.h"
 #include "Logger.h"
 
 #include <cerrno>
@@ -19,18 +20,9 @@ void writeEndpointFile(const std::string& path, const std::string& proxy)
         ZLOG_ERROR("ReceiverApplication::writeEndpoint Unable to open file!");
         throw UnableToOpenFileException();
     }
-    const std::string text = "TralvicAutomation.Proxy=\"" + proxy + "\"";
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
+    const bool written = ZyrUtilities::writeWhole(fd, "TralvicAutomation.Proxy=\"" + proxy + "\"");
     const bool closed = ::close(fd) == 0;
-    if (written != text.size() || !closed) {
+    if (!written || !closed) {
         // A half-written file would send the controlling program to a wrong endpoint.
         ::unlink(path.c_str());
         ZLOG_ERROR("ReceiverApplication::writeEndpoint Unable to open file!");

@@ -18,6 +18,7 @@
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
 #include "QtString.h"
+#include "ReceiverCommunicator.h"
 #include "ReceiverProgramInfo.h"
 #include "SettingKeys.h"
 #include "ShutdownEvents.h"
@@ -108,7 +109,7 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
     const std::string name = ReceiverProgramInfo::Instance()->getProductName().toUtf8().toStdString();
     int status = 0;
     try {
-        m_communicator = Ice::initialize(data);
+        m_communicator = initializeReceiverCommunicator(data);
         setupSignalHandler();
         status = run(argc, argv);
     } catch (const Ice::Exception& e) {
@@ -245,6 +246,27 @@ void ReceiverApplication::endShutdownThread()
     }
     if (destroyer)
         m_destroyerControl.join();
+}
+
+void ReceiverApplication::endAutomation()
+{
+    std::atomic<bool> removed{false};
+    std::thread remover([this, &removed] {
+        endShutdownThread();
+        try {
+            AutomationControls::destroy();
+        } catch (...) {
+            ZLOG_ERROR("ReceiverApplication::run: removing the automation hook failed");
+        }
+        removed = true;
+    });
+    // The automation servants disconnect their sessions and hand them back to the
+    // director through this thread on their way out: keep handling its events.
+    while (!removed) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    remover.join();
 }
 
 void ReceiverApplication::customEvent(QEvent* event)
@@ -406,6 +428,10 @@ int ReceiverApplication::run(int argc, char** argv)
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
+        // Widgets draw with the raster engine alone (the session windows draw
+        // with Xlib): without this Qt loads the X server's OpenGL stack for the
+        // first window, which takes longer than the rest of the start.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
@@ -419,6 +445,7 @@ int ReceiverApplication::run(int argc, char** argv)
             EsDirectory::destroyEsDirectory();
             return status;
         } catch (...) {
+            endAutomation();
             delete m_director;
             m_director = nullptr;
             EsDirectory::destroyEsDirectory();
@@ -511,7 +538,7 @@ int ReceiverApplication::runWithQt()
         }
         ZLOG_DEBUG("ReceiverApplication::run event loop ended: " << status);
 
-        endShutdownThread();
+        endAutomation();
         delete m_director;
         m_director = nullptr;
         saveProperties();

@@ -67,6 +67,10 @@ private:
     bool fetchHostNames(std::vector<std::string>& hostnames);
     // The shutdown thread waits no more (the event loop has ended) and is joined.
     void endShutdownThread();
+    // After the event loop, before the director goes: ends the shutdown thread and
+    // removes the automation hook on a thread of its own while this (GUI) thread
+    // carries out what the automation servants still hand to it.
+    void endAutomation();
     // Asks the Qt event loop to end, from any thread.
     static void quitEventLoop();
 

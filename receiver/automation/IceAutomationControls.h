@@ -17,7 +17,10 @@ namespace Receiver {
 // rendezvous. Created by the option scan, owned by AutomationControls.
 // Threads: main thread constructs, enables, reads the endpoint and waits; an
 // automation dispatch thread calls start(); the shutdown thread disables and
-// destroys (the destructor must not run on an automation dispatch thread).
+// destroys. The destructor must not run on an automation dispatch thread, nor on
+// the GUI thread while servants that hand work to it may still exist (the
+// application removes the hook from a thread of its own while the GUI thread
+// goes on handling events).
 class IceAutomationControls final : public AutomationControls
 {
 public:

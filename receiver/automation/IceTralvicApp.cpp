@@ -1,6 +1,13 @@
 #include "IceTralvicApp.h"
 
 #include "AutomationControls.h"
+#include "AutomationSettingCheck.h"
+#include "CustomEvent.h"
+#include "CustomEventObject.h"
+#include "GuiThreadHop.h"
+#include "IceTralvicControlPanel.h"
+#include "IceTralvicSession.h"
+#include "ServantRegistration.h"
 #include "Globals.h"
 #include "IReceiverApplication.h"
 #include "Logger.h"
@@ -8,6 +15,8 @@
 #include "ReceiverProgramInfo.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+
+#include <new>
 
 namespace ZyrTralvic {
 
@@ -33,11 +42,21 @@ bool readSetting(const std::string& name, std::string& value)
     }
 }
 
+// True (after a WARN line) when the value may not come from a controlling program.
+bool isRefused(const char* where, const std::string& name, const std::string& value)
+{
+    const std::string refusal = AutomationSettingCheck::refusal(name, value);
+    if (refusal.empty())
+        return false;
+    ZLOG_WARN(where << " refuses " << ZyrUtilities::utf8(name) << ": " << ZyrUtilities::utf8(refusal));
+    return true;
+}
+
 // Writes the value text, creating a per-session setting on first use. A name that
 // is neither a setting nor a per-session name changes nothing and is no error:
 // controlling programs send settings of other products through the same call.
-// False when the setting is read-only or the text does not fit the setting's type
-// (the value then stays).
+// False when the setting is read-only, the text does not fit the setting's type
+// or the value may not come from a controlling program (the value then stays).
 bool writeSetting(const std::string& name, const std::string& value)
 {
     try {
@@ -49,21 +68,56 @@ bool writeSetting(const std::string& name, const std::string& value)
         const ZyrUtilities::QProperty* property = table.getProperty(name);
         if (property && !property->isMutable())
             return false;
+        if (isRefused("IceTralvicApp::SetProperty()", name, value))
+            return false;
         return table.setProperty(name, value);
     } catch (...) {
         return false;
     }
 }
 
+// Carries CreateReceiverSession's work to the GUI thread.
+class CreateSessionEvent final : public Utilities::CustomEvent<CreateSessionEvent>
+{
+};
+
+// CreateReceiverSession's work on the GUI thread: a session servant, which has
+// the director make its session. Left empty when that fails.
+class CreateSessionObject final : public ZyrUtilities::CustomEventObject
+{
+public:
+    CreateSessionObject(const Ice::ObjectAdapterPtr& adapter, Receiver::IUiDirector* director)
+        : m_adapter(adapter), m_uiDirector(director)
+    {
+    }
+    Ice::ObjectPtr servant() const { return m_servant; }
+
+protected:
+    void customEvent_() override
+    {
+        if (m_uiDirector)
+            m_servant = new IceTralvicSession(m_adapter, *m_uiDirector);
+    }
+
+private:
+    Ice::ObjectAdapterPtr m_adapter;
+    IceTralvicSessionPtr m_servant;
+    Receiver::IUiDirector* m_uiDirector;
+};
+
 } // namespace
 
 IceTralvicApp::IceTralvicApp(Ice::ObjectAdapterPtr adapter, Receiver::IReceiverApplication& app)
-    : m_adapter(adapter), m_app(app), m_exitSlot(this, &IceTralvicApp::onExit)
+    : m_exitSlot(this, &IceTralvicApp::onExit), m_adapter(adapter), m_app(app), m_uiDirector(app.getDirector())
 {
     ZyrUtils::Connect(m_app.m_signalExit, m_exitSlot);
 }
 
-IceTralvicApp::~IceTralvicApp() = default;
+IceTralvicApp::~IceTralvicApp()
+{
+    // An OnExit under way ends before the handler goes.
+    m_exitSlot.disconnectAll();
+}
 
 void IceTralvicApp::GetVersion(std::string& version, const Ice::Current&)
 {
@@ -96,19 +150,52 @@ void IceTralvicApp::SetProperty(const std::string& name, const std::string& valu
         throw IIceInvalidArgumentException();
 }
 
-void IceTralvicApp::LoadProperties(const std::string&, const Ice::Current&)
+void IceTralvicApp::LoadProperties(const std::string& file, const Ice::Current&)
 {
-    throw IIceFailedException();
+    try {
+        // A settings file of the controlling program's is held to what SetProperty allows.
+        settings().load(file, [](const QString& line) {
+            std::string name;
+            std::string value;
+            return !Receiver::UserProperties::splitText(line, name, value) ||
+                   !isRefused("IceTralvicApp::LoadProperties()", name, value);
+        });
+    } catch (...) {
+        throw IIceFailedException();
+    }
 }
 
-void IceTralvicApp::SaveProperties(const std::string&, const Ice::Current&)
+void IceTralvicApp::SaveProperties(const std::string& file, const Ice::Current&)
 {
-    throw IIceFailedException();
+    try {
+        settings().save(file);
+    } catch (...) {
+        throw IIceFailedException();
+    }
 }
 
-void IceTralvicApp::CreateReceiverSession(IIceSessionPrx&, const Ice::Current&)
+void IceTralvicApp::CreateReceiverSession(IIceSessionPrx& session, const Ice::Current&)
 {
-    throw IIceFailedException();
+    if (!Receiver::AutomationControls::m_isAppConnected)
+        throw IIcePendingException();
+    try {
+        CreateSessionObject work(m_adapter, m_uiDirector);
+        runOnGuiThread(work, new CreateSessionEvent);
+        const Ice::ObjectPtr servant = work.servant();
+        if (!m_adapter)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        // A servant the GUI thread could not make is refused here as an Ice failure.
+        session = IIceSessionPrx::uncheckedCast(m_adapter->addWithUUID(servant));
+    } catch (const std::bad_alloc&) {
+        ZLOG_DEBUG("IceTralvicApp::CreateReceiverSession: Out of memory!");
+        throw IIceOutOfMemoryException();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("IceTralvicApp::CreateReceiverSession: " << e);
+        throw;
+    } catch (...) {
+        ZLOG_DEBUG("IceTralvicApp::CreateReceiverSession: Unspecified exception!");
+        throw IIceFailedException();
+    }
 }
 
 void IceTralvicApp::AddEventHandler(const IIceAppEventsPrx& handler, const Ice::Current&)
@@ -116,24 +203,34 @@ void IceTralvicApp::AddEventHandler(const IIceAppEventsPrx& handler, const Ice::
     if (!handler)
         throw IIceInvalidArgumentException();
     IceUtil::Mutex::Lock guard(m_mutex);
-    m_handler = handler;
+    m_eventHandler = handler;
 }
 
 void IceTralvicApp::RemoveEventHandler(const Ice::Current&)
 {
     IceUtil::Mutex::Lock guard(m_mutex);
-    m_handler = 0;
+    if (!m_eventHandler)
+        throw IIceFailedException();
+    m_eventHandler = 0;
 }
 
 void IceTralvicApp::IsEventHandlerInstalled(bool& installed, const Ice::Current&)
 {
-    IceUtil::Mutex::Lock guard(m_mutex);
-    installed = m_handler ? true : false;
+    installed = eventHandler() ? true : false;
 }
 
-void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx&, const Ice::Current&)
+void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx& panel, const Ice::Current&)
 {
-    throw IIceFailedException();
+    if (!Receiver::AutomationControls::m_isAppConnected) {
+        ZLOG_ERROR("IceTralvicApp::CreateControlPanel: Not connected!");
+        throw IIcePendingException();
+    }
+    const auto make = [this]() -> Ice::ObjectPtr {
+        if (!m_uiDirector)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        return new IceTralvicControlPanel(*m_uiDirector);
+    };
+    panel = IIceControlPanelPrx::uncheckedCast(registerServant(m_adapter, make, "IceTralvicApp::CreateControlPanel"));
 }
 
 void IceTralvicApp::DisableSplash(const Ice::Current&)
@@ -141,19 +238,22 @@ void IceTralvicApp::DisableSplash(const Ice::Current&)
     Receiver::Globals::isShowSplash = false;
 }
 
+IIceAppEventsPrx IceTralvicApp::eventHandler() const
+{
+    IceUtil::Mutex::Lock guard(m_mutex);
+    return m_eventHandler;
+}
+
 void IceTralvicApp::onExit()
 {
-    IIceAppEventsPrx handler;
-    {
-        IceUtil::Mutex::Lock guard(m_mutex);
-        handler = m_handler;
-    }
-    if (!handler)
-        return;
     try {
-        handler->OnExit();
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("IceTralvicApp::onExit: " << e);
+        const IIceAppEventsPrx handler = eventHandler();
+        if (handler)
+            handler->OnExit();
+    } catch (const IceUtil::Exception&) {
+        // The controlling program is gone: the exit goes on.
+    } catch (...) {
+        ZLOG_ERROR("IceTralvicApp::onExit() Unexpected exception!");
     }
 }
 

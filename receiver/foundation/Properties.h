@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -61,10 +62,13 @@ public:
             Map::erase(it);
     }
 
-    // Applies every line of a UTF-8 settings file through parseProperty. A missing
-    // file is logged; a file that cannot be opened is ignored. Lines are read whole,
-    // however long.
-    virtual void load(const std::string& path)
+    // Decides whether one line of a settings file is applied.
+    using LineFilter = std::function<bool(const QString& line)>;
+
+    // Applies every line of a UTF-8 settings file through parseProperty (only the
+    // lines accept takes, when given). A missing file is logged; a file that cannot
+    // be opened is ignored. Lines are read whole, however long.
+    virtual void load(const std::string& path, const LineFilter& accept = LineFilter())
     {
         if (!QFileInfo::exists(QString::fromUtf8(path.c_str()))) {
             ZLOG_ERROR("Properties::load - config file " << utf8(path) << " doesn't exist");
@@ -73,8 +77,11 @@ public:
         std::ifstream in(path);
         if (!in)
             return;
-        for (std::string line; std::getline(in, line);)
-            parseProperty(QString::fromUtf8(line.c_str()));
+        for (std::string line; std::getline(in, line);) {
+            const QString text = QString::fromUtf8(line.c_str());
+            if (!accept || accept(text))
+                parseProperty(text);
+        }
     }
 
     // Writes "name=value\n" for every setting, in name order, whatever its saved

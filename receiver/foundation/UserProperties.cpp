@@ -1,5 +1,6 @@
 #include "UserProperties.h"
 
+#include "FileWrite.h"
 #include "Globals.h"
 #include "Logger.h"
 #include "SettingKeys.h"
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Receiver {
 
@@ -159,6 +162,12 @@ const QRegularExpression& unsavedSessionName()
 {
     static const QRegularExpression re(QStringLiteral(
         "Session\\.[0-9]+\\.(Hostname|Username|Password|PasswordFormat|IsConnectOnStartup)\\z"));
+    return re;
+}
+
+const QRegularExpression& sessionPasswordName()
+{
+    static const QRegularExpression re(QStringLiteral("Session\\.[0-9]+\\.Password\\z"));
     return re;
 }
 
@@ -315,7 +324,24 @@ bool UserProperties::setProperty(std::string name, std::string value)
     return true;
 }
 
-bool UserProperties::parseProperty(const QString& input)
+void UserProperties::save(const std::string& path)
+{
+    std::string text;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_tableLock);
+        for (const auto& entry : *this) {
+            if (!sessionPasswordName().match(QString::fromUtf8(entry.first.c_str())).hasMatch())
+                text += entry.second->getId() + "=" + entry.second->valueText() + "\n";
+        }
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ZyrUtilities::writeWhole(fd, text);
+    ::close(fd);
+}
+
+bool UserProperties::splitText(const QString& input, std::string& name, std::string& value)
 {
     QString text;
     if (!settingText(input, text))
@@ -323,12 +349,20 @@ bool UserProperties::parseProperty(const QString& input)
     const QStringList parts = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return false;
-    const std::string name = parts[0].trimmed().toUtf8().toStdString();
-    std::string value;
+    name = parts[0].trimmed().toUtf8().toStdString();
     if (parts.size() == 1)
         value = containsIs(name) ? "0" : "";
     else
         value = parts[1].trimmed().toUtf8().toStdString();
+    return true;
+}
+
+bool UserProperties::parseProperty(const QString& input)
+{
+    std::string name;
+    std::string value;
+    if (!splitText(input, name, value))
+        return false;
     try {
         return setProperty(name, value);
     } catch (const InvalidDataException& e) {

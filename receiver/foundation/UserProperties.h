@@ -40,6 +40,14 @@ public:
     // false for a name that is neither present nor valid. Throws InvalidDataException
     // when the value does not fit the setting's type; the value then stays.
     bool setProperty(std::string name, std::string value) override;
+    // Writes "name=value\n" for every setting, in name order, except the session
+    // passwords: a settings file is no place for a secret. A new file is made for
+    // its owner only. A file that cannot be opened is not written and not reported.
+    // Any thread (under the table lock).
+    void save(const std::string& path) override;
+    // The name and value one "[-]name[=value]" text stands for, as parseProperty
+    // reads it; false for a text that is no setting (empty, a comment).
+    static bool splitText(const QString& text, std::string& name, std::string& value);
     // Applies one "[-]name[=value]" text (a line of the settings file, an argument, a
     // restored value); true when consumed as a setting. A refused value is logged
     // and gives false, so is a text that names nothing (left for Ice and Qt).

@@ -112,11 +112,14 @@ void ReceiverImpl::putImage(const Imagery::IImage& image, const Ice::Current&)
 }
 
 void ReceiverImpl::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y,
-                                  Ice::Short width, Ice::Short height, const Ice::ByteSeq& data,
+                                  Ice::Short width, Ice::Short height, const Imagery::Bytes& data,
                                   const Ice::Current&)
 {
     m_session.setNumFrameBufferBytesUpdated(9);
-    updateImage(codec, x, y, width, height, data.empty() ? nullptr : data.data(), data.size());
+    const std::size_t length = data.first && data.second > data.first
+                                   ? static_cast<std::size_t>(data.second - data.first)
+                                   : 0;
+    updateImage(codec, x, y, width, height, length ? data.first : nullptr, length);
 }
 
 void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int width, int height,

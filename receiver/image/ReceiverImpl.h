@@ -3,6 +3,7 @@
 #include "CSignal.h"
 
 #include <IReceiverIntf.h>
+#include <ImageBytes.h>
 #include <IceUtil/Monitor.h>
 #include <IceUtil/Mutex.h>
 #include <IceUtil/Time.h>
@@ -50,7 +51,7 @@ public:
     void beginImageUpdate(const Ice::Current&) override {}
     void putImage(const Imagery::IImage& image, const Ice::Current&) override;
     void putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y, Ice::Short width,
-                        Ice::Short height, const Ice::ByteSeq& data, const Ice::Current&) override;
+                        Ice::Short height, const Imagery::Bytes& data, const Ice::Current&) override;
     void isPutImageUpdateSupported(const Ice::Current&) override;
     void putCopy(Ice::Short x, Ice::Short y, Ice::Short width, Ice::Short height, Ice::Short srcX,
                  Ice::Short srcY, const Ice::Current&) override;

@@ -381,8 +381,10 @@ private:
     std::recursive_mutex m_usbMutex;
     UsbSession* m_usbSession = nullptr;
     std::atomic<bool> m_continuousUpdate{false};
-    bool m_showAuthenticationDialogs = true;
-    bool m_isEventHandlerInstalled = false;
+    // Written by the automation servant on its dispatch thread, read by the
+    // prompts on the connect thread.
+    std::atomic<bool> m_showAuthenticationDialogs{true};
+    std::atomic<bool> m_isEventHandlerInstalled{false};
     bool m_matchReceiverResolution = false;
     bool m_matchReceiverPhysicalDisplays = false;
     mutable QMutex m_imageRequestMutex;

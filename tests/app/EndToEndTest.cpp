@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "ProgramRun.h"
+#include "SessionWindowSearch.h"
 #include "TempDir.h"
 #include "TestPattern.h"
 #include "XvfbServer.h"
@@ -60,49 +61,6 @@ public:
 private:
     Display* m_display;
 };
-
-std::string windowName(Display* display, Window window)
-{
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name)
-        return std::string();
-    const std::string text(name);
-    XFree(name);
-    return text;
-}
-
-std::vector<Window> children(Display* display, Window window)
-{
-    Window root = 0, parent = 0;
-    Window* list = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &list, &count) && list) {
-        result.assign(list, list + count);
-        XFree(list);
-    }
-    return result;
-}
-
-// The deepest viewable window of width x height below the top-level window
-// named title: the session window's display view.
-Window findView(Display* display, const std::string& title, int width, int height)
-{
-    Window found = 0;
-    std::function<void(Window, bool)> walk = [&](Window window, bool inside) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-            return;
-        inside = inside || windowName(display, window) == title;
-        if (inside && attributes.width == width && attributes.height == height)
-            found = window;
-        for (Window child : children(display, window))
-            walk(child, inside);
-    };
-    for (Window top : children(display, DefaultRootWindow(display)))
-        walk(top, false);
-    return found;
-}
 
 // How many pixels of the window differ from frame 0 of pattern; -1 when the
 // window cannot be read.
@@ -218,12 +176,15 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string directory = directoryFile(home, {port});
-    ChildProcess receiver(binDir() + "/tralvic", {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG"},
+    // No help browser: this machine may have none, and the start-up messages that
+    // report a missing one would cover the session window.
+    ChildProcess receiver(binDir() + "/tralvic",
+                          {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
                           receiverEnvironment(server, home), receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     const auto shows = [&](const std::string& pattern, int width, int height) {
         return waitUntil([&] {
-            const Window view = findView(x.display(), host, width, height);
+            const Window view = findSessionView(x.display(), host, width, height);
             if (!view)
                 return false;
             const long differing = mismatches(x.display(), view, pattern, width, height);
@@ -334,7 +295,7 @@ TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_conn
         const std::size_t linked = first.process().out().size();
         ChildProcess receiver(binDir() + "/tralvic",
                               {"-nosplash", "-directory", directoryFile(home, {first.port(), second.port()}),
-                               "Tralvic.Audio.IsEnabled=0", "Tralvic.Log.Level=DEBUG"},
+                               "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG"},
                               receiverEnvironment(server, home), receiverDir.path());
         const auto log = [&] { return receiverLog(home); };
         ASSERT_TRUE(receiver.waitFor(

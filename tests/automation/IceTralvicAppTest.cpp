@@ -1,12 +1,17 @@
-// The automation application servant's single settings, called through its
-// proxy over Ice on loopback: values read and written in the receiver's settings
-// table, and every refusal arriving as the declared IIceInvalidArgumentException
-// with the table unchanged.
+// The automation application servant called through its proxy over Ice on
+// loopback: the settings singly (every refusal arriving as the declared
+// IIceInvalidArgumentException with the table unchanged) and through files, the
+// operations that need Start, and OnExit to the controlling program's handler.
 
+#include "AutomationControls.h"
+#include "Globals.h"
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
+#include "LogCapture.h"
 #include "Singleton.h"
+#include "TempDir.h"
 #include "TestCommunicator.h"
+#include "TestController.h"
 #include "UserProperties.h"
 
 #include <Ice/Communicator.h>
@@ -14,11 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using Settings = ZyrUtilities::Singleton<Receiver::UserProperties>;
+using AutomationTest::EventLog;
+using TestSupport::Transport;
 
 const char kReadOnly[] = "Tralvic.Test.ReadOnly";
 
@@ -31,11 +41,12 @@ std::map<std::string, std::string> snapshot()
     return all;
 }
 
-class AppSettings : public ::testing::Test
+class AppServant : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        Receiver::AutomationControls::m_isAppConnected = false;
         // A setting whose own flag forbids changes; the table owns it.
         Settings::Instance()->add(new ZyrUtilities::QProperty(
             kReadOnly, "fixed", ZyrUtilities::Property::String, false, false));
@@ -50,15 +61,19 @@ protected:
     {
         adapter->destroy();
         Settings::destroy(); // the next test starts from the catalogue
+        Receiver::AutomationControls::m_isAppConnected = false;
     }
 
+    std::string value(const std::string& name) { return Settings::Instance()->getProperty(name)->valueText(); }
+
+    TestSupport::LogCapture log{5};
     TestSupport::TestCommunicator communicator;
     TestSupport::IdleApplication application;
     Ice::ObjectAdapterPtr adapter;
     ZyrTralvic::IIceAppPrx app;
 };
 
-TEST_F(AppSettings, reads_and_writes_settings_and_creates_per_session_ones)
+TEST_F(AppServant, reads_and_writes_settings_and_creates_per_session_ones)
 {
     std::string value;
     app->GetProperty("Tralvic.Audio.IsEnabled", value);
@@ -84,7 +99,7 @@ TEST_F(AppSettings, reads_and_writes_settings_and_creates_per_session_ones)
     EXPECT_EQ(value, "fixed");
 }
 
-TEST_F(AppSettings, refusals_arrive_as_invalid_argument_and_change_nothing)
+TEST_F(AppServant, refusals_arrive_as_invalid_argument_and_change_nothing)
 {
     struct Case
     {
@@ -118,7 +133,7 @@ TEST_F(AppSettings, refusals_arrive_as_invalid_argument_and_change_nothing)
     }
 }
 
-TEST_F(AppSettings, writing_an_unknown_name_is_ignored)
+TEST_F(AppServant, writing_an_unknown_name_is_ignored)
 {
     // Controlling programs pass settings of other products through; they change
     // nothing here and are no error.
@@ -126,6 +141,202 @@ TEST_F(AppSettings, writing_an_unknown_name_is_ignored)
     EXPECT_NO_THROW(app->SetProperty("Tralvic.No.Such.Setting", "1"));
     EXPECT_NO_THROW(app->SetProperty("Tralsend.Audio.IsEnabled", "0"));
     EXPECT_EQ(snapshot(), before);
+}
+
+// ---- Settings files ----
+
+TEST_F(AppServant, load_applies_the_lines_a_setting_takes_and_logs_and_skips_the_others)
+{
+    TestSupport::TempDir dir;
+    const std::string quality = value("Tralvic.Experience.MinImageQuality");
+    const std::string file = dir.write("settings", "Tralvic.Audio.IsEnabled=0\n"
+                                                   "Tralvic.Experience.MinImageQuality=fast\n"
+                                                   "# Tralvic.Clipboard.IsEnabled=0\n"
+                                                   "-Tralvic.Session.4.Hostname=sender4\n"
+                                                   "Tralvic.No.Such.Setting=1\n");
+    app->LoadProperties(file);
+    EXPECT_EQ(value("Tralvic.Audio.IsEnabled"), "0");
+    EXPECT_EQ(value("Tralvic.Experience.MinImageQuality"), quality);
+    EXPECT_EQ(value("Tralvic.Session.4.Hostname"), "sender4");
+    EXPECT_EQ(value("Tralvic.Clipboard.IsEnabled"), "1");
+    EXPECT_TRUE(log.contains("ERROR - UserProperties::parseProperty: Invalid property value!")) << log.text();
+
+    const std::map<std::string, std::string> before = snapshot();
+    EXPECT_NO_THROW(app->LoadProperties(dir.file("missing")));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(log.contains("Properties::load - config file " + dir.file("missing") + " doesn't exist"));
+}
+
+TEST_F(AppServant, save_writes_every_setting_in_name_order_but_the_passwords_for_its_owner_only)
+{
+    TestSupport::TempDir dir;
+    app->SetProperty("Tralvic.Session.2.Username", "alice");
+    app->SetProperty("Tralvic.Session.2.Password", "pass-word-2");
+    const std::string file = dir.file("saved");
+    app->SaveProperties(file);
+
+    std::vector<std::string> expected;
+    for (const auto& entry : snapshot())
+        if (entry.first != "Tralvic.Session.2.Password")
+            expected.push_back(entry.first + "=" + entry.second);
+    const std::string text = TestSupport::readFile(file);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    EXPECT_EQ(lines, expected); // the snapshot is in name order
+    EXPECT_EQ(text.find("pass-word-2"), std::string::npos);
+    struct stat info = {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // What was saved comes back.
+    app->SetProperty("Tralvic.Audio.IsEnabled", value("Tralvic.Audio.IsEnabled") == "1" ? "0" : "1");
+    app->LoadProperties(file);
+    for (const std::string& line : expected)
+        EXPECT_EQ(line.substr(line.find('=') + 1), value(line.substr(0, line.find('=')))) << line;
+
+    EXPECT_NO_THROW(app->SaveProperties(dir.file("no-such-folder/saved")));
+}
+
+// ---- Start, Stop and the event handler ----
+
+TEST_F(AppServant, before_start_the_operations_that_need_a_running_receiver_are_pending)
+{
+    ZyrTralvic::IIceSessionPrx session;
+    ZyrTralvic::IIceControlPanelPrx panel;
+    EXPECT_THROW(app->Stop(), ZyrTralvic::IIcePendingException);
+    EXPECT_THROW(app->CreateReceiverSession(session), ZyrTralvic::IIcePendingException);
+    EXPECT_THROW(app->CreateControlPanel(panel), ZyrTralvic::IIcePendingException);
+    EXPECT_FALSE(log.contains("CreateReceiverSession"));
+    EXPECT_TRUE(log.contains("ERROR - IceTralvicApp::CreateControlPanel: Not connected!"));
+
+    // What works before Start.
+    std::string version;
+    app->GetVersion(version);
+    EXPECT_EQ(version, "Version 5.4.5");
+    const bool splash = Receiver::Globals::isShowSplash;
+    app->DisableSplash();
+    EXPECT_FALSE(Receiver::Globals::isShowSplash);
+    Receiver::Globals::isShowSplash = splash;
+
+    app->Start();
+    app->Start(); // again: nothing more
+    EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
+    // No director in this application: the panel cannot be made.
+    EXPECT_THROW(app->CreateControlPanel(panel), ZyrTralvic::IIceFailedException);
+    EXPECT_TRUE(log.contains("ERROR - IceTralvicApp::CreateControlPanel: Unhandled exception!"));
+}
+
+TEST_F(AppServant, stop_tells_the_latest_handler_before_it_returns_and_no_removed_one)
+{
+    AutomationTest::TestController controller(Transport::Tcp);
+    EventLog first;
+    EventLog second;
+    bool installed = true;
+    app->IsEventHandlerInstalled(installed);
+    EXPECT_FALSE(installed);
+    EXPECT_THROW(app->RemoveEventHandler(), ZyrTralvic::IIceFailedException);
+    EXPECT_THROW(app->AddEventHandler(nullptr), ZyrTralvic::IIceInvalidArgumentException);
+
+    app->AddEventHandler(controller.appEvents(first));
+    app->AddEventHandler(controller.appEvents(second));
+    EXPECT_THROW(app->AddEventHandler(nullptr), ZyrTralvic::IIceInvalidArgumentException);
+    app->IsEventHandlerInstalled(installed);
+    EXPECT_TRUE(installed);
+    app->Start();
+    app->Stop();
+    EXPECT_EQ(second.lines(), std::vector<std::string>{"OnExit"});
+    EXPECT_TRUE(first.lines().empty());
+
+    app->RemoveEventHandler();
+    app->IsEventHandlerInstalled(installed);
+    EXPECT_FALSE(installed);
+    EXPECT_THROW(app->RemoveEventHandler(), ZyrTralvic::IIceFailedException);
+    app->Stop();
+    EXPECT_EQ(second.lines().size(), 1u);
+}
+
+TEST_F(AppServant, stop_goes_on_without_a_word_when_the_handler_has_gone)
+{
+    AutomationTest::TestController controller(Transport::Tcp);
+    EventLog events;
+    app->AddEventHandler(controller.appEvents(events));
+    controller.disappear();
+    app->Start();
+    int exits = 0;
+    struct ExitCounter
+    {
+        void onExit() { ++*count; }
+        int* count;
+    } counter{&exits};
+    ZyrUtils::CSlot<ExitCounter> slot(&counter, &ExitCounter::onExit);
+    ZyrUtils::Connect(application.m_signalExit, slot);
+    EXPECT_NO_THROW(app->Stop());
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(log.contains("IceTralvicApp")) << log.text();
+}
+
+// A browser the Help button would start and a file the log would be written to:
+// a controlling program may name only an executable, and only a log file under
+// the user's home directory; links do not lead out of it.
+TEST_F(AppServant, browser_and_log_file_from_a_controlling_program_are_checked)
+{
+    TestSupport::TempHome home;
+    TestSupport::TempDir elsewhere;
+    const std::string program = home.path() + "/bin/viewer";
+    const std::string plain = home.path() + "/notes.txt";
+    ASSERT_EQ(0, mkdir((home.path() + "/bin").c_str(), 0700));
+    for (const std::string& file : {program, plain})
+        std::ofstream(file) << "#!/bin/sh\n";
+    ASSERT_EQ(0, chmod(program.c_str(), 0700));
+    ASSERT_EQ(0, symlink(elsewhere.path().c_str(), (home.path() + "/out").c_str()));
+
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Tralvic.Browser.Name", "sh", true}, // found on PATH
+        {"Tralvic.Browser.Name", program, true},
+        {"Tralvic.Browser.Name", "", true}, // no help browser
+        {"Tralvic.Browser.Name", "no-such-browser-anywhere", false},
+        {"Tralvic.Browser.Name", "bin/viewer", false}, // a relative path
+        {"Tralvic.Browser.Name", plain, false},        // not executable
+        {"Tralvic.Browser.Name", home.path(), false},  // a directory
+        {"Tralvic.Log.Filename", home.path() + "/logs/new/lumo.log", true},
+        {"Tralvic.Log.Filename", home.path() + "/../lumo.log", false},
+        {"Tralvic.Log.Filename", home.path() + "/out/lumo.log", false}, // a link out of home
+        {"Tralvic.Log.Filename", elsewhere.file("lumo.log"), false},
+        {"Tralvic.Log.Filename", "lumo.log", false},
+        {"Tralvic.Log.Filename", home.path(), false},
+    };
+    for (const Case& c : cases) {
+        const std::map<std::string, std::string> before = snapshot();
+        try {
+            app->SetProperty(c.name, c.value);
+            EXPECT_TRUE(c.accepted) << c.name << " " << c.value << ": no refusal";
+            std::string value;
+            app->GetProperty(c.name, value);
+            EXPECT_EQ(c.value, value);
+        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
+            EXPECT_FALSE(c.accepted) << c.name << " " << c.value << ": refused";
+            EXPECT_EQ(snapshot(), before) << c.value;
+        }
+    }
+
+    // A settings file is held to the same rules, line by line.
+    app->SetProperty("Tralvic.Browser.Name", "");
+    const std::string file = home.path() + "/settings";
+    std::ofstream(file) << "Tralvic.Browser.Name=" << plain << "\nTralvic.Log.Filename=" << elsewhere.file("x.log")
+                        << "\nTralvic.Audio.IsEnabled=0\n";
+    const std::string logFile = value("Tralvic.Log.Filename");
+    app->LoadProperties(file);
+    EXPECT_EQ(value("Tralvic.Browser.Name"), "");
+    EXPECT_EQ(value("Tralvic.Log.Filename"), logFile);
+    EXPECT_EQ(value("Tralvic.Audio.IsEnabled"), "0");
+    EXPECT_TRUE(log.contains("WARN  - IceTralvicApp::LoadProperties() refuses Tralvic.Browser.Name")) << log.text();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   4 changeDisplayResolution: width, height (shorts)
 
 #include "Bitmap.h"
+#include "ImageBytes.h"
 #include "DisplayModel.h"
 #include "HeapBitmapFactory.h"
 #include "Logger.h"
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto codec = static_cast<ZyrCodec::ImageCodec>(in.byte() % 4);
             const Ice::Short x = in.i16(), y = in.i16(), w = in.i16(), h = in.i16();
             const Ice::ByteSeq payload = in.bytes(static_cast<std::uint16_t>(in.i16()));
-            servant->putImageUpdate(codec, x, y, w, h, payload, Ice::emptyCurrent);
+            servant->putImageUpdate(codec, x, y, w, h, Imagery::bytesOf(payload), Ice::emptyCurrent);
             break;
         }
         case 1: {

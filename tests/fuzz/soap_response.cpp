@@ -8,6 +8,7 @@
 #include "AllocationNamespaces.h"
 #include "CallResult.h"
 #include "SimpleTypeText.h"
+#include "SoapFuzzFrame.h"
 
 #include <cstdint>
 #include <sstream>
@@ -64,31 +65,10 @@ void parseTexts(const std::string& text)
 
 } // namespace
 
-// When a reply repeats an id, the SOAP runtime copies the id buffer onto itself
-// (source and target the same bytes). The copy changes nothing, but the
-// sanitizer's overlap check stops there; that one copy inside the runtime is
-// excused, nothing else.
-extern "C" const char* __asan_default_suppressions()
-{
-    return "interceptor_via_fun:soap_id_enter\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    static struct soap* soap = [] {
-        struct soap* s = soap_new();
-        AllocationSoap::PrepareCall(s);
-        return s;
-    }();
-    const std::string reply(reinterpret_cast<const char*>(data) + 1, size - 1);
-    parseTexts(reply);
-    std::istringstream in(reply);
-    soap->is = &in;
-    readReply(soap, data[0]);
-    soap->is = nullptr;
-    soap_destroy(soap);
-    soap_end(soap);
-    return 0;
+    return FuzzSoapReply(data, size, [](struct soap* soap, uint8_t which, const std::string& reply) {
+        parseTexts(reply);
+        readReply(soap, which);
+    });
 }

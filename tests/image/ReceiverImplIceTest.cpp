@@ -2,6 +2,7 @@
 // speak (1.0). The carried structures' layouts are tested with the interfaces.
 
 #include "DisplayModel.h"
+#include "ImageBytes.h"
 #include "MemoryBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
@@ -57,7 +58,7 @@ TEST_F(ReceiverImplIceTest, raw_update_over_the_wire_lands_and_returns_a_credit)
     Ice::ByteSeq data(2 * 2 * 4);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<Ice::Byte>(i + 1);
-    receiver->putImageUpdate(ZyrCodec::CodecRaw, 3, 4, 2, 2, data);
+    receiver->putImageUpdate(ZyrCodec::CodecRaw, 3, 4, 2, 2, Imagery::bytesOf(data));
     receiver->endImageUpdate(1);
     const unsigned char* bits = model.m_frameBuffer->bits();
     EXPECT_EQ(0, std::memcmp(bits + (4 * 32 + 3) * 4, data.data(), 8));

@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "ImageBytes.h"
 #include "CSlot.h"
 #include "DisplayModel.h"
 #include "LogCapture.h"
@@ -67,8 +68,8 @@ protected:
     {
         const Ice::ByteSeq data = rawPayload(width, height);
         servant->putImageUpdate(codec, static_cast<Ice::Short>(x), static_cast<Ice::Short>(y),
-                                static_cast<Ice::Short>(width), static_cast<Ice::Short>(height), data,
-                                Ice::emptyCurrent);
+                                static_cast<Ice::Short>(width), static_cast<Ice::Short>(height),
+                                Imagery::bytesOf(data), Ice::emptyCurrent);
     }
     // True when every pixel outside the rectangle still shows the background.
     bool untouchedOutside(int x, int y, int width, int height) const
@@ -157,8 +158,8 @@ TEST_F(ReceiverImplTest, short_payload_is_refused_whole_and_logged)
     TestSupport::LogCapture log(2);
     Ice::ByteSeq data = rawPayload(4, 4);
     data.pop_back();
-    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, data, Ice::emptyCurrent);
-    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, Ice::ByteSeq(), Ice::emptyCurrent);
+    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, Imagery::bytesOf(data), Ice::emptyCurrent);
+    servant->putImageUpdate(ZyrCodec::CodecRaw, 2, 2, 4, 4, Imagery::Bytes(), Ice::emptyCurrent);
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
     EXPECT_TRUE(log.contains("RawDecoder::decode: payload of 63 bytes, 64 needed for 4x4"));
     EXPECT_TRUE(log.contains("RawDecoder::decode: payload of 0 bytes"));

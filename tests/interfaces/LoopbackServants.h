@@ -8,6 +8,7 @@
 #include "ICodecIntf.h"
 #include "IIceSenderLens.h"
 #include "IReceiverIntf.h"
+#include "ImageBytes.h"
 #include "ISecurityIntf.h"
 #include "ISenderDisplayIntf.h"
 #include "ISenderIntf.h"
@@ -157,7 +158,7 @@ class ReceiverCallback : public Receiver::IReceiverIntf
 public:
     void beginImageUpdate(const Ice::Current&) override {}
     void putImage(const Imagery::IImage&, const Ice::Current&) override {}
-    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::ByteSeq&,
+    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Imagery::Bytes&,
                         const Ice::Current&) override
     {
     }

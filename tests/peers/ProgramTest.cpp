@@ -52,6 +52,13 @@ TEST(ProgramOptionsParse, reads_every_option)
     EXPECT_EQ(42966, anonymous.port);
     EXPECT_EQ(SecurityNS::AuthenticationMethods{SecurityNS::Anonymous}, anonymous.script().methods);
 
+    // 0 frames a second answers at once; no upper limit.
+    for (const char* fps : {"0", "1000"}) {
+        ProgramOptions paced;
+        ASSERT_TRUE(parse({"--fps", fps}, paced, error)) << fps << ": " << error;
+        EXPECT_DOUBLE_EQ(std::stod(fps), paced.fps);
+    }
+
     // Without a payload file the sender codes its pattern itself.
     ProgramOptions coded;
     ASSERT_TRUE(parse({"--codec", "jpegls"}, coded, error)) << error;
@@ -63,7 +70,8 @@ TEST(ProgramOptionsParse, refuses_bad_arguments)
 {
     const std::vector<std::vector<const char*>> bad{
         {"--port", "0"},         {"--port", "65536"},     {"--port", "12ab"},    {"--port"},
-        {"--fps", "0"},          {"--fps", "fast"},       {"--size", "640"},     {"--size", "0x480"},
+        {"--fps", "-1"},         {"--fps", "fast"},       {"--size", "640"},     {"--size", "0x480"},
+        {"--fps", "inf"},        {"--fps", "nan"},
         {"--size", "9000x10"},   {"--codec", "nc"},       {"--payload", "f"},    {"--pattern", "plaid"},
         {"--user", "alice"},     {"--frobnicate", "1"},
     };

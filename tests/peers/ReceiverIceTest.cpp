@@ -3,6 +3,7 @@
 // a host and port, a two-way secure proxy with the dialog time-out, checked.
 
 #include "IceProperties.h"
+#include "ReceiverCommunicator.h"
 #include "TempDir.h"
 #include "TestSender.h"
 #include "UserProperties.h"
@@ -24,7 +25,7 @@ TEST(ReceiverIce, receiver_properties_reach_the_sender_over_anonymous_ssl)
     Receiver::UserProperties table;
     Ice::InitializationData init;
     init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
-    const Ice::CommunicatorPtr communicator = Ice::initialize(init);
+    const Ice::CommunicatorPtr communicator = Receiver::initializeReceiverCommunicator(init);
     try {
         const std::string proxyText = "SenderImpl:ssl -h 127.0.0.1 -p " + std::to_string(sender.port());
         EXPECT_EQ(proxyText, sender.securityProxyString());

@@ -81,9 +81,9 @@ void RecordingReceiver::putImage(const Imagery::IImage& image, const Ice::Curren
 }
 
 void RecordingReceiver::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y, Ice::Short width,
-                                       Ice::Short height, const Ice::ByteSeq& data, const Ice::Current&)
+                                       Ice::Short height, const Imagery::Bytes& data, const Ice::Current&)
 {
-    addImage("putImageUpdate", codec, x, y, width, height, data);
+    addImage("putImageUpdate", codec, x, y, width, height, Ice::ByteSeq(data.first, data.second));
 }
 
 void RecordingReceiver::isPutImageUpdateSupported(const Ice::Current&)

@@ -9,6 +9,7 @@
 #include "TestCommunicator.h"
 
 #include <IReceiverIntf.h>
+#include <ImageBytes.h>
 #include <ISecurityIntf.h>
 
 #include <Ice/ObjectAdapter.h>
@@ -51,7 +52,7 @@ public:
     void beginImageUpdate(const Ice::Current&) override;
     void putImage(const Imagery::IImage& image, const Ice::Current&) override;
     void putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice::Short y, Ice::Short width, Ice::Short height,
-                        const Ice::ByteSeq& data, const Ice::Current&) override;
+                        const Imagery::Bytes& data, const Ice::Current&) override;
     void isPutImageUpdateSupported(const Ice::Current&) override;
     void putCopy(Ice::Short dstX, Ice::Short dstY, Ice::Short width, Ice::Short height, Ice::Short srcX,
                  Ice::Short srcY, const Ice::Current&) override;

@@ -402,6 +402,53 @@ TEST(TestPatterns, jpegls_bands_keep_to_the_size_limit_and_decode_to_the_raw_fra
     }
 }
 
+TEST(TestPatterns, frames_are_made_once_each_in_the_patterns_order)
+{
+    TestPeer::FrameSource source;
+    source.setPattern("checker");
+    for (int number = 0; number < 3; ++number) {
+        const TestPeer::ImageFrame frame = source.nextFrame(ZyrCodec::CodecRaw, 40, 70);
+        ASSERT_EQ(2u, frame->size()) << number;
+        EXPECT_TRUE(frame->at(1).data == TestPeer::FrameSource::patternFrame("checker", 40, 70, number).at(1).data)
+            << number;
+    }
+    // The frame made ahead for the old pattern is not the one handed out.
+    source.setPattern("solid");
+    EXPECT_TRUE(source.nextFrame(ZyrCodec::CodecRaw, 40, 70)->at(0).data ==
+                TestPeer::FrameSource::patternFrame("solid", 40, 70, 3).at(0).data);
+
+    // A still source and a payload hand out the frame they made, until it changes.
+    source.setStill(true);
+    const TestPeer::ImageFrame still = source.nextFrame(ZyrCodec::CodecRaw, 40, 70);
+    EXPECT_EQ(still, source.nextFrame(ZyrCodec::CodecRaw, 40, 70));
+    EXPECT_NE(still, source.nextFrame(ZyrCodec::CodecRaw, 40, 71));
+    source.setPayload(ZyrCodec::CodecJpegLs, Ice::ByteSeq{1, 2, 3});
+    const TestPeer::ImageFrame payload = source.nextFrame(ZyrCodec::CodecJpegLs, 40, 70);
+    EXPECT_EQ(payload, source.nextFrame(ZyrCodec::CodecJpegLs, 40, 70));
+    source.setPayload(ZyrCodec::CodecJpegLs, Ice::ByteSeq{4});
+    EXPECT_EQ(Ice::ByteSeq{4}, source.nextFrame(ZyrCodec::CodecJpegLs, 40, 70)->at(0).data);
+}
+
+TEST(TestPatterns, raw_rectangles_hold_the_patterns_pixels)
+{
+    // Off the origin, across stripes of the checkerboard, at a moving frame.
+    const int x = 5, y = 20, width = 70, height = 50, frame = 3;
+    for (const std::string& name : TestPeer::TestPattern::names()) {
+        const Ice::ByteSeq bytes = TestPeer::TestPattern::raw(name, x, y, width, height, frame);
+        ASSERT_EQ(static_cast<std::size_t>(width * height * 4), bytes.size()) << name;
+        long wrong = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const Ice::Byte* at = bytes.data() + 4 * (row * width + column);
+                const std::uint32_t value = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                                            static_cast<std::uint32_t>(at[2]) << 16;
+                if (value != TestPeer::TestPattern::pixel(name, x + column, y + row, frame) || at[3] != 0)
+                    ++wrong;
+            }
+        EXPECT_EQ(0, wrong) << name;
+    }
+}
+
 TEST(TestPatterns, differ_by_name_and_frame_and_refuse_unknown_names)
 {
     for (const std::string& name : TestPeer::TestPattern::names()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IPamResponder.h"
+#include "ImageBytes.h"
 #include "ISecurityPrompts.h"
 #include "ISecurityStatusListener.h"
 #include "ScriptedSecurityService.h"
@@ -30,7 +31,7 @@ public:
 
     void beginImageUpdate(const Ice::Current&) override {}
     void putImage(const Imagery::IImage&, const Ice::Current&) override {}
-    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::ByteSeq&,
+    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Imagery::Bytes&,
                         const Ice::Current&) override
     {
     }

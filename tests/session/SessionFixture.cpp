@@ -2,6 +2,7 @@
 
 #include "IceFacade.h"
 #include "IceProperties.h"
+#include "ReceiverCommunicator.h"
 #include "Singleton.h"
 #include "TempDir.h"
 #include "UserProperties.h"
@@ -38,7 +39,7 @@ Ice::CommunicatorPtr facadeCommunicator()
         Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         Ice::InitializationData init;
         init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
-        const Ice::CommunicatorPtr made = Ice::initialize(init);
+        const Ice::CommunicatorPtr made = Receiver::initializeReceiverCommunicator(init);
         Receiver::IceFacade::Instance()->init(made);
         return made;
     }();

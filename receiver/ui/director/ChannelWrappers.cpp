@@ -8,9 +8,33 @@
 
 namespace Receiver {
 
+namespace {
+
+// The bursts alive, and the audio answer of the outermost one (-1: not asked yet).
+int burstDepth = 0;
+int audioAnswer = -1;
+
+} // namespace
+
+ChannelWrappers::SupportBurst::SupportBurst()
+{
+    ++burstDepth;
+}
+
+ChannelWrappers::SupportBurst::~SupportBurst()
+{
+    if (--burstDepth == 0)
+        audioAnswer = -1;
+}
+
 bool ChannelWrappers::isAudioSupported()
 {
-    return AudioSession::isSupported();
+    if (burstDepth > 0 && audioAnswer >= 0)
+        return audioAnswer == 1;
+    const bool supported = AudioSession::isSupported();
+    if (burstDepth > 0)
+        audioAnswer = supported ? 1 : 0;
+    return supported;
 }
 
 bool ChannelWrappers::isMicSupported()
@@ -30,8 +54,23 @@ bool ChannelWrappers::isClipboardSupported()
 
 void ChannelWrappers::configureAudio(AudioSession& audio, bool enabled, bool stereo, int quality)
 {
+    enableAudio(audio, enabled);
+    setAudioStereo(audio, stereo);
+    setAudioQuality(audio, quality);
+}
+
+void ChannelWrappers::enableAudio(AudioSession& audio, bool enabled)
+{
     audio.setEnable(enabled);
+}
+
+void ChannelWrappers::setAudioStereo(AudioSession& audio, bool stereo)
+{
     audio.setStereo(stereo);
+}
+
+void ChannelWrappers::setAudioQuality(AudioSession& audio, int quality)
+{
     audio.setQuality(quality);
 }
 

@@ -10,16 +10,35 @@ class KeybdMouseSession;
 class MicSession;
 
 // The UI director's one door to the session's channel wrappers: the support
-// checks and the settings it applies to a new channel. GUI thread.
+// checks, the settings it applies to a new channel, and the steps the setting
+// handlers take on live channels. GUI thread.
 class ChannelWrappers final
 {
 public:
+    // While one lives, whether audio output is supported is asked once (a JACK
+    // client opened and closed) and the answer reused: a burst of setting pushes
+    // (activation, a connect) probes once instead of once per handler step.
+    // Nestable; GUI thread.
+    class SupportBurst final
+    {
+    public:
+        SupportBurst();
+        ~SupportBurst();
+        SupportBurst(const SupportBurst&) = delete;
+        SupportBurst& operator=(const SupportBurst&) = delete;
+    };
+
     static bool isAudioSupported();
     static bool isMicSupported();
     static bool isUsbSupported();
     static bool isClipboardSupported();
 
     static void configureAudio(AudioSession& audio, bool enabled, bool stereo, int quality);
+    // The speaker channel's playback on or off, its channel count (stereo or
+    // mono) and its rate (0, 1, 2: 11025, 22050, 44100 samples per second).
+    static void enableAudio(AudioSession& audio, bool enabled);
+    static void setAudioStereo(AudioSession& audio, bool stereo);
+    static void setAudioQuality(AudioSession& audio, int quality);
     static void enableMic(MicSession& mic, bool enabled);
     static void enableKeybdMouse(KeybdMouseSession& keybdMouse, bool enabled);
     static void enableClipboard(ClipboardSession& clipboard, bool enabled);

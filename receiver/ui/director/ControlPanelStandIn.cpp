@@ -45,6 +45,39 @@ void ControlPanelStandIn::updateStats(double bandwidth, int updates, int copies,
         m_statsCompression = compression;
 }
 
+void ControlPanelStandIn::populateRemoteUSBHosts()
+{
+    ++m_usbHostsRebuilt;
+    m_settingCalls << QStringLiteral("populateRemoteUSBHosts()");
+}
+
+void ControlPanelStandIn::record(const char* operation, bool value)
+{
+    record(operation, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void ControlPanelStandIn::record(const char* operation, int value)
+{
+    record(operation, QString::number(value));
+}
+
+void ControlPanelStandIn::record(const char* operation, const QString& value)
+{
+    m_settingCalls << QString::fromLatin1(operation) + QLatin1Char('(') + value + QLatin1Char(')');
+}
+
+QString ControlPanelStandIn::last(const char* operation) const
+{
+    const QString prefix = QString::fromLatin1(operation) + QLatin1Char('(');
+    for (auto it = m_settingCalls.crbegin(); it != m_settingCalls.crend(); ++it) {
+        if (!it->startsWith(prefix))
+            continue;
+        const QString argument = it->mid(prefix.size(), it->size() - prefix.size() - 1);
+        return argument.isNull() ? QStringLiteral("") : argument;
+    }
+    return QString();
+}
+
 void ControlPanelStandIn::customEvent(QEvent* event)
 {
     if (event->type() != static_cast<QEvent::Type>(VrxStatusEvent::getEventID()))

@@ -34,7 +34,9 @@ class IReceiverSession;
 // showControlPanel and hideControlPanel (any thread: they only post). The session
 // slots are connected directly, so each runs on the thread that emits (see each).
 // Ownership: the director owns every session, window, view and handler it hands
-// out; callers never delete them. It is the session windows' director too
+// out; callers never delete them, except a session taken out of service with
+// deactivateSession, which then belongs to whoever asked for it (the automation
+// session servant). It is the session windows' director too
 // (ISessionWindowDirector): their toolbar actions and the handlers their controls
 // write through.
 class IUiDirector : public QObject, public ISessionWindowDirector

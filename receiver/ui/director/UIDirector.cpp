@@ -10,7 +10,7 @@
 #include "IReceiverApplication.h"
 #include "Logger.h"
 #include "ReceiverSession.h"
-#include "SessionSettingHandlers.h"
+#include "GlobalSettingHandlers.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -50,57 +50,57 @@ UIDirector::UIDirector(int sessionCount, QObject* parent, IReceiverApplication* 
       m_properties(ZyrUtilities::Singleton<UserProperties>::Instance()),
       m_globalCredentialsTimer(new QTimer(this))
 {
-    m_isAlwaysPromptCredentialsEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "IsAlwaysPromptCredentialsEnabled");
-    m_isGlobalImageUpdateEnabledHandler = std::make_shared<SessionOptionHandler>(*this, "IsGlobalImageUpdateEnabled", SessionOptionHandler::GlobalImageUpdate);
-    m_isMatchReceiverResolutionEnabledHandler = std::make_shared<SessionOptionHandler>(*this, "IsMatchReceiverResolutionEnabled", SessionOptionHandler::MatchReceiverResolution);
-    m_isMatchReceiverPhysicalDisplaysEnabledHandler = std::make_shared<SessionOptionHandler>(*this, "IsMatchReceiverPhysicalDisplaysEnabled", SessionOptionHandler::MatchReceiverPhysicalDisplays);
-    m_isAutoMenubarEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "IsAutoMenubarEnabled");
-    m_experienceIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Experience.IsMutable");
+    m_isAlwaysPromptCredentialsEnabledHandler = std::make_shared<IsAlwaysPromptCredentialsEnabledHandler>(*this);
+    m_isGlobalImageUpdateEnabledHandler = std::make_shared<IsGlobalImageUpdateEnabledHandler>(*this);
+    m_isMatchReceiverResolutionEnabledHandler = std::make_shared<IsMatchReceiverResolutionEnabledHandler>(*this);
+    m_isMatchReceiverPhysicalDisplaysEnabledHandler = std::make_shared<IsMatchReceiverPhysicalDisplaysEnabledHandler>(*this);
+    m_isAutoMenubarEnabledHandler = std::make_shared<IsAutoMenubarEnabledHandler>(*this);
+    m_experienceIsMutableHandler = std::make_shared<ExperienceIsMutableHandler>(*this);
     m_experienceModeHandler = std::make_shared<ExperienceModeHandler>(*this);
     m_experienceMinImageQualityHandler = std::make_shared<ExperienceMinImageQualityHandler>(*this);
     m_experienceMinUpdateRateHandler = std::make_shared<ExperienceMinUpdateRateHandler>(*this);
-    m_browserNameHandler = std::make_shared<UIDirectorHandlerString>(*this, "Browser.Name");
-    m_audioIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Audio.IsMutable");
-    m_audioIsEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Audio.IsEnabled");
-    m_audioIsInStereoHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Audio.IsInStereo");
-    m_audioIsFollowsFocusEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Audio.IsFollowsFocusEnabled");
-    m_audioQualityHandler = std::make_shared<UIDirectorHandlerInt>(*this, "Audio.Quality");
-    m_micIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Mic.IsMutable");
-    m_micIsEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Mic.IsEnabled");
-    m_usbIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Usb.IsMutable");
+    m_browserNameHandler = std::make_shared<BrowserNameHandler>(*this);
+    m_audioIsMutableHandler = std::make_shared<AudioIsMutableHandler>(*this);
+    m_audioIsEnabledHandler = std::make_shared<AudioIsEnabledHandler>(*this);
+    m_audioIsInStereoHandler = std::make_shared<AudioIsInStereoHandler>(*this);
+    m_audioIsFollowsFocusEnabledHandler = std::make_shared<AudioIsFollowsFocusEnabledHandler>(*this);
+    m_audioQualityHandler = std::make_shared<AudioQualityHandler>(*this);
+    m_micIsMutableHandler = std::make_shared<MicIsMutableHandler>(*this);
+    m_micIsEnabledHandler = std::make_shared<MicIsEnabledHandler>(*this);
+    m_usbIsMutableHandler = std::make_shared<UsbIsMutableHandler>(*this);
     m_usbIsEnabledHandler = std::make_shared<UsbIsEnabledHandler>(*this);
     m_usbActiveSessionHandler = std::make_shared<UsbActiveSessionHandler>(*this);
-    m_networkDisconnectWarningGuiHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Network.Timeout.IsGuiEnabled");
-    m_networkTimeoutIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Network.Timeout.IsMutable");
-    m_networkTimeoutErrorHandler = std::make_shared<UIDirectorHandlerInt>(*this, "Network.Timeout.Error");
-    m_networkTimeoutWarningHandler = std::make_shared<UIDirectorHandlerInt>(*this, "Network.Timeout.Warning");
-    m_networkTimeoutDialogHandler = std::make_shared<UIDirectorHandlerInt>(*this, "Network.Timeout.Dialog");
-    m_hotkeysIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsMutable");
-    m_hotkeysSetupModeHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsSetupModeEnabled");
-    m_hotkeysGameModeHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsGameModeEnabled");
-    m_hotkeysIsKeyRepeatEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsKeyRepeatEnabled");
-    m_hotkeysIsSendFirstKeyInSequenceEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsSendFirstKeyInSequenceEnabled");
-    m_hotkeysIsSendCtrlAltEndAsCtrlAltDeleteEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled");
-    m_hotkeysSetupModeSequenceHandler = std::make_shared<UIDirectorHandlerString>(*this, "Hotkeys.SetupModeSequence");
-    m_clipboardIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Clipboard.IsMutable");
+    m_networkDisconnectWarningGuiHandler = std::make_shared<NetworkDisconnectWarningGuiHandler>(*this);
+    m_networkTimeoutIsMutableHandler = std::make_shared<NetworkTimeoutIsMutableHandler>(*this);
+    m_networkTimeoutErrorHandler = std::make_shared<NetworkTimeoutErrorHandler>(*this);
+    m_networkTimeoutWarningHandler = std::make_shared<NetworkTimeoutWarningHandler>(*this);
+    m_networkTimeoutDialogHandler = std::make_shared<NetworkTimeoutDialogHandler>(*this);
+    m_hotkeysIsMutableHandler = std::make_shared<HotkeysIsMutableHandler>(*this);
+    m_hotkeysSetupModeHandler = std::make_shared<HotkeysSetupModeHandler>(*this);
+    m_hotkeysGameModeHandler = std::make_shared<HotkeysGameModeHandler>(*this);
+    m_hotkeysIsKeyRepeatEnabledHandler = std::make_shared<HotkeysIsKeyRepeatEnabledHandler>(*this);
+    m_hotkeysIsSendFirstKeyInSequenceEnabledHandler = std::make_shared<HotkeysIsSendFirstKeyInSequenceEnabledHandler>(*this);
+    m_hotkeysIsSendCtrlAltEndAsCtrlAltDeleteEnabledHandler = std::make_shared<HotkeysIsSendCtrlAltEndAsCtrlAltDeleteEnabledHandler>(*this);
+    m_hotkeysSetupModeSequenceHandler = std::make_shared<HotkeysSetupModeSequenceHandler>(*this);
+    m_clipboardIsMutableHandler = std::make_shared<ClipboardIsMutableHandler>(*this);
     m_clipboardIsEnabledHandler = std::make_shared<ClipboardIsEnabledHandler>(*this);
     m_clipboardFilterStringHandler = std::make_shared<ClipboardFilterStringHandler>(*this);
-    m_logIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Log.IsMutable");
-    m_logIsFileLoggerEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Log.IsFileLoggerEnabled");
-    m_logFilenameHandler = std::make_shared<UIDirectorHandlerString>(*this, "Log.Filename");
-    m_logMaxFileSizeHandler = std::make_shared<UIDirectorHandlerInt>(*this, "Log.MaxFileSize");
-    m_logLevelHandler = std::make_shared<UIDirectorHandlerString>(*this, "Log.Level");
-    m_statsIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Stats.IsMutable");
-    m_statsIsColorizerEnabledHandler = std::make_shared<UIDirectorHandlerBool>(*this, "Stats.IsColorizerEnabled");
-    m_menubarHandler = std::make_shared<UIDirectorHandlerBool>(*this, "IsMenubarEnabled");
-    m_bordersHandler = std::make_shared<UIDirectorHandlerBool>(*this, "IsBordersEnabled");
-    m_snapHandler = std::make_shared<UIDirectorHandlerBool>(*this, "IsSnapEnabled");
-    m_imageCodecIsMutableHandler = std::make_shared<UIDirectorHandlerBool>(*this, "ImageCodec.IsMutable");
+    m_logIsMutableHandler = std::make_shared<LogIsMutableHandler>(*this);
+    m_logIsFileLoggerEnabledHandler = std::make_shared<LogIsFileLoggerEnabledHandler>(*this);
+    m_logFilenameHandler = std::make_shared<LogFilenameHandler>(*this);
+    m_logMaxFileSizeHandler = std::make_shared<LogMaxFileSizeHandler>(*this);
+    m_logLevelHandler = std::make_shared<LogLevelHandler>(*this);
+    m_statsIsMutableHandler = std::make_shared<StatsIsMutableHandler>(*this);
+    m_statsIsColorizerEnabledHandler = std::make_shared<StatsIsColorizerEnabledHandler>(*this);
+    m_menubarHandler = std::make_shared<MenubarHandler>(*this);
+    m_bordersHandler = std::make_shared<BordersHandler>(*this);
+    m_snapHandler = std::make_shared<SnapHandler>(*this);
+    m_imageCodecIsMutableHandler = std::make_shared<ImageCodecIsMutableHandler>(*this);
     m_imageCodecQualityHandler = std::make_shared<ImageCodecQualityHandler>(*this);
     m_imageCodecIsBoostEnabledHandler = std::make_shared<ImageCodecIsBoostEnabledHandler>(*this);
-    m_maxImageUpdateRequestsHandler = std::make_shared<UIDirectorHandlerInt>(*this, "MaxImageUpdateRequests");
-    m_parentProcessIdHandler = std::make_shared<UIDirectorHandlerInt>(*this, "ParentProcessId");
-    m_authenticatorIdHandler = std::make_shared<UIDirectorHandlerString>(*this, "AuthenticatorId");
+    m_maxImageUpdateRequestsHandler = std::make_shared<MaxImageUpdateRequestsHandler>(*this);
+    m_parentProcessIdHandler = std::make_shared<ParentProcessIdHandler>(*this);
+    m_authenticatorIdHandler = std::make_shared<AuthenticatorIdHandler>(*this);
     initUI();
     initSessions(sessionCount);
     initStats();
@@ -264,26 +264,18 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
         entry.second->slotSetConnectionWarningColor(m_connectionWarningColor);
 }
 
-// ---- activation: the settings that follow their handlers ----
-
-void UIDirector::doActivate()
-{
-    ZLOG_DEBUG("UIDirector::doActivate");
-    connect(m_globalCredentialsTimer, &QTimer::timeout, this, &UIDirector::slotDisableGlobalUsernamePassword);
-    if (QProperty* color = setting(Keys::ConnectionWarningColor))
-        connect(color, &QProperty::signalModified, this, &UIDirector::slotConnectionWarningColorProp);
-}
-
-void UIDirector::doDeactivate()
-{
-    ZLOG_DEBUG("UIDirector::doDeactivate");
-    QObject::disconnect(m_globalCredentialsTimer, &QTimer::timeout, this,
-                        &UIDirector::slotDisableGlobalUsernamePassword);
-    if (QProperty* color = setting(Keys::ConnectionWarningColor))
-        QObject::disconnect(color, &QProperty::signalModified, this, &UIDirector::slotConnectionWarningColorProp);
-}
-
 // ---- settings ----
+
+IControlPanelSettings& UIDirector::panelSettings() const
+{
+    return *m_controlPanel;
+}
+
+int UIDirector::sessionNumberOf(DisplayViewWindow* window) const
+{
+    const auto found = m_windowNumbers.find(window);
+    return found == m_windowNumbers.end() ? -1 : found->second;
+}
 
 QProperty* UIDirector::setting(const std::string& key) const
 {

@@ -27,6 +27,7 @@ class AudioSession;
 class ClipboardSession;
 class ControlPanelStandIn;
 class DisplayModel;
+class IControlPanelSettings;
 class IReceiverApplication;
 class MicSession;
 class UserProperties;
@@ -133,14 +134,27 @@ public:
 
     // Whether any session is connected.
     bool isConnected();
-    // The control panel (for the handlers and tests). GUI thread.
+    // The control panel (for tests). GUI thread.
     ControlPanelStandIn* controlPanel() const { return m_controlPanel; }
-    // The channels by session number (not owned): only wrappers the session still
-    // holds; an entry goes when the session releases its wrappers. GUI thread.
-    const std::map<int, ClipboardSession*>& clipboardSessions() const { return m_clipboardSessions; }
+    unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
+
+    // ---- what the setting handlers reach (GUI thread; nothing is owned by the
+    // caller; tables keyed and walked by ascending session number) ----
+    IControlPanelSettings& panelSettings() const;
+    const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
+    const std::map<int, DisplayView*>& views() const { return m_views; }
+    // The channel tables hold only wrappers their session still has: a session's
+    // entries go when it announces their release (slotChannelsReleasing).
     const std::map<int, AudioSession*>& audioSessions() const { return m_audioSessions; }
     const std::map<int, MicSession*>& micSessions() const { return m_micSessions; }
-    unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
+    const std::map<int, ClipboardSession*>& clipboardSessions() const { return m_clipboardSessions; }
+    // The session window that has the focus, or null; the session it shows (-1
+    // for a window the director does not hold).
+    DisplayViewWindow* focusedWindow() const { return m_focusedWindow; }
+    int sessionNumberOf(DisplayViewWindow* window) const;
+    // The number of setting bindings doActivate made and doDeactivate has not yet
+    // removed.
+    int bindingCount() const { return static_cast<int>(m_bindings.size()); }
 
     // The enterprise directory's log-in again, which connectAll runs in enterprise
     // mode without global credentials (may throw). Installed by the application,
@@ -202,8 +216,18 @@ public slots:
 
 protected:
     void customEvent(QEvent* event) override;
+    // Pushes every current value and mutability flag into the handlers, in the
+    // order the control panel is filled; the four tabs push their own.
+    virtual void initControlPanelProperties();
     // Pushes the window settings (borders, snap and their buttons) into a new window.
     virtual void initDisplayViewProperties(DisplayViewWindow* window);
+    virtual void initHotkeysTabProperties();
+    virtual void initClipboardTabProperties();
+    virtual void initLoggingTabProperties();
+    virtual void initStatsTabProperties();
+    // Binds every setting to its handler (values to slotPropertyHandler, flags to
+    // slotIsMutablePropertyHandler) and the director's own settings and timer,
+    // then fills the control panel; doDeactivate removes every binding again.
     void doActivate() override;
     void doDeactivate() override;
 
@@ -224,6 +248,9 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
+    // Audio following the focus: the speaker channel of session number on or off,
+    // when that session is connected and has one.
+    void switchFocusedAudio(int number, bool on);
     // A new session's view: the connection-warning colour and the hot-key settings.
     void initView(DisplayView& view);
 
@@ -251,6 +278,15 @@ private:
     void applyValue(H& handler, const std::string& key);
     template <class H>
     void applyMutable(H& handler, const std::string& flagKey);
+    // applyValue, then applyMutable with the key's ".IsMutable" flag.
+    template <class H>
+    void applyValueAndFlag(H& handler, const std::string& key);
+    // Binds the setting of key to slot (a SLOT() text) of receiver; a missing
+    // setting is logged and skipped.
+    void bind(const std::string& key, QObject* receiver, const char* slot);
+    void bindValue(const std::string& key, QObject* handler);
+    void bindFlag(const std::string& key, QObject* handler);
+    void bindValueAndFlag(const std::string& key, QObject* handler);
 
     static std::function<void()>& directoryReLogin();
 
@@ -279,6 +315,8 @@ private:
     bool m_isMenubarToggled = false;
     DisplayViewWindow* m_focusedWindow = nullptr;
     unsigned int m_connectionWarningColor = 0;
+    // The setting bindings of doActivate, in the order they were made.
+    std::vector<QMetaObject::Connection> m_bindings;
     // Set when the director goes: prompts still waiting end as cancelled.
     std::shared_ptr<std::atomic<bool>> m_promptsAbandoned = std::make_shared<std::atomic<bool>>(false);
 
@@ -335,23 +373,26 @@ private:
     std::shared_ptr<UIDirectorHandlerString> m_authenticatorIdHandler;
 };
 
+// Through the handler's slots, so that a failure is logged and goes no further.
 template <class H>
 void UIDirector::applyValue(H& handler, const std::string& key)
 {
-    if (const ZyrUtilities::QProperty* p = setting(key)) {
-        try {
-            handler.slotPropertyHandler(*p);
-        } catch (const ZyrUtilities::Exception& e) {
-            ZLOG_ERROR("UIDirector::applyValue: " << ZyrUtilities::utf8(key) << ": " << e.what());
-        }
-    }
+    if (const ZyrUtilities::QProperty* p = setting(key))
+        handler.slotPropertyHandler(*p);
 }
 
 template <class H>
 void UIDirector::applyMutable(H& handler, const std::string& flagKey)
 {
     if (const ZyrUtilities::QProperty* p = setting(flagKey))
-        handler.isMutablePropertyHandler(*p);
+        handler.slotIsMutablePropertyHandler(*p);
+}
+
+template <class H>
+void UIDirector::applyValueAndFlag(H& handler, const std::string& key)
+{
+    applyValue(handler, key);
+    applyMutable(handler, key + ".IsMutable");
 }
 
 } // namespace Receiver

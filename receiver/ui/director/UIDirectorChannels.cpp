@@ -7,7 +7,6 @@
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "ReceiverSessionException.h"
-#include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 
 #include <SessionIceIntf.h>

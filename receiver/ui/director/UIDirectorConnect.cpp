@@ -1,6 +1,7 @@
 // Connecting sessions: the three ways in, and what follows a connect or reconnect.
 #include "UIDirector.h"
 
+#include "ChannelWrappers.h"
 #include "ConnectionFailureException.h"
 #include "ControlPanelStandIn.h"
 #include "DisplayView.h"
@@ -9,7 +10,6 @@
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "ReceiverSecurityContext.h"
-#include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 
 #include <QCoreApplication>
@@ -135,6 +135,7 @@ void UIDirector::enableConnectButtons()
 
 void UIDirector::slotConnected(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     openChannelsAndUpdates(session);
     postStatus(QCoreApplication::translate("QObject", "Connected "), false);
     m_controlPanel->connected();
@@ -154,6 +155,7 @@ void UIDirector::slotConnected(IReceiverSession& session)
 
 void UIDirector::slotReconnected(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     openChannelsAndUpdates(session);
     applyMutable(*m_imageCodecIsMutableHandler, Keys::ImageCodecIsMutable);
     applyValue(*m_imageCodecQualityHandler, Keys::ImageCodecQuality);

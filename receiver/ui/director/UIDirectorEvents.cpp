@@ -10,7 +10,6 @@
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
-#include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 #include "VrxStatusEvent.h"
 

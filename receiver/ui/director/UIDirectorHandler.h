@@ -1,10 +1,8 @@
 #pragma once
 
-#include "QProperty.h"
-#include "Singleton.h"
+#include "PropertyHandler.h"
 #include "UserProperties.h"
 
-#include <QObject>
 #include <QString>
 
 #include <string>
@@ -13,138 +11,69 @@ namespace Receiver {
 
 class UIDirector;
 
-// The value of a setting in a handler's value type, and the write back.
+// A global setting handler: the handler protocol (ZyrUtilities::PropertyHandler)
+// bound to one receiver-wide setting and to the UI director, through whose tables
+// it reaches its domain (sessions, channels, views, windows) and the control panel.
+// GUI thread only; the UI director makes one of each kind, owns it and outlives it.
 template <class T>
-struct HandlerValue;
-
-template <>
-struct HandlerValue<bool>
-{
-    static bool read(const ZyrUtilities::QProperty& p) { return p.slotGetValueAsBool(); }
-    static bool readDefault(const ZyrUtilities::QProperty& p) { return p.slotGetDefaultValueAsBool(); }
-    static void write(ZyrUtilities::QProperty& p, bool v) { p.slotSetValueAsBool(v); }
-};
-
-template <>
-struct HandlerValue<int>
-{
-    static int read(const ZyrUtilities::QProperty& p) { return p.slotGetValueAsInt(); }
-    static int readDefault(const ZyrUtilities::QProperty& p) { return p.slotGetDefaultValueAsInt(); }
-    static void write(ZyrUtilities::QProperty& p, int v) { p.slotSetValueAsInt(v); }
-};
-
-template <>
-struct HandlerValue<QString>
-{
-    static QString read(const ZyrUtilities::QProperty& p) { return p.slotGetValueAsQString(); }
-    static QString readDefault(const ZyrUtilities::QProperty& p) { return p.slotGetDefaultValueAsQString(); }
-    static void write(ZyrUtilities::QProperty& p, const QString& v) { p.slotSetValue(v); }
-};
-
-// Carries one global setting between its widgets, its named setting and the live
-// sessions. propertyHandler applies a value to the sessions (updateDomain), then to
-// the widgets (updateUi); a widget's change is written into the setting unless it
-// is the echo of the handler's own update. This is the handler in its first form:
-// the setting steps and the session steps that the UI director relies on; the
-// control panel's widget steps come with the control panel.
-// GUI thread only; the UI director owns every handler and outlives none.
-template <class T>
-class UIDirectorHandler
+class UIDirectorHandler : public ZyrUtilities::PropertyHandler<T>
 {
 public:
+    // key: the setting's key without the program prefix ("Audio.IsEnabled").
     UIDirectorHandler(UIDirector& director, const char* key) : m_director(director), m_key(key) {}
-    virtual ~UIDirectorHandler() = default;
-    UIDirectorHandler(const UIDirectorHandler&) = delete;
-    UIDirectorHandler& operator=(const UIDirectorHandler&) = delete;
 
-    // The setting's key, without the program prefix.
-    const std::string& key() const { return m_key; }
-
-    virtual void updateUi(T) {}
-    virtual void enableUi(bool) {}
-    virtual void updateDomain(T) {}
-    // Writes value into the setting.
-    virtual void updateProperty(T value)
-    {
-        if (ZyrUtilities::QProperty* p = property())
-            HandlerValue<T>::write(*p, value);
-    }
-    virtual void updatePropertyWithDefaultValue()
-    {
-        if (ZyrUtilities::QProperty* p = property())
-            HandlerValue<T>::write(*p, HandlerValue<T>::readDefault(*p));
-    }
-
-    // Applies value to the sessions, then to the widgets.
-    void propertyHandler(T value)
-    {
-        m_isUpdatingFromProperty = true;
-        updateDomain(value);
-        updateUi(value);
-        m_isUpdatingFromProperty = false;
-    }
-    // Enables or disables the handler's widgets as the (".IsMutable") setting says.
-    void isMutablePropertyHandler(const ZyrUtilities::QProperty& isMutable) { enableUi(isMutable.slotGetValueAsBool()); }
-    // A widget's new value: written into the setting unless it echoes propertyHandler.
-    void uiHandler(T value)
-    {
-        if (m_isUpdatingFromProperty)
-            return;
-        m_isUpdatingFromProperty = true;
-        updateProperty(value);
-        m_isUpdatingFromProperty = false;
-    }
+    const char* key() const { return m_key; }
+    std::string settingName() const override { return UserProperties::fullName(m_key); }
 
 protected:
-    // The handler's setting, or null when the table lacks it.
-    ZyrUtilities::QProperty* property() const
+    // Writes value into the handler's own setting (quietly: no notification follows).
+    void writeValue(const T& value, bool quietly = false)
     {
-        return ZyrUtilities::Singleton<UserProperties>::Instance()->getProperty(UserProperties::fullName(m_key));
+        ZyrUtilities::PropertyHandler<T>::write(settingName(), value, quietly);
     }
 
     UIDirector& m_director;
 
 private:
-    std::string m_key;
-    bool m_isUpdatingFromProperty = false;
+    const char* m_key;
 };
 
-// The Qt faces of the three handler families: the slots that settings and
-// widgets connect to.
-class UIDirectorHandlerBool : public QObject, public UIDirectorHandler<bool>
+// The Qt faces of the three handler families: the slots that the settings and
+// the widgets connect to. A failure inside a slot is logged and ends there.
+class UIDirectorHandlerBool : public UIDirectorHandler<bool>
 {
     Q_OBJECT
 public:
     using UIDirectorHandler<bool>::UIDirectorHandler;
 public slots:
-    void slotPropertyHandler(const ZyrUtilities::QProperty& p) { propertyHandler(HandlerValue<bool>::read(p)); }
-    void slotDefaultUiHandler() { updatePropertyWithDefaultValue(); }
-    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& p) { isMutablePropertyHandler(p); }
-    void slotUiHandler(bool value) { uiHandler(value); }
+    void slotPropertyHandler(const ZyrUtilities::QProperty& property) { onPropertySlot(property); }
+    void slotDefaultUiHandler() { onDefaultSlot(); }
+    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& property) { onIsMutableSlot(property); }
+    void slotUiHandler(bool value) { onUiSlot(value); }
 };
 
-class UIDirectorHandlerInt : public QObject, public UIDirectorHandler<int>
+class UIDirectorHandlerInt : public UIDirectorHandler<int>
 {
     Q_OBJECT
 public:
     using UIDirectorHandler<int>::UIDirectorHandler;
 public slots:
-    void slotPropertyHandler(const ZyrUtilities::QProperty& p) { propertyHandler(HandlerValue<int>::read(p)); }
-    void slotDefaultUiHandler() { updatePropertyWithDefaultValue(); }
-    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& p) { isMutablePropertyHandler(p); }
-    void slotUiHandler(int value) { uiHandler(value); }
+    void slotPropertyHandler(const ZyrUtilities::QProperty& property) { onPropertySlot(property); }
+    void slotDefaultUiHandler() { onDefaultSlot(); }
+    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& property) { onIsMutableSlot(property); }
+    void slotUiHandler(int value) { onUiSlot(value); }
 };
 
-class UIDirectorHandlerString : public QObject, public UIDirectorHandler<QString>
+class UIDirectorHandlerString : public UIDirectorHandler<QString>
 {
     Q_OBJECT
 public:
     using UIDirectorHandler<QString>::UIDirectorHandler;
 public slots:
-    void slotPropertyHandler(const ZyrUtilities::QProperty& p) { propertyHandler(HandlerValue<QString>::read(p)); }
-    void slotDefaultUiHandler() { updatePropertyWithDefaultValue(); }
-    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& p) { isMutablePropertyHandler(p); }
-    void slotUiHandler(const QString& value) { uiHandler(value); }
+    void slotPropertyHandler(const ZyrUtilities::QProperty& property) { onPropertySlot(property); }
+    void slotDefaultUiHandler() { onDefaultSlot(); }
+    void slotIsMutablePropertyHandler(const ZyrUtilities::QProperty& property) { onIsMutableSlot(property); }
+    void slotUiHandler(const QString& value) { onUiSlot(value); }
 };
 
 } // namespace Receiver

@@ -19,6 +19,7 @@
 #include "ReceiverSecurityContext.h"
 #include "SecretWipe.h"
 #include "SettingKeys.h"
+#include "Singleton.h"
 #include "UserDomainPasswordDialog.h"
 
 #include <QDialog>

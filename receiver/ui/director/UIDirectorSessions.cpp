@@ -2,6 +2,7 @@
 // them out, the session-signal wiring, Setup Mode and focus.
 #include "UIDirector.h"
 
+#include "ChannelWrappers.h"
 #include "ControlPanelStandIn.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
@@ -9,7 +10,6 @@
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
-#include "SessionSettingHandlers.h"
 #include "SettingKeys.h"
 #include "UserProperties.h"
 
@@ -31,6 +31,7 @@ const char* const sessionTemplates[] = {
 
 void UIDirector::activateSession(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     auto* window = new DisplayViewWindow(*this);
     connect(&session, &IReceiverSession::signalLensModified, window, &DisplayViewWindow::slotLensModified,
             Qt::DirectConnection);
@@ -108,6 +109,7 @@ void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
 
 void UIDirector::deactivateSession(IReceiverSession& session)
 {
+    const ChannelWrappers::SupportBurst burst;
     const int n = session.getId();
     // The session stops before its window and view go, so no Ice thread draws
     // into them; it reports to the director no more.
@@ -311,8 +313,19 @@ void UIDirector::slotFocusIn(DisplayView* view)
     const auto found = m_viewWindows.find(view);
     if (found == m_viewWindows.end() || found->second == m_focusedWindow)
         return;
-    // Audio following the focus comes with the audio channel.
+    if (boolSetting(Keys::AudioIsFollowsFocusEnabled, false) && boolSetting(Keys::AudioIsEnabled, true)) {
+        switchFocusedAudio(sessionNumberOf(m_focusedWindow), false);
+        switchFocusedAudio(sessionNumberOf(found->second), true);
+    }
     m_focusedWindow = found->second;
+}
+
+void UIDirector::switchFocusedAudio(int number, bool on)
+{
+    const auto session = m_sessions.find(number);
+    const auto audio = m_audioSessions.find(number);
+    if (session != m_sessions.end() && session->second->isConnected() && audio != m_audioSessions.end())
+        ChannelWrappers::enableAudio(*audio->second, on);
 }
 
 } // namespace Receiver

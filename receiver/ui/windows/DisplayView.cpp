@@ -21,6 +21,9 @@
 #include <QPaintEvent>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
+
 // Xlib last: its macros clash with Qt names.
 #include <X11/Xlib.h>
 
@@ -412,8 +415,10 @@ void DisplayView::setHighlightColorEnable(bool on)
     if (m_isConnectionWarningShown)
         return;
     m_decorationManager->clearDecorators();
+    // The opacity comes from a setting as written: only 0 to 1 is drawn.
+    const double alpha = std::isnan(m_highlightAlpha) ? 0.0 : std::min(std::max(m_highlightAlpha, 0.0), 1.0);
     if (on)
-        m_decorationManager->addDecorator(new AlphaDecorator(static_cast<float>(m_highlightAlpha),
+        m_decorationManager->addDecorator(new AlphaDecorator(static_cast<float>(alpha),
                                                              static_cast<unsigned char>(m_highlightRed & 0xFF),
                                                              static_cast<unsigned char>(m_highlightGreen & 0xFF),
                                                              static_cast<unsigned char>(m_highlightBlue & 0xFF)));

@@ -7,6 +7,7 @@
 #include "ISessionWindowDirector.h"
 #include "Logger.h"
 #include "ReceiverProgramInfo.h"
+#include "SessionWindowHandlers.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -140,12 +141,7 @@ void DisplayViewWindow::setDisplayViewWidget(DisplayView* view)
 
 void DisplayViewWindow::setupPerSessionProperties()
 {
-    const int n = m_displayView->getSessionId();
-    for (const char* templ : {Keys::SessionWindowHighlightColor, Keys::SessionWindowIsHighlightColorEnabled,
-                              Keys::SessionWindowIsVisible, Keys::SessionWindowScrollBarIsEnabled,
-                              Keys::SessionWindowScrollX, Keys::SessionWindowScrollY, Keys::SessionWindowLensIsEnabled,
-                              Keys::SessionWindowX, Keys::SessionWindowY})
-        m_userProperties->addPerSessionProperty(templ, n);
+    m_settingHandlers.reset(new SessionWindowHandlers(*this));
 }
 
 void DisplayViewWindow::validatePreferredPosition()
@@ -189,8 +185,10 @@ void DisplayViewWindow::moveWindowToPreferredPosition()
 
 void DisplayViewWindow::show()
 {
-    if (!ViewSettings::boolByName(*m_userProperties, sessionSetting(Keys::SessionWindowIsVisible), true))
+    if (!ViewSettings::boolByName(*m_userProperties, sessionSetting(Keys::SessionWindowIsVisible), true)) {
+        hide();
         return;
+    }
     QScrollArea::show();
     raise();
     activateWindow();

@@ -7,12 +7,15 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <memory>
+
 namespace Receiver {
 
 class DisplayView;
 class DisplayViewMenubar;
 class IReceiverSession;
 class ISessionWindowDirector;
+class SessionWindowHandlers;
 class UserProperties;
 
 // Posted by slotResolutionModified: the new remote size.
@@ -34,8 +37,8 @@ class CodecChangedEvent;
 // Threads: GUI thread, except slotResolutionModified, slotLensModified and
 // slotCodecChanged, which any thread may call (they only post an event).
 // Ownership: made by the UI director without a parent; owns its toolbar and,
-// after setDisplayViewWidget, the view (deleted with the window). The director
-// must outlive it.
+// after setDisplayViewWidget, the view and the session's window setting handlers
+// (deleted with the window). The director must outlive it.
 class DisplayViewWindow : public QScrollArea
 {
     Q_OBJECT
@@ -46,11 +49,13 @@ public:
     DisplayViewWindow(const DisplayViewWindow&) = delete;
     DisplayViewWindow& operator=(const DisplayViewWindow&) = delete;
 
-    // Hosts view (once), creates the per-session settings and gives the window
-    // its first geometry; the window stays hidden.
+    // Hosts view (once), creates the per-session settings with their handlers and
+    // gives the window its first geometry; the window stays hidden.
     void setDisplayViewWidget(DisplayView* view);
     DisplayView* getDisplayView() const { return m_displayView; }
     DisplayViewMenubar* getMenubar() const { return m_menubar; }
+    // The handlers of the session's window settings; null before a view is hosted.
+    SessionWindowHandlers* getSettingHandlers() const { return m_settingHandlers.get(); }
 
     // Placement: shows the window when the session's IsVisible setting says so.
     void moveWindowToPreferredPosition();
@@ -158,6 +163,8 @@ private:
     QByteArray m_savedBorderedGeometry;
     MenubarVisibilityStateMachine m_menubarStateMachine;
     UserProperties* m_userProperties;
+    // Last member: the handlers go before anything they reach.
+    std::unique_ptr<SessionWindowHandlers> m_settingHandlers;
 };
 
 } // namespace Receiver

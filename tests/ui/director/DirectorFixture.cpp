@@ -15,6 +15,15 @@ namespace DirectorTest {
 
 using Receiver::Globals;
 
+TestPeer::SenderScript accountScript()
+{
+    TestPeer::SenderScript script;
+    script.methods = {SecurityNS::UserDomainPassword};
+    script.user = "someone";
+    script.password = "secret-pw";
+    return script;
+}
+
 int& driverCount()
 {
     static int count = 0;
@@ -34,10 +43,24 @@ bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
     return true;
 }
 
+ZyrUtilities::QProperty& setting(const std::string& key)
+{
+    return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance()->getProperty(
+        Receiver::UserProperties::fullName(key));
+}
+
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 DirectorFixture::DirectorFixture()
     : m_savedFlags{Globals::isTraderReceiver, Globals::isEnterpriseReceiver, Globals::isEmbeddedReceiver,
                    Globals::isShowGuiDialogs}
 {
+    for (const auto& entry : *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance())
+        m_savedSettings[entry.first] = entry.second->slotGetValue();
     SessionTest::facadeCommunicator();
     // Message boxes are counted through the log; dialogs off keeps them off screen.
     Globals::isShowGuiDialogs = false;
@@ -54,9 +77,13 @@ DirectorFixture::~DirectorFixture()
     Globals::isEnterpriseReceiver = m_savedFlags[1];
     Globals::isEmbeddedReceiver = m_savedFlags[2];
     Globals::isShowGuiDialogs = m_savedFlags[3];
+    // Every setting the test changed, whoever wrote it, gets its value back.
     auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
-    for (auto it = m_savedSettings.rbegin(); it != m_savedSettings.rend(); ++it)
-        table->setProperty(it->first, it->second);
+    for (const auto& entry : *table) {
+        const auto saved = m_savedSettings.find(entry.first);
+        if (saved != m_savedSettings.end() && entry.second->slotGetValue() != saved->second)
+            table->setProperty(entry.first, saved->second);
+    }
     QCoreApplication::processEvents();
 }
 
@@ -79,8 +106,6 @@ void DirectorFixture::set(const std::string& key, const std::string& value)
 {
     auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
     const std::string name = Receiver::UserProperties::fullName(key);
-    const ZyrUtilities::QProperty* before = table->getProperty(name);
-    m_savedSettings.emplace_back(name, before ? before->slotGetValue() : std::string());
     table->setProperty(name, value);
 }
 

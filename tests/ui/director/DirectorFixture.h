@@ -15,13 +15,23 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace DirectorTest {
 
+// A sender with one account: user "someone", password "secret-pw", any domain.
+TestPeer::SenderScript accountScript();
+
 // Runs the GUI loop until cond holds or timeout passes; the last value of cond.
 bool pumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The receiver's setting of key (without the "Tralvic." prefix); it must exist.
+ZyrUtilities::QProperty& setting(const std::string& key);
+
+// Delivers what is posted so far (the settings' change notifications among it).
+void deliverPosted();
 
 // The number of widget drivers made so far, of every type (each marks with its own).
 int& driverCount();
@@ -79,11 +89,13 @@ struct RecordingApplication final : Receiver::IReceiverApplication
 // the application does), which their session windows host.
 class DirectorFixture : public ::testing::Test
 {
+public:
+    enum class Mode { Plain, Directory, Embedded };
+
 protected:
     DirectorFixture();
     ~DirectorFixture() override;
 
-    enum class Mode { Plain, Directory, Embedded };
     // Makes the director with count sessions in mode.
     Receiver::UIDirector& makeDirector(int count, Mode mode = Mode::Directory);
     void destroyDirector();
@@ -103,7 +115,7 @@ protected:
 
 private:
     bool m_savedFlags[4];
-    std::vector<std::pair<std::string, std::string>> m_savedSettings;
+    std::map<std::string, std::string> m_savedSettings; // every setting as the test found it
 };
 
 } // namespace DirectorTest

@@ -26,15 +26,6 @@ namespace {
 using Receiver::IReceiverSession;
 using TestPeer::SenderScript;
 
-SenderScript accountScript()
-{
-    SenderScript script;
-    script.methods = {SecurityNS::UserDomainPassword};
-    script.user = "someone";
-    script.password = "secret-pw";
-    return script;
-}
-
 // Fills a dialog's line edits by object name and presses OK (or Cancel).
 void answer(QDialog& dialog, const std::vector<std::pair<const char*, const char*>>& fields, bool ok = true)
 {

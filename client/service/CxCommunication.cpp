@@ -1,0 +1,146 @@
+#include "CxCommunication.h"
+
+#include "AllocationH.h"
+#include "CxCommunicationOperation.h"
+#include "DebugLog.h"
+#include "StringUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
+CxAssignmentDocumentV1 CxCommunication::m_DocumentV1;
+CxAssignmentDocumentV2 CxCommunication::m_DocumentV2;
+CxAssignmentDocumentV3 CxCommunication::m_DocumentV3;
+
+namespace {
+
+// The https form of an endpoint: "s" before "://" unless it already is one.
+std::string secureForm(const std::string& url)
+{
+    if (url.compare(0, 8, "https://") == 0)
+        return url;
+    const size_t scheme = url.find("://");
+    return scheme == std::string::npos ? url : url.substr(0, scheme) + "s" + url.substr(scheme);
+}
+
+} // namespace
+
+CxCommunication::TimeZoneElement::TimeZoneElement()
+{
+    element.StandardDate = &standardDate;
+    element.DaylightDate = &daylightDate;
+}
+
+CxCommunication::CxCommunication(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
+                                 const CxSoapTimeouts* timeouts, const char* caFile)
+{
+    Construct(url, agentVersion, lcid, isClient, timeouts, caFile, std::string(), 0);
+    CxDebugLog("Created SOAP object with target url = %s\n", m_Url.c_str());
+}
+
+CxCommunication::CxCommunication(const std::string& url, const std::string& proxyHost, int proxyPort,
+                                 const std::string& agentVersion, int lcid, int isClient,
+                                 const CxSoapTimeouts* timeouts, const char* caFile)
+{
+    Construct(url, agentVersion, lcid, isClient, timeouts, caFile, proxyHost, proxyPort);
+    CxDebugLog("Created SOAP object with target url = %s, proxy = %s, proxyport = %ld\n", m_Url.c_str(),
+               proxyHost.c_str(), static_cast<long>(proxyPort));
+}
+
+void CxCommunication::Construct(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
+                                const CxSoapTimeouts* timeouts, const char* caFile, const std::string& proxyHost,
+                                int proxyPort)
+{
+    m_IsClient = isClient;
+    std::string address = url;
+    SetUrl(address);
+    m_AgentVersion = agentVersion;
+    m_Lcid = static_cast<uint16_t>(lcid & 0xFFFF);
+    m_Enabled = 1;
+    InitTimeZoneCache(&m_TimeZoneCache);
+
+    SoapContextSettings settings;
+    if (caFile)
+        settings.caFile = TrimString(caFile);
+    if (timeouts) {
+        settings.sendTimeout = timeouts->send;
+        settings.receiveTimeout = timeouts->receive;
+        settings.connectTimeout = timeouts->connect;
+    }
+    settings.proxyHost = proxyHost;
+    settings.proxyPort = proxyPort;
+
+    SharedSoapContext& context = SharedSoapContext::Instance();
+    std::lock_guard<std::mutex> lock(context.Lock());
+    // Server authentication is always required over https.
+    CxDebugLog("SSL Authentication is: %ld\n", 1L);
+    if (!context.Configure(settings))
+        CxDebugLog("SSL set-up failed; https calls will fail\n");
+}
+
+CxCommunication::~CxCommunication()
+{
+    // Disabled first: a call that is running answers "*!ab0rt*" when it
+    // returns, and the lock below waits for it.
+    m_Enabled = 0;
+    std::lock_guard<std::mutex> lock(SharedSoapContext::Instance().Lock());
+    FreeTimeZoneCache(&m_TimeZoneCache);
+}
+
+void CxCommunication::SetUrl(std::string& url)
+{
+    m_ServerUrl = url;
+    std::transform(url.begin(), url.end(), url.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0)
+        url = "http://" + url;
+    if (url.empty() || url.back() != '/')
+        url += '/';
+
+    const size_t scheme = url.find("://");
+    const size_t pathStart = url.find('/', scheme + 3);
+    const std::string base = pathStart == std::string::npos ? url : url.substr(0, pathStart);
+
+    m_Url = base + (m_IsClient ? "/client/query.asmx" : "/resource/query.asmx");
+    m_Url_TarnixApi = base + "/api/api.asmx";
+    m_Url_SecureTarnixApi = secureForm(m_Url_TarnixApi);
+    CxDebugLog("m_Url = %s\n", m_Url.c_str());
+    CxDebugLog("m_Url_TarnixApi = %s\n", m_Url_TarnixApi.c_str());
+    CxDebugLog("m_Url_SecureTarnixApi = %s\n", m_Url_SecureTarnixApi.c_str());
+}
+
+void CxCommunication::FillTimeZone(TimeZoneElement& zone)
+{
+    TIME_ZONE_INFORMATION local{};
+    if (GetTimeZoneInformation(&m_TimeZoneCache, &local) != -1)
+        ConvertTimeZone(local, zone.element, zone.daylightName, zone.standardName);
+}
+
+std::string CxCommunication::HardErrorText(int code, Generation generation, bool withRole,
+                                           const std::string& endpoint) const
+{
+    if (code >= 400 && code <= 499)
+        return CxErrorTag::Unknown;
+    if (generation != Generation::V1 && (code == SOAP_FAULT || code == SOAP_NO_METHOD || code == SOAP_VERSIONMISMATCH))
+        return CxErrorTag::StepDown;
+    if (generation == Generation::V3 && !withRole && (code == SOAP_TCP_ERROR || code == SOAP_SSL_ERROR))
+        return SharedSoapContext::IsHttps(endpoint) ? CxErrorTag::Ssl : CxErrorTag::Connection;
+    if (code == SOAP_TCP_ERROR)
+        return CxErrorTag::Connection;
+    const std::string fault = TrimmedCString(*soap_faultstring(SharedSoapContext::Instance().Soap()));
+    return fault.empty() ? std::string(CxErrorTag::Connection) : fault;
+}
+
+std::wstring CxCommunication::ToWideString(std::string text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text)
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+std::string CxCommunication::SecureForm(const std::string& url)
+{
+    return secureForm(url);
+}

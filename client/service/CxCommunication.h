@@ -1,0 +1,197 @@
+#pragma once
+
+// The one gateway through which the client reaches the allocation service and
+// its management API: turns the server address the user typed into the three
+// endpoints, sets the process-wide SOAP context up (TLS with server
+// authentication, time-outs, proxy), sends the assignment requests of the
+// three generations, the management commands and the resource event report,
+// and maps every failure to an error tag or a fixed failure value. Nothing is
+// thrown for a service or transport failure.
+//
+// Threads: the assignment thread calls the GetAssignment operations, the GUI
+// thread the management operations; each operation holds the context's lock
+// (SharedSoapContext) from building its request to copying out the answer,
+// so calls from the two threads run one after the other. The destructor
+// disables the gateway first and then waits for a running call, which then
+// answers "*!ab0rt*" (or its failure value). A caller must not start a call on
+// a gateway that is being destroyed. Results are values the caller owns; they
+// refer to nothing of the SOAP context.
+
+#include "CxAssignmentDocument.h"
+#include "CxAuthenticationRecord.h"
+#include "CxHardwareRecord.h"
+#include "CxObject.h"
+#include "CxRedirectResult.h"
+#include "CxResourceEvent.h"
+#include "ManagementRecords.h"
+#include "TimeHelpers.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct soap;
+class wsdovra__Policy;
+class wsdovra__RedirectDocument;
+class wsdovra__RedirectDocument2;
+class wsdovra__RedirectDocument3;
+class wsdovra__TIMEZONEINFORMATION;
+class tarnixapi__TApiGenericReturnList;
+
+// Network time-outs in seconds; 0 keeps the runtime's value. Filled from the
+// configuration keys SendTimeout, ReceiveTimeout and ConnectTimeout.
+struct CxSoapTimeouts
+{
+    int send = 0;
+    int receive = 0;
+    int connect = 0;
+};
+
+// Error tags of the assignment requests and the event report, compared
+// literally by the callers.
+namespace CxErrorTag {
+constexpr const char* Abort = "*!ab0rt*";       // the gateway was disabled during the call
+constexpr const char* Unknown = "*UNK*";        // HTTP 4xx, or an answer of unknown kind
+constexpr const char* Connection = "*CONN*";    // the server cannot be reached
+constexpr const char* StepDown = "*STEPDOWN*";  // the service does not know this generation
+constexpr const char* Ssl = "*SSL*";            // no secure connection could be made
+constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
+} // namespace CxErrorTag
+
+class CxCommunication : public CxObject
+{
+public:
+    // url: the server address as the user typed it; caFile (may be null): a
+    // PEM file of authorities trusted besides the system's. Sets the shared
+    // context up for this gateway (waits for a running call of another one).
+    CxCommunication(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
+                    const CxSoapTimeouts* timeouts, const char* caFile);
+    // The same, with every call routed through an HTTP proxy.
+    CxCommunication(const std::string& url, const std::string& proxyHost, int proxyPort,
+                    const std::string& agentVersion, int lcid, int isClient, const CxSoapTimeouts* timeouts,
+                    const char* caFile);
+    virtual ~CxCommunication();
+    CxCommunication(const CxCommunication&) = delete;
+    CxCommunication& operator=(const CxCommunication&) = delete;
+
+    // Sets m_ServerUrl and the three endpoints from a server address; the
+    // argument is rewritten (lower case, scheme, trailing slash).
+    void SetUrl(std::string& url);
+
+    // Assignment requests (generations 1 and 2). protocol: 0 Automatic,
+    // 1 MsRdp, 3 OstrelLumo; availableProtocols (when automatic): bit value 1
+    // MsRdp, 2 OstrelLumo; queryFlags go to the service unchanged.
+    virtual CxRedirectResult GetAssignmentV1(const std::string& uid);
+    virtual CxRedirectResult GetAssignmentV1(const std::string& uid, const std::string& role);
+    virtual CxRedirectResultV2 GetAssignmentV2(const std::string& uid, int protocol, int availableProtocols,
+                                               int queryFlags);
+    virtual CxRedirectResultV2 GetAssignmentV2(const std::string& uid, const std::string& role, int protocol,
+                                               int availableProtocols, int queryFlags);
+    // Generation 3: with the credentials (sent over https whatever the
+    // address's scheme) and the machine description; with a role, no
+    // credentials and no query flags are sent.
+    virtual CxRedirectResultV3 GetAssignmentV3(const std::string& uid, const CxAuthenticationRecord& auth,
+                                               const CxHardwareRecord& hardware, int protocol,
+                                               int availableProtocols, int queryFlags);
+    virtual CxRedirectResultV3 GetAssignmentV3(const std::string& uid, const CxHardwareRecord& hardware,
+                                               const std::string& role, int protocol, int availableProtocols,
+                                               int queryFlags);
+
+    // Management commands on one session: 0 for success, else the SOAP error
+    // of a failed call, the server's ErrorCode, or -1 for an answer without
+    // a result. Sent over https.
+    int DoCommandLogoff(std::string* userId, std::string* password, std::string resourceId,
+                        std::string friendlyName);
+    int DoCommandReboot(std::string* userId, std::string* password, std::string resourceId,
+                        std::string friendlyName);
+    int DoCommandCyclePower(std::string* userId, std::string* password, std::string resourceId,
+                            std::string friendlyName);
+    CxGenericReturn AccessRestriction(int accessRestrictionId, int clientAddress, int dayOfWeek, int timeOfDay);
+    // The monitor layouts the server knows for this access device (by its
+    // SerialNumber); a failure gives the one entry {"***ERROR***", 1}.
+    std::vector<CxMonitorLayoutEntry> GetMonitorLayoutIDs(const CxHardwareRecord& hardware);
+    // The server's ErrorCode, or -99 when the call failed.
+    int SetLayoutInformation(const CxLayoutRecord& layout);
+    // Writes both flags in every case (false after a failed call).
+    void ValidateCredentials(std::string* userId, std::string* password, bool* isAuthenticated,
+                             bool* isAdministrator);
+
+    // Reports a resource's state: 1 and "OK" when accepted; the service's
+    // Code (-1 for 0) and its description when not; -1 and an error tag or
+    // fault text when the call failed.
+    int RegisterEventV2(const CxResourceEvent& event, int reason, std::string& resultText);
+
+    // Writes what a received policy carries into settings (which the caller
+    // reset); generation 1, 2 or 3 decides which elements count.
+    static void ConvertPolicy(const wsdovra__Policy* policy, CxSessionSettings& settings, unsigned generation);
+    // Copies the local time zone into a request's TimeZone, whose dates the
+    // caller has set; the two names go into the caller's texts, to which the
+    // request then points.
+    static void ConvertTimeZone(const TIME_ZONE_INFORMATION& local, wsdovra__TIMEZONEINFORMATION& request,
+                                std::string& daylightName, std::string& standardName);
+    // Each byte becomes one wide character of that byte's value (0 to 255).
+    static std::wstring ToWideString(std::string text);
+
+    // The assignment thread's working documents (see CxAssignmentDocument.h).
+    static CxAssignmentDocumentV1 m_DocumentV1;
+    static CxAssignmentDocumentV2 m_DocumentV2;
+    static CxAssignmentDocumentV3 m_DocumentV3;
+
+protected:
+    uint16_t m_Lcid = 0;
+    int m_IsClient = 0;
+    std::string m_ServerUrl;           // the address as given; named in the ALERT lines
+    std::string m_Url;                 // allocation-service endpoint
+    std::string m_Url_TarnixApi;       // management endpoint with m_Url's scheme
+    std::string m_Url_SecureTarnixApi; // management endpoint over https
+    std::string m_AgentVersion;
+    std::atomic<uint8_t> m_Enabled{1}; // cleared when destruction begins
+    TimeZoneCache m_TimeZoneCache{};
+
+private:
+    enum class Generation
+    {
+        V1 = 1,
+        V2 = 2,
+        V3 = 3
+    };
+    class Operation;
+    struct TimeZoneElement;
+
+    void Construct(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
+                   const CxSoapTimeouts* timeouts, const char* caFile, const std::string& proxyHost,
+                   int proxyPort);
+    void FillTimeZone(TimeZoneElement& element);
+    // The https form of an endpoint ("s" inserted before "://").
+    static std::string SecureForm(const std::string& url);
+
+    // One assignment request of any generation: builds the request (fill()
+    // adds what the generation has beyond user id, LCID, agent and time
+    // zone), calls, and maps the outcome into the result.
+    template <typename Result, typename Request, typename Response, typename Document, typename Fill>
+    Result RedirectRequest(Generation generation, bool withRole, const char* operationName,
+                           const std::string& callLine,
+                           int (*call)(struct soap*, const char*, const char*, Request*, Response*),
+                           Document* Response::*document, Fill&& fill);
+    // The Error text of a failed assignment request, and its log lines.
+    std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint) const;
+    void LogHardError(Generation generation, bool withRole, const std::string& error) const;
+    // The answer's document into the result, by its kind.
+    void ReadDocument(const wsdovra__RedirectDocument* document, CxRedirectResult& result, Generation generation,
+                      bool withRole);
+    void ReadDocument(const wsdovra__RedirectDocument2* document, CxRedirectResultV2& result, Generation generation,
+                      bool withRole);
+    void ReadDocument(const wsdovra__RedirectDocument3* document, CxRedirectResultV3& result, Generation generation,
+                      bool withRole);
+    template <typename Result, typename Document>
+    void ReadSingleTarget(const Document* document, Result& result, Generation generation, bool withRole);
+    // The result text of a failed event report.
+    std::string EventErrorText(int code) const;
+    template <typename Request, typename Response>
+    int SessionCommand(const char* operation, const char* caller, std::string* userId, std::string* password,
+                       const std::string& resourceId, const std::string& friendlyName,
+                       int (*call)(struct soap*, const char*, const char*, Request*, Response*),
+                       tarnixapi__TApiGenericReturnList* Response::*result);
+    void LogManagementFailure(int code, bool alert) const;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// Describes the machine the client runs on for the allocation service:
+// operating system and its service level, locale, serial number, asset tag,
+// host name, IPv4 and hardware addresses, plus the resource groups and the
+// monitor layout id its owner sets. Everything is learnt once, in the
+// constructor, from the release files under /etc, /proc, /sys and the
+// programs /bin/arch and dmidecode (run with argument vectors, never through
+// a shell); a file or program that is missing or fails leaves its values
+// empty (the serial number "!TARNIX!"). During a reconnect nothing is read.
+//
+// The paths come from SystemPaths.h (each with an environment override for
+// tests). Threads: built on the creating thread, which it blocks until every
+// program has ended; GetRecord may be called from another thread once the
+// setters are done. The owner deletes it.
+
+#include "CxHardwareRecord.h"
+#include "CxObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CxHardware : private CxObject
+{
+public:
+    CxHardware();
+    virtual ~CxHardware();
+    CxHardware(const CxHardware&) = delete;
+    CxHardware& operator=(const CxHardware&) = delete;
+
+    CxHardwareRecord GetRecord() const;
+    void SetResourceGroups(const std::vector<std::string>& groups);
+    void SetMonitorLayoutID(const std::string& id);
+
+private:
+    void Gather();
+    void ReadOperatingSystem();
+    std::string ReadProcWords(const std::string& name, const std::string& needle, int first, int last) const;
+    std::string ReadArchitecture() const;
+    bool LocateDmidecode();
+    void ReadDmiSystemInformation();
+    void ReadDmiEnclosureInformation();
+    std::string ReadAssetTag();
+    std::string ReadSerialNumber();
+    std::string ReadHostname() const;
+    void ReadNetworkAddresses();
+    // dmidecode's output, read once per scan.
+    const std::vector<std::string>& DmiOutput();
+
+    std::string m_SerialNumber;
+    std::string m_OperatingSystemCSD;
+    std::string m_OperatingSystem;
+    std::string m_AssetTag;
+    std::string m_Hostname;
+    std::vector<std::string> m_HardwareAddresses;
+    std::vector<std::string> m_NetworkAddresses;
+    int32_t m_OperatingSystemLocale = 0;
+    std::vector<std::string> m_ResourceGroups;
+    std::string m_MonitorLayoutID;
+    std::string m_EnclosureString1;
+    std::string m_EnclosureString2;
+    std::string m_EnclosureString4;
+    std::string m_DmidecodePath;
+    std::string m_EnclosureSerialNumber;
+    bool m_DmiRead = false;
+    std::vector<std::string> m_DmiOutput;
+};
+
+// The sentinel of a serial number that was not found.
+extern const char* const NoSerialNumber; // "!TARNIX!"

@@ -1,0 +1,133 @@
+#include "ProgramOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Splits what a stream yields into lines, each cut to the limit.
+class LineCollector
+{
+public:
+    LineCollector(std::vector<std::string>& lines, size_t maxLineLength, size_t maxLines)
+        : m_lines(lines)
+        , m_maxLineLength(maxLineLength)
+        , m_maxLines(maxLines)
+    {
+    }
+    void Add(const char* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n') {
+                Finish();
+            } else if (m_current.size() < m_maxLineLength) {
+                m_current.push_back(data[i]);
+            }
+        }
+    }
+    void Finish()
+    {
+        if (m_lines.size() < m_maxLines)
+            m_lines.push_back(m_current);
+        m_current.clear();
+    }
+    bool Full() const { return m_lines.size() >= m_maxLines; }
+    void End()
+    {
+        if (!m_current.empty())
+            Finish();
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+    std::string m_current;
+    const size_t m_maxLineLength;
+    const size_t m_maxLines;
+};
+
+// Output beyond this is not read: a runaway program or an endless file.
+constexpr size_t MaxBytes = 16 * 1024 * 1024;
+
+void collect(int fd, LineCollector& collector)
+{
+    char buffer[4096];
+    size_t total = 0;
+    while (!collector.Full() && total < MaxBytes) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            collector.Add(buffer, static_cast<size_t>(got));
+            total += static_cast<size_t>(got);
+        } else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    collector.End();
+}
+
+} // namespace
+
+ProgramOutput RunProgram(const std::string& path, const std::vector<std::string>& arguments, size_t maxLineLength,
+                         size_t maxLines)
+{
+    ProgramOutput output;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return output;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<char*> argv;
+    std::string program = path;
+    argv.push_back(&program[0]);
+    std::vector<std::string> words = arguments;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return output;
+    }
+    output.started = true;
+    LineCollector collector(output.lines, maxLineLength, maxLines);
+    collect(pipeEnds[0], collector);
+    close(pipeEnds[0]); // a program still writing ends on SIGPIPE
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return output;
+}
+
+std::vector<std::string> ReadFileLines(const std::string& path, size_t maxLineLength, size_t maxLines)
+{
+    std::vector<std::string> lines;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return lines;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return lines;
+    }
+    LineCollector collector(lines, maxLineLength, maxLines);
+    collect(fd, collector);
+    close(fd);
+    return lines;
+}

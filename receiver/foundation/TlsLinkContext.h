@@ -1,0 +1,43 @@
+#pragma once
+
+#include <Ice/Properties.h>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace Receiver {
+
+// The OpenSSL context of the receiver's link to its senders: the IceSSL.* values
+// of the receiver's property set, and reads of many TLS records at once.
+//
+// IceSSL ignores its certificate, key and password properties once the
+// application supplies the context, so the context carries them itself:
+// IceSSL.Protocols (the versions offered; unknown names are refused),
+// IceSSL.Ciphers, IceSSL.VerifyPeer (0 none, 1 ask, 2 require), IceSSL.CAs (a
+// PEM file or folder) and IceSSL.UsePlatformCAs, IceSSL.CertFile with
+// IceSSL.KeyFile and IceSSL.Password (PEM or PKCS#12; several files separated by
+// ':'; a PEM certificate file without a key file holds its key too),
+// IceSSL.DHParams (else the 1024-bit group of RFC 2409, the size IceSSL
+// offers, or where the security level refuses it a group of the suite's strength);
+// relative file names are taken in IceSSL.DefaultDir. The password is used for
+// the loading only and kept nowhere.
+//
+// Reads: each connection reads through a PeekingSocketBio, put in place of the
+// socket BIO when its handshake starts: many records a system call, none hidden
+// from Ice. Writes stay with the transport's own socket BIO. The wire is unchanged: the same
+// versions, suites and records as without this context.
+//
+// Threads: create runs on the thread that makes the communicator, before the
+// IceSSL plug-in initialises; the handshake hook runs on Ice's threads, once
+// per connection and handshake.
+class TlsLinkContext final
+{
+public:
+    // A new context (the caller owns it; IceSSL's setContext takes it over).
+    // Throws Ice::PluginInitializationException, with the property and the
+    // OpenSSL error, for a value OpenSSL refuses or a file it cannot load.
+    static SSL_CTX* create(const Ice::PropertiesPtr& properties);
+
+    TlsLinkContext() = delete;
+};
+
+} // namespace Receiver

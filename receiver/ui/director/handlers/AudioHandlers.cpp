@@ -1,0 +1,189 @@
+// The audio and microphone controls and channels. Where audio output (or the
+// microphone) is not supported, its controls show the off state, disabled.
+#include "AudioIsEnabledHandler.h"
+#include "AudioIsFollowsFocusEnabledHandler.h"
+#include "AudioIsInStereoHandler.h"
+#include "AudioIsMutableHandler.h"
+#include "AudioQualityHandler.h"
+#include "MicIsEnabledHandler.h"
+#include "MicIsMutableHandler.h"
+
+#include "ChannelWrappers.h"
+#include "HandlerSupport.h"
+#include "IControlPanelSettings.h"
+#include "IReceiverSession.h"
+#include "SettingKeys.h"
+#include "UIDirector.h"
+
+namespace Receiver {
+
+using namespace HandlerSupport;
+using Panel = IControlPanelSettings;
+
+namespace {
+
+bool audioSupported()
+{
+    return ChannelWrappers::isAudioSupported();
+}
+
+// The enable rule of an audio item (the mute, stereo and quality controls).
+void enableAudioItem(UIDirector& director, void (Panel::*enable)(bool), bool on)
+{
+    Panel& controls = panel(director);
+    enableChannelItem(
+        audioSupported(), Keys::AudioIsMutable, [&](bool enabled) { (controls.*enable)(enabled); },
+        on);
+}
+
+// Switches every speaker channel: the one of session keep to keepOn, every other
+// one to othersOn (keep -1: every channel to othersOn).
+void switchSpeakers(UIDirector& director, int keep, bool keepOn, bool othersOn)
+{
+    forEachAudio(director, [&](int number, AudioSession& audio) {
+        ChannelWrappers::enableAudio(audio, number == keep ? keepOn : othersOn);
+    });
+}
+
+// The speaker channel of session number, or null.
+AudioSession* speakerOf(UIDirector& director, int number)
+{
+    const auto found = director.audioSessions().find(number);
+    return found == director.audioSessions().end() ? nullptr : found->second;
+}
+
+} // namespace
+
+AudioIsMutableHandler::AudioIsMutableHandler(UIDirector& director)
+    : GroupFlagHandler(director, Keys::AudioIsMutable, &Panel::enableAudioControls,
+                       &ChannelWrappers::isAudioSupported)
+{}
+
+MicIsMutableHandler::MicIsMutableHandler(UIDirector& director)
+    : GroupFlagHandler(director, Keys::MicIsMutable, &Panel::enableMicControls,
+                       &ChannelWrappers::isMicSupported)
+{}
+
+AudioIsEnabledHandler::AudioIsEnabledHandler(UIDirector& director)
+    : UIDirectorHandlerBool(director, Keys::AudioIsEnabled)
+{}
+
+void AudioIsEnabledHandler::updateUi(bool on)
+{
+    panel(m_director).muteAudio(audioSupported() ? !on : true);
+}
+
+void AudioIsEnabledHandler::enableUi(bool on)
+{
+    enableAudioItem(m_director, &Panel::enableMuteControl, on);
+}
+
+void AudioIsEnabledHandler::updateDomain(bool on)
+{
+    const auto& speakers = m_director.audioSessions();
+    if (m_director.countAllSessions() == 1) {
+        if (!speakers.empty())
+            ChannelWrappers::enableAudio(*speakers.begin()->second, on);
+    } else if (!boolSetting(Keys::AudioIsFollowsFocusEnabled, false)) {
+        switchSpeakers(m_director, -1, on, on);
+    } else if (AudioSession* focused = speakerOf(m_director, focusedSession(m_director))) {
+        ChannelWrappers::enableAudio(*focused, on);
+    }
+}
+
+AudioIsInStereoHandler::AudioIsInStereoHandler(UIDirector& director)
+    : UIDirectorHandlerBool(director, Keys::AudioIsInStereo)
+{}
+
+void AudioIsInStereoHandler::updateUi(bool on)
+{
+    panel(m_director).setStereo(audioSupported() && on);
+}
+
+void AudioIsInStereoHandler::enableUi(bool on)
+{
+    enableAudioItem(m_director, &Panel::enableAudioStereoControl, on);
+}
+
+void AudioIsInStereoHandler::updateDomain(bool on)
+{
+    forEachAudio(m_director,
+                 [on](int, AudioSession& audio) { ChannelWrappers::setAudioStereo(audio, on); });
+}
+
+AudioQualityHandler::AudioQualityHandler(UIDirector& director)
+    : UIDirectorHandlerInt(director, Keys::AudioQuality)
+{}
+
+void AudioQualityHandler::updateUi(int index)
+{
+    panel(m_director).setAudioQuality(audioSupported() ? index : 0);
+}
+
+void AudioQualityHandler::enableUi(bool on)
+{
+    enableAudioItem(m_director, &Panel::enableAudioQualityControl, on);
+}
+
+void AudioQualityHandler::updateDomain(int index)
+{
+    forEachAudio(m_director, [index](int, AudioSession& audio) {
+        ChannelWrappers::setAudioQuality(audio, index);
+    });
+}
+
+AudioIsFollowsFocusEnabledHandler::AudioIsFollowsFocusEnabledHandler(UIDirector& director)
+    : UIDirectorHandlerBool(director, Keys::AudioIsFollowsFocusEnabled)
+{}
+
+void AudioIsFollowsFocusEnabledHandler::updateUi(bool on)
+{
+    panel(m_director).setAudioFollowsFocus(audioSupported() && on);
+}
+
+void AudioIsFollowsFocusEnabledHandler::enableUi(bool on)
+{
+    // Unlike the other audio items, a locked group disables this box.
+    const bool usable = audioSupported() && boolSetting(Keys::AudioIsMutable, true) &&
+                        m_director.countAllSessions() >= 2;
+    panel(m_director).enableAudioFocusFollowsControl(usable && on);
+}
+
+void AudioIsFollowsFocusEnabledHandler::updateDomain(bool on)
+{
+    const bool enabled = boolSetting(Keys::AudioIsEnabled, true);
+    if (!on) {
+        switchSpeakers(m_director, -1, enabled, enabled);
+        return;
+    }
+    const int focused = focusedSession(m_director);
+    if (focused < 0)
+        return;
+    const IReceiverSession* session = findSession(m_director, focused);
+    const bool plays = session && session->isConnected() && speakerOf(m_director, focused);
+    switchSpeakers(m_director, plays ? focused : -1, enabled, false);
+}
+
+MicIsEnabledHandler::MicIsEnabledHandler(UIDirector& director)
+    : UIDirectorHandlerBool(director, Keys::MicIsEnabled)
+{}
+
+void MicIsEnabledHandler::updateUi(bool on)
+{
+    panel(m_director).muteMicrophone(ChannelWrappers::isMicSupported() ? !on : true);
+}
+
+void MicIsEnabledHandler::enableUi(bool on)
+{
+    Panel& controls = panel(m_director);
+    enableChannelItem(
+        ChannelWrappers::isMicSupported(), Keys::MicIsMutable,
+        [&controls](bool enabled) { controls.enableMicControls(enabled); }, on);
+}
+
+void MicIsEnabledHandler::updateDomain(bool on)
+{
+    forEachMic(m_director, [on](MicSession& mic) { ChannelWrappers::enableMic(mic, on); });
+}
+
+} // namespace Receiver

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "UIDirectorHandler.h"
+
+namespace Receiver {
+
+// AuthenticatorId: every session's authenticator plug-in for its next connect. A
+// value from the handler itself is written without notification, so it reaches
+// no session; a value written anywhere else reaches every session.
+class AuthenticatorIdHandler final : public UIDirectorHandlerString
+{
+public:
+    explicit AuthenticatorIdHandler(UIDirector& director);
+    void enableUi(bool) override {}
+    void updateDomain(QString id) override;
+    void updateProperty(QString id) override { writeValue(id, true); }
+};
+
+} // namespace Receiver

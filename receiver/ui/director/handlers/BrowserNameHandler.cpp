@@ -1,0 +1,74 @@
+#include "BrowserNameHandler.h"
+
+#include "Error.h"
+#include "FileViewer.h"
+#include "FileViewerException.h"
+#include "HandlerSupport.h"
+#include "HelpViewer.h"
+#include "IControlPanelSettings.h"
+#include "Logger.h"
+#include "QtString.h"
+#include "SettingKeys.h"
+#include "UIDirector.h"
+
+#include <memory>
+
+namespace Receiver {
+
+using namespace HandlerSupport;
+using ZyrUtilities::FileNotFoundException;
+using ZyrUtilities::FileViewerNotFoundException;
+using ZyrUtilities::HelpViewerFactory;
+
+namespace {
+
+// Gives help a file viewer for browser.
+void useBrowser(ZyrUtilities::HelpViewer& help, const QString& browser)
+{
+    const std::unique_ptr<ZyrUtilities::FileViewer> viewer(
+        HelpViewerFactory::createFileViewer(browser));
+    help.setViewer(*viewer);
+}
+
+// Whether help finds its viewer program; a missing help file does not count.
+bool findsViewer(const ZyrUtilities::HelpViewer& help)
+{
+    try {
+        help.validate();
+    } catch (const FileNotFoundException&) {
+    } catch (const FileViewerNotFoundException&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BrowserNameHandler::BrowserNameHandler(UIDirector& director)
+    : UIDirectorHandlerString(director, Keys::BrowserName)
+{}
+
+void BrowserNameHandler::updateUi(QString browser)
+{
+    const std::unique_ptr<ZyrUtilities::HelpViewer> help(HelpViewerFactory::createHelpViewer());
+    useBrowser(*help, browser);
+    if (!findsViewer(*help) && !browser.isEmpty()) {
+        ZLOG_ERROR("BrowserNameHandler::udpateUi: invalid browser filename specified: " << browser);
+        useBrowser(*help, defaultTextSetting(Keys::BrowserName));
+        ZLOG_ERROR("    using default browser: " << help->getViewerName());
+        Error::error(Error::InvalidBrowser, nullptr, true);
+        if (!findsViewer(*help)) {
+            ZLOG_ERROR("    unable to determine suitable help viewer");
+            Error::error(Error::BrowserNotFound, nullptr, true);
+        }
+    }
+    panel(m_director).setBrowserName(help->getViewerName());
+}
+
+void BrowserNameHandler::slotBrowserNameUiHandler()
+{
+    ZyrUtilities::runHandlerStep(*this, "slotBrowserNameUiHandler", settingName(),
+                                 [this] { updateUi(textSetting(Keys::BrowserName)); });
+}
+
+} // namespace Receiver

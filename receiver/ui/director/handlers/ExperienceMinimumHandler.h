@@ -1,0 +1,28 @@
+#pragma once
+
+#include "IControlPanelSettings.h"
+#include "UIDirectorHandler.h"
+
+namespace Receiver {
+
+// The enable rule of the Experience group's two minimum spin boxes: each follows
+// its flag only while Experience.IsMutable is true, some session is lossy and the
+// stored mode is "AdjustImageQuality"; otherwise it keeps its state.
+class ExperienceMinimumHandler : public UIDirectorHandlerInt
+{
+public:
+    using Enable = void (IControlPanelSettings::*)(bool);
+    ExperienceMinimumHandler(UIDirector& director, const char* key, Enable enable);
+
+    void enableUi(bool on) override;
+
+protected:
+    // The adjust radio button toggled: enableUi(checked) while the setting's own
+    // flag is true, else enableUi(false).
+    void enableFromAdjustButton(bool checked);
+
+private:
+    Enable m_enable;
+};
+
+} // namespace Receiver

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "UIDirectorHandler.h"
+
+namespace Receiver {
+
+// Hotkeys.IsSetupModeEnabled: written as given; the display views read it when
+// Setup Mode is entered.
+class HotkeysSetupModeHandler final : public UIDirectorHandlerBool
+{
+public:
+    explicit HotkeysSetupModeHandler(UIDirector& director);
+    void updateProperty(bool on) override { writeValue(on); }
+};
+
+} // namespace Receiver

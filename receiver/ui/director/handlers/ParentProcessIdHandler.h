@@ -1,0 +1,16 @@
+#pragma once
+
+#include "UIDirectorHandler.h"
+
+namespace Receiver {
+
+// ParentProcessId: written as given; nothing shows or follows it.
+class ParentProcessIdHandler final : public UIDirectorHandlerInt
+{
+public:
+    explicit ParentProcessIdHandler(UIDirector& director);
+    void updateDomain(int) override {}
+    void updateProperty(int value) override { writeValue(value); }
+};
+
+} // namespace Receiver

@@ -1,0 +1,144 @@
+#include "SessionWindowHandlers.h"
+
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
+#include "HighlightColor.h"
+#include "HighlightColorHandler.h"
+#include "IsHighlightColorEnabledHandler.h"
+#include "IsRemoteDisplayWindowVisibleHandler.h"
+#include "LensIsEnabledHandler.h"
+#include "RemoteDisplayWindowXHandler.h"
+#include "RemoteDisplayWindowYHandler.h"
+#include "ScrollBarIsEnabledHandler.h"
+#include "ScrollXHandler.h"
+#include "ScrollYHandler.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+
+namespace Receiver {
+
+namespace {
+
+UserProperties& table()
+{
+    return *ZyrUtilities::Singleton<UserProperties>::Instance();
+}
+
+} // namespace
+
+std::string sessionWindowSettingName(const DisplayViewWindow& window, const char* templ)
+{
+    const DisplayView* view = window.getDisplayView();
+    return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
+}
+
+template <class H> std::unique_ptr<H> SessionWindowHandlers::follow(DisplayViewWindow& window)
+{
+    std::unique_ptr<H> handler(new H(window));
+    UserProperties& settings = table();
+    const int session = window.getDisplayView() ? window.getDisplayView()->getSessionId() : 0;
+    settings.addPerSessionProperty(handler->nameTemplate(), session);
+    if (ZyrUtilities::QProperty* setting = settings.getProperty(handler->getPropertyName()))
+        QObject::connect(setting, &ZyrUtilities::QProperty::signalModified, handler.get(),
+                         &H::slotPropertyHandler);
+    return handler;
+}
+
+SessionWindowHandlers::SessionWindowHandlers(DisplayViewWindow& window)
+    : m_highlightColor(follow<HighlightColorHandler>(window)),
+      m_isHighlightColorEnabled(follow<IsHighlightColorEnabledHandler>(window)),
+      m_isVisible(follow<IsRemoteDisplayWindowVisibleHandler>(window)),
+      m_scrollBarIsEnabled(follow<ScrollBarIsEnabledHandler>(window)),
+      m_scrollX(follow<ScrollXHandler>(window)), m_scrollY(follow<ScrollYHandler>(window)),
+      m_lensIsEnabled(follow<LensIsEnabledHandler>(window)),
+      m_x(follow<RemoteDisplayWindowXHandler>(window)),
+      m_y(follow<RemoteDisplayWindowYHandler>(window))
+{}
+
+SessionWindowHandlers::~SessionWindowHandlers() = default;
+
+// ---- the nine handlers ----
+
+HighlightColorHandler::HighlightColorHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowHighlightColor)
+{}
+
+void HighlightColorHandler::updateUi(QString text)
+{
+    const HighlightColor color = HighlightColor::parse(text.toUtf8().toStdString());
+    if (DisplayView* view = m_window.getDisplayView())
+        view->setHighlightColor(color.alpha, color.red, color.green, color.blue);
+}
+
+IsHighlightColorEnabledHandler::IsHighlightColorEnabledHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowIsHighlightColorEnabled)
+{}
+
+void IsHighlightColorEnabledHandler::updateUi(bool on)
+{
+    if (DisplayView* view = m_window.getDisplayView())
+        view->setHighlightColorEnable(on);
+}
+
+IsRemoteDisplayWindowVisibleHandler::IsRemoteDisplayWindowVisibleHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowIsVisible)
+{}
+
+void IsRemoteDisplayWindowVisibleHandler::updateUi(bool)
+{
+    m_window.show();
+}
+
+ScrollBarIsEnabledHandler::ScrollBarIsEnabledHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollBarIsEnabled)
+{}
+
+void ScrollBarIsEnabledHandler::updateUi(bool on)
+{
+    const Qt::ScrollBarPolicy policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_window.setHorizontalScrollBarPolicy(policy);
+    m_window.setVerticalScrollBarPolicy(policy);
+}
+
+ScrollXHandler::ScrollXHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollX)
+{}
+
+void ScrollXHandler::updateUi(int x)
+{
+    m_window.setScrollX(x);
+}
+
+ScrollYHandler::ScrollYHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollY)
+{}
+
+void ScrollYHandler::updateUi(int y)
+{
+    m_window.setScrollY(y);
+}
+
+LensIsEnabledHandler::LensIsEnabledHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowLensIsEnabled)
+{}
+
+RemoteDisplayWindowXHandler::RemoteDisplayWindowXHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowX, false)
+{}
+
+void RemoteDisplayWindowXHandler::updateUi(int)
+{
+    m_window.moveWindowToPreferredPosition();
+}
+
+RemoteDisplayWindowYHandler::RemoteDisplayWindowYHandler(DisplayViewWindow& window)
+    : SessionWindowSettingHandler(window, Keys::SessionWindowY, false)
+{}
+
+void RemoteDisplayWindowYHandler::updateUi(int)
+{
+    m_window.moveWindowToPreferredPosition();
+}
+
+} // namespace Receiver

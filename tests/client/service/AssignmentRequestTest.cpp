@@ -1,0 +1,541 @@
+// Assignment requests of the three generations against the test allocation
+// service: error tags by generation, role lists, redirects and assignment
+// lists with their policies, what goes on the wire, and an abort during a call.
+
+#include "AllocationH.h"
+#include "CxCommunicationSingleton.h"
+#include "GatewayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace GatewayTest;
+
+namespace {
+
+enum class Operation
+{
+    V1,
+    V1Role,
+    V2,
+    V2Role,
+    V3,
+    V3Role
+};
+const Operation AllOperations[] = {Operation::V1, Operation::V1Role, Operation::V2,
+                                   Operation::V2Role, Operation::V3, Operation::V3Role};
+
+const char* nameOf(Operation operation)
+{
+    static const char* const names[] = {"V1", "V1 with role", "V2", "V2 with role", "V3", "V3 with role"};
+    return names[static_cast<int>(operation)];
+}
+
+CxAuthenticationRecord password(const std::string& text)
+{
+    CxAuthenticationRecord auth;
+    auth.Password = text;
+    return auth;
+}
+
+// The Error of a failed request, or "<document N>" for any other outcome.
+template <typename Result>
+std::string outcome(const Result& result)
+{
+    return result.DocumentType == CxErrorDocument ? result.Error
+                                                  : "<document " + std::to_string(result.DocumentType) + ">";
+}
+
+std::string request(CxCommunication& gateway, Operation operation)
+{
+    switch (operation) {
+    case Operation::V1:
+        return outcome(gateway.GetAssignmentV1("alice"));
+    case Operation::V1Role:
+        return outcome(gateway.GetAssignmentV1("alice", "Staff"));
+    case Operation::V2:
+        return outcome(gateway.GetAssignmentV2("alice", 0, 3, 0));
+    case Operation::V2Role:
+        return outcome(gateway.GetAssignmentV2("alice", "Staff", 0, 3, 0));
+    case Operation::V3:
+        return outcome(gateway.GetAssignmentV3("alice", password("pw"), CxHardwareRecord(), 0, 3, 0));
+    case Operation::V3Role:
+        return outcome(gateway.GetAssignmentV3("alice", CxHardwareRecord(), "Staff", 0, 3, 0));
+    }
+    return std::string();
+}
+
+const char* const AliceScript = "user alice password=pw\n"
+                                "role alice Staff\n"
+                                "assignment alice name=desk1 address=10.0.0.5\n"
+                                "assignment alice role=Staff name=desk2 address=10.0.0.6\n";
+
+struct ErrorCase
+{
+    const char* name;
+    const char* script; // added to AliceScript
+    std::string expected[6]; // in the order of AllOperations
+};
+
+class HardErrorTags : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+// Over https, with the test certificate trusted, so that every generation
+// reaches the service.
+TEST_P(HardErrorTags, map_each_failure_by_generation)
+{
+    const ErrorCase& c = GetParam();
+    auto service = StartService(std::string(AliceScript) + c.script, Transport::Https);
+    Gateway gateway(service->Url());
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(c.expected[i], request(gateway, AllOperations[i])) << nameOf(AllOperations[i]);
+}
+
+const std::string Unk = "*UNK*";
+const std::string Conn = "*CONN*";
+const std::string Down = "*STEPDOWN*";
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, HardErrorTags,
+    ::testing::Values(
+        ErrorCase{"http_status_404", "on * http 404\n", {Unk, Unk, Unk, Unk, Unk, Unk}},
+        ErrorCase{"http_status_403", "on * http 403\n", {Unk, Unk, Unk, Unk, Unk, Unk}},
+        ErrorCase{"server_fault_gives_its_text",
+                  "on * fault Server \"  No database\t\"\n",
+                  {"No database", "No database", "No database", "No database", "No database", "No database"}},
+        ErrorCase{"client_fault_gives_its_text",
+                  "on * fault Client \"Bad request\"\n",
+                  {"Bad request", "Bad request", "Bad request", "Bad request", "Bad request", "Bad request"}},
+        ErrorCase{"fault_of_another_code_steps_down_from_generation_2",
+                  "on * fault wsdovra:Other \"Unusual\"\n",
+                  {"Unusual", "Unusual", Down, Down, Down, Down}},
+        ErrorCase{"version_mismatch_steps_down_from_generation_2",
+                  "on * fault VersionMismatch \"Too old\"\n",
+                  {"Too old", "Too old", Down, Down, Down, Down}},
+        ErrorCase{"a_generation_the_service_lacks_steps_down",
+                  "generations 1\n",
+                  {"<document 0>", "<document 1>", Down, Down, Down, Down}},
+        ErrorCase{"connection_closed_without_answer", "on * close\n", {Conn, Conn, Conn, Conn, Conn, Conn}}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(AssignmentRequests, unreachable_server_is_a_connection_error_and_an_ssl_error_where_credentials_go)
+{
+    LogRecorder log;
+    RefusingPort port;
+    Gateway gateway("127.0.0.1:" + std::to_string(port.Port()));
+    const std::string server = "127.0.0.1:" + std::to_string(port.Port());
+    const std::string tcp = "ERROR: " + std::to_string(SOAP_TCP_ERROR) + "\n";
+
+    log.Clear();
+    EXPECT_EQ(Conn, request(gateway, Operation::V1));
+    EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV1() for UID = alice\n", tcp,
+                                        "wsdovra__RequestRedirectL() returned a hard error: *CONN*\n",
+                                        "ALERT: The Tarnix Server located at " + server
+                                            + " is not responding or is misconfigured\n"}),
+              log.Lines());
+    for (Operation operation : {Operation::V1Role, Operation::V2, Operation::V2Role, Operation::V3Role})
+        EXPECT_EQ(Conn, request(gateway, operation)) << nameOf(operation);
+
+    // The request with credentials goes to the https form of the address.
+    log.Clear();
+    EXPECT_EQ("*SSL*", request(gateway, Operation::V3));
+    EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV3() for UID = alice\n", tcp,
+                                        "ALERT: The Tarnix Server located at " + server + " may be misconfigured\n",
+                                        "wsdovra__RequestRedirectL3() returned a hard error: *SSL*\n"}),
+              log.Lines());
+
+    log.Clear();
+    EXPECT_EQ(Conn, request(gateway, Operation::V3Role));
+    EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV3() for UID = alice\n", tcp,
+                                        "wsdovra__RequestRedirectL3() returned a hard error: *CONN*\n",
+                                        "ALERT: The Tarnix Server located at " + server + " is not responding\n"}),
+              log.Lines());
+}
+
+TEST(AssignmentRequests, an_answer_later_than_the_receive_timeout_is_a_connection_error)
+{
+    auto service = StartService(std::string(AliceScript) + "on * delay 2500\n", Transport::Https);
+    const CxSoapTimeouts timeouts{0, 1, 0};
+    Gateway gateway(service->Url(), &timeouts);
+    EXPECT_EQ(Conn, request(gateway, Operation::V1));
+    EXPECT_EQ(Conn, request(gateway, Operation::V3));
+}
+
+TEST(AssignmentRequests, credentials_go_over_https_even_when_the_address_says_http)
+{
+    auto service = StartService(AliceScript, Transport::Https);
+    const std::string plain = "http://127.0.0.1:" + std::to_string(service->Port());
+    Gateway gateway(plain);
+
+    const CxRedirectResultV3 result = gateway.GetAssignmentV3("alice", password("pw"), CxHardwareRecord(), 0, 3, 0);
+    EXPECT_EQ(CxRoleListDocument, result.DocumentType) << result.Error;
+    ASSERT_EQ(1u, service->Requests().size());
+    EXPECT_EQ("https", service->Requests()[0].scheme);
+    EXPECT_EQ("/client/query.asmx", service->Requests()[0].path);
+    EXPECT_EQ("pw", service->Requests()[0].password.value_or(""));
+
+    // Requests without credentials keep the address's scheme: plain http
+    // reaches no answer from a TLS service.
+    EXPECT_EQ(CxErrorDocument, gateway.GetAssignmentV1("alice").DocumentType);
+    EXPECT_EQ(CxErrorDocument, gateway.GetAssignmentV3("alice", CxHardwareRecord(), "Staff", 0, 3, 0).DocumentType);
+}
+
+TEST(AssignmentRequests, https_fails_closed_without_a_trusted_matching_certificate)
+{
+    auto service = StartService(AliceScript, Transport::Https);
+    {
+        Gateway untrusting(service->Url(), nullptr, "");
+        EXPECT_EQ("*SSL*", request(untrusting, Operation::V3));
+        const std::string withRole = request(untrusting, Operation::V3Role);
+        EXPECT_NE(std::string::npos, withRole.find("certificate verify failed")) << withRole;
+    }
+    {
+        // A CA file that cannot be read: nothing is even tried.
+        const int before = service->Connections();
+        Gateway unreadable(service->Url(), nullptr, "/nonexistent/ca.pem");
+        EXPECT_EQ("*SSL*", request(unreadable, Operation::V3));
+        EXPECT_EQ(before, service->Connections());
+    }
+    EXPECT_TRUE(service->Requests().empty());
+
+    // The certificate names localhost and 127.0.0.1, not 127.0.0.2.
+    auto elsewhere = StartService(AliceScript, Transport::Https, "127.0.0.2");
+    Gateway gateway(elsewhere->Url());
+    EXPECT_EQ("*SSL*", request(gateway, Operation::V3));
+    EXPECT_TRUE(elsewhere->Requests().empty());
+}
+
+const char* const RoleScript = "role bob Admins description=\" Administrators \" public=\" False \"\n"
+                               "role bob Users public=\" 0 \"\n"
+                               "role bob Guests public=false\n"
+                               "role bob Others public=no\n"
+                               "role bob Plain\n";
+
+TEST(AssignmentRequests, role_lists_in_every_generation)
+{
+    auto service = StartService(RoleScript, Transport::Https);
+    Gateway gateway(service->Url());
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Admins", 0}, {"Users", 0}, {"Guests", 1}, {"Others", 1}, {"Plain", 1}};
+    auto check = [&](int documentType, const std::vector<CxRoleEntry>& roles, const char* generation) {
+        EXPECT_EQ(CxRoleListDocument, documentType) << generation;
+        ASSERT_EQ(expected.size(), roles.size()) << generation;
+        for (size_t i = 0; i < roles.size(); ++i) {
+            EXPECT_EQ(expected[i].first, roles[i].Name) << generation;
+            EXPECT_EQ(expected[i].second, roles[i].IsPublic) << generation << " " << roles[i].Name;
+        }
+        EXPECT_EQ("Administrators", roles[0].Description);
+    };
+    const CxRedirectResult v1 = gateway.GetAssignmentV1("bob");
+    check(v1.DocumentType, v1.Roles, "V1");
+    EXPECT_TRUE(v1.RedirectName.empty());
+    const CxRedirectResultV2 v2 = gateway.GetAssignmentV2("bob", 0, 3, 0);
+    check(v2.DocumentType, v2.Roles, "V2");
+
+    LogRecorder log;
+    const CxRedirectResultV3 v3 = gateway.GetAssignmentV3("bob", CxAuthenticationRecord(), CxHardwareRecord(), 0, 3, 0);
+    check(v3.DocumentType, v3.Roles, "V3");
+    EXPECT_TRUE(v3.Assignments.empty());
+    EXPECT_TRUE(log.Has("V3 Role list document received\n"));
+    EXPECT_TRUE(log.Has("--> V3 Role: Admins (Administrators) [Public = 0]\n"));
+    EXPECT_TRUE(log.Has("--> V3 Role: Others () [Public = 1]\n"));
+}
+
+TEST(AssignmentRequests, a_role_list_answering_a_request_with_role_is_unknown)
+{
+    const char* const roleAnswer = R"(on RequestRedirectByRoleL3 user=carol body <wsdovra:RequestRedirectByRoleL3Response/>
+on RequestRedirectByRoleL3 body <<END
+<wsdovra:RequestRedirectByRoleL3Response><wsdovra:RequestRedirectByRoleL3Result>
+<wsdovra:DocumentType>RoleDocument</wsdovra:DocumentType>
+<wsdovra:Roles><wsdovra:Name>Admins</wsdovra:Name></wsdovra:Roles><wsdovra:Fault/>
+</wsdovra:RequestRedirectByRoleL3Result></wsdovra:RequestRedirectByRoleL3Response>
+END
+on RequestRedirectByRoleL body <<END
+<wsdovra:RequestRedirectByRoleLResponse><wsdovra:RequestRedirectByRoleLResult>
+<wsdovra:DocumentType>RoleDocument</wsdovra:DocumentType><wsdovra:RedirectPort>0</wsdovra:RedirectPort>
+</wsdovra:RequestRedirectByRoleLResult></wsdovra:RequestRedirectByRoleLResponse>
+END
+)";
+    auto service = StartService(std::string(RoleScript) + roleAnswer);
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResultV3 result = gateway.GetAssignmentV3("bob", CxHardwareRecord(), "Admins", 0, 3, 0);
+    EXPECT_EQ(CxErrorDocument, result.DocumentType);
+    EXPECT_EQ(Unk, result.Error);
+    EXPECT_TRUE(result.Roles.empty());
+    EXPECT_TRUE(log.Has("Warning: Unknown V3 document received [1].\n"));
+    EXPECT_EQ(Unk, outcome(gateway.GetAssignmentV1("bob", "Admins")));
+
+    // An answer that holds no document at all.
+    EXPECT_EQ(Unk, outcome(gateway.GetAssignmentV3("carol", CxHardwareRecord(), "Admins", 0, 3, 0)));
+}
+
+TEST(AssignmentRequests, an_error_document_is_a_soft_error_with_the_service_text)
+{
+    auto service = StartService("user alice password=pw\n");
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResultV2 v2 = gateway.GetAssignmentV2("nobody", 0, 3, 0);
+    EXPECT_EQ(CxErrorDocument, v2.DocumentType);
+    EXPECT_EQ("Unknown user: nobody", v2.Error);
+    const std::string server = service->Url();
+    EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV2() for UID = nobody\n",
+                                        "ALERT: The Tarnix Server located at " + server + " may be misconfigured\n",
+                                        "wsdovra__RequestRedirectL2() returns a soft error: Unknown user: nobody\n"}),
+              log.Lines());
+    EXPECT_EQ("No resource is assigned to alice", outcome(gateway.GetAssignmentV1("alice")));
+}
+
+TEST(AssignmentRequests, generation_1_redirect_with_port_and_generation_1_policy)
+{
+    auto service = StartService(R"(assignment alice name=" desk1 " address="10.0.0.5 " hostname=desk1.lab port=3389
+policy <Policy O="1"><Sound V="1" O="0"/><VideoQuality>80</VideoQuality><Display FS="0" X="1024" Y="768" Depth="16" Stretch="1" O="1"/></Policy>
+)");
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResult result = gateway.GetAssignmentV1("alice");
+    ASSERT_EQ(CxRedirectDocument, result.DocumentType) << result.Error;
+    EXPECT_EQ("desk1", result.RedirectName);
+    EXPECT_EQ("10.0.0.5", result.RedirectAddress);
+    EXPECT_EQ("desk1.lab", result.RedirectHostname);
+    EXPECT_EQ(3389, result.RedirectPort);
+    EXPECT_EQ(1, result.Settings.Mute);
+    EXPECT_EQ(0, result.Settings.SoundOverride);
+    EXPECT_EQ(65, result.Settings.ImageQuality); // generation 1 takes no VideoQuality
+    EXPECT_EQ(1024, result.Settings.Width);
+    EXPECT_EQ(16, result.Settings.ColorDepth);
+    EXPECT_TRUE(log.Has("V1 Redirect received\n"));
+    EXPECT_TRUE(log.Has("** N: desk1, H: desk1.lab, IP: 10.0.0.5\n"));
+}
+
+TEST(AssignmentRequests, generation_2_redirect_lists_its_protocols)
+{
+    auto service = StartService("role alice Staff\n"
+                                "assignment alice role=Staff name=desk1 address=10.0.0.5 "
+                                "protocols=OstrelLumo:42966:5.4,MsRdp:3389\n");
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResultV2 result = gateway.GetAssignmentV2("alice", "Staff", 0, 3, 0);
+    ASSERT_EQ(CxRedirectDocument, result.DocumentType) << result.Error;
+    ASSERT_EQ(2u, result.Protocols.size());
+    EXPECT_EQ(3, result.Protocols[0].Code);
+    EXPECT_EQ(42966, result.Protocols[0].Port);
+    EXPECT_EQ("", result.Protocols[0].Version);
+    EXPECT_EQ(1, result.Protocols[1].Code);
+    EXPECT_EQ(3389, result.Protocols[1].Port);
+    EXPECT_TRUE(result.Settings.ImageQualityMutable == false);
+    EXPECT_FALSE(log.Has("V2 Redirect received\n")); // the request with role logs no redirect
+}
+
+const char* const AssignmentScript = R"(user alice password=pw
+assignment alice name=" desk1 " address=10.0.0.5 hostname=desk1.lab friendly=" Desk 1 " protocols=OstrelLumo:42966:5.4,MsRdp:3389 offset=10,20 size=1280,1024 usballowed=true usbdefault=true commonpolicydefault=true dynamic=a=1 dynamic=" b = 2" assignmentrole=" Staff "
+policy <Policy O="1"><Compression V="0" O="0"/><VideoQuality></VideoQuality><ErrorTimeout>30000</ErrorTimeout><TimersGroupOverride>0</TimersGroupOverride></Policy>
+assignment alice name=desk2 address=10.0.0.6 hostname=desk2.lab friendly=Two errorcode=7 fault="In maintenance" protocols=MsRdp:3389 size=800,600
+policy <Policy O="1"><Compression V="0" O="0"/></Policy>
+assignment alice name=desk3 friendly=Three
+assignment alice name=desk4 address=10.0.0.8 errorcode=0 fault="Just a note"
+)";
+
+TEST(AssignmentRequests, generation_3_assignment_list_with_usable_and_failed_assignments)
+{
+    auto service = StartService(AssignmentScript, Transport::Https);
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResultV3 result =
+        gateway.GetAssignmentV3("alice", password("pw"), CxHardwareRecord(), 0, 3, 0);
+    ASSERT_EQ(CxRedirectDocument, result.DocumentType) << result.Error;
+    ASSERT_EQ(4u, result.Assignments.size());
+
+    const CxAssignment& usable = result.Assignments[0];
+    EXPECT_EQ("desk1", usable.m_Name);
+    EXPECT_EQ("10.0.0.5", usable.m_Address);
+    EXPECT_EQ("desk1.lab", usable.m_Hostname);
+    EXPECT_EQ("Desk 1", usable.m_FriendlyName);
+    EXPECT_EQ(" Staff ", usable.m_AssignmentRole); // as received
+    EXPECT_EQ(CxAssignmentState::Disconnected, usable.m_State);
+    EXPECT_EQ(10, usable.m_OffsetX);
+    EXPECT_EQ(20, usable.m_OffsetY);
+    EXPECT_EQ(1280, usable.m_Width);
+    EXPECT_EQ(1024, usable.m_Height);
+    EXPECT_EQ(10, usable.m_SessionSettings.OffsetX);
+    EXPECT_EQ(20, usable.m_SessionSettings.OffsetY);
+    EXPECT_EQ(0, usable.m_SessionSettings.Compression);
+    EXPECT_EQ(0, usable.m_SessionSettings.CompressionOverride);
+    EXPECT_EQ(-1, usable.m_SessionSettings.ImageQuality);
+    EXPECT_TRUE(usable.m_SessionSettings.ImageQualityMutable);
+    EXPECT_EQ(30000, usable.m_SessionSettings.LumoErrorTimeout);
+    EXPECT_EQ(0, usable.m_SessionSettings.TimersGroupOverride);
+    EXPECT_EQ((std::vector<std::string>{"a=1", " b = 2"}), usable.m_DynamicPolicy);
+    ASSERT_EQ(2u, usable.m_Protocols.size());
+    EXPECT_EQ(3, usable.m_Protocols[0].Code);
+    EXPECT_EQ("", usable.m_Protocols[0].Version);
+    EXPECT_FALSE(usable.m_IsUsbActive); // IsUsbAllowed is the assignment manager's to judge
+    EXPECT_TRUE(usable.m_IsUsbDefault);
+    EXPECT_TRUE(usable.m_IsCommonPolicyDefault);
+    EXPECT_EQ(-1, usable.m_UsbActiveSession);
+    EXPECT_EQ(0, usable.m_ErrorCode);
+    EXPECT_EQ(0, usable.m_Fault);
+
+    const CxAssignment& failed = result.Assignments[1];
+    EXPECT_EQ(CxAssignmentState::Unavailable, failed.m_State);
+    EXPECT_EQ(7, failed.m_ErrorCode);
+    EXPECT_EQ(1, failed.m_Fault);
+    EXPECT_EQ("desk2", failed.m_Name);
+    EXPECT_EQ("10.0.0.6", failed.m_Address);
+    EXPECT_EQ("Two", failed.m_FriendlyName);
+    EXPECT_TRUE(failed.m_Protocols.empty());
+    EXPECT_EQ(0, failed.m_Width);
+    EXPECT_EQ(1, failed.m_SessionSettings.Compression); // no policy taken
+
+    const CxAssignment& noAddress = result.Assignments[2];
+    EXPECT_EQ(CxAssignmentState::Unavailable, noAddress.m_State);
+    EXPECT_EQ(0, noAddress.m_ErrorCode);
+    EXPECT_EQ("desk3", noAddress.m_Name);
+    EXPECT_EQ("Three", noAddress.m_FriendlyName);
+
+    const CxAssignment& noted = result.Assignments[3];
+    EXPECT_EQ(CxAssignmentState::Disconnected, noted.m_State);
+    EXPECT_EQ(1, noted.m_Fault);
+
+    EXPECT_TRUE(log.Has("--- Dynamic Policy 1:  b = 2\n"));
+    EXPECT_TRUE(log.Has("** N: desk2, H: desk2.lab, IP: 10.0.0.6\n"));
+    EXPECT_TRUE(log.Has("** State: 4, ErrorCode: 7, Fault: 1\n"));
+}
+
+TEST(AssignmentRequests, generation_3_empty_assignment_list_and_wrong_password)
+{
+    auto service = StartService("user alice password=pw\n", Transport::Https);
+    Gateway gateway(service->Url());
+    LogRecorder log;
+    const CxRedirectResultV3 empty = gateway.GetAssignmentV3("alice", password("pw"), CxHardwareRecord(), 0, 3, 0);
+    EXPECT_EQ(CxRedirectDocument, empty.DocumentType);
+    EXPECT_TRUE(empty.Assignments.empty());
+    EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV3() for UID = alice\n", "V3 Redirect received\n"}),
+              log.Lines());
+
+    EXPECT_EQ("Invalid credentials", outcome(gateway.GetAssignmentV3("alice", password("no"), CxHardwareRecord(), 0, 3, 0)));
+}
+
+struct ProtocolCase
+{
+    int protocol;
+    int available;
+    const char* expected; // the SessionProtocol items, in order
+};
+
+TEST(AssignmentRequests, generation_3_requests_as_sent)
+{
+    auto service = StartService("user alice password=pw\nrole alice Staff\n", Transport::Https);
+    Gateway gateway(service->Url());
+    CxHardwareRecord hardware;
+    hardware.OperatingSystem = "Linux ";
+    hardware.SerialNumber = "SN-1";
+    hardware.NetworkAddresses = {"10.0.0.2", "10.0.0.3"};
+    hardware.ResourceGroups = {"a", "b"};
+    CxAuthenticationRecord auth = password("pw");
+    auth.Mode = 2;
+
+    const ProtocolCase cases[] = {
+        {0, 3, "<wsdovra:SessionProtocol>OstrelLumo</wsdovra:SessionProtocol>"
+               "<wsdovra:SessionProtocol>MsRdp</wsdovra:SessionProtocol>"},
+        {1, 3, "<wsdovra:SessionProtocol>MsRdp</wsdovra:SessionProtocol>"},
+        {3, 0, "<wsdovra:SessionProtocol>OstrelLumo</wsdovra:SessionProtocol>"},
+        {2, 3, ""},
+        {0, 0, ""},
+    };
+    for (const ProtocolCase& c : cases) {
+        service->SetScript(TestPeer::AllocationScript::Parse("user alice password=pw\n"));
+        gateway.GetAssignmentV3("alice", auth, hardware, c.protocol, c.available, 1);
+        const std::string body = RequestBody(*service, "RequestRedirectL3");
+        const std::string expected = *c.expected
+            ? std::string("<wsdovra:ProtocolsSupported>") + c.expected + "</wsdovra:ProtocolsSupported>"
+            : std::string("<wsdovra:ProtocolsSupported></wsdovra:ProtocolsSupported>");
+        const bool selfClosed = !*c.expected && body.find("<wsdovra:ProtocolsSupported/>") != std::string::npos;
+        EXPECT_TRUE(selfClosed || body.find(expected) != std::string::npos)
+            << c.protocol << "/" << c.available << "\n" << body;
+    }
+
+    const std::string body = RequestBody(*service, "RequestRedirectL3");
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:Uid>alice</wsdovra:Uid><wsdovra:Auth><wsdovra:Password>pw"))
+        << body;
+    EXPECT_EQ(1, Count(body, "<wsdovra:Uid>")); // none inside Auth
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:Mode>Password</wsdovra:Mode>"));
+    EXPECT_EQ(1, Count(body, "<wsdovra:Token"));
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:LCID>1033</wsdovra:LCID><wsdovra:QueryFlags>1</wsdovra:QueryFlags>"));
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:Agent>3.2.0.0</wsdovra:Agent>"));
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:ResourceGroups><wsdovra:string>a;</wsdovra:string>"
+                                           "<wsdovra:string>b;</wsdovra:string></wsdovra:ResourceGroups>"))
+        << body;
+    EXPECT_NE(std::string::npos, body.find("<wsdovra:SerialNumber>SN-1</wsdovra:SerialNumber>"));
+    EXPECT_EQ(1, Count(body, "<wsdovra:TimeZone>"));
+    EXPECT_EQ(1, Count(body, "<wsdovra:StandardDate>"));
+
+    auth.Mode = 1;
+    hardware.ResourceGroups.clear();
+    service->SetScript(TestPeer::AllocationScript::Parse("user alice password=pw\nrole alice Staff\n"));
+    gateway.GetAssignmentV3("alice", auth, hardware, 0, 3, 0);
+    gateway.GetAssignmentV3("alice", hardware, "Staff", 0, 3, 5);
+    const std::vector<TestPeer::AllocationRequest> requests = service->Requests();
+    const std::string kerberos = requests[requests.size() - 2].Body();
+    EXPECT_NE(std::string::npos, kerberos.find("<wsdovra:Mode>Kerberos</wsdovra:Mode>"));
+    EXPECT_TRUE(kerberos.find("<wsdovra:ResourceGroups/>") != std::string::npos
+                || kerberos.find("<wsdovra:ResourceGroups></wsdovra:ResourceGroups>") != std::string::npos)
+        << kerberos;
+    const std::string byRole = requests.back().Body();
+    EXPECT_EQ("RequestRedirectByRoleL3", requests.back().operation);
+    EXPECT_EQ("Staff", requests.back().role.value_or(""));
+    EXPECT_EQ(std::string::npos, byRole.find("Auth"));
+    EXPECT_EQ(std::string::npos, byRole.find("QueryFlags"));
+}
+
+TEST(AssignmentRequests, a_gateway_destroyed_during_a_call_answers_abort)
+{
+    auto service = StartService(std::string(AliceScript) + "layout * Office\non * delay 1000\n", Transport::Https);
+    const std::string server = service->Url();
+    LogRecorder log;
+
+    CxCommunication* gateway =
+        CxCommunicationSingleton::Create(server, "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    auto lookup = std::async(std::launch::async, [gateway] {
+        return gateway->GetAssignmentV3("alice", password("pw"), CxHardwareRecord(), 0, 3, 0);
+    });
+    ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
+    log.Clear();
+    CxCommunicationSingleton::Destroy(); // waits for the call
+    const CxRedirectResultV3 result = lookup.get();
+    EXPECT_EQ(CxErrorDocument, result.DocumentType);
+    EXPECT_EQ("*!ab0rt*", result.Error);
+    EXPECT_TRUE(result.Assignments.empty());
+    EXPECT_TRUE(log.Lines().empty()); // nothing after the call line
+
+    gateway = CxCommunicationSingleton::Create(server, "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    auto layouts = std::async(std::launch::async, [gateway] { return gateway->GetMonitorLayoutIDs(CxHardwareRecord()); });
+    ASSERT_TRUE(service->WaitForRequests(2, std::chrono::seconds(30)));
+    CxCommunicationSingleton::Destroy();
+    const std::vector<CxMonitorLayoutEntry> entries = layouts.get();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("***ERROR***", entries[0].name);
+    EXPECT_EQ("RequestMonitorLayoutIDs", service->Requests()[1].operation); // sent all the same
+    EXPECT_TRUE(log.Has("ERROR: v=0, n=0\n"));
+}
+
+TEST(AssignmentRequests, the_singleton_keeps_its_parameters_for_a_new_gateway)
+{
+    auto service = StartService(AliceScript, Transport::Https);
+    const std::string typed = "HTTPS://127.0.0.1:" + std::to_string(service->Port()) + "/Somewhere";
+    CxCommunication* first =
+        CxCommunicationSingleton::Create(typed, "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    EXPECT_EQ(first, CxCommunicationSingleton::GetInstance());
+    EXPECT_EQ(typed, CxCommunicationSingleton::GetUrl());
+    CxCommunicationSingleton::Destroy();
+
+    // Made again from the stored address and CA file.
+    CxCommunication* again = CxCommunicationSingleton::GetInstance();
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ("<document 0>", request(*again, Operation::V3));
+    CxCommunicationSingleton::Destroy();
+}
+
+} // namespace

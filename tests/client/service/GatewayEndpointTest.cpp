@@ -1,0 +1,214 @@
+// The gateway's endpoints, time-outs and proxy.
+
+#include "AllocationH.h"
+#include "GatewayTestSupport.h"
+#include "SharedSoapContext.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <future>
+#include <openssl/ssl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace GatewayTest;
+
+namespace {
+
+struct UrlCase
+{
+    const char* typed;
+    int isClient;
+    const char* rewritten; // what SetUrl leaves in its argument
+    const char* url;
+    const char* api;
+    const char* secureApi;
+};
+
+class EndpointsFromAddress : public ::testing::TestWithParam<UrlCase>
+{
+};
+
+TEST_P(EndpointsFromAddress, follow_the_typed_address)
+{
+    const UrlCase& c = GetParam();
+    Gateway gateway(c.typed, nullptr, "", c.isClient);
+    EXPECT_EQ(c.typed, gateway.ServerUrl());
+    EXPECT_EQ(c.url, gateway.Url());
+    EXPECT_EQ(c.api, gateway.ApiUrl());
+    EXPECT_EQ(c.secureApi, gateway.SecureApiUrl());
+    std::string argument = c.typed;
+    gateway.SetUrl(argument);
+    EXPECT_EQ(c.rewritten, argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, EndpointsFromAddress,
+    ::testing::Values(
+        UrlCase{"HTTPS://Host:8443/x/y", 1, "https://host:8443/x/y/", "https://host:8443/client/query.asmx",
+                "https://host:8443/api/api.asmx", "https://host:8443/api/api.asmx"},
+        UrlCase{"host", 0, "http://host/", "http://host/resource/query.asmx", "http://host/api/api.asmx",
+                "https://host/api/api.asmx"},
+        UrlCase{"Alloc.Example:8080/some/path", 1, "http://alloc.example:8080/some/path/",
+                "http://alloc.example:8080/client/query.asmx", "http://alloc.example:8080/api/api.asmx",
+                "https://alloc.example:8080/api/api.asmx"},
+        UrlCase{"ftp://files.example/x", 1, "http://ftp://files.example/x/", "http://ftp:/client/query.asmx",
+                "http://ftp:/api/api.asmx", "https://ftp:/api/api.asmx"},
+        UrlCase{"", 0, "http://", "http:///resource/query.asmx", "http:///api/api.asmx",
+                "https:///api/api.asmx"}));
+
+struct Timeouts
+{
+    int send, receive, connect;
+};
+
+Timeouts contextTimeouts()
+{
+    SharedSoapContext& context = SharedSoapContext::Instance();
+    std::lock_guard<std::mutex> lock(context.Lock());
+    return {context.Soap()->send_timeout, context.Soap()->recv_timeout, context.Soap()->connect_timeout};
+}
+
+TEST(GatewaySetUp, time_outs_of_zero_keep_the_runtime_values_and_lcid_keeps_16_bits)
+{
+    {
+        const CxSoapTimeouts timeouts{5, 6, 7};
+        Gateway gateway("host", &timeouts, "");
+        const Timeouts set = contextTimeouts();
+        EXPECT_EQ(5, set.send);
+        EXPECT_EQ(6, set.receive);
+        EXPECT_EQ(7, set.connect);
+    }
+    const CxSoapTimeouts connectOnly{0, 0, 20};
+    Gateway gateway("host", &connectOnly, "");
+    const Timeouts set = contextTimeouts();
+    EXPECT_EQ(0, set.send); // a new gateway starts from the runtime's values
+    EXPECT_EQ(0, set.receive);
+    EXPECT_EQ(20, set.connect);
+
+    // The locale goes out as LCID; only its low 16 bits are kept.
+    auto service = StartService("user alice\n");
+    CxCommunication sending(service->Url(), "1.0", 0x12345, 1, nullptr, nullptr);
+    sending.GetAssignmentV1("alice");
+    EXPECT_NE(std::string::npos, RequestBody(*service, "RequestRedirectL").find("<wsdovra:LCID>9029</wsdovra:LCID>"));
+}
+
+// Accepts one connection on loopback and keeps what came before the end of
+// the request's headers.
+class HeaderCatcher
+{
+public:
+    HeaderCatcher() { m_headers = std::async(std::launch::async, [this] { return Catch(); }); }
+    int Port() const { return m_listener.Port(); }
+    std::string Headers() { return m_headers.get(); }
+
+private:
+    std::string Catch()
+    {
+        const int connection = m_listener.Accept();
+        if (connection < 0)
+            return std::string();
+        std::string received;
+        char buffer[1024];
+        while (received.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            received.append(buffer, static_cast<size_t>(got));
+        }
+        close(connection);
+        return received.substr(0, received.find("\r\n\r\n"));
+    }
+
+    LoopbackSocket m_listener{true};
+    std::future<std::string> m_headers;
+};
+
+TEST(GatewaySetUp, the_proxy_form_posts_through_the_proxy_and_later_gateways_go_direct)
+{
+    HeaderCatcher proxy;
+    {
+        CxCommunication viaProxy("allocation.invalid:8080", "127.0.0.1", proxy.Port(), "1.0", 1033, 1, nullptr,
+                                 nullptr);
+        EXPECT_EQ(CxErrorDocument, viaProxy.GetAssignmentV1("alice").DocumentType);
+    }
+    const std::string headers = proxy.Headers();
+    EXPECT_EQ(0u, headers.find("POST http://allocation.invalid:8080/client/query.asmx HTTP/1.1")) << headers;
+
+    auto service = StartService("user alice\nassignment alice name=desk1 address=10.0.0.5\n");
+    Gateway direct(service->Url());
+    EXPECT_EQ(CxRedirectDocument, direct.GetAssignmentV1("alice").DocumentType);
+}
+
+// Takes one connection (over TLS: completes the handshake), reads a little of
+// the request and hangs up while the client still writes: first its end of
+// the connection (the client's socket then waits to close), then the rest,
+// with the request unread, which resets the connection.
+class HangingUpServer
+{
+public:
+    explicit HangingUpServer(bool tls)
+        : m_tls(tls)
+    {
+        m_done = std::async(std::launch::async, [this] { Serve(); });
+    }
+    ~HangingUpServer() { m_done.wait(); }
+    int Port() const { return m_listener.Port(); }
+
+private:
+    void Serve()
+    {
+        const int connection = m_listener.Accept();
+        if (connection < 0)
+            return;
+        SSL_CTX* context = nullptr;
+        SSL* ssl = nullptr;
+        if (m_tls) {
+            context = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate_chain_file(context, Certificate().ServerPem().c_str());
+            SSL_CTX_use_PrivateKey_file(context, Certificate().ServerPem().c_str(), SSL_FILETYPE_PEM);
+            ssl = SSL_new(context);
+            SSL_set_fd(ssl, connection);
+            SSL_accept(ssl);
+        }
+        char some[4096];
+        pollfd reading{connection, POLLIN, 0};
+        if (poll(&reading, 1, 30000) == 1)
+            recv(connection, some, sizeof some, 0);
+        shutdown(connection, SHUT_WR);
+        usleep(200000);
+        close(connection);
+        if (ssl)
+            SSL_free(ssl);
+        if (context)
+            SSL_CTX_free(context);
+    }
+
+    bool m_tls;
+    LoopbackSocket m_listener{true};
+    std::future<void> m_done;
+};
+
+TEST(GatewaySetUp, a_server_that_hangs_up_during_a_long_request_does_not_end_the_client)
+{
+    CxHardwareRecord large;
+    large.NetworkAddresses.assign(200000, "10.200.200.200");
+    for (const bool tls : {false, true}) {
+        HangingUpServer server(tls);
+        Gateway gateway(std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server.Port()));
+        const CxRedirectResultV3 result = gateway.GetAssignmentV3("alice", large, "Staff", 0, 3, 0);
+        EXPECT_EQ(CxErrorDocument, result.DocumentType) << tls;
+    }
+    // The signal is neither left pending nor left blocked on this thread.
+    sigset_t set;
+    sigpending(&set);
+    EXPECT_EQ(0, sigismember(&set, SIGPIPE));
+    pthread_sigmask(SIG_BLOCK, nullptr, &set);
+    EXPECT_EQ(0, sigismember(&set, SIGPIPE));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "GatewayTestSupport.h"
+
+#include "DebugLog.h"
+
+#include <arpa/inet.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace GatewayTest {
+
+namespace {
+
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+
+void recordLine(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    g_lines.emplace_back(text);
+}
+
+// Outside a recorder, the gateway's ALERT lines go nowhere: the tests leave
+// the machine's system log alone.
+void discardLine(const char*)
+{
+}
+
+const bool g_quiet = (SetSysLogSink(&discardLine), true);
+
+} // namespace
+
+LogRecorder::LogRecorder()
+{
+    Clear();
+    SetSysLogSink(&recordLine);
+    SetDebugValue(DebugToSysLog);
+}
+
+LogRecorder::~LogRecorder()
+{
+    SetDebugValue(0);
+    SetSysLogSink(&discardLine);
+}
+
+std::vector<std::string> LogRecorder::Lines() const
+{
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    return g_lines;
+}
+
+bool LogRecorder::Has(const std::string& line) const
+{
+    for (const std::string& l : Lines()) {
+        if (l == line)
+            return true;
+    }
+    return false;
+}
+
+void LogRecorder::Clear()
+{
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    g_lines.clear();
+}
+
+const TestPeer::SelfSignedCertificate& Certificate()
+{
+    static TestPeer::SelfSignedCertificate certificate;
+    return certificate;
+}
+
+std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string& script, Transport transport,
+                                                              const std::string& host)
+{
+    TestPeer::AllocationServiceOptions options;
+    options.host = host;
+    if (transport == Transport::Https)
+        options.certificateFile = Certificate().ServerPem();
+    return std::make_unique<TestPeer::TestAllocationService>(TestPeer::AllocationScript::Parse(script), options);
+}
+
+LoopbackSocket::LoopbackSocket(bool listening)
+{
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || (listening && listen(m_socket, 4) != 0))
+        throw std::runtime_error("no loopback port");
+    m_port = ntohs(address.sin_port);
+}
+
+LoopbackSocket::~LoopbackSocket()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+int LoopbackSocket::Accept() const
+{
+    pollfd waiting{m_socket, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) != 1)
+        return -1;
+    return accept(m_socket, nullptr, nullptr);
+}
+
+Gateway::Gateway(const std::string& url, const CxSoapTimeouts* timeouts, const std::string& caFile, int isClient)
+    : CxCommunication(url, "3.2.0.0", 1033, isClient, timeouts, caFile.empty() ? nullptr : caFile.c_str())
+{
+}
+
+const TestPeer::AllocationRequest* FindRequest(const std::vector<TestPeer::AllocationRequest>& requests,
+                                               const std::string& operation)
+{
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+        if (request->operation == operation)
+            return &*request;
+    }
+    return nullptr;
+}
+
+std::string RequestBody(const TestPeer::TestAllocationService& service, const std::string& operation)
+{
+    const std::vector<TestPeer::AllocationRequest> requests = service.Requests();
+    const TestPeer::AllocationRequest* request = FindRequest(requests, operation);
+    return request ? request->Body() : std::string();
+}
+
+int Count(const std::string& body, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = body.find(text); at != std::string::npos; at = body.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+} // namespace GatewayTest

@@ -1,0 +1,98 @@
+#pragma once
+
+// Helpers of the gateway tests: a recorder of the client's log lines, the
+// test allocation service on loopback (http, or https with a certificate
+// that the gateway trusts through its CA file), a port nobody listens on,
+// and a gateway whose endpoints a test can read.
+
+#include "CxCommunication.h"
+#include "SelfSignedCertificate.h"
+#include "TestAllocationService.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GatewayTest {
+
+// Records every debug line and system-log line, one entry per line, while it
+// lives (debug lines go to the system log only). Without one, the tests'
+// system-log lines are dropped.
+class LogRecorder
+{
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<std::string> Lines() const;
+    bool Has(const std::string& line) const;
+    void Clear();
+};
+
+// The certificate of the https services, made once per test program.
+const TestPeer::SelfSignedCertificate& Certificate();
+
+enum class Transport
+{
+    Http,
+    Https
+};
+
+std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string& script,
+                                                              Transport transport = Transport::Http,
+                                                              const std::string& host = "127.0.0.1");
+
+// A TCP socket bound to a free loopback port while it lives; listening, or
+// not (then connections to the port are refused).
+class LoopbackSocket
+{
+public:
+    explicit LoopbackSocket(bool listening);
+    ~LoopbackSocket();
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    int Port() const { return m_port; }
+    // The next connection, waiting at most 30 s; -1 when none came.
+    int Accept() const;
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// A loopback port that refuses connections for as long as the object lives.
+class RefusingPort : public LoopbackSocket
+{
+public:
+    RefusingPort()
+        : LoopbackSocket(false)
+    {
+    }
+};
+
+// A gateway (client endpoint, LCID 1033) whose endpoints the tests read.
+class Gateway : public CxCommunication
+{
+public:
+    // caFile: by default the test certificate; "" for none.
+    explicit Gateway(const std::string& url, const CxSoapTimeouts* timeouts = nullptr,
+                     const std::string& caFile = Certificate().CertificatePem(), int isClient = 1);
+    const std::string& ServerUrl() const { return m_ServerUrl; }
+    const std::string& Url() const { return m_Url; }
+    const std::string& ApiUrl() const { return m_Url_TarnixApi; }
+    const std::string& SecureApiUrl() const { return m_Url_SecureTarnixApi; }
+    uint16_t Lcid() const { return m_Lcid; }
+};
+
+// The last request a service received for an operation (its body; null or
+// "" when there was none).
+std::string RequestBody(const TestPeer::TestAllocationService& service, const std::string& operation);
+const TestPeer::AllocationRequest* FindRequest(const std::vector<TestPeer::AllocationRequest>& requests,
+                                               const std::string& operation);
+
+// How often text occurs in body.
+int Count(const std::string& body, const std::string& text);
+
+} // namespace GatewayTest

@@ -1,0 +1,1 @@
+tralvic_fuzz(highlight_color ${CMAKE_CURRENT_LIST_DIR}/highlight_color.cpp ui_windows)

@@ -1,0 +1,405 @@
+// The settings bound to their handlers while the director is active: the first
+// fill of the control panel, each setting (and each ".IsMutable" flag) reaching
+// its control-panel widget when any writer changes it, the group-flag and
+// coupling rules, the unit conversions, restoring the logging defaults, and no
+// binding left after deactivation.
+#include "DirectorFixture.h"
+
+#include "ControlPanelStandIn.h"
+#include "FileViewer.h"
+#include "Singleton.h"
+#include "TempDir.h"
+#include "UserProperties.h"
+#include "XvfbGuard.h"
+
+#include <QRegExp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+
+#include <sys/stat.h>
+
+namespace DirectorTest {
+namespace {
+
+using Receiver::ControlPanelStandIn;
+
+std::map<std::string, std::string> snapshot()
+{
+    std::map<std::string, std::string> all;
+    for (const auto& entry : *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance())
+        all[entry.first] = entry.second->valueText();
+    return all;
+}
+
+// An active director with one session; the panel's record starts empty.
+class SettingBinding : public DirectorFixture
+{
+protected:
+    void activate(int sessions = 1)
+    {
+        Receiver::UIDirector& director = makeDirector(sessions);
+        director.activate();
+        deliverPosted();
+        panel().clearSettingCalls();
+    }
+    ControlPanelStandIn& panel() { return *m_director->controlPanel(); }
+    // Writes the setting as any writer would and lets its notification through.
+    void write(const std::string& key, const std::string& value)
+    {
+        set(key, value);
+        deliverPosted();
+    }
+};
+
+TEST_F(SettingBinding, activation_binds_every_setting_until_deactivation)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    EXPECT_EQ(89, m_director->bindingCount());
+    write("ImageCodec.Quality", "41");
+    EXPECT_EQ("41", panel().last("setFixedImageQuality"));
+
+    m_director->deactivate();
+    EXPECT_EQ(0, m_director->bindingCount());
+    panel().clearSettingCalls();
+    for (const char* key : {"ImageCodec.Quality", "Network.Timeout.Error", "Hotkeys.IsMutable",
+                            "Clipboard.IsMutable"})
+        write(key, key == std::string("ImageCodec.Quality") ? "43" : "0");
+    EXPECT_TRUE(panel().settingCalls().isEmpty()) << panel().settingCalls().join(' ').toStdString();
+}
+
+TEST_F(SettingBinding, activation_fills_the_panel_in_its_order_and_writes_no_setting)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::UIDirector& director = makeDirector(1);
+    const std::map<std::string, std::string> before = snapshot();
+    panel().clearSettingCalls(); // what the session's activation applied
+    director.activate();
+    EXPECT_EQ(snapshot(), before);
+
+    // Where each setting first reaches the panel, in the order the panel is filled.
+    const char* order[] = {"alwaysPromptCredentials",
+                           "setGlobalImageUpdates",
+                           "setMatchReceiverResolution",
+                           "setMatchPhysicalDisplays",
+                           "setAutoShowToolbar",
+                           "enableExperienceControls",
+                           "setBrowserName",
+                           "setFixedImageQuality",
+                           "setBoost",
+                           "setExperienceMinimumImageQuailty",
+                           "setExperienceMinimumUpdateRate",
+                           "setExperienceMode",
+                           "enableAudioControls",
+                           "muteAudio",
+                           "setStereo",
+                           "setAudioFollowsFocus",
+                           "setAudioQuality",
+                           "enableMicControls",
+                           "muteMicrophone",
+                           "enableUsbControls",
+                           "setUsbIsEnabled",
+                           "enableNetworkTimeout",
+                           "setNetworkErrorTimeout",
+                           "setNetworkWarningTimeout",
+                           "setNetworkDialogTimeout",
+                           "enableHotkeysControls",
+                           "setHotkeysSendCtrlAltEndAsCtrlAltDelete",
+                           "setHotkeysSendFirstKey",
+                           "setHotkeysKeyRepeat",
+                           "setHotkeysSetupModeSequence",
+                           "enableClipboardControls",
+                           "setClipboardIsEnabled",
+                           "enableLoggingControls",
+                           "setFileLogging",
+                           "setLogFilename",
+                           "setMaxLogFileSize",
+                           "setLogLevel",
+                           "enableStatsControls",
+                           "setColorizer"};
+    const QStringList& calls = panel().settingCalls();
+    int previous = -1;
+    for (const char* operation : order) {
+        int at = -1;
+        for (int i = 0; i < calls.size() && at < 0; ++i)
+            if (calls[i].startsWith(QString::fromLatin1(operation) + '('))
+                at = i;
+        EXPECT_GT(at, previous) << operation << " in\n" << calls.join('\n').toStdString();
+        previous = at;
+    }
+    // The layout box's flag before its value: the value's own push decides last.
+    const int layoutValue = calls.indexOf(QRegExp("setMatchPhysicalDisplays\\(.*"));
+    ASSERT_GT(layoutValue, 0);
+    EXPECT_TRUE(calls[layoutValue - 1].startsWith("enableMatchPhysicalDisplays("))
+        << calls.join(' ').toStdString();
+}
+
+struct PanelCase
+{
+    const char* key;
+    const char* value;
+    const char* operation;
+    const char* shown;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os)
+{
+    *os << c.key << "=" << c.value;
+}
+
+class PanelShowsSetting : public SettingBinding, public ::testing::WithParamInterface<PanelCase>
+{
+};
+
+// The value each writer sets reaches its widget in the widget's unit.
+TEST_P(PanelShowsSetting, in_its_widget)
+{
+    REQUIRE_X_DISPLAY();
+    const PanelCase& c = GetParam();
+    activate();
+    write(c.key, c.value);
+    EXPECT_EQ(c.shown, panel().last(c.operation).toStdString())
+        << panel().settingCalls().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PanelShowsSetting,
+    ::testing::Values(
+        PanelCase{"IsAlwaysPromptCredentialsEnabled", "1", "alwaysPromptCredentials", "true"},
+        PanelCase{"IsGlobalImageUpdateEnabled", "1", "setGlobalImageUpdates", "true"},
+        PanelCase{"IsMatchReceiverResolutionEnabled", "1", "setMatchReceiverResolution", "true"},
+        PanelCase{"IsMatchReceiverPhysicalDisplaysEnabled", "1", "setMatchPhysicalDisplays",
+                  "true"},
+        PanelCase{"IsAutoMenubarEnabled", "1", "setAutoShowToolbar", "true"},
+        PanelCase{"ImageCodec.Quality", "40", "setFixedImageQuality", "40"},
+        PanelCase{"ImageCodec.IsBoostEnabled", "0", "setBoost", "false"},
+        PanelCase{"Experience.Mode", "AdjustImageQuality", "setExperienceMode",
+                  "AdjustImageQuality"},
+        PanelCase{"Experience.MinImageQuality", "33", "setExperienceMinimumImageQuailty", "33"},
+        PanelCase{"Experience.MinUpdateRate", "12", "setExperienceMinimumUpdateRate", "12"},
+        PanelCase{"Network.Timeout.Error", "2500", "setNetworkErrorTimeout", "2"},
+        PanelCase{"Network.Timeout.Warning", "45000", "setNetworkWarningTimeout", "45"},
+        PanelCase{"Network.Timeout.Dialog", "7999", "setNetworkDialogTimeout", "7"},
+        PanelCase{"Hotkeys.IsKeyRepeatEnabled", "1", "setHotkeysKeyRepeat", "true"},
+        PanelCase{"Hotkeys.IsSendFirstKeyInSequenceEnabled", "1", "setHotkeysSendFirstKey", "true"},
+        PanelCase{"Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled", "0",
+                  "setHotkeysSendCtrlAltEndAsCtrlAltDelete", "false"},
+        PanelCase{"Hotkeys.SetupModeSequence", "Ctrl Down, Space Down, Space Up",
+                  "setHotkeysSetupModeSequence", "Ctrl Down, Space Down, Space Up"},
+        PanelCase{"Clipboard.IsEnabled", "0", "setClipboardIsEnabled", "false"},
+        PanelCase{"Log.IsFileLoggerEnabled", "0", "setFileLogging", "false"},
+        PanelCase{"Log.MaxFileSize", "2048", "setMaxLogFileSize", "2048"},
+        PanelCase{"Log.Level", "DEBUG", "setLogLevel", "DEBUG"},
+        PanelCase{"Stats.IsColorizerEnabled", "1", "setColorizer", "true"},
+        PanelCase{"Browser.Name", "sh", "setBrowserName", "sh"},
+        // The microphone is never supported here: muted, whatever the setting.
+        PanelCase{"Mic.IsEnabled", "1", "muteMicrophone", "true"}));
+
+struct FlagCase
+{
+    const char* flag;
+    const char* operation;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.flag;
+}
+
+class PanelFollowsFlag : public SettingBinding, public ::testing::WithParamInterface<FlagCase>
+{
+};
+
+// Each flag, group or own, enables and disables its widgets at once.
+TEST_P(PanelFollowsFlag, at_once)
+{
+    REQUIRE_X_DISPLAY();
+    const FlagCase& c = GetParam();
+    activate();
+    const bool was = setting(c.flag).slotGetValueAsBool();
+    for (bool flag : {!was, was}) {
+        panel().clearSettingCalls();
+        write(c.flag, flag ? "1" : "0");
+        EXPECT_EQ(flag ? "true" : "false", panel().last(c.operation).toStdString())
+            << panel().settingCalls().join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PanelFollowsFlag,
+    ::testing::Values(
+        FlagCase{"IsAlwaysPromptCredentialsEnabled.IsMutable", "enableAlwaysPromptCredentials"},
+        FlagCase{"IsGlobalImageUpdateEnabled.IsMutable", "enableGlobalImageUpdates"},
+        FlagCase{"IsMatchReceiverResolutionEnabled.IsMutable", "enableMatchReceiverResolution"},
+        FlagCase{"IsAutoMenubarEnabled.IsMutable", "enableAutoShowToolbar"},
+        FlagCase{"ImageCodec.IsMutable", "enableFixedImageQuality"},
+        FlagCase{"ImageCodec.IsMutable", "enableBoost"},
+        FlagCase{"ImageCodec.Quality.IsMutable", "enableFixedImageQuality"},
+        FlagCase{"ImageCodec.IsBoostEnabled.IsMutable", "enableBoost"},
+        // No session is connected: it counts as lossy.
+        FlagCase{"Experience.IsMutable", "enableExperienceControls"},
+        FlagCase{"Experience.Mode.IsMutable", "enableExperienceModeControls"},
+        FlagCase{"Network.Timeout.IsMutable", "enableNetworkTimeout"},
+        FlagCase{"Network.Timeout.Error.IsMutable", "enableNetworkErrorTimeout"},
+        FlagCase{"Network.Timeout.Dialog.IsMutable", "enableNetworkDialogTimeout"},
+        FlagCase{"Hotkeys.IsMutable", "enableHotkeysControls"},
+        FlagCase{"Hotkeys.IsKeyRepeatEnabled.IsMutable", "enableHotkeysKeyRepeat"},
+        FlagCase{"Hotkeys.SetupModeSequence.IsMutable", "enableHotkeysSetupModeSequence"},
+        FlagCase{"Clipboard.IsMutable", "enableClipboardControls"},
+        FlagCase{"Clipboard.IsEnabled.IsMutable", "enableClipboardIsEnabled"},
+        FlagCase{"Log.IsMutable", "enableLoggingControls"},
+        FlagCase{"Log.Level.IsMutable", "enableLogLevel"},
+        FlagCase{"Log.Filename.IsMutable", "enableLogFilename"},
+        FlagCase{"Stats.IsMutable", "enableStatsControls"},
+        FlagCase{"Stats.IsColorizerEnabled.IsMutable", "enableColorizer"}));
+
+TEST_F(SettingBinding, an_item_flag_changes_nothing_while_its_group_is_locked)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    const struct
+    {
+        const char* group;
+        const char* item;
+        const char* operation;
+    } groups[] = {
+        {"Hotkeys.IsMutable", "Hotkeys.IsKeyRepeatEnabled.IsMutable", "enableHotkeysKeyRepeat"},
+        {"Log.IsMutable", "Log.MaxFileSize.IsMutable", "enableMaxLogFileSize"},
+        {"Stats.IsMutable", "Stats.IsColorizerEnabled.IsMutable", "enableColorizer"},
+        {"Clipboard.IsMutable", "Clipboard.IsEnabled.IsMutable", "enableClipboardIsEnabled"},
+        {"ImageCodec.IsMutable", "ImageCodec.Quality.IsMutable", "enableFixedImageQuality"}};
+    for (const auto& g : groups) {
+        write(g.group, "0");
+        panel().clearSettingCalls();
+        write(g.item, "0");
+        write(g.item, "1");
+        EXPECT_TRUE(panel().last(g.operation).isNull())
+            << g.item << ": " << panel().settingCalls().join(' ').toStdString();
+    }
+}
+
+TEST_F(SettingBinding, the_layout_box_is_enabled_only_while_resolution_matching_is_on)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    write("IsMatchReceiverResolutionEnabled", "1");
+    EXPECT_EQ("true", panel().last("enableMatchPhysicalDisplays"));
+    write("IsMatchReceiverResolutionEnabled", "0");
+    EXPECT_EQ("false", panel().last("enableMatchPhysicalDisplays"))
+        << "even with its own flag true";
+    write("IsMatchReceiverPhysicalDisplaysEnabled.IsMutable", "0");
+    write("IsMatchReceiverResolutionEnabled", "1");
+    EXPECT_EQ("false", panel().last("enableMatchPhysicalDisplays")) << "its own flag is false";
+    write("IsMatchReceiverPhysicalDisplaysEnabled.IsMutable", "1");
+    EXPECT_EQ("true", panel().last("enableMatchPhysicalDisplays"));
+}
+
+TEST_F(SettingBinding, a_time_out_entered_in_seconds_is_stored_in_milliseconds)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    write("Network.Timeout.Error", "31999");
+    EXPECT_EQ("31", panel().last("setNetworkErrorTimeout"));
+    m_director->getNetworkTimeoutErrorHandler()->slotUiHandler(45);
+    EXPECT_EQ(45000, setting("Network.Timeout.Error").slotGetValueAsInt());
+    deliverPosted();
+    EXPECT_EQ("45", panel().last("setNetworkErrorTimeout"));
+    m_director->getNetworkTimeoutWarningHandler()->slotUiHandler(3000000); // held within int
+    EXPECT_EQ(2147483647, setting("Network.Timeout.Warning").slotGetValueAsInt());
+}
+
+TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_follows)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    write("Log.Level", "DEBUG");
+    write("Log.MaxFileSize", "77");
+    write("Log.IsFileLoggerEnabled", "0");
+    panel().clearSettingCalls();
+    // The Logging tab's restore button, as the panel connects it, in its order.
+    m_director->getLogIsFileLoggerEnabledHandler()->slotDefaultUiHandler();
+    m_director->getLogFilenameHandler()->slotDefaultUiHandler();
+    m_director->getLogMaxFileSizeHandler()->slotDefaultUiHandler();
+    m_director->getLogLevelHandler()->slotDefaultUiHandler();
+    EXPECT_EQ("INFO", setting("Log.Level").slotGetValue());
+    EXPECT_EQ(1024, setting("Log.MaxFileSize").slotGetValueAsInt());
+    EXPECT_TRUE(setting("Log.IsFileLoggerEnabled").slotGetValueAsBool());
+    EXPECT_TRUE(panel().settingCalls().isEmpty()) << "the widgets follow the notifications";
+    deliverPosted();
+    EXPECT_EQ("INFO", panel().last("setLogLevel"));
+    EXPECT_EQ("1024", panel().last("setMaxLogFileSize"));
+    EXPECT_EQ("true", panel().last("setFileLogging"));
+}
+
+// The browsers on PATH are the test's: "mybrowser", and "firefox" (the default)
+// when the test puts it there.
+class BrowserCheck : public SettingBinding
+{
+protected:
+    void SetUp() override
+    {
+        const char* path = std::getenv("PATH");
+        m_savedPath = path ? path : "";
+        // A default browser in the fixed places would answer for the missing ones.
+        if (ZyrUtilities::HtmlViewer().getDefaultViewer().startsWith('/'))
+            GTEST_SKIP() << "a default browser is installed in a fixed place";
+        for (const char* name : {"mybrowser", "firefox"}) {
+            const std::string file = m_bin.write(name, "#!/bin/sh\n");
+            chmod(file.c_str(), 0700);
+        }
+        setenv("PATH", m_bin.path().c_str(), 1);
+        activate();
+    }
+    void TearDown() override { setenv("PATH", m_savedPath.c_str(), 1); }
+    void removeDefault() { std::remove(m_bin.file("firefox").c_str()); }
+
+    TestSupport::TempDir m_bin;
+    std::string m_savedPath;
+};
+
+TEST_F(BrowserCheck, a_browser_found_is_used_without_a_word)
+{
+    REQUIRE_X_DISPLAY();
+    TestSupport::LogCapture log(4);
+    write("Browser.Name", "mybrowser");
+    EXPECT_EQ("mybrowser", panel().last("setBrowserName"));
+    EXPECT_FALSE(log.contains("ERROR")) << log.text();
+    EXPECT_FALSE(log.contains("Error::error")) << log.text();
+    // A name not found falls back to the default browser the viewer finds.
+    write("Browser.Name", "no-such-browser");
+    EXPECT_EQ("firefox", panel().last("setBrowserName"));
+    EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
+}
+
+TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_at_all)
+{
+    REQUIRE_X_DISPLAY();
+    removeDefault();
+    TestSupport::LogCapture log(4);
+    write("Browser.Name", "no-such-browser");
+    const std::string text = log.text();
+    EXPECT_NE(std::string::npos, text.find("ERROR - BrowserNameHandler::udpateUi: invalid browser "
+                                           "filename specified: no-such-browser"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("ERROR -     using default browser: unknown")) << text;
+    EXPECT_NE(std::string::npos, text.find("ERROR -     unable to determine suitable help viewer"))
+        << text;
+    const auto invalid = text.find("Error::error 26");
+    ASSERT_NE(std::string::npos, invalid) << text;
+    EXPECT_NE(std::string::npos, text.find("Error::error 25", invalid)) << text;
+    EXPECT_EQ("unknown", panel().last("setBrowserName"));
+    EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
+
+    TestSupport::LogCapture quiet(4);
+    write("Browser.Name", "");
+    EXPECT_FALSE(quiet.contains("ERROR")) << quiet.text();
+    EXPECT_FALSE(quiet.contains("Error::error")) << quiet.text();
+}
+
+} // namespace
+} // namespace DirectorTest
