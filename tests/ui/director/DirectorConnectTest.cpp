@@ -5,6 +5,7 @@
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
+#include "ChannelWrappers.h"
 #include "ControlPanelStandIn.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace DirectorTest {
@@ -404,6 +408,73 @@ TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_its_sender_asks
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnected(); }));
     EXPECT_FALSE(holds(director, session.getId()));
 }
+
+// The GUI thread asks the sender for each channel of a new connection. A
+// sender that has stopped answering one of those requests must not hold it
+// for good: the request gives up after the link's time-out
+// (Network.Timeout.Error) and the channels after it are made meanwhile.
+struct HeldCase
+{
+    const char* name;
+    const char* held;      // the sender's operation whose answer it holds back
+    bool needsAudio;       // made only where a JACK server answers
+    const char* madeAfter; // what the sender is asked next
+};
+
+class DirectorHeldAnswer : public DirectorFixture, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(DirectorHeldAnswer, the_gui_thread_gives_up_on_a_channel_request_after_the_time_out)
+{
+    REQUIRE_X_DISPLAY();
+    if (GetParam().needsAudio && !Receiver::ChannelWrappers::isAudioSupported())
+        GTEST_SKIP() << "no JACK server answers";
+    set("Network.Timeout.Error", "3000");
+    SenderScript script;
+    script.heldOperations = {GetParam().held};
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+
+    // A receiver that would wait for good is let go on in the end, so that the
+    // test ends either way.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(25), [&] { return finished; });
+        released = true;
+        sender.updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    });
+    director.connectToSender(hostOf(sender));
+    const bool madeAfter = pumpUntil(
+        [&] { return session.isConnected() && sender.log().count(GetParam().madeAfter) > 0; },
+        std::chrono::seconds(25));
+    const bool whileHeld = !released;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    releaser.join();
+
+    EXPECT_TRUE(madeAfter) << m_log.text();
+    EXPECT_TRUE(whileHeld) << "the GUI thread waited for the held answer";
+    EXPECT_EQ(sender.log().count(std::string("Held.") + GetParam().held), 1u);
+    EXPECT_TRUE(session.isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectorHeldAnswer,
+    ::testing::Values(HeldCase{"speaker_creation", "createVirtualAudioDevice", true,
+                               "DeviceFactory.createKeybdMouseDevice"},
+                      HeldCase{"keyboard_creation", "createKeybdMouseDevice", false, "DeviceFactory.createClipboardDevice"},
+                      HeldCase{"mouse_mode", "isOnewayMouseMoveSupported", false,
+                               "DeviceFactory.createClipboardDevice"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 struct RateCase
 {
