@@ -35,6 +35,13 @@ enum class CxAssignmentState : int32_t
     RetryCredentials = 6  // authentication failed; waits for new credentials
 };
 
+// The state classes the queue works with.
+inline bool IsLiveState(CxAssignmentState state)
+{
+    return state == CxAssignmentState::Pending || state == CxAssignmentState::Connected
+           || state == CxAssignmentState::Connecting;
+}
+
 struct CxAssignment
 {
     std::string m_Name;

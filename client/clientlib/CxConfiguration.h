@@ -135,6 +135,12 @@ public:
     int KioskMode;
     int DetectDefaultUsername;
     int AuthenticateByUsernameOnly;
+    // The main window's display choices, written by the main window whenever
+    // it reads its options (not configuration keys).
+    bool m_UiFullScreen = false;
+    bool m_UiSpanning = false;
+    int m_UiWidth = 0;
+    int m_UiHeight = 0;
 
 private:
     void SetupSearchPaths();

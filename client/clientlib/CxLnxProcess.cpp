@@ -1,5 +1,6 @@
 #include "CxLnxProcess.h"
 
+#include "ChildSpawn.h"
 #include "CxProcessFactory.h"
 #include "DebugLog.h"
 
@@ -19,15 +20,6 @@ CxProcess* CxProcessFactory::CreateProcess()
 }
 
 namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> out;
-    for (std::string& t : texts)
-        out.push_back(&t[0]);
-    out.push_back(nullptr);
-    return out;
-}
 
 std::string procFile(int pid, const char* name)
 {
@@ -73,61 +65,18 @@ std::string CxLnxProcess::fullPath() const
 
 int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietStderr)
 {
-    // Everything the child needs is built before fork: between fork and exec
-    // the child only makes async-signal-safe calls.
-    std::vector<std::string> args;
-    args.push_back(fullPath());
-    args.insert(args.end(), m_arguments.begin(), m_arguments.end());
-    std::vector<std::string> env(environment);
-    std::vector<char*> argv = pointers(args);
-    std::vector<char*> envp = pointers(env);
-    const std::string program = fullPath();
-    const std::string directory = m_path;
-
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(report[0]);
-        close(report[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        const int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, 0);
-            dup2(devNull, 1);
-            if (quietStderr)
-                dup2(devNull, 2);
-            if (devNull > 2)
-                close(devNull);
-        }
-        if (!directory.empty() && chdir(directory.c_str()) != 0) {
-            // The working directory is a convenience; the program still runs.
-        }
-        execve(program.c_str(), argv.data(), envp.data());
-        const int error = errno;
-        ssize_t ignored = write(report[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
+    SpawnRequest request;
+    request.program = fullPath();
+    request.arguments.push_back(fullPath());
+    request.arguments.insert(request.arguments.end(), m_arguments.begin(), m_arguments.end());
+    request.replaceEnvironment = true;
+    request.environment = environment;
+    request.standardError = quietStderr ? SpawnRequest::DevNull : SpawnRequest::Inherit;
+    request.workingDirectory = m_path;
     int error = 0;
-    ssize_t n;
-    do {
-        n = read(report[0], &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    close(report[0]);
-    if (n > 0) {
-        // exec failed: reap the child and report the failure.
-        waitpid(pid, nullptr, 0);
-        CxDebugLog("CxLnxProcess::Start() -- cannot run %s: %s\n", program.c_str(), strerror(error));
-        return -1;
-    }
+    const pid_t pid = SpawnChild(request, error);
+    if (pid < 0 && error != 0)
+        CxDebugLog("CxLnxProcess::Start() -- cannot run %s: %s\n", request.program.c_str(), strerror(error));
     return pid;
 }
 

@@ -1,5 +1,5 @@
-// Stand-ins for the assignment queue and the application object, linked into
-// the program until the assignment management and the main window exist.
+// A stand-in for the application object, linked into the program until the
+// main window exists.
 
 #include "StandInApplication.h"
 
@@ -12,17 +12,6 @@
 
 #include <QRect>
 #include <QScreen>
-
-namespace {
-class StandInAssignmentQueue final : public IAssignmentQueue
-{
-};
-} // namespace
-
-std::unique_ptr<IAssignmentQueue> CreateAssignmentQueue()
-{
-    return std::make_unique<StandInAssignmentQueue>();
-}
 
 std::unique_ptr<IClientApplication> CreateClientApplication(int& argc, char** argv,
                                                             CxConfiguration* /*configuration*/)

@@ -1,7 +1,7 @@
 #include "UIDirector.h"
 
 #include "ConnectionFailureException.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DirectorEvents.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
@@ -140,7 +140,7 @@ void UIDirector::endAllSessions()
 
 void UIDirector::initUI()
 {
-    m_controlPanel = new ControlPanelStandIn(*this);
+    m_controlPanel = new VrxMainUI(this, nullptr, Qt::WindowFlags());
     m_statusReceivers = new QList<QObject*>();
     m_statusReceivers->append(m_controlPanel);
 }
@@ -268,6 +268,8 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
 
 IControlPanelSettings& UIDirector::panelSettings() const
 {
+    if (m_panelSettings)
+        return *m_panelSettings;
     return *m_controlPanel;
 }
 

@@ -25,12 +25,12 @@ namespace Receiver {
 
 class AudioSession;
 class ClipboardSession;
-class ControlPanelStandIn;
 class DisplayModel;
 class IControlPanelSettings;
 class IReceiverApplication;
 class MicSession;
 class UserProperties;
+class VrxMainUI;
 
 // The one UI director: creates and owns the sessions, one window per session, the
 // control panel and the global setting handlers; keeps every per-session object in
@@ -134,13 +134,19 @@ public:
 
     // Whether any session is connected.
     bool isConnected();
-    // The control panel (for tests). GUI thread.
-    ControlPanelStandIn* controlPanel() const { return m_controlPanel; }
+    // The control panel. GUI thread.
+    VrxMainUI* controlPanel() const { return m_controlPanel; }
     unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
 
     // ---- what the setting handlers reach (GUI thread; nothing is owned by the
     // caller; tables keyed and walked by ascending session number) ----
+    // The control panel's set and enable operations (the panel itself, unless a
+    // pass-through was put in front of it).
     IControlPanelSettings& panelSettings() const;
+    // Routes every set and enable call of the handlers and the director through
+    // settings, which must pass each on to the panel; null: straight to the panel
+    // again. Tests put a recorder there. GUI thread; settings outlives its use.
+    void interposePanelSettings(IControlPanelSettings* settings) { m_panelSettings = settings; }
     const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
     const std::map<int, DisplayView*>& views() const { return m_views; }
     // The channel tables hold only wrappers their session still has: a session's
@@ -291,7 +297,8 @@ private:
     static std::function<void()>& directoryReLogin();
 
     IReceiverApplication* m_application;
-    ControlPanelStandIn* m_controlPanel = nullptr;
+    VrxMainUI* m_controlPanel = nullptr;
+    IControlPanelSettings* m_panelSettings = nullptr;
     std::map<int, DisplayViewWindow*> m_windows;
     std::map<DisplayViewWindow*, int> m_windowNumbers;
     std::map<DisplayView*, DisplayViewWindow*> m_viewWindows;

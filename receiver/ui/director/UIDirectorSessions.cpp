@@ -3,7 +3,7 @@
 #include "UIDirector.h"
 
 #include "ChannelWrappers.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"

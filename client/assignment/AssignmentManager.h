@@ -1,0 +1,81 @@
+#pragma once
+
+// The assignment lookup of one connection manager. Given a user name (and for
+// queued requests a role) it starts a request worker, which asks the
+// allocation service, and handles the worker's answer on the GUI thread: a
+// role list goes to the role chooser (the first chosen role is looked up at
+// once, the others are queued as pending connect requests), an unknown
+// request version steps down (3, 2, 1), and found assignments, a choice left
+// without a role and every failure go to the owner as events.
+//
+// Threads: GUI thread only; the worker's one way back is its posted event.
+// A cancel lets the running worker finish its request and drops its answer;
+// finished workers are released by the next start and by the destructor,
+// which waits for a worker still running (no thread is ever killed).
+//
+// Ownership: made by the connection manager with itself as owner; owner,
+// parent, configuration and chooser factory are not owned and outlive it. It
+// owns its role chooser and its workers.
+
+#include "CxRedirectResult.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class AssignmentDoneEvent;
+class AssignmentManagerThread;
+class CxConfiguration;
+class FindAssignmentEvent;
+class IRoleChooser;
+class IRoleChooserFactory;
+class QWidget;
+
+class AssignmentManager final : public QObject
+{
+public:
+    AssignmentManager(QObject* owner, QWidget* parent, const QString& caption, CxConfiguration* configuration,
+                      IRoleChooserFactory& chooserFactory);
+    ~AssignmentManager() override;
+    AssignmentManager(const AssignmentManager&) = delete;
+    AssignmentManager& operator=(const AssignmentManager&) = delete;
+
+    // The initial lookup, without role, at version 3.
+    void Find(const QString& user);
+    // One queued role, at version 3; also sets the connection role.
+    void FindNextPending(const QString& user, const QString& role);
+
+    // Lets the user choose among roles; true when at least one was chosen.
+    bool SelectRole(const std::vector<CxRoleEntry>& roles);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void onFindAssignmentEvent(const FindAssignmentEvent& event);
+    void onAssignmentDoneEvent(const AssignmentDoneEvent& event);
+    void onCancelEventHandler();
+    void onRoleList(const AssignmentDoneEvent& event);
+    void onFailure(const AssignmentDoneEvent& event);
+    // Posts a kind-2 AssignmentDoneEvent with the last roles and E's records.
+    void postFailure(QObject* target, const QString& text, const QString& detail, const AssignmentDoneEvent& e);
+    void releaseFinishedWorkers();
+
+    QObject* m_Owner;
+    QWidget* m_Parent;
+    CxConfiguration* m_Configuration;
+    IRoleChooserFactory& m_ChooserFactory;
+    std::unique_ptr<IRoleChooser> m_RoleDialog;
+    int m_Version = 3;
+    bool m_Cancelled = false;
+    std::vector<CxRoleEntry> m_Roles;
+    QString m_Text;
+    QString m_Detail;
+    AssignmentManagerThread* m_Worker = nullptr; // the worker started last; one of m_Workers
+    std::vector<std::unique_ptr<AssignmentManagerThread>> m_Workers;
+    QString m_User;
+    QString m_Role;
+    QString m_Caption;
+};

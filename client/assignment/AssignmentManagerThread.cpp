@@ -1,0 +1,182 @@
+#include "AssignmentManagerThread.h"
+
+#include "AssignmentEvents.h"
+#include "ConnectionGlobals.h"
+#include "CxConfiguration.h"
+#include "CxHardware.h"
+#include "CxPasswordHelper.h"
+#include "DebugLog.h"
+#include "GatewayAccess.h"
+#include "GlobalServices.h"
+#include "StringUtils.h"
+
+#include <QCoreApplication>
+
+AssignmentManagerThread::AssignmentManagerThread(QObject* receiver, CxConfiguration* configuration,
+                                                 const QString& user, const QString& role, int version)
+    : m_Receiver(receiver), m_Request(new AssignmentRequest), m_Hardware(new CxHardware)
+{
+    m_Hardware->SetResourceGroups(configuration->AssetGroup);
+    m_Hardware->SetMonitorLayoutID(configuration->DefaultMonitorLayoutID);
+    m_Request->m_Configuration = configuration;
+    // Copies of the texts' characters: nothing is shared with the GUI thread.
+    m_Request->m_User = QString(user.constData(), user.size());
+    m_Request->m_Role = QString(role.constData(), role.size());
+    m_Request->m_Version = version;
+    m_Request->m_EnablePublicRoles = configuration->EnablePublicRoles;
+    m_Request->m_AuthenticateBeforeAllocation = configuration->AuthenticateBeforeAllocation;
+}
+
+AssignmentManagerThread::~AssignmentManagerThread()
+{
+    WipeString(m_Request->m_Auth.Password);
+}
+
+void AssignmentManagerThread::Cancel()
+{
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    m_cancelled = true;
+}
+
+bool AssignmentManagerThread::IsCancelled()
+{
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    return m_cancelled;
+}
+
+void AssignmentManagerThread::DoCreateAssignmentDocumentV1()
+{
+    CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV1( )\n");
+}
+
+void AssignmentManagerThread::DoCreateAssignmentDocumentV2()
+{
+    CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV2( )\n");
+    m_Request->m_Protocol = g_SelectedProtocol.load();
+    m_Request->m_SupportedProtocols = GetSupportedProtocolMask();
+    m_Request->m_QueryFlags = m_Request->m_EnablePublicRoles ? 1 : 0;
+}
+
+void AssignmentManagerThread::DoCreateAssignmentDocumentV3()
+{
+    CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV3( )\n");
+    m_Request->m_Protocol = g_SelectedProtocol.load();
+    m_Request->m_SupportedProtocols = GetSupportedProtocolMask();
+    m_Request->m_QueryFlags = m_Request->m_EnablePublicRoles ? 1 : 0;
+
+    const QString forcedRole = _g_GetForcedRole();
+    if (m_Request->m_Role.isEmpty() && forcedRole.isEmpty()) {
+        CxDebugLog("** AssignmentManagerThread::DoCreateAssignmentDocumentV3( ) - NO ROLE\n");
+    } else if (!forcedRole.isEmpty()) {
+        CxDebugLog("** AssignmentManagerThread::DoCreateAssignmentDocumentV3( ) - FORCED ROLE (%s)\n",
+                   forcedRole.toUtf8().constData());
+        m_Request->m_Role = forcedRole;
+    } else {
+        CxDebugLog("** AssignmentManagerThread::DoCreateAssignmentDocumentV3( ) - SELECTED ROLE (%s)\n",
+                   m_Request->m_Role.toUtf8().constData());
+    }
+    if (m_Request->m_AuthenticateBeforeAllocation) {
+        m_Request->m_Auth.Password =
+            CxPasswordHelper::GetInstance()->GetPasswordForUser(m_Request->m_User.toUtf8().toStdString());
+        m_Request->m_Auth.Token.clear();
+        m_Request->m_Auth.Mode = 0;
+    }
+}
+
+void AssignmentManagerThread::sendRequest()
+{
+    AssignmentRequest& r = *m_Request;
+    // User names go out as UTF-8, the form the password store and the main
+    // window use, so that names beyond ASCII reach the service intact.
+    const std::string uid = r.m_User.toUtf8().toStdString();
+    switch (r.m_Version) {
+    case 1:
+        DoCreateAssignmentDocumentV1();
+        m_Result = GatewayAccess::Run([&](CxCommunication& gateway) {
+            return r.m_Role.isEmpty() ? gateway.GetAssignmentV1(uid)
+                                      : gateway.GetAssignmentV1(uid, r.m_Role.toUtf8().toStdString());
+        });
+        break;
+    case 2:
+        DoCreateAssignmentDocumentV2();
+        m_Result2 = GatewayAccess::Run([&](CxCommunication& gateway) {
+            return r.m_Role.isEmpty()
+                       ? gateway.GetAssignmentV2(uid, r.m_Protocol, r.m_SupportedProtocols, r.m_QueryFlags)
+                       : gateway.GetAssignmentV2(uid, r.m_Role.toUtf8().toStdString(), r.m_Protocol,
+                                                 r.m_SupportedProtocols, r.m_QueryFlags);
+        });
+        break;
+    case 3: {
+        DoCreateAssignmentDocumentV3();
+        const CxHardwareRecord hardware = m_Hardware->GetRecord();
+        m_Result3 = GatewayAccess::Run([&](CxCommunication& gateway) {
+            return r.m_Role.isEmpty()
+                       ? gateway.GetAssignmentV3(uid, r.m_Auth, hardware, r.m_Protocol, r.m_SupportedProtocols,
+                                                 r.m_QueryFlags)
+                       : gateway.GetAssignmentV3(uid, hardware, r.m_Role.toUtf8().toStdString(), r.m_Protocol,
+                                                 r.m_SupportedProtocols, r.m_QueryFlags);
+        });
+        WipeString(r.m_Auth.Password);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AssignmentManagerThread::run()
+{
+    try {
+        sendRequest();
+    } catch (const std::exception& e) {
+        WipeString(m_Request->m_Auth.Password);
+        CxDebugLog("AssignmentManagerThread::run( ) -- request failed: %s\n", e.what());
+        m_Result.DocumentType = m_Result2.DocumentType = m_Result3.DocumentType = CxErrorDocument;
+        m_Result.Error = m_Result2.Error = m_Result3.Error = CxErrorTag::Unknown;
+    }
+    PostAssignmentDone();
+}
+
+void AssignmentManagerThread::PostAssignmentDone()
+{
+    // A version outside 1 to 3 sent nothing; it is answered as a failure.
+    int kind = CxErrorDocument;
+    std::vector<CxRoleEntry> roles;
+    std::string text;
+    std::string detail;
+    const auto take = [&](const auto& result) {
+        kind = result.DocumentType;
+        roles = result.Roles;
+        text = result.Error;
+        detail = result.Fault;
+    };
+    switch (m_Request->m_Version) {
+    case 1:
+        take(m_Result);
+        break;
+    case 2:
+        take(m_Result2);
+        break;
+    case 3:
+        take(m_Result3);
+        break;
+    default:
+        break;
+    }
+    if (!text.empty() && roles.empty()) {
+        CxRoleEntry requested;
+        requested.Name = m_Request->m_Role.toUtf8().toStdString();
+        roles.push_back(requested);
+    }
+
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    if (m_cancelled) {
+        CxDebugLog("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n");
+        return;
+    }
+    _g_HideStatusMessage();
+    QCoreApplication::postEvent(m_Receiver,
+                                new AssignmentDoneEvent(kind, roles, QString::fromUtf8(text.c_str()),
+                                                        QString::fromUtf8(detail.c_str()), m_Result, m_Result2,
+                                                        m_Result3));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The worker of one assignment lookup step: prepares the request of its
+// version (1, 2 or 3), sends it through the allocation-service gateway, waits
+// for the answer and posts it as an AssignmentDoneEvent to its receiver (the
+// AssignmentManager that made it). One request per worker; never reused.
+//
+// Threads: made, started, cancelled and deleted on the GUI thread (the
+// constructor gathers the machine description there); run() and everything
+// it calls on the worker thread. The user, role and configuration values are
+// the worker's own copies from construction; the forced role, the selected
+// protocol and the password store are read when the request is prepared.
+// Delete it only after the thread has ended (isFinished, or wait()).
+
+#include "CxAuthenticationRecord.h"
+#include "CxRedirectResult.h"
+
+#include <QString>
+#include <QThread>
+
+#include <memory>
+#include <mutex>
+
+class CxConfiguration;
+class CxHardware;
+class QObject;
+
+// The parameters of one assignment request.
+struct AssignmentRequest
+{
+    CxConfiguration* m_Configuration = nullptr; // not owned
+    int m_Protocol = 0;           // 0 Automatic, 1 RDP, 3 the remote-display protocol (versions 2, 3)
+    int m_SupportedProtocols = 0; // bit 0 RDP, bit 1 the remote-display protocol (versions 2, 3)
+    QString m_User;
+    QString m_Role;               // empty: none; version 3 takes the forced role in its place
+    int m_Version = 0;            // 1, 2 or 3
+    int m_QueryFlags = 0;         // 1 when public roles are enabled (versions 2, 3)
+    CxAuthenticationRecord m_Auth; // version 3 without role; wiped after the call
+    // Configuration values copied on the GUI thread at construction.
+    bool m_EnablePublicRoles = false;
+    bool m_AuthenticateBeforeAllocation = false;
+};
+
+class AssignmentManagerThread final : public QThread
+{
+public:
+    AssignmentManagerThread(QObject* receiver, CxConfiguration* configuration, const QString& user,
+                            const QString& role, int version);
+    ~AssignmentManagerThread() override;
+    AssignmentManagerThread(const AssignmentManagerThread&) = delete;
+    AssignmentManagerThread& operator=(const AssignmentManagerThread&) = delete;
+
+    // Asks the worker to deliver no answer. A request already sent is not
+    // interrupted: the worker waits for it and drops its answer. An answer
+    // posted before the cancel stays posted. Any thread.
+    void Cancel();
+    bool IsCancelled();
+
+    static int GetSupportedProtocolMask() { return 3; }
+
+protected:
+    void run() override;
+
+private:
+    void DoCreateAssignmentDocumentV1();
+    void DoCreateAssignmentDocumentV2();
+    void DoCreateAssignmentDocumentV3();
+    void sendRequest();
+    void PostAssignmentDone();
+
+    QObject* m_Receiver; // not owned
+    std::unique_ptr<AssignmentRequest> m_Request;
+    std::unique_ptr<CxHardware> m_Hardware;
+    CxRedirectResult m_Result;
+    CxRedirectResultV2 m_Result2;
+    CxRedirectResultV3 m_Result3;
+
+    std::mutex m_cancelMutex; // orders Cancel against the posting of the answer
+    bool m_cancelled = false;
+};

@@ -1,0 +1,167 @@
+#include "ConnectionThread.h"
+
+#include "CxAssignmentQueue.h"
+#include "CxConfiguration.h"
+#include "DebugLog.h"
+#include "IRemoteClientLaunchers.h"
+#include "StringUtils.h"
+
+#include <cstdlib>
+
+ConnectionThread::ConnectionThread(CxConfiguration* configuration, IRemoteClientLaunchers& launchers)
+    : m_Configuration(configuration), m_Launchers(launchers)
+{
+}
+
+ConnectionThread::~ConnectionThread()
+{
+    Stop();
+    wait();
+    WipeString(m_order.scrambledInsecurePassword);
+}
+
+void ConnectionThread::Activate(const CxSessionSettings& policy)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_order.policy = policy;
+    m_order.user = m_Configuration->DefaultUsername;
+    m_order.domain = m_Configuration->DefaultDomain;
+    WipeString(m_order.scrambledInsecurePassword);
+    m_order.scrambledInsecurePassword = ScramblePassword(m_Configuration->DefaultInsecurePassword);
+    m_order.useDomainInLogon = m_Configuration->AuthenticateByUsernameOnly == 0;
+    m_activated = true;
+    m_wake.notify_all();
+}
+
+void ConnectionThread::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopRequested = true;
+    m_wake.notify_all();
+}
+
+bool ConnectionThread::IsRunning()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_IsRunning;
+}
+
+bool ConnectionThread::IsActive()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_activated || m_busy;
+}
+
+void ConnectionThread::Print()
+{
+    if (!getenv("MORVIK_ENV_ALLOW_DEBUGGING"))
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool active = m_activated || m_busy;
+    const bool running = m_IsRunning;
+    const int sessionId = m_servedSessionId;
+    lock.unlock();
+    CxDebugLog("ConnectionThread:Print( )\n");
+    CxDebugLog("THREAD FOR ASSIGNMENT %d\n", sessionId);
+    CxDebugLog("           m_IsActive  = %s\n", active ? "True" : "False");
+    CxDebugLog("           m_IsRunning = %s\n", running ? "True" : "False");
+}
+
+bool ConnectionThread::waitForOrder(Order& order)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_activated || m_stopRequested; });
+    if (m_stopRequested)
+        return false;
+    m_activated = false;
+    m_busy = true;
+    order = m_order;
+    return true;
+}
+
+void ConnectionThread::finishServing()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busy = false;
+}
+
+void ConnectionThread::run()
+{
+    Order order;
+    try {
+        while (waitForOrder(order)) {
+            const bool connected = serve(order);
+            finishServing();
+            if (connected) {
+                const char* target = m_Assignment.m_Hostname.c_str();
+                _g_SysLog("INFO: Connection target [%s] Ended", target);
+                CxDebugLog("ConnectionThread::run(): Connection Ended [%s]\n", target);
+            }
+        }
+    } catch (...) {
+        _g_SysLog("INFO: Connection target [%s] Error (Unknown Exception Caught in ConnectionThread)",
+                  m_Assignment.m_Hostname.c_str());
+    }
+    WipeString(order.scrambledInsecurePassword);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_IsRunning = false;
+    m_activated = false;
+    m_busy = false;
+}
+
+bool ConnectionThread::serve(const Order& order)
+{
+    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
+    m_Assignment = queue ? queue->TakeNextPendingAssignment() : CxAssignment();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_servedSessionId = m_Assignment.m_SessionId;
+    }
+    if (m_Assignment.m_SessionId == -1) {
+        // Another thread took it; this one goes back to waiting.
+        CxDebugLog("ConnectionThread::run(): Assignment Already Taken\n");
+        return false;
+    }
+    m_RemoteClient = m_Launchers.Create(m_Assignment.m_Protocol, order.policy, order.user, order.domain);
+    const std::string& target = m_Assignment.m_Hostname;
+    CxDebugLog("ConnectionThread::run(): Got Assignment %s (Protocol=%d)\n", target.c_str(), m_Assignment.m_Protocol);
+    if (target.empty() || m_Assignment.m_Address.empty()
+        || m_Assignment.m_State == CxAssignmentState::Unavailable) {
+        queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
+        return false;
+    }
+    connectByProtocol(order);
+    return true;
+}
+
+void ConnectionThread::connectByProtocol(const Order& order)
+{
+    const std::string& target = m_Assignment.m_Hostname;
+    std::string errorText;
+    int errorCode = 0;
+    switch (m_Assignment.m_Protocol) {
+    case 1:
+    case 2:
+        CxDebugLog("ConnectionThread::run(): Connecting %s through RDP\n", target.c_str());
+        _g_SysLog("INFO: Connection target [%s]", target.c_str());
+        _g_SysLog("INFO: Connection protocol [RDP]");
+        m_RemoteClient->ConnectRdp(m_Assignment, errorText);
+        break;
+    case 0:
+    case 3:
+        CxDebugLog("ConnectionThread::run(): Connecting %s through Lumo\n", target.c_str());
+        _g_SysLog("INFO: Connection target [%s]", target.c_str());
+        _g_SysLog("INFO: Connection protocol [Lumo]");
+        m_RemoteClient->ConnectLumo(m_Assignment, errorText, errorCode, order.scrambledInsecurePassword,
+                                    order.useDomainInLogon);
+        break;
+    case 100:
+    case 101:
+        CxDebugLog("ConnectionThread::run(): Connection protocol [INVALID]\n");
+        _g_SysLog("INFO: Connection target [%s]", target.c_str());
+        _g_SysLog("INFO: Connection protocol [INVALID]");
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// A long-lived worker that serves assignments of the process's assignment
+// queue one at a time: when activated it takes the first pending assignment,
+// makes the launcher for its protocol, runs the session through it until the
+// session is over, logs the outcome and goes back to waiting. An idle thread
+// sleeps until it is activated (or stopped); it never polls.
+//
+// States: idle (running, not active) -> activated -> busy -> idle; a thread
+// that finds nothing to take goes back to idle at once. An exception out of a
+// session ends the thread (not running); an ended thread is never restarted.
+//
+// Threads: constructor, Activate, Stop, Print and the destructor on the GUI
+// thread; run() on the connection thread. The flags are read under the
+// thread's own mutex. The connection thread holds no lock across a session.
+//
+// Ownership: the connection manager makes it; each activation hands the
+// thread its own copy of the policy in force and of the log-on values, so a
+// running session depends on nothing the manager owns. The thread owns the
+// launcher of its latest session. Delete only when not busy: the destructor
+// stops the thread and waits for it to end.
+
+#include "CxAssignment.h"
+#include "CxSessionSettings.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CxConfiguration;
+class IRemoteClient;
+class IRemoteClientLaunchers;
+
+class ConnectionThread final : public QThread
+{
+public:
+    ConnectionThread(CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
+    ~ConnectionThread() override;
+    ConnectionThread(const ConnectionThread&) = delete;
+    ConnectionThread& operator=(const ConnectionThread&) = delete;
+
+    // Asks the thread to take the next pending assignment and run it with
+    // this merged policy and the configuration's current log-on values.
+    void Activate(const CxSessionSettings& policy);
+    // Ends the loop: at once when idle, after the session when busy.
+    void Stop();
+
+    // True from construction until run() ends.
+    bool IsRunning();
+    // True from Activate until the thread is done with what it took.
+    bool IsActive();
+    // Four debug lines, only when MORVIK_ENV_ALLOW_DEBUGGING is set.
+    void Print();
+
+protected:
+    void run() override;
+
+private:
+    // What one activation hands the thread.
+    struct Order
+    {
+        CxSessionSettings policy;
+        std::string user;
+        std::string domain;
+        std::string scrambledInsecurePassword;
+        bool useDomainInLogon = true;
+    };
+
+    // Waits for an activation; false when the thread is to end instead.
+    bool waitForOrder(Order& order);
+    // Takes and runs one assignment; false when nothing was connected (none
+    // to take, or an unreachable resource).
+    bool serve(const Order& order);
+    void finishServing();
+    void connectByProtocol(const Order& order);
+
+    std::unique_ptr<IRemoteClient> m_RemoteClient;
+    CxAssignment m_Assignment; // written only by the connection thread
+    CxConfiguration* m_Configuration;
+    IRemoteClientLaunchers& m_Launchers;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_IsRunning = true;
+    bool m_activated = false; // asked, not yet taken
+    bool m_busy = false;      // taken, not yet done
+    bool m_stopRequested = false;
+    Order m_order; // the latest activation's, under m_mutex
+    int m_servedSessionId = -1; // m_Assignment's, for Print
+};

@@ -1,0 +1,35 @@
+#include "CxSessionIdSingleton.h"
+
+#include "CxMutexLock.h"
+
+namespace {
+
+int g_nextSessionId = 0;
+int g_nextReceiverSessionNumber = 0;
+// Made before main runs; never released, so that it outlives every caller.
+CxMutex* const g_counterMutex = new CxMutex("");
+
+int takeNext(int& counter)
+{
+    CxMutexLock lock(*g_counterMutex);
+    return counter++;
+}
+
+} // namespace
+
+int CxSessionIdSingleton::GetNextSessionId()
+{
+    return takeNext(g_nextSessionId);
+}
+
+int CxSessionIdSingleton::GetNextReceiverSessionNumber()
+{
+    return takeNext(g_nextReceiverSessionNumber);
+}
+
+void CxSessionIdSingleton::Reset()
+{
+    CxMutexLock lock(*g_counterMutex);
+    g_nextSessionId = 0;
+    g_nextReceiverSessionNumber = 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Numbers the connections: the session id that identifies an assignment in the
+// assignment queue, and the receiver session number under which its session
+// runs in the receiver. All static; no instance is ever used.
+//
+// Threads: any; every operation holds the class's own mutex, which exists
+// from static initialisation on and is never released.
+class CxSessionIdSingleton final
+{
+public:
+    CxSessionIdSingleton() = delete;
+
+    // The next session id, then counts on; 0 first after start or Reset.
+    static int GetNextSessionId();
+    // The next receiver session number, counted apart from the session ids.
+    static int GetNextReceiverSessionNumber();
+    // Both counters back to 0 (the connection manager, when every assignment
+    // of a connection has ended).
+    static void Reset();
+};

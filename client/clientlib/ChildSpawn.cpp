@@ -1,0 +1,170 @@
+#include "ChildSpawn.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(&text[0]);
+    result.push_back(nullptr);
+    return result;
+}
+
+// In the child: gives it the descriptor as target (or /dev/null).
+bool placeStream(int source, int target)
+{
+    if (source == SpawnRequest::Inherit)
+        return true;
+    int fd = source;
+    if (source == SpawnRequest::DevNull) {
+        fd = open("/dev/null", target == 0 ? O_RDONLY : O_WRONLY);
+        if (fd < 0)
+            return false;
+    }
+    if (fd == target)
+        return fcntl(fd, F_SETFD, 0) == 0;
+    return dup2(fd, target) == target;
+}
+
+void closeBoth(int ends[2])
+{
+    close(ends[0]);
+    close(ends[1]);
+}
+
+} // namespace
+
+pid_t SpawnChild(const SpawnRequest& request, int& error)
+{
+    error = 0;
+    std::vector<std::string> arguments = request.arguments;
+    std::vector<std::string> environment = request.environment;
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+    char* const* childEnvironment = request.replaceEnvironment ? envp.data() : environ;
+
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = errno;
+        closeBoth(status);
+        return -1;
+    }
+    if (pid == 0) {
+        close(status[0]);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (!request.workingDirectory.empty() && chdir(request.workingDirectory.c_str()) != 0) {
+            // The working directory is a convenience; the program still runs.
+        }
+        int failure = 0;
+        if (!placeStream(request.standardInput, 0) || !placeStream(request.standardOutput, 1) ||
+            !placeStream(request.standardError, 2))
+            failure = errno;
+        else {
+            execve(request.program.c_str(), argv.data(), childEnvironment);
+            failure = errno;
+        }
+        ssize_t ignored = write(status[1], &failure, sizeof failure);
+        (void)ignored;
+        _exit(127);
+    }
+    close(status[1]);
+    int failure = 0;
+    ssize_t got;
+    do
+        got = read(status[0], &failure, sizeof failure);
+    while (got < 0 && errno == EINTR);
+    close(status[0]);
+    if (got > 0) {
+        error = failure;
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
+ProgramLine FindProgramLine(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& needle, int limitMs)
+{
+    ProgramLine result;
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return result;
+    SpawnRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.standardOutput = output[1];
+    request.standardError = output[1];
+    int error = 0;
+    const pid_t pid = SpawnChild(request, error);
+    close(output[1]);
+    if (pid < 0) {
+        close(output[0]);
+        return result;
+    }
+    result.started = true;
+
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    bool killed = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        pollfd wait = {output[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (text.size() < 64 * 1024)
+            text.append(buffer, static_cast<size_t>(got));
+    }
+    close(output[0]);
+    if (!killed)
+        kill(pid, SIGKILL); // the output closed, the program may still run
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+
+    size_t start = 0;
+    while (start < text.size() && !result.found) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos)
+            stop = text.size();
+        const std::string line = text.substr(start, stop - start);
+        if (line.find(needle) != std::string::npos) {
+            result.found = true;
+            result.line = line.substr(0, 1023);
+        }
+        start = stop + 1;
+    }
+    return result;
+}

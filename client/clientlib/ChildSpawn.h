@@ -1,0 +1,45 @@
+#pragma once
+
+// Starting an outside program from this multi-threaded process: the argument
+// vector and the environment are built before the fork, the child only moves
+// descriptors, clears its signal mask, changes directory and executes (never
+// through a shell), and an exec that fails is reported to the parent over a
+// close-on-exec pipe instead of looking like a program that ran. Any thread.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct SpawnRequest
+{
+    static constexpr int DevNull = -1; // the stream reads or writes /dev/null
+    static constexpr int Inherit = -2; // the stream stays the parent's
+
+    std::string program;                 // path executed
+    std::vector<std::string> arguments;  // the whole vector, element 0 included
+    bool replaceEnvironment = false;     // true: exactly `environment`; false: the parent's
+    std::vector<std::string> environment; // "NAME=value"
+    int standardInput = DevNull;         // or a descriptor the child gets as 0
+    int standardOutput = DevNull;        // ... as 1
+    int standardError = DevNull;         // ... as 2
+    std::string workingDirectory;        // empty: the parent's; a failed change is ignored
+};
+
+// The child's pid, or -1 when the fork failed or the program could not be
+// executed (the child is then already reaped; error holds the errno).
+pid_t SpawnChild(const SpawnRequest& request, int& error);
+
+// What a short-lived program printed: the first line (standard output and
+// standard error together, cut to 1023 characters) that contains needle.
+struct ProgramLine
+{
+    bool started = false; // false: could not be executed
+    bool found = false;
+    std::string line;     // without its line end
+};
+
+// Runs the program with standard input from /dev/null and reads what it
+// prints (at most 64 KiB) until it ends; a program still running after
+// limitMs is killed. The child is always reaped.
+ProgramLine FindProgramLine(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& needle, int limitMs = 10000);

@@ -1,0 +1,122 @@
+#include "CxLumoClient.h"
+
+#include "CxAssignmentQueue.h"
+#include "DebugLog.h"
+#include "GlobalServices.h"
+#include "IceExceptionName.h"
+#include "LaunchPaths.h"
+#include "LaunchQueue.h"
+#include "LumoClientlibMutexSingleton.h"
+#include "SessionSettingsMerge.h"
+#include "StaticLock.h"
+#include "StringUtils.h"
+
+#include <IceUtil/Exception.h>
+
+#include <unistd.h>
+
+CxLumoClient::CxLumoClient()
+{
+    m_Protocol = 3;
+    m_ReceiverDirectory = FindReceiverDirectory();
+}
+
+CxLumoClient::CxLumoClient(const CxSessionSettings& settings, std::string user, std::string domain)
+    : m_User(std::move(user))
+    , m_Domain(std::move(domain))
+{
+    m_Protocol = 3;
+    MergeSessionSettings(&settings, nullptr, &m_SessionSettings);
+    m_ReceiverDirectory = FindReceiverDirectory();
+    _g_ShowWaitStatus(true);
+}
+
+CxLumoClient::~CxLumoClient()
+{
+    ClearCredentials();
+    m_Application.reset();
+}
+
+void CxLumoClient::ClearCredentials()
+{
+    WipeString(m_User);
+    WipeString(m_Domain);
+}
+
+bool CxLumoClient::LocateLumoClient(std::string& path)
+{
+    const std::string candidate = m_ReceiverDirectory + "/" + m_ScriptName;
+    if (access(candidate.c_str(), F_OK) != 0 || access(candidate.c_str(), X_OK) != 0)
+        return false;
+    path = candidate;
+    return true;
+}
+
+bool CxLumoClient::IsAvailable()
+{
+    std::string path;
+    return LocateLumoClient(path) && !path.empty();
+}
+
+bool CxLumoClient::MaySupplyCredentials(const std::vector<std::string>& dynamicPolicy)
+{
+    for (const std::string& entry : dynamicPolicy) {
+        std::string key, value;
+        SplitPolicyEntry(entry, key, value);
+        if (key.find("Tralvic.IsAlwaysPromptCredentialsEnabled") != std::string::npos)
+            return StringToInt(value) != 1;
+    }
+    return true;
+}
+
+void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainInLogon)
+{
+    StaticLock<LumoClientlibMutexSingleton> lock;
+    if (assignment.m_State == CxAssignmentState::Unavailable) {
+        m_SessionEvents = nullptr;
+        _g_ShowConnectionStatusDialog();
+    } else {
+        m_SessionEvents = new CxLumoReceiverSessionEvents(m_User, m_Domain, m_SessionSettings.FullScreen == 1,
+                                                          m_SessionSettings.Width, m_SessionSettings.Height,
+                                                          assignment, assignment.m_Hostname, useDomainInLogon);
+    }
+    m_AppEvents = new CxLumoReceiverAppEvents();
+    const int flags = MaySupplyCredentials(assignment.m_DynamicPolicy) ? 3 : 1;
+    m_Application = std::make_unique<CxLumoClientApplication>(m_AppEvents.get(), m_SessionEvents.get(), flags);
+    if (LaunchQueue().IsCommonPolicyAssignment(assignment.m_SessionId)) {
+        CxDebugLog("Applying properties from session #%d\n", assignment.m_SessionId);
+        m_Application->ConfigureReceiver(&m_SessionSettings);
+    }
+    m_Application->OnConfigureReceiverWithDynamicPolicy(assignment.m_DynamicPolicy, assignment.m_ReceiverOptionLines,
+                                                        assignment.m_SessionId, assignment.m_LumoSessionId);
+}
+
+bool CxLumoClient::Connect(const CxAssignment& assignment, std::string& errorText, int& errorCode,
+                           const std::string&, bool useDomainInLogon)
+{
+    errorText.clear();
+    try {
+        setUpSession(assignment, useDomainInLogon);
+        m_Application->connectTo(assignment);
+    } catch (const IceUtil::Exception& e) {
+        errorText = "ICE Exception Caught: " + IceExceptionName(e);
+        errorCode = 22;
+        if (m_Application)
+            m_Application->FinishConnection();
+        return false;
+    } catch (...) {
+        errorText = "Unknown Exception Caught";
+        errorCode = 22;
+        if (m_Application)
+            m_Application->FinishConnection();
+        return false;
+    }
+    if (_g_HasConnectError()) {
+        _g_ShowMessageBox(_g_GetConnectError());
+        _g_ClearConnectError();
+    }
+    m_Application->FinishConnection();
+    errorText.clear();
+    errorCode = 0;
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The launcher of every assignment of the remote-display protocol (or
+// "Automatic"): it tells whether the receiver is installed (its start script
+// under one of the install bases), and runs one receiver session to its end:
+// it makes the session's two event sinks and the automation client (which
+// starts or joins the receiver), writes the session's receiver settings, and
+// hands the session to connectTo, which connects, supervises and leaves it.
+//
+// Threads: Connect runs on the assignment's connection thread; several
+// launchers may be in Connect at once, their set-up and settings serialised
+// by the client-library lock. Probes run on the GUI thread.
+
+#include "CxAssignment.h"
+#include "CxLumoClientApplication.h"
+#include "CxLumoReceiverAppEvents.h"
+#include "CxLumoReceiverSessionEvents.h"
+#include "CxRemoteClient.h"
+#include "CxSessionSettings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CxLumoClient final : public CxRemoteClient
+{
+public:
+    // A probe: finds the receiver directory only.
+    CxLumoClient();
+    CxLumoClient(const CxSessionSettings& settings, std::string user, std::string domain);
+    ~CxLumoClient() override;
+
+    // The start script exists under the receiver directory and may be run.
+    bool IsAvailable() override;
+    bool LocateLumoClient(std::string& path);
+    // False only when the dynamic policy makes the receiver ask for
+    // credentials itself every time (Tralvic.IsAlwaysPromptCredentialsEnabled=1).
+    bool MaySupplyCredentials(const std::vector<std::string>& dynamicPolicy);
+
+    // Runs one receiver session to its end: true once connectTo has returned
+    // (the session's outcome is the assignment's state); false with
+    // errorCode 22 when the session ended in an exception. scrambledPassword
+    // is not used.
+    bool Connect(const CxAssignment& assignment, std::string& errorText, int& errorCode,
+                 const std::string& scrambledPassword, bool useDomainInLogon);
+
+    void ClearCredentials();
+    const std::string& ReceiverDirectory() const { return m_ReceiverDirectory; }
+    CxLumoClientApplication* Application() const { return m_Application.get(); }
+
+private:
+    // Steps of Connect under the client-library lock.
+    void setUpSession(const CxAssignment& assignment, bool useDomainInLogon);
+
+    std::string m_User;
+    std::string m_Domain;
+    std::string m_ReceiverDirectory;
+    std::string m_ScriptName = "tralvic.sh";
+    CxSessionSettings m_SessionSettings;
+    CxLumoReceiverAppEventsPtr m_AppEvents;
+    CxLumoReceiverSessionEventsPtr m_SessionEvents;
+    std::unique_ptr<CxLumoClientApplication> m_Application;
+};

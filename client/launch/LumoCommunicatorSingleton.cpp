@@ -1,0 +1,79 @@
+#include "LumoCommunicatorSingleton.h"
+
+#include "IceTralvicEndpoint.h"
+
+#include <Ice/Initialize.h>
+#include <IceUtil/Exception.h>
+
+#include <mutex>
+
+namespace {
+
+std::mutex& holderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Ice::CommunicatorPtr m_Communicator;
+IceTralvicEndpoint* m_Endpoint = nullptr;
+
+} // namespace
+
+Ice::CommunicatorPtr LumoCommunicatorSingleton::GetInstance()
+{
+    std::lock_guard<std::mutex> lock(holderMutex());
+    if (m_Communicator)
+        return m_Communicator;
+    Ice::InitializationData data;
+    data.properties = Ice::createProperties();
+    data.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
+    // A credential prompt of one session waits for the user on a dispatch
+    // thread; the events of the other sessions must still get through.
+    data.properties->setProperty("Ice.ThreadPool.Server.SizeMax", "4");
+    if (m_Endpoint && m_Endpoint->IsSsl()) {
+        data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+        data.properties->setProperty("IceSSL.DefaultDir", m_Endpoint->m_InstallDirectory + "/certs");
+        data.properties->setProperty("IceSSL.VerifyPeer", "0");
+        // Anonymous Diffie-Hellman needs OpenSSL's lowest security level and
+        // TLS 1.2 (TLS 1.3 has no anonymous suites).
+        data.properties->setProperty("IceSSL.Ciphers", "ADH:@SECLEVEL=0");
+        data.properties->setProperty("IceSSL.Protocols", "tls1_2");
+    }
+    m_Communicator = Ice::initialize(data);
+    return m_Communicator;
+}
+
+void LumoCommunicatorSingleton::Destroy()
+{
+    Ice::CommunicatorPtr communicator;
+    {
+        std::lock_guard<std::mutex> lock(holderMutex());
+        if (!m_Communicator)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        communicator = m_Communicator;
+        m_Communicator = Ice::CommunicatorPtr();
+        m_Endpoint = nullptr;
+    }
+    communicator->shutdown();
+    communicator->waitForShutdown();
+    communicator->destroy();
+}
+
+bool LumoCommunicatorSingleton::HasInstance()
+{
+    std::lock_guard<std::mutex> lock(holderMutex());
+    return m_Communicator != 0;
+}
+
+void LumoCommunicatorSingleton::SetEndpoint(IceTralvicEndpoint* endpoint)
+{
+    std::lock_guard<std::mutex> lock(holderMutex());
+    m_Endpoint = endpoint;
+}
+
+IceTralvicEndpoint* LumoCommunicatorSingleton::GetEndpoint()
+{
+    std::lock_guard<std::mutex> lock(holderMutex());
+    return m_Endpoint;
+}

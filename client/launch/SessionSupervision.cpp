@@ -1,0 +1,236 @@
+// connectTo of LumoClientApplication: the session's window properties, the
+// connect request with its busy retries, and the once-a-second supervision
+// that follows the session's state in the assignment queue and serves the
+// requests other parts of the client leave there.
+
+#include "LumoClientApplication.h"
+
+#include "CxAssignmentQueue.h"
+#include "CxMutex.h"
+#include "CxPasswordHelper.h"
+#include "DebugLog.h"
+#include "GlobalServices.h"
+#include "LaunchQueue.h"
+#include "LumoProcessSingleton.h"
+#include "StringUtils.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const int SenderPort = 42966;
+const int BusyAttempts = 6;
+
+void waitOneSecond()
+{
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+} // namespace
+
+// The client's connection lock (owned by the password store), held while a
+// session starts so that sessions start one after another. Released at most
+// once, and always by the time connectTo returns.
+class LumoClientApplication::ConnectionLock
+{
+public:
+    ConnectionLock() : m_mutex(CxPasswordHelper::GetInstance()->m_Mutex)
+    {
+        m_mutex->Lock();
+        m_held = true;
+    }
+    ~ConnectionLock() { release(); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_held) {
+            m_held = false;
+            m_mutex->Unlock();
+        }
+    }
+
+private:
+    CxMutex* m_mutex;
+    bool m_held = false;
+};
+
+std::string LumoClientApplication::sessionKey(int lumoSessionId, const char* rest)
+{
+    return "Tralvic.Session." + std::to_string(lumoSessionId) + "." + rest;
+}
+
+void LumoClientApplication::SetSessionWindowProperties(CxAssignment a)
+{
+    if (a.m_State == CxAssignmentState::Unavailable)
+        return;
+    const int n = a.m_LumoSessionId;
+    if (isLumoReceiverVersionAtLeast("5.1.0")) {
+        const std::string& caption = !a.m_FriendlyName.empty()     ? a.m_FriendlyName
+                                     : !a.m_AssignmentRole.empty() ? a.m_AssignmentRole
+                                                                   : a.m_Hostname;
+        SetProperty(sessionKey(n, "RemoteDisplayWindow.Caption"), caption);
+    }
+    SetProperty(sessionKey(n, "VirtualDisplay.IsPreferredResolutionEnabled"), "1");
+    int width = a.m_Width, height = a.m_Height, x = a.m_OffsetX, y = a.m_OffsetY;
+    if (a.m_AutoFullScreen) {
+        const CxSessionSettings& s = a.m_SessionSettings;
+        _g_GetSessionScreenSize(&width, &height, s.SpanOverride == 1 ? -1 : s.Span);
+        x = 0, y = 0;
+    }
+    SetProperty(sessionKey(n, "VirtualDisplay.PreferredResolutionWidth"), std::to_string(width));
+    SetProperty(sessionKey(n, "VirtualDisplay.PreferredResolutionHeight"), std::to_string(height));
+    SetProperty(sessionKey(n, "RemoteDisplayWindow.X"), std::to_string(x));
+    SetProperty(sessionKey(n, "RemoteDisplayWindow.Y"), std::to_string(y));
+    if (isLumoReceiverVersionAtLeast("5.2.0"))
+        SetProperty(sessionKey(n, "Clipboard.IsEnabled"), std::to_string(a.m_SessionSettings.MapClipboard));
+}
+
+void LumoClientApplication::connectTo(const CxAssignment& assignment)
+{
+    const int id = assignment.m_SessionId;
+    const char* address = assignment.m_Address.c_str();
+    CxDebugLog("LumoClientApplication::connectTo( %s )\n", address);
+    m_IsReceiverEnded = false;
+    struct Inactive
+    {
+        bool& active;
+        ~Inactive() { active = false; }
+    } inactive{m_IsActive};
+    if (!m_IsSetUp) {
+        // The receiver could not be started or joined: this session cannot run.
+        LaunchQueue().SetAssignmentFailed(id);
+        return;
+    }
+
+    _g_ClearConnectError();
+    ConnectionLock lock;
+    std::string host;
+    try {
+        SetSessionWindowProperties(assignment);
+        if (assignment.m_State != CxAssignmentState::Unavailable) {
+            host = assignment.m_Address;
+            requestConnect(host, id);
+            supervise(assignment, host, lock);
+        }
+    } catch (...) {
+        const bool held = lock.held();
+        lock.release();
+        LaunchQueue().SetAssignmentFailed(id);
+        CxDebugLog("LumoClientApplication::connectTo( %s, %d ): Exception Thrown\n", host.c_str(), SenderPort);
+        if (held)
+            _g_SysLog("Lock held after connection exception.  Fixing.");
+    }
+    Shutdown();
+    if (lock.held()) {
+        _g_SysLog("Lock held after disconnect processed.  Fixing.");
+        lock.release();
+    }
+}
+
+void LumoClientApplication::requestConnect(const std::string& host, int sessionId)
+{
+    for (int attempt = 0; attempt < BusyAttempts; ++attempt) {
+        try {
+            m_Session->Connect(host, SenderPort);
+            CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Is Available\n", host.c_str());
+            return;
+        } catch (const ZyrTralvic::IIcePendingException&) {
+            CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Is Busy Retry #%d\n", host.c_str(), attempt);
+            waitOneSecond();
+        }
+    }
+    LaunchQueue().SetAssignmentFailed(sessionId);
+    CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo never became available for session %d\n",
+               host.c_str(), sessionId);
+}
+
+void LumoClientApplication::supervise(const CxAssignment& assignment, const std::string& host,
+                                      ConnectionLock& lock)
+{
+    bool ipRetrySent = false;
+    while (superviseOnce(assignment, host, lock, ipRetrySent))
+        waitOneSecond();
+}
+
+bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::string& host, ConnectionLock& lock,
+                                          bool& ipRetrySent)
+{
+    CxAssignmentQueue& queue = LaunchQueue();
+    const int id = a.m_SessionId;
+    const char* address = a.m_Address.c_str();
+    if (LumoProcessSingleton::HasExited() || LumoProcessSingleton::IsGone()) {
+        m_IsReceiverEnded = true;
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Ended\n", address);
+        _g_SysLog("tralvic ended unexpectedly");
+        queue.SetAssignmentDisconnected(id);
+        return false;
+    }
+    if (LumoProcessSingleton::IsZombie()) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Zombied\n", address);
+        _g_SysLog("tralvic ended as a zombie");
+        queue.SetAssignmentDisconnected(id);
+        m_IsReceiverEnded = true;
+        return false;
+    }
+    if (queue.IsAssignmentDisconnected(id)) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): IsDisconnected\n", address);
+        return false;
+    }
+    if (lock.held() && queue.IsAssignmentConnected(id)) {
+        lock.release();
+    } else if (queue.IsAssignmentFailed(id)) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): IsFailed\n", address);
+        lock.release();
+        return false;
+    } else if (!ipRetrySent && queue.IsRetryUsingIp(id)) {
+        // One retry per request: a second connect request while the first
+        // retry runs would be refused by the receiver and fail the session.
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using IP Address\n", address);
+        queue.SetAssignmentConnecting(id);
+        ipRetrySent = true;
+        m_Session->Connect(a.m_Address, SenderPort);
+    } else if (queue.IsAssignmentRetryCredentials(id)) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using New Credentials\n", address);
+        queue.SetAssignmentConnecting(id);
+        m_Session->Connect(host, SenderPort);
+    } else if (queue.IsIdentifyRequested(id)) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Identify Session %d\n", address, id);
+        queue.SetIdentifyRequested(id, false);
+        IdentifySession(a);
+    } else if (queue.IsWindowGeometryRequested(id)) {
+        serveWindowGeometry(a);
+    } else if (queue.HasUsbActiveSession(id)) {
+        const int n = queue.GetUsbActiveSession(id);
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Setting USB Active Session to %d\n", address, n);
+        SetProperty("Tralvic.Usb.ActiveSession", IntToString(n));
+        queue.ClearUsbActiveSession(id);
+    } else if (queue.IsWindowMoveRequested(id)) {
+        std::string name, value;
+        queue.GetWindowMoveRequest(id, name, value);
+        SetProperty(name, value);
+        queue.ClearWindowMoveRequest(id);
+    }
+    return true;
+}
+
+void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
+{
+    CxAssignmentQueue& queue = LaunchQueue();
+    const int id = a.m_SessionId;
+    if (!queue.IsAssignmentConnected(id)) {
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d [DEFERRED]\n",
+                   a.m_Address.c_str(), id);
+        return;
+    }
+    CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d\n", a.m_Address.c_str(), id);
+    int width = 0, height = 0, x = 0, y = 0;
+    m_VirtualDisplay->GetResolution(width, height);
+    GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.X"), x);
+    GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.Y"), y);
+    queue.SetAssignmentWindowGeometry(id, x, y, width, height);
+    queue.SetWindowGeometryRequested(id, false);
+}

@@ -1,0 +1,278 @@
+// The assignment lookup and its request worker against the test allocation
+// service: the request forms of the three versions, the step-down, the role
+// choice with chained roles, the forced role, the password that goes with a
+// version-3 request, the forwarding of failures, and a cancel during a
+// request.
+
+#include "AssignmentTestSupport.h"
+
+#include "AssignmentEvents.h"
+#include "AssignmentManager.h"
+#include "ClientEvents.h"
+#include "ConnectionGlobals.h"
+#include "CxObject.h"
+#include "CxPasswordHelper.h"
+#include "GatewayAccess.h"
+#include "GatewayTestSupport.h"
+#include "GlobalServices.h"
+#include "StringUtils.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace AssignmentTest;
+using GatewayTest::StartService;
+using GatewayTest::Transport;
+using Lines = std::vector<std::string>;
+
+// The lookup's owner: records what reaches it, one line per event.
+class Owner final : public QObject
+{
+public:
+    Lines lines;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        const int type = static_cast<int>(event->type());
+        if (type == AssignmentFoundEvent::EventType()) {
+            const auto* found = static_cast<AssignmentFoundEvent*>(event);
+            std::string names;
+            if (found->m_Version == 3)
+                for (const CxAssignment& a : found->m_Result3.Assignments)
+                    names += " " + a.m_Name;
+            else
+                names = " " + (found->m_Version == 1 ? found->m_Result.RedirectName : found->m_Result2.RedirectName);
+            lines.push_back("found V" + std::to_string(found->m_Version) + names);
+        } else if (type == AssignmentDoneEvent::EventType()) {
+            const auto* done = static_cast<AssignmentDoneEvent*>(event);
+            std::string roles;
+            for (const CxRoleEntry& r : done->m_Roles)
+                roles += "[" + r.Name + "]";
+            lines.push_back("failure " + std::to_string(done->m_Kind) + " " + done->m_Text.toStdString() + " | "
+                            + done->m_Detail.toStdString() + " " + roles);
+        } else if (type == AssignmentCanceledEvent::EventType()) {
+            lines.push_back("canceled");
+        }
+    }
+};
+
+class LookupTest : public ::testing::Test
+{
+protected:
+    LookupTest()
+    {
+        _g_SetForcedRole(QString());
+        _g_SetConnectionRole(QString());
+        std::string user, role;
+        while (_g_IsPendingConnect())
+            _g_GetPendingConnect(user, role);
+        CxPasswordHelper::GetInstance()->Reset();
+    }
+    ~LookupTest() override
+    {
+        manager.reset();
+        _g_SetForcedRole(QString());
+    }
+
+    void start(const std::string& script, Transport transport = Transport::Https)
+    {
+        service = StartService(script, transport);
+        GatewayAccess::Replace(service->Url(), "3.2.0", 1033, true, CxSoapTimeouts(),
+                               GatewayTest::Certificate().CertificatePem());
+        manager.reset(new AssignmentManager(&owner, nullptr, "Morvik", configuration.get(), host));
+    }
+    bool waitForOwner(size_t count = 1)
+    {
+        return WaitFor([&] { return owner.lines.size() >= count; });
+    }
+    // Hands the lookup an answer as if its worker had sent it.
+    void answer(int kind, const QString& text, const QString& detail = QString())
+    {
+        QCoreApplication::postEvent(manager.get(), new AssignmentDoneEvent(kind, {}, text, detail, CxRedirectResult(),
+                                                                           CxRedirectResultV2(),
+                                                                           CxRedirectResultV3()));
+    }
+
+    TestConfiguration configuration;
+    RegisteredQueue queue;
+    RecordingApplication application;
+    ScriptedHost host;
+    Owner owner;
+    std::unique_ptr<TestPeer::TestAllocationService> service;
+    std::unique_ptr<AssignmentManager> manager;
+};
+
+TEST_F(LookupTest, steps_down_from_version_3_to_2_to_1_and_ends_below_1)
+{
+    start("generations 1\nuser alice\nassignment alice name=desk1 address=10.0.0.5\n");
+    manager->Find("alice");
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(Lines({"RequestRedirectL3 alice pw=", "RequestRedirectL2 alice", "RequestRedirectL alice"}),
+              RequestLines(*service, true));
+    EXPECT_EQ(Lines({"found V1 desk1"}), owner.lines);
+
+    // A step-down tag at version 1 leaves no version to try.
+    answer(CxErrorDocument, "*STEPDOWN*");
+    ASSERT_TRUE(waitForOwner(2));
+    EXPECT_EQ("failure 2 No assignment could be found for supplied user | Supplied user: alice ", owner.lines[1]);
+    EXPECT_EQ(3u, service->Requests().size());
+}
+
+TEST_F(LookupTest, chosen_roles_are_looked_up_first_at_once_and_the_others_queued)
+{
+    start("user alice\nrole alice A description=First\nrole alice B public=0\nrole alice C\n"
+          "assignment alice role=A name=deskA address=10.0.0.1\n");
+    host.roleChoice = {"A", "B", "C"};
+    manager->Find("alice");
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(Lines({"found V3 deskA"}), owner.lines);
+    EXPECT_EQ(Lines({"RequestRedirectL3 alice pw=", "RequestRedirectByRoleL3 alice [A]"}), RequestLines(*service, true));
+    EXPECT_EQ((std::vector<Lines>{{"A", "First", "Yes"}, {"B", "", "No"}, {"C", "", "Yes"}}), host.offeredRows);
+    EXPECT_EQ("A", _g_GetConnectionRole().toStdString());
+    Lines pending;
+    std::string user, role;
+    while (_g_IsPendingConnect()) {
+        _g_GetPendingConnect(user, role);
+        pending.push_back(user + "::" + role);
+    }
+    EXPECT_EQ(Lines({"alice::B", "alice::C"}), pending);
+}
+
+TEST_F(LookupTest, a_role_choice_without_a_role_cancels_and_later_failures_say_so)
+{
+    start("user alice\nrole alice A\non RequestRedirectByRoleL3 fault Server Busy\n");
+    manager->Find("alice");
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(Lines({"canceled"}), owner.lines);
+    answer(CxErrorDocument, "*CONN*");
+    ASSERT_TRUE(waitForOwner(2));
+    EXPECT_EQ("failure 2 CANCELLED |  ", owner.lines[1]);
+
+    // The next lookup forgets the cancel.
+    manager->FindNextPending("alice", "A");
+    ASSERT_TRUE(waitForOwner(3));
+    EXPECT_EQ("failure 2 Busy |  [A]", owner.lines[2]);
+}
+
+struct RoleFormCase
+{
+    const char* name;
+    const char* generations;
+    const char* chosenRole;
+    const char* forcedRole;
+    bool authenticateBeforeAllocation;
+    std::string expectedRequest; // the last one
+};
+
+void PrintTo(const RoleFormCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LookupRequestForm : public LookupTest, public ::testing::WithParamInterface<RoleFormCase>
+{
+};
+
+TEST_P(LookupRequestForm, role_and_password_of_the_request)
+{
+    const RoleFormCase& c = GetParam();
+    start(std::string(c.generations) + "user alice\nassignment alice name=d address=10.0.0.1\n"
+          "assignment alice role=A name=d address=10.0.0.1\nassignment alice role=R name=d address=10.0.0.1\n");
+    configuration->AuthenticateBeforeAllocation = c.authenticateBeforeAllocation;
+    CxPasswordHelper::GetInstance()->SetPassword("alice", "Sw0rdfish");
+    _g_SetForcedRole(c.forcedRole);
+    if (*c.chosenRole)
+        manager->FindNextPending("alice", c.chosenRole);
+    else
+        manager->Find("alice");
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(c.expectedRequest, RequestLines(*service, true).back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookup, LookupRequestForm,
+    ::testing::Values(
+        RoleFormCase{"no_role_carries_the_stored_password", "", "", "", true, "RequestRedirectL3 alice pw=Sw0rdfish"},
+        RoleFormCase{"without_authentication_first_the_password_stays_empty", "", "", "", false,
+                     "RequestRedirectL3 alice pw="},
+        RoleFormCase{"a_forced_role_makes_a_role_request_without_password", "", "", "R", true,
+                     "RequestRedirectByRoleL3 alice [R]"},
+        RoleFormCase{"a_forced_role_replaces_the_chosen_one", "", "A", "R", true, "RequestRedirectByRoleL3 alice [R]"},
+        RoleFormCase{"version_2_ignores_the_forced_role", "generations 1 2\n", "", "R", true,
+                     "RequestRedirectL2 alice"},
+        RoleFormCase{"version_2_sends_the_chosen_role", "generations 1 2\n", "A", "", true,
+                     "RequestRedirectByRoleL2 alice [A]"}),
+    CaseName());
+
+TEST_F(LookupTest, user_names_go_out_as_utf8)
+{
+    start("user j\xc3\xb6rg\nassignment j\xc3\xb6rg name=d address=10.0.0.1\n");
+    manager->Find(QString::fromUtf8("j\xc3\xb6rg"));
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(Lines({"found V3 d"}), owner.lines);
+}
+
+TEST_F(LookupTest, failures_are_forwarded_with_the_role_they_were_asked_for)
+{
+    start("user alice\nassignment alice role=A name=d address=10.0.0.1\n"
+          "on RequestRedirectByRoleL3 fault Server \"No database\"\n");
+    manager->FindNextPending("alice", "A");
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ("failure 2 No database |  [A]", owner.lines[0]);
+
+    // A failure that carries a detail text is forwarded with it; an answer of
+    // an unknown kind comes back as a failure with the same texts.
+    answer(CxErrorDocument, "Refused", "for a reason");
+    answer(7, "Odd");
+    ASSERT_TRUE(waitForOwner(3));
+    EXPECT_EQ("failure 2 Refused | for a reason ", owner.lines[1]);
+    EXPECT_EQ("failure 2 Odd |  ", owner.lines[2]);
+}
+
+TEST_F(LookupTest, a_cancel_during_a_request_leaves_nothing_behind)
+{
+    start("user alice password=pw\nassignment alice name=d address=10.0.0.1\non * delay 800\n");
+    const int objectsBefore = CxObject().GetObjectCount() - 1;
+    configuration->AuthenticateBeforeAllocation = true;
+    CxPasswordHelper::GetInstance()->SetPassword("alice", "pw");
+    manager->Find("alice");
+    ASSERT_TRUE(WaitFor([&] { return !service->Requests().empty(); }));
+    QCoreApplication::postEvent(manager.get(), new CancelEvent());
+    DeliverEvents();
+    manager.reset(); // waits for the worker, which drops its answer
+    DeliverEvents();
+    EXPECT_EQ(Lines(), owner.lines);
+    EXPECT_FALSE(_g_IsPendingConnect());
+    EXPECT_FALSE(CxAssignmentQueue::Instance()->HasPendingAssignments());
+    // The worker and its machine description are gone.
+    EXPECT_EQ(objectsBefore, CxObject().GetObjectCount() - 1);
+    EXPECT_EQ(Lines({"RequestRedirectL3 alice pw=pw"}), RequestLines(*service, true));
+}
+
+TEST_F(LookupTest, an_answer_posted_before_the_cancel_is_still_handled)
+{
+    start("user alice\nassignment alice name=d address=10.0.0.1\n");
+    manager->Find("alice");
+    ASSERT_TRUE(WaitFor([&] { return !service->Requests().empty(); }));
+    // The worker hides the status line just before it posts its answer (both
+    // under the lock a cancel takes): deliver only the application's events
+    // until that, so the answer is posted but not yet handled.
+    QElapsedTimer timer;
+    timer.start();
+    while (application.Lines("status hidden").empty() && timer.elapsed() < 30000) {
+        QCoreApplication::sendPostedEvents(&application, 0);
+        QThread::msleep(2);
+    }
+    ASSERT_FALSE(application.Lines("status hidden").empty());
+    QCoreApplication::postEvent(manager.get(), new CancelEvent());
+    ASSERT_TRUE(waitForOwner());
+    EXPECT_EQ(Lines({"found V3 d"}), owner.lines);
+}
+
+} // namespace

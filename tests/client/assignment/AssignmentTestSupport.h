@@ -1,0 +1,236 @@
+#pragma once
+
+// Helpers of the assignment tests: a configuration read from empty temporary
+// directories, the process's assignment queue, a recording queue observer, a
+// recording application (the target of every posted event), a scripted role
+// chooser and host, recording launchers whose sessions the tests end, and a
+// wait that keeps the Qt event loop turning.
+
+#include "CxAssignmentQueue.h"
+#include "CxAssignmentQueueObserver.h"
+#include "CxConfiguration.h"
+#include "IClientApplication.h"
+#include "IConnectionHost.h"
+#include "IRemoteClientLaunchers.h"
+#include "TempDir.h"
+#include "TestAllocationService.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace AssignmentTest {
+
+// Names a parameterised test after its case's name member.
+struct CaseName
+{
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// "OPERATION user [role]" for each request the service received, with
+// " pw=PASSWORD" when asked and the request carries one.
+std::vector<std::string> RequestLines(const TestPeer::TestAllocationService& service, bool withPassword);
+
+// Turns the event loop until condition holds, at most limitMs; the result of
+// the last check.
+bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000);
+// Turns the event loop for a while (events posted now are delivered).
+void DeliverEvents();
+
+// A configuration read from empty HOME, /etc and installation directories,
+// registered as the process's configuration while it lives. The machine
+// description reads empty directories and runs no program.
+class TestConfiguration
+{
+public:
+    TestConfiguration();
+    ~TestConfiguration();
+    CxConfiguration* operator->() { return m_configuration.get(); }
+    CxConfiguration& operator*() { return *m_configuration; }
+    CxConfiguration* get() { return m_configuration.get(); }
+    const TestSupport::TempDir& etc() const { return m_etc; }
+    const TestSupport::TempHome& home() const { return m_home; }
+
+private:
+    TestSupport::TempHome m_home;
+    TestSupport::TempDir m_etc;
+    TestSupport::TempDir m_install;
+    TestSupport::TempDir m_machine;
+    std::unique_ptr<CxConfiguration> m_configuration;
+};
+
+// A fresh queue registered as the process's queue while it lives.
+class RegisteredQueue
+{
+public:
+    RegisteredQueue();
+    ~RegisteredQueue();
+    CxAssignmentQueue& operator*() { return *CxAssignmentQueue::Instance(); }
+    CxAssignmentQueue* operator->() { return CxAssignmentQueue::Instance(); }
+};
+
+// Records every notification as one line: "added NAME ID", "failed HOST ID",
+// "state HOST ID STATE" (the state's number) or "removed HOST ID".
+class RecordingObserver final : public CxAssignmentQueueObserver
+{
+public:
+    void OnAssignmentAdded(const std::string& name, int sessionId) override;
+    void OnAssignmentFailed(const std::string& hostname, int sessionId) override;
+    void OnAssignmentStateChanged(const std::string& hostname, int sessionId, CxAssignmentState state) override;
+    void OnAssignmentRemoved(const std::string& hostname, int sessionId) override;
+    // Returns the lines so far and forgets them.
+    std::vector<std::string> Take();
+
+private:
+    void add(const std::string& line);
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The client's application as far as the services and the connection manager
+// post to it: every event it receives is recorded as one line, "error: TEXT",
+// "visible: 1", "status: TEXT", "status hidden", "reconnect: USER ROLE", or
+// "event N" for any other type. Registered as the application while it lives.
+class RecordingApplication final : public QObject, public IClientApplication
+{
+public:
+    RecordingApplication();
+    ~RecordingApplication() override;
+    QObject* EventTarget() override { return this; }
+    int Run() override { return 0; }
+    void SaveMainFormGeometry() override {}
+    void DispatchQueuedEvent(QEvent*) override {}
+    void GetDesktopSize(unsigned* w, unsigned* h) override { *w = 1280, *h = 1024; }
+    void GetScreenSize(int* w, int* h) override { *w = 1280, *h = 1024; }
+    void GetScreenSizeForSpan(int* w, int* h, int) override { *w = 1280, *h = 1024; }
+    void GetWorkArea(int* x, int* y, int* w, int* h) override { *x = 0, *y = 0, *w = 1280, *h = 1024; }
+
+    std::vector<std::string> Lines() const { return m_lines; }
+    // The lines that begin with prefix.
+    std::vector<std::string> Lines(const std::string& prefix) const;
+    void Clear() { m_lines.clear(); }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+// Chooses the scripted roles (none: the choice is cancelled) and records the
+// rows it was offered.
+class ScriptedRoleChooser final : public IRoleChooser
+{
+public:
+    explicit ScriptedRoleChooser(std::vector<std::string> choice, std::vector<std::vector<std::string>>* offered)
+        : m_choice(std::move(choice)), m_offered(offered)
+    {
+    }
+    void ClearRoles() override { m_rows.clear(); }
+    void AddRole(const std::vector<std::string>& row) override { m_rows.push_back(row); }
+    void Show() override {}
+    void Exec() override;
+    bool IsChosen() const override { return m_chosen; }
+    bool HasNextRole() const override { return m_next < m_chosenRoles.size(); }
+    std::string NextRole() override { return m_chosenRoles[m_next++]; }
+
+private:
+    std::vector<std::string> m_choice;
+    std::vector<std::vector<std::string>>* m_offered;
+    std::vector<std::vector<std::string>> m_rows;
+    std::vector<std::string> m_chosenRoles;
+    size_t m_next = 0;
+    bool m_chosen = false;
+};
+
+// The main application's services: fixed receiver options, recorded error
+// boxes, counted reloads and resets, and the scripted role choice.
+class ScriptedHost final : public IConnectionHost
+{
+public:
+    std::vector<std::string> GetReceiverOptionLines() override { return optionLines; }
+    void ShowErrorMessageBox(QWidget*, const QString& title, const QString& text) override;
+    void ReloadSettings() override { ++reloads; }
+    void ResetAfterSession() override;
+    std::unique_ptr<IRoleChooser> CreateRoleChooser(QWidget*, const QString&) override;
+
+    std::vector<std::string> optionLines{"Tralvic.Usb.IsEnabled=0"};
+    std::vector<std::string> roleChoice;             // the roles the user picks; empty: cancel
+    std::vector<std::vector<std::string>> offeredRows; // rows of the last choice
+    std::vector<std::string> errorBoxes;             // "TITLE: TEXT"
+    int reloads = 0;
+    int resets = 0;
+    std::function<void()> onReset;
+};
+
+// One recorded launcher call.
+struct LaunchRecord
+{
+    int protocol = -1;     // of Create
+    std::string user;      // of Create
+    std::string domain;    // of Create
+    CxSessionSettings settings; // of Create
+    std::string connect;   // "rdp", "lumo" or "" (no Connect)
+    CxAssignment assignment;
+    bool useDomainInLogon = false;
+    std::thread::id thread; // that ran Connect
+};
+
+// Launchers whose sessions report Connecting and Connected and then last
+// until the test ends them (EndSession / EndAll: Disconnected), or end at once
+// when endAtOnce is set. Create and Connect calls are recorded.
+class RecordingLaunchers final : public IRemoteClientLaunchers
+{
+public:
+    ~RecordingLaunchers() override;
+    bool IsLumoClientAvailable() override { ++probes; return lumoAvailable; }
+    bool IsRdpClientAvailable() override { ++probes; return rdpAvailable; }
+    std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings, const std::string& user,
+                                          const std::string& domain) override;
+
+    std::vector<LaunchRecord> Records();
+    size_t ConnectCount();
+    // Sessions (by session id) that are connected and waiting to be ended.
+    std::set<int> RunningSessions();
+    void EndSession(int sessionId);
+    // Ends every running session and every later one at once.
+    void EndAll();
+    // Connect calls that have not returned yet.
+    int ConnectsInProgress();
+
+    bool lumoAvailable = true;
+    bool rdpAvailable = true;
+    bool endAtOnce = false;
+    bool throwOnConnect = false;
+    int probes = 0;
+
+private:
+    class Session;
+    friend class Session;
+    size_t record(const LaunchRecord& record);
+    void connected(size_t index, const std::string& how, const CxAssignment& assignment, bool useDomain);
+    void runSession(int sessionId);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<LaunchRecord> m_records;
+    std::set<int> m_running;
+    std::set<int> m_toEnd;
+    bool m_endAll = false;
+    int m_inConnect = 0;
+};
+
+} // namespace AssignmentTest

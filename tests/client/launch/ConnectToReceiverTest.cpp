@@ -1,0 +1,91 @@
+// The client's whole connection chain with the real receiver: a Connect of
+// the connection manager asks the test allocation service for the user's
+// assignment, a connection thread takes it and runs it through the real
+// launchers, which start build/bin/tralvic embedded (from an installation in
+// a temporary directory, on an X server of the test's own) and connect it to
+// the loopback test sender with the password the user typed; the user's
+// disconnect ends the session and, with it being the last, the receiver.
+
+#include "AssignmentTestSupport.h"
+#include "ConnectionManager.h"
+#include "CxPasswordHelper.h"
+#include "CxProcess.h"
+#include "CxSessionIdSingleton.h"
+#include "GatewayTestSupport.h"
+#include "LaunchTestSupport.h"
+#include "LumoProcessSingleton.h"
+#include "RemoteClientLaunchers.h"
+#include "TestSender.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver_until_the_user_ends_it)
+{
+    TestSupport::XvfbServer x({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!x.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    TestSupport::TempHome home;
+    LaunchTest::EnvironmentGuard display("DISPLAY", x.name().c_str());
+    AssignmentTest::TestConfiguration configuration;
+    LaunchTest::RegisteredQueue queue;
+    LaunchTest::LaunchApplication application;
+    LaunchTest::SysLogCapture sysLog;
+    LaunchTest::ReceiverInstall install;
+    install.UseRealReceiver(x.name());
+    CxPasswordHelper::GetInstance()->Reset();
+    CxSessionIdSingleton::Reset();
+
+    TestPeer::SenderScript account;
+    account.methods = {SecurityNS::UserDomainPassword};
+    account.user = "alice@corp";
+    account.password = "alice-pw-1";
+    TestPeer::TestSender sender(TestPeer::SenderOptions(), account);
+    sender.start();
+    const std::string address = "127.0.0.1:" + std::to_string(sender.port());
+    auto service = GatewayTest::StartService("user alice@corp\n"
+                                             "assignment alice@corp name=desk1 address=" + address +
+                                             " hostname=" + address + " friendly=Desk1 protocols=OstrelLumo:42966\n",
+                                             GatewayTest::Transport::Https);
+
+    // What the main window does on Connect.
+    configuration->m_Server = service->Url();
+    configuration->CertificateAuthorityFile = GatewayTest::Certificate().CertificatePem();
+    configuration->DefaultUsername = "alice@corp";
+    configuration->DefaultDomain = "CORP";
+    configuration->m_UiWidth = 1024;
+    configuration->m_UiHeight = 768;
+    CxPasswordHelper::GetInstance()->SetPassword("alice@corp", "alice-pw-1");
+    AssignmentTest::ScriptedHost host;
+    RemoteClientLaunchers launchers;
+    ConnectionManager manager(nullptr, "Morvik", configuration.get(), &application, host, launchers);
+    ASSERT_TRUE(manager.Start());
+    EXPECT_EQ(3, configuration->m_SessionSettings.Protocol) << "the receiver is installed";
+
+    CxAssignmentQueue* q = CxAssignmentQueue::Instance();
+    ASSERT_TRUE(LaunchTest::WaitFor([&] { return q->HasConnectedAssignment(); }, 90000))
+        << ::testing::PrintToString(application.Lines()) << ::testing::PrintToString(host.errorBoxes)
+        << ::testing::PrintToString(sysLog.Lines()) << install.Runs()
+        << TestSupport::readFile(install.root().path() + "/home/.vadidurarizu/tralvic/lumo.log");
+    CxAssignment running;
+    for (int id = 0; id < 4 && running.m_SessionId < 0; ++id)
+        if (q->IsAssignmentConnected(id))
+            running = q->GetAssignment(id);
+    EXPECT_EQ("Desk1", running.m_FriendlyName);
+    EXPECT_TRUE(sysLog.Has("ALERT: Connection attempt SUCCEEDED [" + std::to_string(running.m_SessionId) + " - " +
+                           address + "]"));
+    EXPECT_EQ(1u, LaunchTest::ReceiverInstall::ArgvLines(install.Runs()).size());
+
+    // The user ends the session; it was the last, so the receiver goes too.
+    const int pid = LumoProcessSingleton::GetInstance()->GetPid();
+    q->SetAssignmentDisconnected(running.m_SessionId);
+    ASSERT_TRUE(LaunchTest::WaitFor([&] { return LumoProcessSingleton::GetSessionCount() == 0 && kill(pid, 0) != 0; }));
+    ASSERT_TRUE(LaunchTest::WaitFor([&] { return !q->HasLiveAssignments(); }));
+    sender.stop();
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#pragma once
+
+// Helpers of the launcher tests: the process's assignment queue, an
+// application that records what the launchers post and answers credential
+// requests from a script, a receiver installation made in a temporary
+// directory (a fake receiver program that announces a recording receiver,
+// or the real one), and the recording receiver itself: the automation
+// interface on real Ice on loopback, recording every call.
+
+#include "ClientEvents.h"
+#include "CxAssignment.h"
+#include "CxAssignmentQueue.h"
+#include "IClientApplication.h"
+#include "IceTralvicTypeInfo.h"
+#include "TempDir.h"
+#include "TestCommunicator.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace LaunchTest {
+
+// Turns the Qt event loop until condition holds (at most limitMs); the last check.
+bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000);
+
+// A fresh queue registered as the process's queue while it lives.
+class RegisteredQueue
+{
+public:
+    RegisteredQueue();
+    ~RegisteredQueue();
+    CxAssignmentQueue* operator->() { return CxAssignmentQueue::Instance(); }
+    // Queues a receiver assignment for host (or the given record) and takes
+    // it (Pending, active); the record comes back numbered.
+    CxAssignment AddActive(const std::string& host, int protocol = 3);
+    CxAssignment AddActive(CxAssignment a, int protocol = 3);
+};
+
+// The application as the launchers reach it: screen geometry from its
+// fields, every posted event recorded as a line ("status: TEXT", "status
+// hidden", "message: TEXT", "ended: FLAG REASON ID", "connection status
+// dialog", "credentials: PROMPT"), credential requests answered from
+// `answers` (user, password; an empty password cancels; none left: cancel).
+class LaunchApplication final : public QObject, public IClientApplication
+{
+public:
+    LaunchApplication();
+    ~LaunchApplication() override;
+    QObject* EventTarget() override { return this; }
+    int Run() override { return 0; }
+    void SaveMainFormGeometry() override {}
+    void DispatchQueuedEvent(QEvent*) override {}
+    void GetDesktopSize(unsigned* w, unsigned* h) override { *w = desktopWidth, *h = desktopHeight; }
+    void GetScreenSize(int* w, int* h) override { *w = screenWidth, *h = screenHeight; }
+    void GetScreenSizeForSpan(int* w, int* h, int span) override;
+    void GetWorkArea(int* x, int* y, int* w, int* h) override;
+
+    std::vector<std::string> Lines();
+    bool HasLine(const std::string& line);
+
+    unsigned desktopWidth = 1280, desktopHeight = 1024;
+    int screenWidth = 1280, screenHeight = 1024;
+    int workX = 0, workY = 26, workWidth = 1280, workHeight = 973;
+    std::vector<std::pair<std::string, std::string>> answers;
+    std::vector<int> spansAsked; // the span argument of each session-size request
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Captures the system-log lines while it lives.
+class SysLogCapture
+{
+public:
+    SysLogCapture();
+    ~SysLogCapture();
+    std::vector<std::string> Lines();
+    bool Has(const std::string& line);
+};
+
+// The automation interface of a receiver, served in this process on
+// loopback, recording every call as one line ("Start", "SetProperty N=V",
+// "Connect HOST PORT", ...). Thread-safe.
+class RecordingReceiver
+{
+public:
+    explicit RecordingReceiver(TestSupport::Transport transport = TestSupport::Transport::Tcp);
+    ~RecordingReceiver();
+
+    // The stringified IIceApp proxy and the endpoint line announcing it.
+    std::string ProxyText() const;
+    std::string EndpointLine() const;
+
+    std::vector<std::string> Calls();
+    // The calls that begin with prefix.
+    std::vector<std::string> Calls(const std::string& prefix);
+    void ClearCalls();
+    bool WaitForCall(const std::string& line, int limitMs = 20000);
+
+    // Scripted answers.
+    void SetVersion(const std::string& text); // "" makes GetVersion fail
+    void SetPendingConnects(int count);       // the next count Connects raise IIcePendingException
+    void SetProperty(const std::string& name, const std::string& value);
+    void RefuseProperty(const std::string& name); // SetProperty raises IIceFailedException
+    void SetResolution(int width, int height);
+
+    // The event handlers the client registered (the newest session's).
+    ZyrTralvic::IIceSessionEventsPrx SessionEvents();
+    ZyrTralvic::IIceAppEventsPrx AppEvents();
+    int SessionsCreated();
+
+    struct State;
+
+private:
+    TestSupport::TestCommunicator m_communicator;
+    Ice::ObjectAdapterPtr m_adapter;
+    std::shared_ptr<State> m_state;
+    ZyrTralvic::IIceAppPrx m_app;
+};
+
+// A receiver installation in a temporary directory, pointed at by
+// MORVIK_OPT_DIR (and the endpoint file's directory by MORVIK_TMP_DIR)
+// while it lives. The fake program records its arguments, working directory
+// and environment in runs(), publishes announce (an endpoint line) as the
+// endpoint file, and stays until killed; the audio helper records its calls.
+class ReceiverInstall
+{
+public:
+    // base: "vadidurarizu-5", "vadidurarizu-4" or "vadidurarizu".
+    explicit ReceiverInstall(const std::string& base = "vadidurarizu-5");
+    ~ReceiverInstall();
+
+    std::string directory() const; // .../opt/<base>/tralvic
+    const TestSupport::TempDir& root() const { return m_root; }
+    // The fake receiver announces this line (nothing when empty).
+    void Announce(const std::string& endpointLine);
+    // The receiver program is the real tralvic (build/bin), with a home, X
+    // display and settings files of its own under root().
+    void UseRealReceiver(const std::string& display);
+    // The fake receiver ends at once after announcing.
+    void EndAfterAnnouncing();
+    std::string Runs() const;        // what the fake receiver recorded
+    // The "argv:" lines of Runs(): one per receiver started.
+    static std::vector<std::string> ArgvLines(const std::string& runs);
+    std::string AudioHelper() const; // "start JACKDMSGS=0" lines
+    std::string EndpointDirectory() const { return m_endpoints.path(); }
+
+private:
+    void writeScript(const std::string& path, const std::string& text);
+
+    TestSupport::TempDir m_root;
+    TestSupport::TempDir m_endpoints;
+    std::string m_base;
+    std::string m_oldOpt, m_oldTmp;
+};
+
+// Sets (or, with nullptr, removes) an environment variable while it lives.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard(const char* name, const char* value);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_had;
+};
+
+// A receiver assignment ready for a launcher: address, host name, ids.
+CxAssignment ReceiverAssignment(const std::string& host, int sessionId, int lumoSessionId);
+
+} // namespace LaunchTest

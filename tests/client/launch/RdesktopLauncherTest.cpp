@@ -1,0 +1,284 @@
+// The rdesktop launcher with a recording fake rdesktop in directories of the
+// test's own: where it is found, which versions it accepts, the command line
+// and geometry it builds, the password on standard input only, the states it
+// reports, a disconnect request killing the child, and start failures.
+
+#include "CxPasswordHelper.h"
+#include "CxRdpClient.h"
+#include "LaunchTestSupport.h"
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
+
+using namespace LaunchTest;
+
+namespace {
+
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Two rdesktop directories: the first holds an rdesktop that may not run,
+// the second the recording fake of the given version.
+class FakeRdesktop
+{
+public:
+    explicit FakeRdesktop(const std::string& version = "Version 1.9.0. Copyright (C) 1999-2016 Matthew Chapman et al.")
+        : m_dirs("MORVIK_RDESKTOP_DIRS", (m_first.path() + ":" + m_second.path()).c_str())
+    {
+        const std::string blocked = m_first.write("rdesktop", "#!/bin/sh\nexit 0\n");
+        chmod(blocked.c_str(), 0644);
+        setVersion(version);
+    }
+    void setVersion(const std::string& version)
+    {
+        const std::string dir = m_second.path();
+        const std::string path = m_second.write(
+            "rdesktop",
+            "#!/bin/sh\n"
+            "if [ \"$1\" = \"-?\" ]; then\n"
+            "  echo 'rdesktop: A Remote Desktop Protocol client.'\n"
+            "  echo '" + version + "' >&2\n"
+            "  [ -e '" + dir + "/unrunnable-after-query' ] && chmod -x \"$0\"\n"
+            "  exit 64\n"
+            "fi\n"
+            "out='" + dir + "/run'.$$\n"
+            "for a in \"$@\"; do echo \"arg: $a\" >> \"$out\"; done\n"
+            "echo \"env: LD_LIBRARY_PATH=$LD_LIBRARY_PATH\" >> \"$out\"\n"
+            "IFS= read -r line; echo \"stdin: $line\" >> \"$out\"\n"
+            "echo 'rdesktop writes to its output'\n"
+            "mv \"$out\" \"$out.done\"\n"
+            "[ -e '" + dir + "/end-at-once' ] && exit 0\n"
+            "exec sleep 600\n");
+        chmod(path.c_str(), 0755);
+    }
+    std::string path() const { return m_second.path() + "/rdesktop"; }
+    // The recorded runs ("run.PID.done" files): pid and lines.
+    std::vector<std::pair<int, std::vector<std::string>>> runs() const
+    {
+        std::vector<std::pair<int, std::vector<std::string>>> result;
+        const std::string list = TestSupport::runProgram("/bin/ls", {m_second.path()}).out;
+        for (const std::string& name : split(list))
+            if (name.compare(0, 4, "run.") == 0 && name.size() > 9 && name.substr(name.size() - 5) == ".done")
+                result.emplace_back(std::stoi(name.substr(4)), split(TestSupport::readFile(m_second.file(name))));
+        return result;
+    }
+    void flag(const std::string& name) const { m_second.write(name, "1"); }
+
+private:
+    TestSupport::TempDir m_first, m_second;
+    EnvironmentGuard m_dirs;
+};
+
+TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_later)
+{
+    struct
+    {
+        const char* banner;
+        bool accepted;
+        const char* version;
+    } cases[] = {
+        {"Version 1.9.0. Copyright (C) 1999-2016 Matthew Chapman et al.", true, "1.9.0"},
+        {"Version 1.3.1", true, "1.3.1"},
+        {"Version 1.3.0.", false, "1.3.0"},
+        {"Version", false, ""},
+        {"no banner at all", false, ""},
+    };
+    FakeRdesktop fake;
+    for (const auto& c : cases) {
+        fake.setVersion(c.banner);
+        CxRdpClient probe;
+        std::string path;
+        EXPECT_EQ(c.accepted, probe.LocateRDPClient(path)) << c.banner;
+        EXPECT_EQ(fake.path(), path);
+        EXPECT_EQ(c.version, probe.GetVersion());
+        EXPECT_EQ(c.accepted, CxRdpClient().IsAvailable());
+    }
+    EnvironmentGuard nowhere("MORVIK_RDESKTOP_DIRS", "/nonexistent");
+    EXPECT_FALSE(CxRdpClient().IsAvailable());
+}
+
+// The arguments between the program path and the target, for settings and
+// an rdesktop version.
+struct CommandCase
+{
+    const char* name;
+    const char* version;
+    std::function<void(CxSessionSettings&, CxAssignment&)> change;
+    std::string user, domain, password;
+    std::vector<std::string> arguments;
+};
+
+class RdesktopCommandLine : public ::testing::Test
+{
+protected:
+    std::vector<std::string> argumentsFor(const CommandCase& c)
+    {
+        FakeRdesktop fake(std::string("Version ") + c.version + ".");
+        CxSessionSettings s;
+        CxAssignment a = ReceiverAssignment("host", 1, 0);
+        c.change(s, a);
+        CxPasswordHelper::GetInstance()->Reset();
+        if (!c.password.empty())
+            CxPasswordHelper::GetInstance()->SetPassword(c.user, c.password);
+        CxRdpClient launcher(s, c.user, c.domain);
+        std::string path;
+        EXPECT_TRUE(launcher.LocateRDPClient(path));
+        launcher.SetCommandLine(a);
+        std::vector<std::string> args = launcher.Arguments();
+        return std::vector<std::string>(args.begin() + 1, args.end() - 1);
+    }
+    LaunchApplication application; // 1280x1024, work area 0,26 1280x973
+};
+
+TEST_F(RdesktopCommandLine, follows_the_version_and_the_settings)
+{
+    const auto windowed = [](CxSessionSettings& s, CxAssignment& a) {
+        s.FullScreen = 0;
+        a.m_Width = 1024, a.m_Height = 768, a.m_OffsetX = 10, a.m_OffsetY = 20;
+    };
+    const std::vector<CommandCase> cases = {
+        {"rdesktop_1_3_1_with_sound", "1.3.1", windowed, "", "", "",
+         {"-T", "host", "-r", "sound", "-g", "1024x768", "-a", "24", "-K"}},
+        {"rdesktop_1_3_1_muted_keys_0", "1.3.1",
+         [&](CxSessionSettings& s, CxAssignment& a) {
+             windowed(s, a);
+             s.Mute = 1, s.Keys = 0, s.Caching = 1, s.MapClipboard = 0;
+         },
+         "", "", "", {"-T", "host", "-g", "1024x768", "-a", "24", "-K"}},
+        {"rdesktop_1_4_0_everything", "1.4.0",
+         [&](CxSessionSettings& s, CxAssignment& a) {
+             windowed(s, a);
+             a.m_AssignmentRole = "Traders";
+             s.Mute = 1, s.ColorDepth = 32, s.Keys = 2, s.Caching = 1, s.Wallpaper = 0, s.Themes = 0;
+             s.FullDrag = 1, s.Animation = 1, s.MapDrives = 1, s.MapDrivesList = "docs:/home/docs;tmp:/tmp";
+             s.MapClipboard = 0;
+         },
+         "alice", "CORP", "secret",
+         {"-T", "Traders", "-r", "sound:off", "-g", "1024x768+10+20", "-a", "16", "-K", "-P", "-x", "0x9", "-r",
+          "disk:docs=/home/docs,tmp=/tmp", "-d", "CORP", "-u", "alice", "-p", "-"}},
+        {"rdesktop_1_5_0_clipboard_off", "1.5.0",
+         [&](CxSessionSettings& s, CxAssignment& a) {
+             windowed(s, a);
+             s.MapClipboard = 0, s.Keys = 1, s.ColorDepth = 8;
+         },
+         "alice", "", "", {"-T", "host", "-r", "sound:local", "-g", "1024x768+10+20", "-a", "8", "-x", "0x7", "-r",
+                           "clipboard:off", "-u", "alice"}},
+        {"full_screen_fits_the_work_area", "1.9.0", [](CxSessionSettings&, CxAssignment&) {}, "", "", "",
+         {"-T", "host", "-r", "sound:local", "-D", "-g", "1280x973+0+26", "-a", "24", "-x", "0x7"}},
+        {"spanning_wins_over_full_screen", "1.9.0",
+         [](CxSessionSettings& s, CxAssignment& a) {
+             s.Span = 1;
+             a.m_AutoFullScreen = true;
+         },
+         "", "", "", {"-T", "host", "-r", "sound:local", "-D", "-g", "1280x973+0+26", "-a", "24", "-x", "0x7"}},
+        {"policy_size_clamped_to_the_desktop", "1.4.0",
+         [](CxSessionSettings& s, CxAssignment& a) {
+             s.FullScreen = 0, s.Width = 2000, s.Height = 1500;
+             a.m_OffsetX = 10, a.m_OffsetY = 20;
+         },
+         "", "", "", {"-T", "host", "-r", "sound:local", "-g", "1280x1024+10+20", "-a", "24", "-K", "-x", "0x7"}},
+    };
+    for (const CommandCase& c : cases)
+        EXPECT_EQ(c.arguments, argumentsFor(c)) << c.name;
+}
+
+class RdesktopSession : public ::testing::Test
+{
+protected:
+    struct Run
+    {
+        std::unique_ptr<CxRdpClient> launcher;
+        std::future<bool> result;
+        std::string errorText = "x";
+    };
+    std::unique_ptr<Run> connect(const CxAssignment& a)
+    {
+        CxSessionSettings s;
+        s.FullScreen = 0;
+        auto run = std::make_unique<Run>();
+        run->launcher = std::make_unique<CxRdpClient>(s, "alice", "CORP");
+        Run* r = run.get();
+        run->result = std::async(std::launch::async, [r, a] { return r->launcher->Connect(a, r->errorText); });
+        return run;
+    }
+    bool finished(Run& run)
+    {
+        return WaitFor([&] { return run.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    }
+    CxAssignmentState state(const CxAssignment& a) { return queue->GetAssignmentState(a.m_SessionId); }
+
+    LaunchApplication application;
+    RegisteredQueue queue;
+    FakeRdesktop fake;
+    CxAssignment assignment = queue.AddActive("10.1.2.3", 1);
+    void SetUp() override { CxPasswordHelper::GetInstance()->Reset(); }
+};
+
+TEST_F(RdesktopSession, runs_with_the_password_on_standard_input_until_the_user_disconnects)
+{
+    CxPasswordHelper::GetInstance()->SetPassword("alice", "s3cret pass");
+    EnvironmentGuard iceLibraries("LD_LIBRARY_PATH", "/opt/x/extlib/ice/lib");
+    auto run = connect(assignment);
+    ASSERT_TRUE(WaitFor([&] { return fake.runs().size() == 1; }));
+    EXPECT_EQ(CxAssignmentState::Connected, state(assignment));
+    const auto [pid, lines] = fake.runs()[0];
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ("arg: 10.1.2.3:3389", lines[lines.size() - 3]) << "the target comes last";
+    EXPECT_EQ("env: LD_LIBRARY_PATH=/usr/lib/i686/cmov:/usr/lib:/lib", lines[lines.size() - 2]);
+    EXPECT_EQ("stdin: s3cret pass", lines.back());
+    for (const std::string& line : lines) {
+        if (line.compare(0, 4, "arg:") == 0) {
+            EXPECT_EQ(std::string::npos, line.find("s3cret")) << line;
+        }
+    }
+    EXPECT_EQ(0, kill(pid, 0)) << "still running";
+
+    queue->SetAssignmentDisconnected(assignment.m_SessionId);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_TRUE(run->result.get());
+    EXPECT_EQ("", run->errorText);
+    EXPECT_EQ(CxAssignmentState::Disconnected, state(assignment));
+    EXPECT_NE(0, kill(pid, 0)) << "killed and reaped";
+}
+
+TEST_F(RdesktopSession, an_rdesktop_that_ends_disconnects_the_assignment_and_without_a_password_reads_nothing)
+{
+    fake.flag("end-at-once");
+    auto run = connect(assignment);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_TRUE(run->result.get());
+    EXPECT_EQ(CxAssignmentState::Disconnected, state(assignment));
+    ASSERT_EQ(1u, fake.runs().size());
+    const std::vector<std::string> lines = fake.runs()[0].second;
+    EXPECT_EQ("stdin: ", lines.back()) << "the pipe was closed empty";
+    EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "arg: -p"));
+}
+
+TEST_F(RdesktopSession, a_start_failure_fails_the_assignment)
+{
+    fake.flag("unrunnable-after-query"); // found and accepted, then cannot be executed
+    auto run = connect(assignment);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_FALSE(run->result.get());
+    EXPECT_EQ(CxAssignmentState::Failed, state(assignment));
+
+    CxAssignment other = queue.AddActive("10.1.2.4", 1);
+    EnvironmentGuard nowhere("MORVIK_RDESKTOP_DIRS", "/nonexistent");
+    run = connect(other);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_FALSE(run->result.get());
+    EXPECT_EQ(CxAssignmentState::Failed, state(other)) << "not left Connecting for ever";
+}
+
+} // namespace
