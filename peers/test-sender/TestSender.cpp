@@ -3,11 +3,14 @@
 #include "AdapterPort.h"
 #include "CodecServant.h"
 #include "DisplayServant.h"
+#include "GatheringSocketBio.h"
 #include "LensServant.h"
 #include "MainServant.h"
 #include "MissingOperations.h"
+#include "ReceiverCommunicator.h"
 #include "SecurityServant.h"
 #include "TestCursor.h"
+#include "TlsLinkContext.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/ObjectAdapter.h>
@@ -60,7 +63,14 @@ void TestSender::start()
         if (equals != std::string::npos)
             init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));
     }
-    m_communicator = Ice::initialize(init);
+    if (m_options.gatherWrites)
+        m_communicator = Receiver::initializeWithTlsContext(init, [](const Ice::PropertiesPtr& properties) {
+            SSL_CTX* context = Receiver::TlsLinkContext::create(properties);
+            GatheringSocketBio::gatherWritesOf(context);
+            return context;
+        });
+    else
+        m_communicator = Ice::initialize(init);
     try {
         m_adapter = m_communicator->createObjectAdapterWithEndpoints(
             "TestSender", "ssl -h " + m_options.host + " -p " + std::to_string(m_options.port));
