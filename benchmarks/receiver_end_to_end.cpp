@@ -29,7 +29,9 @@
 // sender's pushing thread and its communicator's).
 // Needs DISPLAY (an Xvfb of 1920 x 1200 or larger). TRALVIC_BENCH_ICE adds Ice
 // properties to both ends ("Ice.TCP.RcvSize=4194304 ..."); TRALVIC_BENCH_PROGRAM
-// names another tralvic program to start (an older build, for comparison).
+// names another tralvic program to start (an older build, for comparison);
+// TRALVIC_BENCH_SENDER_PLAIN=1 makes the test sender send each TLS record on its
+// own (IceSSL's own context) instead of gathering them.
 
 #include "DisplayModel.h"
 #include "DisplayView.h"
@@ -206,6 +208,8 @@ std::unique_ptr<TestPeer::TestSender> startSender(Motion motion = Motion::Still)
     options.answerRequests = true;
     options.fps = 0;
     options.properties = extraIceProperties();
+    const char* plain = std::getenv("TRALVIC_BENCH_SENDER_PLAIN");
+    options.gatherWrites = !plain || !*plain;
     TestPeer::SenderScript script;
     script.width = kWidth;
     script.height = kHeight;

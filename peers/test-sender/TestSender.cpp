@@ -3,11 +3,14 @@
 #include "AdapterPort.h"
 #include "CodecServant.h"
 #include "DisplayServant.h"
+#include "GatheringSocketBio.h"
 #include "LensServant.h"
 #include "MainServant.h"
 #include "MissingOperations.h"
+#include "ReceiverCommunicator.h"
 #include "SecurityServant.h"
 #include "TestCursor.h"
+#include "TlsLinkContext.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/ObjectAdapter.h>
@@ -34,6 +37,10 @@ TestSender::~TestSender()
 
 void TestSender::start()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.stopping = false;
+    }
     Ice::InitializationData init;
     init.properties = Ice::createProperties();
     init.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
@@ -56,7 +63,14 @@ void TestSender::start()
         if (equals != std::string::npos)
             init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));
     }
-    m_communicator = Ice::initialize(init);
+    if (m_options.gatherWrites)
+        m_communicator = Receiver::initializeWithTlsContext(init, [](const Ice::PropertiesPtr& properties) {
+            SSL_CTX* context = Receiver::TlsLinkContext::create(properties);
+            GatheringSocketBio::gatherWritesOf(context);
+            return context;
+        });
+    else
+        m_communicator = Ice::initialize(init);
     try {
         m_adapter = m_communicator->createObjectAdapterWithEndpoints(
             "TestSender", "ssl -h " + m_options.host + " -p " + std::to_string(m_options.port));
@@ -89,6 +103,12 @@ void TestSender::addServant(const Ice::ObjectPtr& servant, const char* identity)
 
 void TestSender::stop()
 {
+    {
+        // Held answers go on, so that the adapter's end does not wait for them.
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.stopping = true;
+    }
+    m_state.scriptChanged.notify_all();
     if (m_pump)
         m_pump->stop();
     m_link.clear();
@@ -157,19 +177,25 @@ SenderScript TestSender::script() const
 
 void TestSender::setScript(const SenderScript& script)
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    m_state.script = script;
-    if (m_state.script.senderId.empty())
-        m_state.script.senderId = "test-sender-" + IceUtil::generateUUID();
-    m_state.width = script.width;
-    m_state.height = script.height;
-    m_state.settings.qualityFactor = script.qualityFactor;
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.script = script;
+        if (m_state.script.senderId.empty())
+            m_state.script.senderId = "test-sender-" + IceUtil::generateUUID();
+        m_state.width = script.width;
+        m_state.height = script.height;
+        m_state.settings.qualityFactor = script.qualityFactor;
+    }
+    m_state.scriptChanged.notify_all();
 }
 
 void TestSender::updateScript(const std::function<void(SenderScript&)>& change)
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    change(m_state.script);
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        change(m_state.script);
+    }
+    m_state.scriptChanged.notify_all();
 }
 
 ReceiverSettings TestSender::settings() const

@@ -29,6 +29,10 @@ struct SenderOptions
     int syncPulseMs = 0;      // sync pulses to the receiver; 0 for none
     bool animateCursor = false; // with answered frames: an arrow pointer moving in a loop
     std::vector<std::string> properties; // further Ice properties, "Name=Value"
+    // TLS records gathered into large sends (GatheringSocketBio), with the
+    // receiver's own context (TlsLinkContext) and its peeking reads; false:
+    // IceSSL's own context, one send a record. The bytes on the wire are the same.
+    bool gatherWrites = true;
 };
 
 // A loopback stand-in for the remote sender, run in-process by tests and by the

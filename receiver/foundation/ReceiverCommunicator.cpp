@@ -10,6 +10,12 @@ namespace Receiver {
 
 Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data)
 {
+    return initializeWithTlsContext(std::move(data), &TlsLinkContext::create);
+}
+
+Ice::CommunicatorPtr initializeWithTlsContext(Ice::InitializationData data,
+                                              const TlsContextMaker& makeContext)
+{
     if (!data.properties || data.properties->getProperty("Ice.Plugin.IceSSL").empty())
         return Ice::initialize(data);
     // The plug-in takes a context only before it initialises.
@@ -24,7 +30,7 @@ Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data
         const IceSSL::OpenSSL::PluginPtr plugin = IceSSL::OpenSSL::PluginPtr::dynamicCast(
             communicator->getPluginManager()->getPlugin("IceSSL"));
         if (plugin)
-            plugin->setContext(TlsLinkContext::create(communicator->getProperties()));
+            plugin->setContext(makeContext(communicator->getProperties()));
         if (startPlugins)
             communicator->getPluginManager()->initializePlugins();
     } catch (...) {

@@ -3,6 +3,10 @@
 #include <Ice/Communicator.h>
 #include <Ice/Initialize.h>
 
+#include <functional>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
 namespace Receiver {
 
 // Makes the receiver's main communicator (its link to the senders) from data:
@@ -14,5 +18,14 @@ namespace Receiver {
 // Ice::PluginInitializationException for IceSSL.* values the context refuses;
 // nothing is left running after a throw.
 Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data);
+
+// Builds an OpenSSL context from a communicator's properties; the IceSSL
+// plug-in takes it over. Throws Ice::PluginInitializationException.
+typedef std::function<SSL_CTX*(const Ice::PropertiesPtr&)> TlsContextMaker;
+
+// The same with the context makeContext builds (the receiver's is
+// TlsLinkContext::create; the loopback test sender adds its own write layer).
+Ice::CommunicatorPtr initializeWithTlsContext(Ice::InitializationData data,
+                                              const TlsContextMaker& makeContext);
 
 } // namespace Receiver
