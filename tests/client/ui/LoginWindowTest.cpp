@@ -7,6 +7,7 @@
 #include "ClientEvents.h"
 #include "ConnectionEvents.h"
 #include "ConnectionGlobals.h"
+#include "ConnectionManager.h"
 #include "CredentialsDialog.h"
 #include "CxPasswordHelper.h"
 #include "GlobalServices.h"
@@ -23,6 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -522,6 +526,66 @@ TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
     worker.join();
     EXPECT_EQ(password, "");
     EXPECT_EQ(app->GetMainWindowCaption(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginWindow, reset_after_an_auto_connect_run_deletes_manager_and_windows_once_back_in_the_event_loop)
+{
+    installReceiver();
+    config().DefaultUsername = "jdoe";
+    start();
+    form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
+    app->PasswordEdit()->setText("pw");
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
+    QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
+    QPointer<ConnectionManager> manager = app->CurrentConnectionManager();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
+
+    QPointer<MorvikForm> window = app->MainForm();
+    addAssignment(CxAssignmentState::Connected);
+    // As the manager calls it: from an event handler, with the manager on the
+    // stack; the deletions wait until control is back in that event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        app->ResetAfterSession();
+        EXPECT_EQ(app->MainForm(), nullptr);
+        EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+        EXPECT_TRUE(manager && window) << "still there while the caller runs";
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!manager && !window)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(manager);
+    EXPECT_FALSE(window);
+    // A session is still connected, so the reset ended by hiding the window
+    // it no longer has; later events find nothing and do no harm.
+    post(new UiVisibleEvent(true));
+    deliver();
+}
+
+TEST_F(LoginWindow, reload_after_the_sessions_shows_the_configuration_again)
+{
+    config().Gateways = {"https://one.example"};
+    config().DefaultUsername = "jdoe";
+    start();
+    form().lineEdit_UserName->setText("typed");
+    config().m_Server = "https://one.example";
+    config().DefaultUsername = "next";
+    policy().Mute = 1;
+    app->ReloadSettings();
+    EXPECT_EQ(config().m_Server, "");
+    EXPECT_EQ(form().lineEdit_UserName->text(), "next");
+    EXPECT_TRUE(form().checkBox_Audio_Mute->isChecked());
+    EXPECT_EQ(form().comboBox_TarnixServer->count(), 2) << "the gateways are appended once more";
 }
 
 } // namespace
