@@ -25,6 +25,11 @@ std::string InstallDirectory()
     return fromEnvironment("MORVIK_INSTALL_DIR", "/opt/ostreltarnix");
 }
 
+std::string WritableRootDirectory()
+{
+    return fromEnvironment("MORVIK_WRITABLE_ROOT", "/root/writable");
+}
+
 std::string PidFilePath()
 {
     return fromEnvironment("MORVIK_PID_FILE", "/tmp/.morvik." + uidText() + ".pid");

@@ -9,6 +9,9 @@
 std::string EtcDirectory();
 // "/opt/ostreltarnix" (MORVIK_INSTALL_DIR): the two override configuration files.
 std::string InstallDirectory();
+// "/root/writable" (MORVIK_WRITABLE_ROOT): the root of the writable copy of
+// the installation, where a site may keep its own banner.
+std::string WritableRootDirectory();
 // The pid file of the single-instance guard (MORVIK_PID_FILE): per user,
 // "/tmp/.morvik.<uid>.pid".
 std::string PidFilePath();

@@ -92,6 +92,17 @@ public:
         : prompt(prompt_), completion(std::move(completion_))
     {
     }
+    GetCredentialsEvent(const GetCredentialsEvent&) = default;
+    GetCredentialsEvent& operator=(const GetCredentialsEvent&) = delete;
+    // A request that goes unanswered (no application to take it, or one
+    // already torn down) releases its worker with no answer; after an answer
+    // this changes nothing. The event is handled at once, never queued, so
+    // no copy of it outlives the original.
+    ~GetCredentialsEvent() override
+    {
+        if (completion)
+            completion->Abandon();
+    }
     std::string prompt;
     std::shared_ptr<CredentialsCompletion> completion;
 };

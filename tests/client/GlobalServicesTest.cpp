@@ -137,4 +137,28 @@ TEST_F(GlobalServicesTest, credential_request_waits_for_the_gui_thread_answer)
     EXPECT_FALSE(_g_IsReconnecting());
 }
 
+TEST_F(GlobalServicesTest, a_credential_request_nobody_answers_releases_its_worker_empty_handed)
+{
+    // Once with no application to post to, once with the event dropped
+    // unhandled (an application already torn down ignores it).
+    for (bool registered : {false, true}) {
+        _g_SetApplication(registered ? &app : nullptr);
+        std::string user = "stale", password = "stale";
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            _g_GetCredentialsFromUser("Log on to host1", user, password);
+            done = true;
+        });
+        // The application's event is removed unhandled.
+        for (int i = 0; registered && i < 5000 && !done; ++i) {
+            QCoreApplication::removePostedEvents(&app, GetCredentialsEvent::EventType());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+        EXPECT_EQ(user, "") << registered;
+        EXPECT_EQ(password, "") << registered;
+        QCoreApplication::removePostedEvents(&app);
+    }
+}
+
 } // namespace

@@ -95,14 +95,14 @@ TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
 {
     auto first = startClient();
     ASSERT_GT(first->GetPid(), 0);
-    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
     const std::string pidLine = std::to_string(first->GetPid()) + "\n";
     EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
     EXPECT_NE(TestSupport::readFile(log()).find("# Ostrel Tarnix Client 3.2.0\n"), std::string::npos);
 
     const auto second = TestSupport::runProgram(morvik(), {}, env, "", 20000);
     EXPECT_EQ(second.exitStatus, 0);
-    EXPECT_TRUE(waitForLog("StandInApplication::OnSignal()"));
+    EXPECT_TRUE(waitForLog("SignalMonitor::customEvent() -- signal"));
     EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
 
     ASSERT_TRUE(terminate(*first));
@@ -135,7 +135,7 @@ TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
         writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(victim->GetPid()) + "\n");
 
         auto client = startClient();
-        ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+        ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
         for (int i = 0; i < 200 && c.ended && !victim->IsZombie(); ++i)
             SleepMilliseconds(10);
         EXPECT_EQ(victim->IsZombie(), c.ended) << c.name;
@@ -149,11 +149,11 @@ TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_ow
 {
     writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nConnectionBar.Enable=0\n");
     auto first = startClient();
-    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
     const std::string pidLine = std::to_string(first->GetPid()) + "\n";
     remove(log().c_str());
     auto second = startClient();
-    ASSERT_TRUE(waitForLog("StandInApplication::Run()"));
+    ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
     EXPECT_TRUE(second->IsRunning());
     ASSERT_TRUE(terminate(*second));
     EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);

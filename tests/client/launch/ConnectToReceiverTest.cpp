@@ -6,16 +6,15 @@
 // the loopback test sender with the password the user typed; the user's
 // disconnect ends the session and, with it being the last, the receiver.
 
+#include "AssignedDesk.h"
 #include "AssignmentTestSupport.h"
 #include "ConnectionManager.h"
 #include "CxPasswordHelper.h"
 #include "CxProcess.h"
 #include "CxSessionIdSingleton.h"
-#include "GatewayTestSupport.h"
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "RemoteClientLaunchers.h"
-#include "TestSender.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -40,21 +39,12 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
     CxPasswordHelper::GetInstance()->Reset();
     CxSessionIdSingleton::Reset();
 
-    TestPeer::SenderScript account;
-    account.methods = {SecurityNS::UserDomainPassword};
-    account.user = "alice@corp";
-    account.password = "alice-pw-1";
-    TestPeer::TestSender sender(TestPeer::SenderOptions(), account);
-    sender.start();
-    const std::string address = "127.0.0.1:" + std::to_string(sender.port());
-    auto service = GatewayTest::StartService("user alice@corp\n"
-                                             "assignment alice@corp name=desk1 address=" + address +
-                                             " hostname=" + address + " friendly=Desk1 protocols=OstrelLumo:42966\n",
-                                             GatewayTest::Transport::Https);
+    LaunchTest::AssignedDesk desk("alice@corp", "alice-pw-1");
+    const std::string address = desk.Address();
 
     // What the main window does on Connect.
-    configuration->m_Server = service->Url();
-    configuration->CertificateAuthorityFile = GatewayTest::Certificate().CertificatePem();
+    configuration->m_Server = desk.ServiceUrl();
+    configuration->CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
     configuration->DefaultUsername = "alice@corp";
     configuration->DefaultDomain = "CORP";
     configuration->m_UiWidth = 1024;
@@ -85,7 +75,6 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
     q->SetAssignmentDisconnected(running.m_SessionId);
     ASSERT_TRUE(LaunchTest::WaitFor([&] { return LumoProcessSingleton::GetSessionCount() == 0 && kill(pid, 0) != 0; }));
     ASSERT_TRUE(LaunchTest::WaitFor([&] { return !q->HasLiveAssignments(); }));
-    sender.stop();
 }
 
 } // namespace

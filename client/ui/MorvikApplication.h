@@ -1,0 +1,252 @@
+#pragma once
+
+#include "IClientApplication.h"
+#include "IConnectionHost.h"
+#include "IEdgeStrip.h"
+#include "MorvikFontHandler.h"
+#include "ResolutionSteps.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ConnectionEndedEvent;
+class CxConfiguration;
+class CxSessionSettings;
+class GetCredentialsEvent;
+class IRemoteClientLaunchers;
+class MorvikCustomEventQueue;
+class MorvikDisclaimerDisplayDialog;
+class MorvikForm;
+class MorvikStatusDialog;
+class MorvikWidget_LineEdit_Password;
+class ConnectionManager;
+class QTimer;
+class ReconnectEvent;
+
+// The client's application object: owns the login window with its option
+// tabs, the status and legal banner dialogs, the modal UI event queue and the
+// connection manager, and receives every event that worker threads and other
+// objects post to the user interface. Events of the modal kinds (errors,
+// message boxes, banner, showing and hiding the login window and the status
+// window) run through the queue one modal step at a time; all others are
+// handled at once. It answers the screen questions of the process-wide
+// services, brings the legal banner back after an idle time, and tears the
+// user interface down when an auto-connect run has ended.
+//
+// One per process, made by the program on the GUI thread after the Qt
+// application, the configuration, the internal settings and the assignment
+// queue exist; never deleted while the process runs. Every function runs on
+// the GUI thread except the four screen services, which worker threads call
+// under the process mutex: they read values fixed at start-up and a copy of
+// the spanning box's state.
+//
+// The login form and the Connect request are in MorvikApplicationLogin.cpp,
+// the option tabs in MorvikApplicationOptions.cpp, the Display tab in
+// MorvikApplicationDisplay.cpp, saving, loading and the receiver option lines
+// in MorvikApplicationSettings.cpp.
+class MorvikApplication final : public QObject, public MorvikFontHandler, public IClientApplication,
+                                public IConnectionHost
+{
+    Q_OBJECT
+
+public:
+    // configuration and launchers are not owned and outlive the object.
+    // edgeStrip makes the session bar's edge strip; none is made without it.
+    MorvikApplication(int argc, char** argv, CxConfiguration* configuration, IRemoteClientLaunchers& launchers,
+                      EdgeStripFactory edgeStrip = EdgeStripFactory());
+    ~MorvikApplication() override;
+    MorvikApplication(const MorvikApplication&) = delete;
+    MorvikApplication& operator=(const MorvikApplication&) = delete;
+
+    // IClientApplication.
+    QObject* EventTarget() override { return this; }
+    // Shows the banner (or posts the login window), connects at once when
+    // Autodial is set, and runs the Qt event loop.
+    int Run() override;
+    void SaveMainFormGeometry() override;
+    void DispatchQueuedEvent(QEvent* event) override;
+    void GetDesktopSize(unsigned* width, unsigned* height) override;
+    void GetScreenSize(int* width, int* height) override;
+    void GetScreenSizeForSpan(int* width, int* height, int span) override;
+    void GetWorkArea(int* x, int* y, int* width, int* height) override;
+
+    // IConnectionHost (the connection manager, GUI thread).
+    std::vector<std::string> GetReceiverOptionLines() override;
+    void ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text) override;
+    void ReloadSettings() override;
+    void ResetAfterSession() override;
+    std::unique_ptr<IRoleChooser> CreateRoleChooser(QWidget* parent, const QString& caption) override;
+
+    // Deletes the connection objects, the dialogs and the login window (the
+    // edge strip stays); later events find them gone and are ignored.
+    void DestroyUi();
+    QString GetMainWindowCaption() const;
+    bool HasRdpClient() const { return !m_rdpClientVersion.empty(); }
+    bool LocateRdpClient();
+    void StopDisclaimerTimer();
+    void RestartDisclaimerTimer();
+    void ApplyCloseLock();
+    void UpdateDesktopGeometry();
+
+    // The login form (MorvikApplicationLogin.cpp).
+    void SetMainWindowCaption(const QString& text);
+    std::string GetPasswordFromUser(const std::string& prompt);
+    std::string GetDomainUserName() const;
+
+    // The option tabs (MorvikApplicationOptions.cpp, ...Display.cpp).
+    void ShowSettingsInOptionTabs(const CxSessionSettings& settings);
+    void ReadOptionTabs(CxSessionSettings& settings);
+    void SelectOptionTab(const QString& name);
+    bool IsReceiverInstalled() const;
+    // Saving and loading (MorvikApplicationSettings.cpp).
+    QString GetCommandLineValue(const QString& option) const;
+    // True when the file was written.
+    bool SaveOptions(const QString& path);
+
+    // For tests and the screenshots: the windows the object owns (null after
+    // DestroyUi).
+    MorvikForm* MainForm() const { return m_mainForm; }
+    MorvikWidget_LineEdit_Password* PasswordEdit() const { return m_passwordEdit; }
+    MorvikStatusDialog* StatusDialog() const { return m_statusDialog; }
+    MorvikDisclaimerDisplayDialog* DisclaimerDialog() const { return m_disclaimerDialog; }
+    ConnectionManager* CurrentConnectionManager() const { return m_connectionManager; }
+    const ResolutionStepList& ResolutionSteps() const { return m_resolutionSteps; }
+    const QString& CurrentOptionsTab() const { return m_currentOptionsTab; }
+
+signals:
+    // Emitted at the end of every UiVisibleEvent with its flag.
+    void signalSetIsMainUiVisible(bool isVisible);
+
+public slots:
+    void exit();
+    void onConnectButtonClicked();
+    void onCancelButtonClicked();
+    void onOptionsButtonClicked();
+    void onUsernameTextChanged(const QString& text);
+    void onPasswordTextChanged(const QString& text);
+    void onPasswordReturnPressed();
+    void onDomainReturnPressed();
+    void onUsernameReturnPressed();
+    void onOptionsTabDisplayToggled(bool on);
+    void onOptionsTabAudioToggled(bool on);
+    void onOptionsTabKeyboardToggled(bool on);
+    void onOptionsTabDevicesToggled(bool on);
+    void onOptionsTabTimersToggled(bool on);
+    void onOptionsTabOtherToggled(bool on);
+    void onOptionsTabSaveToggled(bool on);
+    void onOptionsAudioMuteClicked();
+    void onOptionsTimersClicked();
+    void onOptionsUsbDevicesClicked();
+    void onOptionsDisplayResolutionValueChanged(int index);
+    bool onOptionsDisplayFullScreenClicked();
+    void onOptionsDisplayShowBordersClicked();
+    void onOptionsDisplaySnapToEdgeClicked();
+    void onOptionsOtherLoadActivated(const QString& name);
+    void onOptionsOtherProtocolActivated(const QString& text);
+    void onDisclaimerTimeout();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    // Start-up (MorvikApplication.cpp).
+    void BuildMainWindow();
+    void ConnectSignals();
+    void SetTabOrder();
+    void setUiVisible(bool visible);
+    bool isBannerToBeShown();
+    void onHandleShowDisclaimerEvent();
+    void onHandleHideMainFormEvent();
+    void onHandleShowMainFormEvent();
+    void onHandleShowStatusDialogEvent();
+    void onHandleHideStatusDialogEvent();
+    void post(QEvent* event);
+    // DestroyUi; deferred: objects that may be on the stack go once control
+    // is back in the event loop.
+    void tearDown(bool deferred);
+
+    // The login form (MorvikApplicationLogin.cpp).
+    void SetupMainWindow();
+    void onHandleConnectionEndedEvent(const ConnectionEndedEvent& event);
+    void onHandleReconnectEvent(const ReconnectEvent& event);
+    void onHandleNewConnectionEvent();
+    void onHandleGetCredentialsEvent(GetCredentialsEvent& event);
+    void pressConnect();
+    void becomePasswordPrompt();
+
+    // The option tabs (MorvikApplicationOptions.cpp).
+    void BuildWindowTexts();
+    void BuildDisplayTab();
+    void BuildAudioTab();
+    void BuildKeyboardTab();
+    void BuildDevicesTab();
+    void BuildTimersTab();
+    void BuildOtherTab();
+    void BuildSaveTab();
+    void HideOptionPages();
+    void ShowCurrentOptionPage();
+    void ShowAudioSettings(const CxSessionSettings& settings);
+    void ShowKeyboardSettings(const CxSessionSettings& settings);
+    void ShowDeviceSettings(const CxSessionSettings& settings);
+    void ShowTimerSettings(const CxSessionSettings& settings);
+    void ShowOtherSettings(const CxSessionSettings& settings);
+    void ReadAudioSettings(CxSessionSettings& settings);
+    void ReadKeyboardSettings(CxSessionSettings& settings);
+    void ReadDeviceSettings(CxSessionSettings& settings);
+    void ReadTimerSettings(CxSessionSettings& settings);
+    void ReadOtherSettings(CxSessionSettings& settings);
+    void FillOptionControls();
+    void SetRdpVersionDefaults();
+
+    // The Display tab (MorvikApplicationDisplay.cpp).
+    void BuildResolutionSteps();
+    void acceptResolutionStep(const std::string& step);
+    void rejectResolutionStep(const std::string& step, const std::string& reason);
+    void ShowDisplaySettings(const CxSessionSettings& settings);
+    void ReadDisplaySettings(CxSessionSettings& settings);
+    int DisplayDepth() const;
+
+    // Login fields and kiosk defaults (MorvikApplicationSettings.cpp).
+    void FillLoginFields();
+    void ApplyKioskLoginDefaults();
+
+    MorvikForm* m_mainForm = nullptr;
+    MorvikStatusDialog* m_statusDialog = nullptr;
+    IEdgeStrip* m_topLineWidget = nullptr;
+    MorvikDisclaimerDisplayDialog* m_disclaimerDialog = nullptr;
+    MorvikWidget_LineEdit_Password* m_passwordEdit = nullptr;
+    MorvikCustomEventQueue* m_eventQueue = nullptr;
+    int m_desktopWidth = 0;
+    int m_desktopHeight = 0;
+    int m_screenCount = 1;
+    ConnectionManager* m_connectionManager = nullptr;
+    CxConfiguration* m_configuration;
+    int m_mainFormX = -1;
+    int m_mainFormY = -1;
+    int m_argc;
+    char** m_argv;
+    bool m_optionsVisible = false;
+    QString m_currentOptionsTab;
+    QStringList m_policyNames;
+    ResolutionStepList m_resolutionSteps;
+    QTimer* m_disclaimerTimer = nullptr;
+    int m_cursorX = 0;
+    int m_cursorY = 0;
+    std::string m_rdpClientVersion;
+    int m_bordersChoice = 2;
+    int m_snapChoice = 2;
+
+    IRemoteClientLaunchers& m_launchers;
+    EdgeStripFactory m_edgeStripFactory;
+    // The spanning box's state for the screen services of worker threads.
+    std::atomic<bool> m_spanningChecked{false};
+    // The event queue once taken out of service by DestroyUi: a modal step it
+    // runs may still be on the stack, so it lives on until the destructor.
+    std::unique_ptr<MorvikCustomEventQueue> m_retiredEventQueue;
+};

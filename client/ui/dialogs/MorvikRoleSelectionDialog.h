@@ -1,0 +1,64 @@
+#pragma once
+
+#include "IRoleChooser.h"
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QTreeWidgetItem;
+class RoleSelectionDialog;
+class QWidget;
+
+// Lets the user choose one or more of the roles the allocation service
+// offers, leaving out the roles that already have an active assignment. The
+// assignment lookup keeps one for its whole life and runs it once per role
+// list: ClearRoles, AddRole per role, Show, Exec, then the answer. Every way
+// out of Exec (Ok, a double click, Cancel, Escape, the window manager's
+// close, nothing left to choose) leaves the answer describing that run.
+// GUI thread only.
+class MorvikRoleSelectionDialog final : public QObject, public IRoleChooser
+{
+public:
+    // The window is top-level: parent is not used.
+    MorvikRoleSelectionDialog(QWidget* parent, const QString& caption);
+    ~MorvikRoleSelectionDialog() override;
+
+    void ClearRoles() override;
+    // row: role name, description, public text ("Yes" or "No"); a role with
+    // an active assignment is not listed.
+    void AddRole(const std::vector<std::string>& row) override;
+    void AddRole(const std::string& role, const std::string& description, const std::string& isPublic);
+    void Show() override;
+    void Exec() override;
+
+    bool IsChosen() const override { return m_accepted; }
+    bool HasNextRole() const override;
+    std::string NextRole() override;
+
+    RoleSelectionDialog* Form() const { return m_form; }
+
+    bool m_accepted = false;
+    int m_nextRoleIndex = 0;
+    std::vector<std::string> m_selectedRoles;
+
+private:
+    void CreateForm();
+    void SetupForm();
+    // Column widths, once the list has its place in the shown window.
+    void FitColumns();
+    void ConnectSignals();
+    void ShowDetails(QTreeWidgetItem* item);
+    void Close();
+    void onOkButtonClicked();
+    void onCancelButtonClicked();
+    void onTableClicked(QTreeWidgetItem* item);
+    void onTableDoubleClicked();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    RoleSelectionDialog* m_form = nullptr;
+    QString m_caption;
+    bool m_clearPending = false;
+};

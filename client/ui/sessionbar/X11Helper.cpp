@@ -1,0 +1,372 @@
+#include "X11Helper.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// The helper's connection and target window, and the lock around every use.
+struct HelperState
+{
+    std::mutex mutex;
+    Display* display = nullptr;
+    Window target = 0;
+};
+
+HelperState& state()
+{
+    static HelperState s;
+    return s;
+}
+
+XErrorHandler g_previousErrorHandler = nullptr;
+
+// Other programs' windows come and go between two requests: an error about a
+// window that has gone is expected and dropped; every other error goes to the
+// handler that was installed before.
+int dropVanishedWindowErrors(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+
+// Opens the connection when there is none; the lock is held.
+Display* openLocked()
+{
+    HelperState& s = state();
+    if (!s.display) {
+        s.display = XOpenDisplay(std::getenv("DISPLAY"));
+        if (s.display && !g_previousErrorHandler) {
+            g_previousErrorHandler = XSetErrorHandler(dropVanishedWindowErrors);
+            if (g_previousErrorHandler == dropVanishedWindowErrors)
+                g_previousErrorHandler = nullptr;
+        }
+    }
+    return s.display;
+}
+
+bool nameMatches(Display* display, Window window, const std::string& name)
+{
+    char* windowName = nullptr;
+    if (!XFetchName(display, window, &windowName) || !windowName)
+        return false;
+    const bool match = name == windowName;
+    XFree(windowName);
+    return match;
+}
+
+// The children of window, bottom to top; empty when the query fails.
+struct Children
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    Children(Display* display, Window window)
+    {
+        if (!XQueryTree(display, window, &root, &parent, &list, &count)) {
+            list = nullptr;
+            count = 0;
+        }
+    }
+    ~Children()
+    {
+        if (list)
+            XFree(list);
+    }
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+};
+
+Window findLocked(const std::string& name)
+{
+    Display* display = openLocked();
+    return display ? X11Helper::FindWindowByName(display, name) : 0;
+}
+
+void minimizeLocked(Display* display, Window window)
+{
+    const Atom changeState = XInternAtom(display, "WM_CHANGE_STATE", False);
+    if (changeState == None)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = changeState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = IconicState;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, True);
+}
+
+// Up to 128 longs of a 32-bit root property; false when it is absent, has
+// bytes left over or another format. data is freed by the caller with XFree.
+bool readRootLongs(Display* display, const char* atomName, unsigned long** data, unsigned long* count)
+{
+    const Atom atom = XInternAtom(display, atomName, True);
+    if (atom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long after = 0;
+    unsigned char* bytes = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 128, False, AnyPropertyType, &type,
+                           &format, count, &after, &bytes) != Success)
+        return false;
+    if (type == None || after != 0 || format != 32) {
+        if (bytes)
+            XFree(bytes);
+        return false;
+    }
+    // Xlib hands 32-bit properties back as longs.
+    *data = reinterpret_cast<unsigned long*>(bytes);
+    return true;
+}
+
+} // namespace
+
+bool X11Helper::OpenDisplay()
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return openLocked() != nullptr;
+}
+
+X11Helper::XWindow X11Helper::FindWindowByName(Display* display, const std::string& name)
+{
+    const Window root = RootWindow(display, 0);
+    {
+        Children children(display, root);
+        for (unsigned i = 0; i < children.count; ++i)
+            if (nameMatches(display, children.list[i], name))
+                return children.list[i];
+    }
+    return FindChildWindowByName(display, root, name);
+}
+
+X11Helper::XWindow X11Helper::FindChildWindowByName(Display* display, XWindow parent, const std::string& name)
+{
+    Children children(display, parent);
+    for (unsigned i = 0; i < children.count; ++i) {
+        if (nameMatches(display, children.list[i], name))
+            return children.list[i];
+        if (const Window found = FindChildWindowByName(display, children.list[i], name))
+            return found;
+    }
+    return 0;
+}
+
+bool X11Helper::WindowExists(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return findLocked(name) != 0;
+}
+
+bool X11Helper::IsWindowUnmapped(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    const Window window = findLocked(name);
+    if (!window)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(state().display, window, &attributes))
+        return false;
+    return attributes.map_state == IsUnmapped;
+}
+
+void X11Helper::RaiseWindowByName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (const Window window = findLocked(name)) {
+        XRaiseWindow(state().display, window);
+        XSync(state().display, True);
+    }
+}
+
+void X11Helper::MinimizeWindowByName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (const Window window = findLocked(name))
+        minimizeLocked(state().display, window);
+}
+
+void X11Helper::MinimizeWindow(XWindow window)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (Display* display = openLocked())
+        minimizeLocked(display, window);
+}
+
+void X11Helper::SelectTargetWindowByName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    HelperState& s = state();
+    s.target = findLocked(name);
+    if (s.target) {
+        XRaiseWindow(s.display, s.target);
+        XSync(s.display, True);
+    }
+}
+
+bool X11Helper::HasTargetWindow()
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().target != 0;
+}
+
+void X11Helper::GetTargetWindowGeometry(int* x, int* y, int* width, int* height)
+{
+    *x = *y = *width = *height = 0;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    HelperState& s = state();
+    if (!s.target || !openLocked())
+        return;
+    Window current = s.target;
+    for (;;) {
+        Window root = 0;
+        int wx = 0, wy = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(s.display, current, &root, &wx, &wy, &w, &h, &border, &depth))
+            return;
+        *x += wx;
+        *y += wy;
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        Children children(s.display, current);
+        if (!children.parent || children.parent == children.root)
+            return;
+        current = children.parent;
+    }
+}
+
+void X11Helper::MoveTargetWindow(int x, int y)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    HelperState& s = state();
+    if (!s.target || !openLocked())
+        return;
+    XMoveWindow(s.display, s.target, x, y);
+    XSync(s.display, True);
+}
+
+void X11Helper::WarpPointer(int x, int y)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    Display* display = openLocked();
+    if (!display)
+        return;
+    const Window root = RootWindow(display, 0);
+    XWarpPointer(display, root, root, 0, 0, 0, 0, x, y);
+    XSync(display, True);
+}
+
+namespace {
+
+// The pointer's root position and modifier and button mask; false without a display.
+bool queryPointerLocked(int* x, int* y, unsigned* mask)
+{
+    Display* display = openLocked();
+    if (!display)
+        return false;
+    Window root = 0, child = 0;
+    int winX = 0, winY = 0;
+    return XQueryPointer(display, RootWindow(display, 0), &root, &child, x, y, &winX, &winY, mask);
+}
+
+} // namespace
+
+void X11Helper::GetPointerPosition(int* x, int* y)
+{
+    *x = *y = 0;
+    unsigned mask = 0;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    queryPointerLocked(x, y, &mask);
+}
+
+bool X11Helper::IsButton1Pressed()
+{
+    int x = 0, y = 0;
+    unsigned mask = 0;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return queryPointerLocked(&x, &y, &mask) && (mask & Button1Mask);
+}
+
+bool X11Helper::IsCapsLockOn()
+{
+    int x = 0, y = 0;
+    unsigned mask = 0;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return queryPointerLocked(&x, &y, &mask) && (mask & LockMask);
+}
+
+bool X11Helper::IsCapsLockKey(unsigned keycode)
+{
+    if (keycode < 8 || keycode > 255)
+        return false;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    Display* display = openLocked();
+    return display && XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0) == XK_Caps_Lock;
+}
+
+void X11Helper::GetWorkArea(int* x, int* y, int* width, int* height)
+{
+    *x = 0;
+    *y = 26;
+    *width = 1280;
+    *height = 973;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    Display* display = openLocked();
+    if (!display)
+        return;
+
+    unsigned long desktop = 0;
+    unsigned long* data = nullptr;
+    unsigned long count = 0;
+    if (readRootLongs(display, "_NET_CURRENT_DESKTOP", &data, &count)) {
+        if (count > 0)
+            desktop = data[0];
+        XFree(data);
+    }
+    if (!readRootLongs(display, "_NET_WORKAREA", &data, &count))
+        return;
+    // Four values per desktop; a desktop without its four keeps the fallback.
+    if (desktop < count / 4) {
+        *x = static_cast<int>(data[4 * desktop]);
+        *y = static_cast<int>(data[4 * desktop + 1]);
+        *width = static_cast<int>(data[4 * desktop + 2]);
+        *height = static_cast<int>(data[4 * desktop + 3]);
+    }
+    XFree(data);
+}
+
+namespace {
+
+void setOverrideRedirectLocked(Display* display, Window window, bool on)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = on ? True : False;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+}
+
+} // namespace
+
+void X11Helper::SetOverrideRedirect(XWindow window, bool on)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (Display* display = openLocked())
+        setOverrideRedirectLocked(display, window, on);
+}
+
+void X11Helper::SetTargetOverrideRedirect(bool on)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    HelperState& s = state();
+    if (s.target && openLocked())
+        setOverrideRedirectLocked(s.display, s.target, on);
+}

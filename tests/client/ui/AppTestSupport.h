@@ -1,0 +1,71 @@
+#pragma once
+
+// The fixture of the application object's tests: a configuration read from
+// empty directories (the test sets its fields), the process's assignment
+// queue, the internal settings, recording launchers, and the probes' places
+// (a fake rdesktop and a fake receiver installation the test may install).
+// start() makes the application object with the given command line.
+
+#include "AssignmentTestSupport.h"
+#include "InternalSettings.h"
+#include "MorvikApplication.h"
+#include "MorvikForm.h"
+#include "TempDir.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMessageBox;
+
+namespace UiTest {
+
+// Answers a message box with its Ok button (a warning box answered any
+// other way comes up once more), or accepts it when it has none.
+void ClickOk(QMessageBox* box);
+
+// Closes a message box or a user message window, whichever w is; true when
+// it was one. For WhenShown.
+bool AcceptMessage(QWidget* w);
+
+class AppFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An rdesktop that reports version; a receiver start script.
+    void installRdesktop(const std::string& version);
+    void installReceiver();
+    void removeReceiver();
+
+    MorvikApplication& start(const std::vector<std::string>& arguments = {});
+    MorvikForm& form() { return *app->MainForm(); }
+    CxConfiguration& config() { return **configuration; }
+    CxSessionSettings& policy() { return config().m_SessionSettings; }
+
+    // Adds an active assignment in state (1 Connected, 0 Pending, ...) with a
+    // role and dynamic policy entries; returns its session id.
+    int addAssignment(CxAssignmentState state, const std::string& role = std::string(),
+                      const std::vector<std::string>& dynamicPolicy = {});
+
+    // Runs the event loop until the next user message window shows; returns
+    // its text and closes it ("" when none came).
+    std::string nextUserMessage(int timeoutMs = 10000);
+
+    TestSupport::TempDir tools;
+    std::unique_ptr<AssignmentTest::TestConfiguration> configuration;
+    std::unique_ptr<AssignmentTest::RegisteredQueue> queue;
+    std::unique_ptr<InternalSettings> settings;
+    AssignmentTest::RecordingLaunchers launchers;
+    std::unique_ptr<MorvikApplication> app;
+
+private:
+    std::vector<std::string> m_arguments;
+    std::vector<char*> m_argv;
+};
+
+} // namespace UiTest

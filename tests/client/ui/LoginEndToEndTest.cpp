@@ -1,0 +1,99 @@
+// A user's whole road through the client: the login window filled in and
+// Connect pressed; the application's own connection manager asks the test
+// allocation service (https on loopback) for the user's desktop, and the real
+// launchers run it in build/bin/tralvic against the loopback test sender
+// with the password typed. While the session runs the login window is
+// hidden; when the user's session ends, the receiver goes and the login
+// window comes back.
+
+#include "AssignedDesk.h"
+#include "AssignmentTestSupport.h"
+#include "ConnectionManager.h"
+#include "CxPasswordHelper.h"
+#include "CxProcess.h"
+#include "CxSessionIdSingleton.h"
+#include "GlobalServices.h"
+#include "LaunchTestSupport.h"
+#include "LumoProcessSingleton.h"
+#include "MorvikApplication.h"
+#include "MorvikForm.h"
+#include "MorvikWidget_LineEdit_Password.h"
+#include "RemoteClientLaunchers.h"
+#include "UiTestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver_until_it_ends)
+{
+    REQUIRE_UI_DISPLAY();
+    AssignmentTest::TestConfiguration configuration;
+    LaunchTest::RegisteredQueue queue;
+    LaunchTest::SysLogCapture sysLog;
+    LaunchTest::ReceiverInstall install;
+    install.UseRealReceiver(getenv("DISPLAY"));
+    CxPasswordHelper::GetInstance()->Reset();
+    CxSessionIdSingleton::Reset();
+
+    LaunchTest::AssignedDesk desk("alice@corp", "alice-pw-1");
+    const std::string address = desk.Address();
+    configuration->CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
+
+    RemoteClientLaunchers launchers;
+    char name[] = "morvik";
+    char* argv[] = {name, nullptr};
+    MorvikApplication app(1, argv, configuration.get(), launchers);
+    _g_SetApplication(&app);
+    QSignalSpy visible(&app, &MorvikApplication::signalSetIsMainUiVisible);
+
+    // The user fills in the login window and presses Connect.
+    MorvikForm& form = *app.MainForm();
+    form.show();
+    form.comboBox_TarnixServer->setCurrentText(QString::fromStdString(desk.ServiceUrl()));
+    QTest::keyClicks(form.lineEdit_UserName, "alice@corp");
+    QTest::keyClicks(app.PasswordEdit(), "alice-pw-1");
+    QTest::mouseClick(form.pushButton_Connect, Qt::LeftButton);
+    ASSERT_NE(app.CurrentConnectionManager(), nullptr);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return app.PasswordEdit()->text().isEmpty(); }))
+        << "the password is wiped once the request started";
+
+    CxAssignmentQueue* q = CxAssignmentQueue::Instance();
+    ASSERT_TRUE(UiTest::WaitFor([&] { return q->HasConnectedAssignment(); }, 90000))
+        << ::testing::PrintToString(sysLog.Lines()) << install.Runs()
+        << TestSupport::readFile(install.root().path() + "/home/.vadidurarizu/tralvic/lumo.log");
+    EXPECT_EQ(configuration->m_SessionSettings.Protocol, 3) << "the receiver is installed";
+    EXPECT_FALSE(form.isVisible()) << "the login window is hidden while the session runs";
+    ASSERT_GE(visible.count(), 1);
+    EXPECT_FALSE(visible.at(0).at(0).toBool());
+    CxAssignment running;
+    for (int id = 0; id < 4 && running.m_SessionId < 0; ++id)
+        if (q->IsAssignmentConnected(id))
+            running = q->GetAssignment(id);
+    EXPECT_EQ(running.m_FriendlyName, "Desk1");
+    EXPECT_TRUE(sysLog.Has("ALERT: Connection attempt SUCCEEDED [" + std::to_string(running.m_SessionId) + " - " +
+                           address + "]"));
+    EXPECT_EQ(LaunchTest::ReceiverInstall::ArgvLines(install.Runs()).size(), 1u);
+
+    // The session ends; it was the last, so the receiver goes and the login
+    // window comes back for the next user.
+    const int pid = LumoProcessSingleton::GetInstance()->GetPid();
+    q->SetAssignmentDisconnected(running.m_SessionId);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return LumoProcessSingleton::GetSessionCount() == 0 && kill(pid, 0) != 0; },
+                                60000));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form.isVisible(); }, 30000));
+    EXPECT_TRUE(visible.last().at(0).toBool());
+    EXPECT_TRUE(form.lineEdit_UserName->isEnabled());
+    _g_SetApplication(nullptr);
+}
+
+} // namespace

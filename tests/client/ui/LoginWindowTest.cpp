@@ -1,0 +1,591 @@
+// The application object's login window: its set-up by configuration, the
+// domain rule, the Connect request with its checks and its split of the user
+// name, the password prompts for reconnects and further sessions, credential
+// requests of worker threads, the end of all connections, and the UI events.
+#include "AppTestSupport.h"
+
+#include "ClientEvents.h"
+#include "ConnectionEvents.h"
+#include "ConnectionGlobals.h"
+#include "ConnectionManager.h"
+#include "CredentialsDialog.h"
+#include "CxPasswordHelper.h"
+#include "GlobalServices.h"
+#include "MorvikStatusDialog.h"
+#include "MorvikWidget_LineEdit_Password.h"
+#include "StatusDialog.h"
+#include "StringUtils.h"
+#include "UiEvents.h"
+#include "UserMessageDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+using UiTest::AppFixture;
+
+class LoginWindow : public AppFixture
+{
+protected:
+    void post(QEvent* event) { QCoreApplication::postEvent(app.get(), event); }
+    void deliver() { AssignmentTest::DeliverEvents(); }
+    bool storeHas(const std::string& user) { return CxPasswordHelper::GetInstance()->IsPasswordForUserInStore(user); }
+};
+
+TEST_F(LoginWindow, is_set_up_with_its_texts_caption_and_own_password_field)
+{
+    start();
+    MorvikForm& f = form();
+    EXPECT_EQ(f.windowTitle(), "Ostrel Tarnix Client");
+    EXPECT_EQ(f.label_TarnixServer->text(), "Tarnix Server:");
+    EXPECT_EQ(f.label_UserName->text(), "User name:");
+    EXPECT_EQ(f.label_Password->text(), "Password:");
+    EXPECT_EQ(f.label_Domain->text(), "Domain:");
+    EXPECT_EQ(f.pushButton_Connect->text(), "Connect");
+    EXPECT_EQ(f.pushButton_Cancel->text(), "Cancel");
+    EXPECT_EQ(f.pushButton_Options->text(), "Options...");
+    EXPECT_EQ(f.label_VersionNumber->text(), "3.2.0");
+    EXPECT_TRUE(f.label_VersionNumber->font().italic());
+    EXPECT_TRUE(f.label_UserName->font().bold());
+    EXPECT_EQ(f.minimumHeight(), 252);
+    EXPECT_EQ(f.maximumHeight(), 252);
+    EXPECT_TRUE(f.frame_ButtonBar->isHidden());
+    EXPECT_TRUE(f.lineEdit_Password->isHidden());
+    EXPECT_EQ(app->PasswordEdit()->geometry(), f.lineEdit_Password->geometry());
+    EXPECT_EQ(app->PasswordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.lineEdit_UserName->nextInFocusChain(), app->PasswordEdit());
+    EXPECT_EQ(app->StatusDialog()->Form()->windowTitle(), "Ostrel Tarnix Client");
+}
+
+struct SetUpCase
+{
+    const char* name;
+    std::function<void(CxConfiguration&)> configure;
+    std::function<void(MorvikApplication&, MorvikForm&)> check;
+};
+
+class LoginWindowSetUp : public LoginWindow, public ::testing::WithParamInterface<SetUpCase>
+{
+};
+
+TEST_P(LoginWindowSetUp, follows_the_configuration)
+{
+    GetParam().configure(config());
+    start();
+    GetParam().check(*app, form());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, LoginWindowSetUp,
+    ::testing::Values(
+        SetUpCase{"no_domain",
+                  [](CxConfiguration& c) { c.EnableDomain = 0; },
+                  [](MorvikApplication&, MorvikForm& f) {
+                      EXPECT_TRUE(f.label_Domain->isHidden());
+                      EXPECT_TRUE(f.lineEdit_Domain->isHidden());
+                  }},
+        SetUpCase{"fixed_domain",
+                  [](CxConfiguration& c) {
+                      c.EnableDomain = 2;
+                      c.DefaultDomain = "CORP";
+                  },
+                  [](MorvikApplication&, MorvikForm& f) {
+                      EXPECT_FALSE(f.lineEdit_Domain->isHidden());
+                      EXPECT_FALSE(f.lineEdit_Domain->isEnabled());
+                      EXPECT_EQ(f.lineEdit_Domain->text(), "CORP");
+                  }},
+        SetUpCase{"ui_mode_hides_domain", [](CxConfiguration& c) { c.UiMode = 1; },
+                  [](MorvikApplication&, MorvikForm& f) { EXPECT_TRUE(f.lineEdit_Domain->isHidden()); }},
+        SetUpCase{"no_version", [](CxConfiguration& c) { c.ShowVersion = false; },
+                  [](MorvikApplication&, MorvikForm& f) { EXPECT_TRUE(f.label_VersionNumber->isHidden()); }},
+        SetUpCase{"no_server",
+                  [](CxConfiguration& c) { c.EnableServer = false; },
+                  [](MorvikApplication&, MorvikForm& f) {
+                      EXPECT_TRUE(f.comboBox_TarnixServer->isHidden());
+                      EXPECT_TRUE(f.label_TarnixServer->isHidden());
+                  }},
+        SetUpCase{"no_password",
+                  [](CxConfiguration& c) { c.EnablePassword = false; },
+                  [](MorvikApplication& a, MorvikForm& f) {
+                      EXPECT_TRUE(f.label_Password->isHidden());
+                      EXPECT_TRUE(f.textLabel_CapsLock->isHidden());
+                      EXPECT_TRUE(a.PasswordEdit()->isHidden());
+                  }},
+        SetUpCase{"no_options_button", [](CxConfiguration& c) { c.EnableOptionsButton = false; },
+                  [](MorvikApplication&, MorvikForm& f) { EXPECT_TRUE(f.pushButton_Options->isHidden()); }},
+        SetUpCase{"titlebar_text",
+                  [](CxConfiguration& c) { c.TitlebarText = "Lab"; },
+                  [](MorvikApplication& a, MorvikForm& f) {
+                      EXPECT_EQ(f.windowTitle(), "Lab");
+                      a.SetMainWindowCaption("Credentials for Reconnection");
+                      EXPECT_EQ(f.windowTitle(), "Lab:Credentials for Reconnection");
+                  }},
+        SetUpCase{"kiosk_1_disables_cancel",
+                  [](CxConfiguration& c) {
+                      c.KioskMode = 1;
+                      c.DetectDefaultUsername = 1;
+                      c.DefaultUsername = "jdoe";
+                  },
+                  [](MorvikApplication&, MorvikForm& f) {
+                      EXPECT_FALSE(f.pushButton_Cancel->isEnabled());
+                      EXPECT_EQ(f.lineEdit_UserName->text(), "jdoe");
+                  }},
+        SetUpCase{"kiosk_2_clears_the_fields_but_keeps_cancel",
+                  [](CxConfiguration& c) {
+                      c.KioskMode = 2;
+                      c.DetectDefaultUsername = 0;
+                      c.DefaultUsername = "jdoe";
+                      c.DefaultInsecurePassword = "kiosk";
+                  },
+                  [](MorvikApplication& a, MorvikForm& f) {
+                      EXPECT_TRUE(f.pushButton_Cancel->isEnabled());
+                      EXPECT_EQ(f.lineEdit_UserName->text(), "");
+                      EXPECT_EQ(a.PasswordEdit()->text(), "");
+                      EXPECT_TRUE(f.windowFlags() & Qt::Dialog);
+                  }},
+        SetUpCase{"kiosk_4_locks_closing",
+                  [](CxConfiguration& c) { c.KioskMode = 4; },
+                  [](MorvikApplication&, MorvikForm& f) {
+                      f.show();
+                      EXPECT_FALSE(f.close());
+                  }}),
+    AssignmentTest::CaseName());
+
+TEST_F(LoginWindow, login_fields_come_from_the_configuration_then_the_command_line)
+{
+    config().Gateways = {"https://one.example", "https://two.example"};
+    config().DefaultUsername = "jdoe";
+    config().DefaultDomain = "ACME";
+    config().Failover = 1;
+    start({"-u", "alice", "-d", "LAB", "-r", "Nurse", "-s", "https://cli.example"});
+    MorvikForm& f = form();
+    EXPECT_EQ(f.comboBox_TarnixServer->count(), 3);
+    EXPECT_EQ(f.comboBox_TarnixServer->currentText(), "https://cli.example");
+    EXPECT_FALSE(f.comboBox_TarnixServer->isEditable()) << "fail-over servers: no typing";
+    EXPECT_EQ(f.lineEdit_UserName->text(), "alice");
+    EXPECT_EQ(f.lineEdit_Domain->text(), "LAB");
+    EXPECT_EQ(_g_GetForcedRole(), "Nurse");
+
+    app.reset();
+    start({"-u", "", "-d"});
+    EXPECT_EQ(form().lineEdit_UserName->text(), "jdoe") << "an empty -u keeps the configured name";
+    EXPECT_EQ(form().lineEdit_Domain->text(), "ACME") << "-d as the last argument keeps the domain";
+    EXPECT_EQ(form().comboBox_TarnixServer->currentText(), "https://one.example");
+    EXPECT_EQ(app->GetCommandLineValue("-d"), QString());
+    EXPECT_TRUE(app->GetCommandLineValue("-d").isNull());
+    EXPECT_FALSE(app->GetCommandLineValue("-x").isNull());
+}
+
+TEST_F(LoginWindow, domain_field_follows_the_user_name)
+{
+    config().DefaultDomain = "ACME";
+    config().EnableDomain = 1;
+    start();
+    MorvikForm& f = form();
+    QTest::keyClicks(f.lineEdit_UserName, "ACME\\jdoe");
+    EXPECT_FALSE(f.lineEdit_Domain->isEnabled());
+    EXPECT_EQ(f.lineEdit_Domain->text(), "");
+    f.lineEdit_UserName->setText("jdoe@acme.example");
+    EXPECT_FALSE(f.lineEdit_Domain->isEnabled());
+    f.lineEdit_UserName->setText("jdoe");
+    EXPECT_TRUE(f.lineEdit_Domain->isEnabled());
+    EXPECT_EQ(f.lineEdit_Domain->text(), "ACME");
+
+    config().EnableDomain = 2;
+    f.lineEdit_UserName->setText("ACME\\jdoe");
+    EXPECT_EQ(f.lineEdit_Domain->text(), "ACME");
+    EXPECT_FALSE(f.lineEdit_Domain->isEnabled());
+}
+
+struct ConnectCase
+{
+    const char* name;
+    bool connected;       // another session is connected
+    int enableDomain;
+    bool authenticateFirst;
+    QString server, user, password;
+    std::string message;  // the error shown
+    std::string defaultUser, defaultDomain;
+    std::vector<std::string> storedFor;
+};
+
+class ConnectChecks : public LoginWindow, public ::testing::WithParamInterface<ConnectCase>
+{
+};
+
+TEST_P(ConnectChecks, check_in_order_and_split_the_user_name)
+{
+    const ConnectCase& c = GetParam();
+    config().EnableDomain = c.enableDomain;
+    config().DefaultDomain = "CORP";
+    config().DefaultUsername = "before";
+    config().AuthenticateBeforeAllocation = c.authenticateFirst;
+    if (c.connected)
+        addAssignment(CxAssignmentState::Connected);
+    g_FirstConnectionUser = "earlier";
+    start();
+    MorvikForm& f = form();
+    f.comboBox_TarnixServer->setCurrentText(c.server);
+    f.lineEdit_UserName->setText(c.user);
+    app->PasswordEdit()->setText(c.password);
+    QTest::mouseClick(f.pushButton_Connect, Qt::LeftButton);
+
+    EXPECT_EQ(nextUserMessage(), c.message);
+    EXPECT_EQ(config().DefaultUsername, c.defaultUser);
+    EXPECT_EQ(config().DefaultDomain, c.defaultDomain);
+    EXPECT_EQ(g_FirstConnectionUser, c.connected ? "earlier" : "");
+    for (const std::string& user : c.storedFor)
+        EXPECT_TRUE(storeHas(user)) << user;
+    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+    EXPECT_TRUE(f.lineEdit_UserName->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ConnectChecks,
+    ::testing::Values(
+        ConnectCase{"password_first", false, 1, true, "https://s", "jdoe", "", "You must specify a password to continue",
+                    "before", "CORP", {}},
+        ConnectCase{"no_password_check_while_connected", true, 1, true, "", "jdoe", "",
+                    "Tarnix Server must be specified", "jdoe", "CORP", {}},
+        ConnectCase{"server_before_user", false, 1, false, "", "", "pw", "Tarnix Server must be specified", "", "CORP",
+                    {}},
+        ConnectCase{"domain_user_first_connect", false, 1, false, "", "ACME\\jdoe", "pw",
+                    "Tarnix Server must be specified", "ACME\\jdoe", "", {"ACME\\jdoe", "jdoe"}},
+        ConnectCase{"domain_user_while_connected", true, 1, false, "", "ACME\\jdoe", "pw",
+                    "Tarnix Server must be specified", "jdoe", "ACME", {"ACME\\jdoe", "jdoe"}},
+        ConnectCase{"fixed_domain_wins", true, 2, false, "", "ACME\\jdoe", "pw", "Tarnix Server must be specified",
+                    "jdoe", "CORP", {"CORP\\jdoe", "jdoe", "ACME\\jdoe"}},
+        ConnectCase{"at_name_stays_whole", true, 1, false, "", "jdoe@acme.example", "pw",
+                    "Tarnix Server must be specified", "jdoe@acme.example", "", {"jdoe@acme.example"}},
+        ConnectCase{"leading_backslash_while_connected", true, 1, false, "https://s", "\\jdoe", "pw",
+                    "A valid Username must be specified", "", "jdoe", {"\\jdoe", "jdoe\\"}},
+        ConnectCase{"only_backslashes", true, 1, false, "https://s", "\\\\", "pw", "A valid Username must be specified",
+                    "", "", {}}),
+    AssignmentTest::CaseName());
+
+TEST_F(LoginWindow, return_in_any_login_field_is_connect)
+{
+    start();
+    for (QWidget* field : {static_cast<QWidget*>(form().lineEdit_UserName),
+                           static_cast<QWidget*>(app->PasswordEdit()), static_cast<QWidget*>(form().lineEdit_Domain)}) {
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(nextUserMessage(), "Tarnix Server must be specified") << field->objectName().toStdString();
+        EXPECT_FALSE(form().pushButton_Connect->isDown());
+    }
+}
+
+TEST_F(LoginWindow, a_started_connect_wipes_the_password_and_hides_the_window)
+{
+    installReceiver();
+    config().DefaultUsername = "jdoe";
+    start();
+    form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
+    form().show();
+    app->PasswordEdit()->setText("pw");
+    // The lookup fails against a closed port: the manager tells the user.
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
+    QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
+    QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
+    ASSERT_NE(app->CurrentConnectionManager(), nullptr);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return visible.count() >= 1; }));
+    EXPECT_EQ(visible.at(0).at(0).toBool(), false);
+    EXPECT_EQ(app->PasswordEdit()->text(), "");
+    EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
+    EXPECT_EQ(config().m_Server, "http://127.0.0.1:9");
+    EXPECT_EQ(g_SelectedProtocol.load(), 0);
+}
+
+TEST_F(LoginWindow, reconnect_with_a_stored_password_connects_without_showing_the_window)
+{
+    installReceiver();
+    start();
+    form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
+    CxPasswordHelper::GetInstance()->SetPassword("ACME\\jdoe", "pw");
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
+    QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
+    post(new ReconnectEvent("ACME\\jdoe", "Nurse"));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return app->CurrentConnectionManager() != nullptr; }));
+    EXPECT_EQ(_g_GetForcedRole(), "Nurse");
+    EXPECT_EQ(_g_GetConnectionRole(), "Nurse");
+    EXPECT_TRUE(_g_IsReconnecting());
+    EXPECT_TRUE(UiTest::WaitFor([&] { return visible.count() >= 1; }));
+    EXPECT_EQ(visible.at(0).at(0).toBool(), false) << "connected at once: the window is hidden, never shown";
+    EXPECT_EQ(form().lineEdit_UserName->text(), "ACME\\jdoe");
+    EXPECT_EQ(app->PasswordEdit()->text(), "");
+    EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
+    _g_ClearReconnecting();
+}
+
+TEST_F(LoginWindow, reconnect_without_a_password_turns_the_window_into_a_prompt)
+{
+    config().TitlebarText = "Lab";
+    start();
+    post(new ReconnectEvent("jdoe", ""));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    EXPECT_EQ(form().windowTitle(), "Lab:Credentials for Reconnection");
+    EXPECT_EQ(form().lineEdit_UserName->text(), "jdoe");
+    EXPECT_FALSE(form().lineEdit_UserName->isEnabled());
+    EXPECT_FALSE(form().close()) << "the prompt cannot be closed";
+    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+}
+
+TEST_F(LoginWindow, a_further_connection_fixes_server_user_and_domain)
+{
+    config().DefaultUsername = "jdoe";
+    addAssignment(CxAssignmentState::Connected);
+    start();
+    post(new NewConnectionEvent());
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    MorvikForm& f = form();
+    EXPECT_EQ(f.windowTitle(), "Ostrel Tarnix Client:Credentials for Reconnection");
+    EXPECT_EQ(f.lineEdit_UserName->text(), "jdoe");
+    for (QWidget* w : {static_cast<QWidget*>(f.comboBox_TarnixServer), static_cast<QWidget*>(f.lineEdit_UserName),
+                       static_cast<QWidget*>(f.lineEdit_Domain), static_cast<QWidget*>(f.label_TarnixServer)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(f.pushButton_Options->isHidden());
+    EXPECT_EQ(f.maximumHeight(), 252);
+
+    // Cancel with a session connected only hides the window, and its close
+    // lock is lifted with it.
+    QTest::mouseClick(f.pushButton_Cancel, Qt::LeftButton);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return !f.isVisible(); }));
+    f.show();
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(LoginWindow, answers_a_worker_credential_request_with_the_scrambled_password)
+{
+    config().DefaultUsername = "jdoe";
+    config().DefaultDomain = "ACME";
+    start();
+    UiTest::WhenShown answer([](QWidget* w) {
+        auto* dialog = qobject_cast<CredentialsDialog*>(w);
+        if (!dialog)
+            return false;
+        EXPECT_EQ(dialog->textLabel_Username_Value->text(), "ACME\\jdoe");
+        EXPECT_EQ(dialog->textLabel_Message->text(), "Your session needs your password again");
+        for (QWidget* child : dialog->findChildren<MorvikWidget_LineEdit_Password*>())
+            QTest::keyClicks(child, "s3cret");
+        QTest::mouseClick(dialog->pushButton_Ok, Qt::LeftButton);
+        return true;
+    });
+    std::string user, scrambled;
+    std::thread worker([&] { _g_GetCredentialsFromUser("Your session needs your password again", user, scrambled); });
+    EXPECT_TRUE(UiTest::WaitFor([&] { return answer.done(); }));
+    worker.join(); // answered: the worker has its answer or gets it now
+    EXPECT_EQ(user, "ACME\\jdoe");
+    EXPECT_NE(scrambled, "s3cret");
+    EXPECT_EQ(UnscramblePassword(scrambled), "s3cret");
+}
+
+TEST_F(LoginWindow, the_end_of_all_connections_brings_the_login_window_back)
+{
+    start();
+    const int live = addAssignment(CxAssignmentState::Connected);
+    post(new ConnectionEndedEvent(true, 1, live));
+    AssignmentTest::DeliverEvents();
+    EXPECT_FALSE(form().isVisible()) << "one connection is still valid";
+    EXPECT_TRUE(UiTest::LogContains("At least one connection is still valid"));
+
+    (*queue)->SetAssignmentDisconnected(live);
+    QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
+    post(new ConnectionEndedEvent(true, 1, live));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    ASSERT_EQ(visible.count(), 1);
+    EXPECT_EQ(visible.at(0).at(0).toBool(), true);
+}
+
+TEST_F(LoginWindow, showing_the_ui_with_a_pending_assignment_keeps_server_and_domain_locked)
+{
+    start();
+    app->SelectOptionTab("Audio");
+    QTest::mouseClick(form().pushButton_Options, Qt::LeftButton);
+    addAssignment(CxAssignmentState::Pending);
+    post(new UiVisibleEvent(true));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    EXPECT_FALSE(form().comboBox_TarnixServer->isEnabled());
+    EXPECT_FALSE(form().lineEdit_Domain->isEnabled());
+    EXPECT_TRUE(form().pushButton_Options->isHidden());
+    EXPECT_EQ(form().maximumHeight(), 252) << "the option area is closed";
+}
+
+TEST_F(LoginWindow, status_events_show_and_hide_the_status_window_one_step_at_a_time)
+{
+    start();
+    StatusDialog* status = app->StatusDialog()->Form();
+    _g_ShowStatusMessage(std::string("Contacting https://tarnix.example"));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return status->isVisible(); }));
+    EXPECT_EQ(status->textLabel_Message->text(), "Contacting https://tarnix.example");
+    EXPECT_EQ(status->height(), 140);
+    _g_ShowWaitStatus(true);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return status->height() == 110; }));
+    _g_HideStatusMessage();
+    EXPECT_TRUE(UiTest::WaitFor([&] { return !status->isVisible(); }));
+
+    // While a message window is open, a second ShowMainFormEvent is dropped
+    // and every HideStatusDialogEvent waits its turn.
+    _g_PostErrorEvent("first");
+    std::vector<std::string> texts;
+    int mainFormShows = 0;
+    UiTest::WhenShown close([&](QWidget* w) {
+        auto* box = qobject_cast<UserMessageDialog*>(w);
+        if (!box)
+            return false;
+        texts.push_back(box->textLabel_Message->text().toStdString());
+        if (texts.size() == 1) {
+            post(new ShowMainFormEvent());
+            post(new ShowMainFormEvent());
+            post(new ShowStatusDialogEvent());
+            post(new HideStatusDialogEvent());
+            post(new HideStatusDialogEvent());
+            AssignmentTest::DeliverEvents();
+            EXPECT_FALSE(form().isVisible()) << "queued behind the open message";
+        }
+        QTest::mouseClick(box->pushButton_Ok, Qt::LeftButton);
+        return false;
+    });
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible() && !status->isVisible(); }));
+    for (const std::string& line : UiTest::Lines())
+        if (line == "MorvikApplication::onHandleShowMainFormEvent()")
+            ++mainFormShows;
+    EXPECT_EQ(mainFormShows, 1);
+    EXPECT_TRUE(UiTest::LogContains("Duplicate Event"));
+    EXPECT_EQ(texts, std::vector<std::string>{"first\n"});
+}
+
+TEST_F(LoginWindow, idle_pointer_refreshes_the_login_window_without_a_banner)
+{
+    config().DisclaimerDisplayTimeout = 1;
+    start();
+    post(new ShowMainFormEvent());
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    app->SetMainWindowCaption("Credentials for Reconnection");
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form().windowTitle() == "Ostrel Tarnix Client"; }, 8000));
+    EXPECT_TRUE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
+}
+
+TEST_F(LoginWindow, cancel_before_any_connect_and_unknown_events_change_nothing)
+{
+    start();
+    post(new CancelEvent());
+    post(new ConnectionStatusEvent(1, "text", 2, true));
+    post(new ShowConnectionStatusDialogEvent());
+    AssignmentTest::DeliverEvents();
+    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+    EXPECT_FALSE(form().isVisible());
+    form().show();
+    EXPECT_TRUE(form().close()) << "closing the login window does not end the program";
+}
+
+TEST_F(LoginWindow, screen_services_answer_from_start_up_values_and_the_spanning_box)
+{
+    start();
+    unsigned w = 0, h = 0;
+    app->GetDesktopSize(&w, &h);
+    EXPECT_EQ(w, 1280u);
+    EXPECT_EQ(h, 1024u);
+    int sw = 0, sh = 0;
+    app->GetScreenSizeForSpan(&sw, &sh, 1);
+    EXPECT_EQ(sw, 1280);
+    form().checkBox_Display_EnableSpanning->setChecked(true);
+    app->GetScreenSize(&sw, &sh);
+    EXPECT_EQ(sw, 1280);
+    EXPECT_EQ(sh, 1024);
+    int x = -1, y = -1;
+    app->GetWorkArea(&x, &y, &sw, &sh);
+    EXPECT_EQ(sw, 1280) << "the fallback work area without a window manager";
+}
+
+TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
+{
+    start();
+    app->DestroyUi();
+    EXPECT_EQ(app->MainForm(), nullptr);
+    post(new MessageEvent("Please wait...", false));
+    post(new ClearPasswordEvent());
+    post(new UiVisibleEvent(true));
+    post(new ErrorEvent("lost"));
+    post(new NewConnectionEvent());
+    post(new ReconnectEvent("jdoe", "r"));
+    std::string user = "x", password = "y";
+    std::thread worker([&] { _g_GetCredentialsFromUser("prompt", user, password); });
+    AssignmentTest::DeliverEvents();
+    worker.join();
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(app->GetMainWindowCaption(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginWindow, reset_after_an_auto_connect_run_deletes_manager_and_windows_once_back_in_the_event_loop)
+{
+    installReceiver();
+    config().DefaultUsername = "jdoe";
+    start();
+    form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
+    app->PasswordEdit()->setText("pw");
+    UiTest::WhenShown closeBox(UiTest::AcceptMessage);
+    QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
+    QPointer<ConnectionManager> manager = app->CurrentConnectionManager();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
+
+    QPointer<MorvikForm> window = app->MainForm();
+    addAssignment(CxAssignmentState::Connected);
+    // As the manager calls it: from an event handler, with the manager on the
+    // stack; the deletions wait until control is back in that event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        app->ResetAfterSession();
+        EXPECT_EQ(app->MainForm(), nullptr);
+        EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+        EXPECT_TRUE(manager && window) << "still there while the caller runs";
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!manager && !window)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(manager);
+    EXPECT_FALSE(window);
+    // A session is still connected, so the reset ended by hiding the window
+    // it no longer has; later events find nothing and do no harm.
+    post(new UiVisibleEvent(true));
+    deliver();
+}
+
+TEST_F(LoginWindow, reload_after_the_sessions_shows_the_configuration_again)
+{
+    config().Gateways = {"https://one.example"};
+    config().DefaultUsername = "jdoe";
+    start();
+    form().lineEdit_UserName->setText("typed");
+    config().m_Server = "https://one.example";
+    config().DefaultUsername = "next";
+    policy().Mute = 1;
+    app->ReloadSettings();
+    EXPECT_EQ(config().m_Server, "");
+    EXPECT_EQ(form().lineEdit_UserName->text(), "next");
+    EXPECT_TRUE(form().checkBox_Audio_Mute->isChecked());
+    EXPECT_EQ(form().comboBox_TarnixServer->count(), 2) << "the gateways are appended once more";
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Pictures of the login window (closed and with its option pages open) and of
+// every dialog, as the application and the dialog owners fill them: the
+// README's screenshots. They go to MORVIK_SCREENSHOT_DIR when it is set
+// (scripts/client-screenshots points it at docs/screenshots, and
+// MORVIK_SCREENSHOT_SITE at the site images it makes), else to a temporary
+// folder; either way the test checks that each window renders at its size.
+
+#include "AppTestSupport.h"
+#include "CredentialsDialog.h"
+#include "DisclaimerDisplayDialog.h"
+#include "DisconnectDialog.h"
+#include "MorvikCredentialsDialog.h"
+#include "MorvikDisclaimerDisplayDialog.h"
+#include "MorvikDisconnectDialog.h"
+#include "MorvikRoleSelectionDialog.h"
+#include "MorvikStatusDialog.h"
+#include "MorvikUserMessageDialog.h"
+#include "RoleSelectionDialog.h"
+#include "StatusDialog.h"
+#include "UserMessageDialog.h"
+
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+namespace {
+
+class Screenshots : public UiTest::AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The site images (window icon, banners) the script made, in place of
+        // the fixture's empty installation.
+        const char* site = std::getenv("MORVIK_SCREENSHOT_SITE");
+        if (site && *site)
+            setenv("MORVIK_INSTALL_DIR", site, 1);
+        const char* chosen = std::getenv("MORVIK_SCREENSHOT_DIR");
+        m_dir = QString::fromLocal8Bit(chosen && *chosen ? chosen : m_fallback.path().c_str());
+    }
+
+    // Shows window, saves its picture as name.png and checks it has the
+    // window's size.
+    void shoot(QWidget* window, const char* name)
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+        QCoreApplication::processEvents();
+        const QPixmap picture = window->grab();
+        EXPECT_EQ(picture.size(), window->size()) << name;
+        EXPECT_TRUE(picture.save(m_dir + "/" + name + ".png")) << name;
+    }
+
+private:
+    TestSupport::TempDir m_fallback;
+    QString m_dir;
+};
+
+TEST_F(Screenshots, login_window_its_option_pages_and_every_dialog)
+{
+    REQUIRE_UI_DISPLAY();
+    installReceiver();
+    config().Gateways = {"https://tarnix.example.net"};
+    config().DefaultUsername = "jdoe";
+    config().DefaultDomain = "ACME";
+    config().EnableDomain = 1;
+    start();
+    MorvikForm& f = form();
+    f.move(0, 0);
+    shoot(&f, "client-login");
+    QTest::mouseClick(f.pushButton_Options, Qt::LeftButton);
+    const std::pair<QPushButton*, const char*> tabs[] = {
+        {f.pushButton_Options_Display, "client-options-display"}, {f.pushButton_Options_Audio, "client-options-audio"},
+        {f.pushButton_Options_Keyboard, "client-options-keyboard"},
+        {f.pushButton_Options_Devices, "client-options-devices"}, {f.pushButton_Options_Timers, "client-options-timers"},
+        {f.pushButton_Options_Other, "client-options-other"}};
+    for (const auto& [button, name] : tabs) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        shoot(&f, name);
+    }
+    f.hide();
+
+    MorvikStatusDialog status("Ostrel Tarnix Client");
+    status.SetMessage("Connecting to Desk1...");
+    shoot(status.Form(), "client-status");
+    status.Hide();
+
+    MorvikCredentialsDialog credentials(nullptr, "Ostrel Tarnix Client", "ACME\\jdoe");
+    credentials.SetMessage("Please enter your password for Desk1");
+    shoot(credentials.Form(), "client-credentials");
+    credentials.Form()->hide();
+
+    MorvikUserMessageDialog message("Ostrel Tarnix Client", nullptr,
+                                    "A valid Username must be specified");
+    shoot(message.Form(), "client-message");
+    message.Form()->hide();
+
+    MorvikRoleSelectionDialog roles(nullptr, "Ostrel Tarnix Client");
+    roles.ClearRoles();
+    roles.AddRole({"Nurse", "Ward workstations", "No"});
+    roles.AddRole({"Doctor", "Wards and imaging", "No"});
+    roles.AddRole({"Kiosk", "Shared terminal", "Yes"});
+    roles.Show();
+    QTreeWidget* list = roles.Form()->listView_RoleSelection;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    shoot(roles.Form(), "client-roles");
+    roles.Form()->hide();
+
+    const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On", "Logoff=On"});
+    MorvikDisconnectDialog disconnect(nullptr, "Ostrel Tarnix Client", &config(), 1, "jdoe", id);
+    shoot(disconnect.Form(), "client-disconnect");
+    disconnect.Form()->hide();
+
+    // The legal banner, when the site images hold one.
+    MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
+    if (banner.IsDisplayable()) {
+        shoot(banner.Form(), "client-banner");
+        banner.Form()->hide();
+    }
+}
+
+} // namespace
