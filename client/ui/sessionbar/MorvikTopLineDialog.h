@@ -104,6 +104,7 @@ public:
     int FirstVisibleIndex() const { return m_firstVisibleIndex; }
     bool IsSlidingIn() const { return m_isSlidingIn; }
     bool IsAutoHideRunning() const;
+    bool IsSlideRunning() const;
     // The longest wait for one session's window geometry while saving the
     // layout, in seconds (a session that never answers would hold the GUI).
     void SetGeometryWaitLimit(int seconds) { m_geometryWaitLimit = seconds; }

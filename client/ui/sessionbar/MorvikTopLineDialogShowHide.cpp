@@ -63,6 +63,11 @@ bool MorvikTopLineDialog::IsAutoHideRunning() const
     return m_autoHideTimer->isActive();
 }
 
+bool MorvikTopLineDialog::IsSlideRunning() const
+{
+    return m_slideTimer->isActive();
+}
+
 void MorvikTopLineDialog::StartShowing()
 {
     const CxConnectionBarSettings& bar = m_configuration->ConnectionBar;
@@ -295,7 +300,10 @@ void MorvikTopLineDialog::ScrollToFirstVisible()
     int p = 0;
     for (int i = 0; i < m_firstVisibleIndex; ++i)
         p += m_nameLabels[i]->width() + 10;
-    m_statusView->horizontalScrollBar()->setValue(p);
+    // A hidden view learns its contents' size only when shown: set the range.
+    QScrollBar* scroll = m_statusView->horizontalScrollBar();
+    scroll->setRange(0, std::max(0, m_statusContents->width() - m_statusView->viewport()->width()));
+    scroll->setValue(p);
 }
 
 void MorvikTopLineDialog::slotScrollLeftButtonClicked()
