@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 
 namespace SessionBarTest {
@@ -278,8 +279,18 @@ bool EnsureWindowManager()
     const char* display = getenv("DISPLAY");
     if (!display)
         return false;
+    std::string program;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const std::string path = std::string(dir) + "/openbox";
+        if (access(path.c_str(), X_OK) == 0) {
+            program = path;
+            break;
+        }
+    }
+    if (program.empty())
+        return false;
     output = std::make_unique<TestSupport::TempDir>();
-    openbox = std::make_unique<TestSupport::ChildProcess>("openbox", std::vector<std::string>{"--sm-disable"},
+    openbox = std::make_unique<TestSupport::ChildProcess>(program, std::vector<std::string>{"--sm-disable"},
                                                           std::map<std::string, std::string>{{"DISPLAY", display}},
                                                           output->path());
     Display* d = XOpenDisplay(display);
