@@ -26,6 +26,7 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
+#include "VrxMainUI.h"
 #include "ZyrEsExceptions.h"
 #include "WindowMessages.h"
 
@@ -487,6 +488,7 @@ int ReceiverApplication::runWithQt()
 
         UIDirector::setDirectoryReLogin(
             [] { DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory(); });
+        VrxMainUI::setDirectorySource([] { return DirectoryFactory::Instance()->createDirectory(); });
         // Sessions made from here on get real display views; the windows show
         // their messages through the catalogue.
         static DisplayViewFactory displayViews;

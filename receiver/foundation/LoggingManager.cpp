@@ -69,6 +69,7 @@ QProperty& LoggingManager::setting(const char* key) const
 void LoggingManager::initLogging()
 {
     g_logger.setFile(nullptr, ZyrUtilities::Log::APPEND, 1024);
+    m_logfileInUse = m_isFileLoggerEnabled ? m_logfilePath : std::string();
     if (m_isFileLoggerEnabled) {
         g_logger.setFile(m_logfilePath.c_str(), ZyrUtilities::Log::ROLLING, m_maxFileSize);
         g_logger.setLevel(m_logLevel);

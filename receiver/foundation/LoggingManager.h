@@ -39,6 +39,9 @@ public:
     void loadProperties();
     void readProperties();
     void enableFileLogger(bool enabled);
+    // The file the logger was last given to write (empty while file logging is
+    // off): the one file the receiver's own Clear Log may empty.
+    const std::string& logfileInUse() const { return m_logfileInUse; }
     // An unknown level name: the setting returns to its default, with two ERROR lines.
     void validateLogLevel(const std::string& name);
     // An unwritable file: the setting returns to its default, with two ERROR lines.
@@ -66,6 +69,7 @@ private:
     bool m_isFileLoggerEnabled = false;
     int m_logLevel = 4;
     std::string m_logfilePath;
+    std::string m_logfileInUse;
     QMap<std::string, int> m_logLevels;
 };
 

@@ -8,10 +8,13 @@
 //   connect-all                once the global credentials are gone, as after
 //                              the connects, have the UI director connect all
 //                              sessions (which logs in at the directory again)
+//   connect-box HOST           once the control panel shows, type HOST into its
+//                              host box and press Return, as a user would
 // It writes what it saw to standard output, one a line:
 //   credentials "TITLE" enabled|disabled "USER FIELD"
 //   message ID                 (the catalogue number, -1 for an unknown text)
 //   ok: connect-all
+//   ok: connect-box
 
 #include "DialogDriver.h"
 #include "IUiDirector.h"
@@ -19,8 +22,12 @@
 #include "ReceiverMain.h"
 #include "ReceiverSecurityContext.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QSocketNotifier>
+#include <QTest>
 #include <QTimer>
 
 #include <iostream>
@@ -76,6 +83,8 @@ private:
                 QString::fromStdString(tab == std::string::npos ? std::string() : rest.substr(tab + 1))));
         } else if (line == "connect-all") {
             connectAllWhenReady();
+        } else if (line.rfind("connect-box ", 0) == 0) {
+            typeHostWhenShown(QString::fromStdString(line.substr(12)));
         } else {
             std::cout << "error: " << line << std::endl;
         }
@@ -91,6 +100,22 @@ private:
         }
         director->connectAll();
         std::cout << "ok: connect-all" << std::endl;
+    }
+
+    void typeHostWhenShown(const QString& host)
+    {
+        QComboBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("ControlFormWidget") && widget->isVisible())
+                box = widget->findChild<QComboBox*>(QStringLiteral("inputComboBox"));
+        }
+        if (!box || !box->lineEdit()) {
+            QTimer::singleShot(50, this, [this, host] { typeHostWhenShown(host); });
+            return;
+        }
+        QTest::keyClicks(box->lineEdit(), host);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        std::cout << "ok: connect-box" << std::endl;
     }
 
     TestSupport::DialogDriver m_driver;

@@ -128,6 +128,32 @@ std::string tail(const std::string& text, std::size_t length = 3000)
     return text.size() > length ? text.substr(text.size() - length) : text;
 }
 
+// test-sender on port, drawing the still gradient at 640 x 480, once it listens.
+std::unique_ptr<ChildProcess> startStillSender(const TempDir& dir, int port, bool commands)
+{
+    std::vector<std::string> args = {"--port", std::to_string(port), "--size", "640x480", "--pattern", "gradient",
+                                     "--still"};
+    if (commands)
+        args.push_back("--commands");
+    auto sender = std::make_unique<ChildProcess>(binDir() + "/test-sender", args,
+                                                 std::map<std::string, std::string>{}, dir.path());
+    EXPECT_TRUE(sender->waitFor([&] { return sender->out().find("listening on") != std::string::npos; }, 10000))
+        << sender->out() << sender->err();
+    return sender;
+}
+
+// Whether the session window titled host comes to show pattern at that size.
+bool shows(Display* display, const std::string& host, const std::string& pattern, int width, int height)
+{
+    return waitUntil([&] {
+        const Window view = findSessionView(display, host, width, height);
+        if (!view)
+            return false;
+        const long differing = mismatches(display, view, pattern, width, height);
+        return differing >= 0 && differing <= kPointerPixels;
+    });
+}
+
 TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_changes_and_both_programs_end_cleanly)
 {
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -138,12 +164,9 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
 
     TempDir senderDir;
     const int port = freeLoopbackPort();
-    ChildProcess sender(binDir() + "/test-sender",
-                        {"--port", std::to_string(port), "--size", "640x480", "--pattern", "gradient", "--still",
-                         "--commands"},
-                        {}, senderDir.path());
-    ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("listening on") != std::string::npos; }, 10000))
-        << sender.out() << sender.err();
+    const std::unique_ptr<ChildProcess> started = startStillSender(senderDir, port, true);
+    ChildProcess& sender = *started;
+    ASSERT_FALSE(HasFailure());
 
     TempDir home;
     TempDir receiverDir;
@@ -155,17 +178,8 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
                           {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
                           receiverEnvironment(server, home), receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
-    const auto shows = [&](const std::string& pattern, int width, int height) {
-        return waitUntil([&] {
-            const Window view = findSessionView(x.display(), host, width, height);
-            if (!view)
-                return false;
-            const long differing = mismatches(x.display(), view, pattern, width, height);
-            return differing >= 0 && differing <= kPointerPixels;
-        });
-    };
 
-    EXPECT_TRUE(shows("gradient", 640, 480)) << receiver.err() << log();
+    EXPECT_TRUE(shows(x.display(), host, "gradient", 640, 480)) << receiver.err() << log();
 
     // XTest keys into the focused session window (skipped without xdotool).
     const ProgramResult typed = runProgram(
@@ -187,13 +201,51 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     ASSERT_TRUE(sender.write("pattern checker\nsize 800x600\n"));
     ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("ok: size 800x600") != std::string::npos; }))
         << sender.out();
-    EXPECT_TRUE(shows("checker", 800, 600)) << receiver.err() << log();
+    EXPECT_TRUE(shows(x.display(), host, "checker", 800, 600)) << receiver.err() << log();
 
     receiver.signal(SIGTERM);
     EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << log();
     ASSERT_TRUE(sender.write("quit\n"));
     EXPECT_EQ(0, sender.waitExit()) << sender.out() << sender.err();
     EXPECT_NE(std::string::npos, sender.out().find("test-sender stopped")) << sender.out();
+}
+
+// Plain mode, the user's way: tralvic (with a QTest hand at its widgets,
+// tralvic-driven) shows its control panel; the sender's address typed into the
+// host box and Return connect, and the session window shows the sender's
+// pattern; the host is kept as a recent sender when the receiver ends.
+TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_shows_the_sender)
+{
+    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    XConnection x(server.name());
+    ASSERT_TRUE(x.display());
+
+    TempDir senderDir;
+    const int port = freeLoopbackPort();
+    const std::unique_ptr<ChildProcess> sender = startStillSender(senderDir, port, false);
+    ASSERT_FALSE(HasFailure());
+
+    TempDir home;
+    TempDir receiverDir;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ChildProcess receiver(binDir() + "/tralvic-driven",
+                          {"-nosplash", "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
+                          receiverEnvironment(server, home), receiverDir.path());
+    const auto log = [&] { return receiverLog(home); };
+    ASSERT_TRUE(receiver.write("connect-box " + host + "\n"));
+    ASSERT_TRUE(receiver.waitFor([&] { return receiver.out().find("ok: connect-box") != std::string::npos; }))
+        << receiver.out() << receiver.err() << tail(log());
+
+    EXPECT_TRUE(shows(x.display(), host, "gradient", 640, 480)) << receiver.err() << tail(log());
+
+    receiver.signal(SIGTERM);
+    EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << tail(log());
+    EXPECT_NE(std::string::npos, readFile(home.path() + "/Ostrel/tralvic.conf").find(host))
+        << "kept among the recent senders";
+    sender->signal(SIGTERM);
+    EXPECT_EQ(0, sender->waitExit());
 }
 
 // The X server goes away under a connected session, ten times over: each time

@@ -3,7 +3,7 @@
 // loopback test sender, and a controlling program of its own that serves the
 // event handlers on two threads and records what it is told.
 
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DirectorFixture.h"
 #include "EventConversions.h"
 #include "Globals.h"

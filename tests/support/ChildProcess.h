@@ -7,6 +7,9 @@
 
 namespace TestSupport {
 
+// The path of an executable name on PATH (as a shell would find it); empty when none.
+std::string findProgram(const std::string& name);
+
 // A program started in the background, its output in files, so that a test can
 // watch it, signal it and collect its exit status. Killed on destruction if it
 // still runs.

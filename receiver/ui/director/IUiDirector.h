@@ -79,7 +79,7 @@ public:
     virtual int countActiveSessions() = 0;
     virtual int countConnectingSessions() = 0;
     virtual int countAllSessions() const = 0;
-    virtual bool isConnected(DisplayView* view) = 0;
+    bool isConnected(DisplayView* view) override = 0;
     virtual void showControlPanel() = 0;
     virtual void hideControlPanel() = 0;
     virtual void showErrorDialogs() = 0;

@@ -1,7 +1,7 @@
 #include "UIDirector.h"
 
 #include "ConnectionFailureException.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DirectorEvents.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
@@ -112,6 +112,7 @@ UIDirector::~UIDirector()
     // dialog that will never come; then every session stops before the windows
     // and views it draws into go.
     *m_promptsAbandoned = true;
+    closeWindowSelectWidget();
     for (const auto& entry : m_sessions) {
         IReceiverSession* session = entry.second;
         if (session->isConnected() || session->isConnecting())
@@ -135,7 +136,7 @@ UIDirector::~UIDirector()
 
 void UIDirector::initUI()
 {
-    m_controlPanel = new ControlPanelStandIn(*this);
+    m_controlPanel = new VrxMainUI(this, nullptr, Qt::WindowFlags());
     m_statusReceivers = new QList<QObject*>();
     m_statusReceivers->append(m_controlPanel);
 }
@@ -263,6 +264,8 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
 
 IControlPanelSettings& UIDirector::panelSettings() const
 {
+    if (m_panelSettings)
+        return *m_panelSettings;
     return *m_controlPanel;
 }
 

@@ -6,9 +6,11 @@
 #include "IUiDirector.h"
 #include "StatsAccumulator.h"
 #include "UIDirectorHandler.h"
+#include "WindowSelectWidget.h"
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -25,12 +27,12 @@ namespace Receiver {
 
 class AudioSession;
 class ClipboardSession;
-class ControlPanelStandIn;
 class DisplayModel;
 class IControlPanelSettings;
 class IReceiverApplication;
 class MicSession;
 class UserProperties;
+class VrxMainUI;
 
 // The one UI director: creates and owns the sessions, one window per session, the
 // control panel and the global setting handlers; keeps every per-session object in
@@ -130,13 +132,19 @@ public:
 
     // Whether any session is connected.
     bool isConnected();
-    // The control panel (for tests). GUI thread.
-    ControlPanelStandIn* controlPanel() const { return m_controlPanel; }
+    // The control panel. GUI thread.
+    VrxMainUI* controlPanel() const { return m_controlPanel; }
     unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
 
     // ---- what the setting handlers reach (GUI thread; nothing is owned by the
     // caller; tables keyed and walked by ascending session number) ----
+    // The control panel's set and enable operations (the panel itself, unless a
+    // pass-through was put in front of it).
     IControlPanelSettings& panelSettings() const;
+    // Routes every set and enable call of the handlers and the director through
+    // settings, which must pass each on to the panel; null: straight to the panel
+    // again. Tests put a recorder there. GUI thread; settings outlives its use.
+    void interposePanelSettings(IControlPanelSettings* settings) { m_panelSettings = settings; }
     const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
     const std::map<int, DisplayView*>& views() const { return m_views; }
     const std::map<int, AudioSession*>& audioSessions() const { return m_audioSessions; }
@@ -149,6 +157,12 @@ public:
     // The number of setting bindings doActivate made and doDeactivate has not yet
     // removed.
     int bindingCount() const { return static_cast<int>(m_bindings.size()); }
+    // Setup Mode keys 0x30 to 0x42; of them the digits 1 to 9 and the colon
+    // bring the window of session 0 to 9 forward, when it is connected.
+    static bool isNumericKey(int key);
+    void handleNumericQuasiKey(int key);
+    // The window picker while it is open (null otherwise).
+    WindowSelectWidget* windowSelectWidget() const { return m_windowSelectWidget; }
 
     // The enterprise directory's log-in again, which connectAll runs in enterprise
     // mode without global credentials (may throw). Installed by the application,
@@ -238,6 +252,8 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
+    // Deletes the open window picker at once (none may be open when a session goes).
+    void closeWindowSelectWidget();
     // Audio following the focus: the speaker channel of session number on or off,
     // when that session is connected and has one.
     void switchFocusedAudio(int number, bool on);
@@ -279,7 +295,8 @@ private:
     static std::function<void()>& directoryReLogin();
 
     IReceiverApplication* m_application;
-    ControlPanelStandIn* m_controlPanel = nullptr;
+    VrxMainUI* m_controlPanel = nullptr;
+    IControlPanelSettings* m_panelSettings = nullptr;
     std::map<int, DisplayViewWindow*> m_windows;
     std::map<DisplayViewWindow*, int> m_windowNumbers;
     std::map<DisplayView*, DisplayViewWindow*> m_viewWindows;
@@ -302,6 +319,7 @@ private:
     bool m_isQuasiModeFromView = false;
     bool m_isMenubarToggled = false;
     DisplayViewWindow* m_focusedWindow = nullptr;
+    QPointer<WindowSelectWidget> m_windowSelectWidget;
     unsigned int m_connectionWarningColor = 0;
     // The setting bindings of doActivate, in the order they were made.
     std::vector<QMetaObject::Connection> m_bindings;

@@ -3,7 +3,7 @@
 
 #include "ChannelWrappers.h"
 #include "ConnectionFailureException.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
 #include "Globals.h"
@@ -37,7 +37,7 @@ void UIDirector::setHostnames(const std::vector<std::string>& hosts)
             break;
         m_hostnames[entry.first] = QString::fromLocal8Bit(hosts[i++].c_str());
     }
-    m_controlPanel->populateRemoteUSBHosts();
+    panelSettings().populateRemoteUSBHosts();
 }
 
 void UIDirector::connectToSender(const std::string& host)
@@ -129,7 +129,7 @@ void UIDirector::enableConnectButtons()
         m_controlPanel->enableDisconnect(true);
     if (connected == m_activeSessionCount)
         m_controlPanel->enableConnect(false);
-    m_controlPanel->enableNetworkTimeout(false);
+    panelSettings().enableNetworkTimeout(false);
     m_controlPanel->setupConnectSignals(true, false);
 }
 

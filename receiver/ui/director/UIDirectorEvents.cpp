@@ -2,7 +2,7 @@
 // their handling there, the counts and the disconnect commands.
 #include "UIDirector.h"
 
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DirectorEvents.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
@@ -231,7 +231,7 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
         m_controlPanel->enableConnect(true);
     if (connected == 0) {
         m_controlPanel->enableDisconnect(false);
-        m_controlPanel->enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
+        panelSettings().enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
         applyMutable(*m_usbIsMutableHandler, Keys::UsbIsMutable);
         applyMutable(*m_usbIsEnabledHandler, "Usb.IsEnabled.IsMutable");
         applyMutable(*m_usbActiveSessionHandler, "Usb.ActiveSession.IsMutable");

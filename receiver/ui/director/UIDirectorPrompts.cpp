@@ -6,7 +6,7 @@
 #include "UIDirector.h"
 
 #include "ChangePasswordDialog.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DirectorEvents.h"
 #include "Error.h"
 #include "IEncryptDecryptData.h"

@@ -3,15 +3,18 @@
 #include "UIDirector.h"
 
 #include "ChannelWrappers.h"
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
+#include "ReceiverUiFactory.h"
 #include "SettingKeys.h"
+#include "Singleton.h"
 #include "UserProperties.h"
+#include "WindowSelectWidget.h"
 
 namespace Receiver {
 
@@ -111,6 +114,8 @@ void UIDirector::deactivateSession(IReceiverSession& session)
 {
     const ChannelWrappers::SupportBurst burst;
     const int n = session.getId();
+    // An open picker shows this session's view and copies its frame buffer.
+    closeWindowSelectWidget();
     // The session stops before its window and view go, so no Ice thread draws
     // into them; it reports to the director no more.
     if (session.isConnected() || session.isConnecting())
@@ -253,16 +258,29 @@ void UIDirector::slotQuasiKey(int key)
         if (focused && focused->getDisplayView())
             focused->getDisplayView()->toggleGameMode();
         break;
-    default: {
-        const int n = key - 0x31;
-        if (n < 0 || n > 9)
-            break;
-        const auto found = m_sessions.find(n);
-        if (found != m_sessions.end() && found->second->isConnected())
-            focusWindow(m_windows.at(n));
+    default:
+        if (isNumericKey(key))
+            handleNumericQuasiKey(key);
         break;
     }
-    }
+}
+
+bool UIDirector::isNumericKey(int key)
+{
+    return static_cast<unsigned int>(key - 0x30) <= 18u;
+}
+
+void UIDirector::handleNumericQuasiKey(int key)
+{
+    const int n = key - 0x31;
+    if (n < 0 || n > 9)
+        return;
+    const auto found = m_sessions.find(n);
+    if (found == m_sessions.end() || !found->second->isConnected())
+        return;
+    const auto window = m_windows.find(n);
+    if (window != m_windows.end())
+        focusWindow(window->second);
 }
 
 void UIDirector::showMenubars(bool show)
@@ -274,14 +292,14 @@ void UIDirector::showMenubars(bool show)
 void UIDirector::slotSaveDisplayViewWindowPositions()
 {
     // Pairs at 2n and 2n + 1 for session n, as a window placed later reads them;
-    // a gap keeps the positions stored there before.
+    // a session without a window keeps the pair stored before, or (0, 0).
     ZyrUtilities::QProperty* positions = setting(Keys::RecentWindowPositions);
     if (!positions || m_windows.empty())
         return;
     std::vector<int> values = positions->slotGetValueAsIntVector();
     const std::size_t needed = 2 * static_cast<std::size_t>(m_windows.rbegin()->first + 1);
     if (values.size() < needed)
-        values.resize(needed, std::stoi(Keys::UnsetWindowPosition));
+        values.resize(needed, 0);
     for (const auto& entry : m_windows) {
         const std::size_t at = 2 * static_cast<std::size_t>(entry.first);
         values[at] = entry.second->getRemoteDisplayWindowX();
@@ -292,14 +310,40 @@ void UIDirector::slotSaveDisplayViewWindowPositions()
 
 void UIDirector::slotCycleSessionWindows()
 {
-    // The window picker comes with the windows; until then there is nothing to cycle.
     if (m_activeSessionCount < 2 || !m_isQuasiModeFromView)
         return;
+    std::vector<DisplayView*> views;
+    for (const auto& entry : m_views)
+        views.push_back(entry.second);
     enableQuasiMode(false);
+    // A new cycle replaces a picker still open.
+    if (m_windowSelectWidget)
+        m_windowSelectWidget->deleteLater();
+    m_windowSelectWidget = ZyrUtilities::Singleton<ReceiverUiFactory>::Instance()->createWindowSelectWidget(
+        this, views, nullptr, nullptr);
+    // A picker that cannot lay out its views is not shown (nor grabs the
+    // keyboard); its null choice, reported once connected, disposes of it.
+    if (m_windowSelectWidget->isLaidOut()) {
+        m_windowSelectWidget->activateWindow();
+        m_windowSelectWidget->show();
+    }
+    connect(m_windowSelectWidget, &WindowSelectWidget::signalWindowSelected, this, &UIDirector::slotSelectWindow);
+}
+
+void UIDirector::closeWindowSelectWidget()
+{
+    delete m_windowSelectWidget.data();
 }
 
 void UIDirector::slotSelectWindow(DisplayView* view)
 {
+    // The picker emitted the signal that brought us here: it goes afterwards.
+    QObject* picker = sender() ? sender() : m_windowSelectWidget.data();
+    if (picker) {
+        picker->deleteLater();
+        if (picker == m_windowSelectWidget)
+            m_windowSelectWidget = nullptr;
+    }
     if (!view) {
         ZLOG_WARN("UIDirector::slotSelectWindow: no DisplayView specified");
         return;

@@ -2,7 +2,7 @@
 // each session on its window and their sums on the control panel.
 #include "UIDirector.h"
 
-#include "ControlPanelStandIn.h"
+#include "VrxMainUI.h"
 #include "DisplayViewWindow.h"
 #include "IReceiverSession.h"
 #include "TrafficRates.h"

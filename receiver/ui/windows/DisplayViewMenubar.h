@@ -1,43 +1,35 @@
 #pragma once
 
-#include <QWidget>
+#include "DisplayViewMenubarWidget.h"
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QSlider;
+#include <QWidget>
 
 namespace Receiver {
 
-// The session toolbar that lies over the top of a session window: host label,
-// Disconnect and Ctrl-Alt-Del buttons, borders and snap toggles, the image
-// quality slider with its labels and Boost box, and the bandwidth and update
-// readouts, 30 pixels tall. This is its least form: the controls the session
-// window drives, by their form names, in a plain row; the toolbar's own look
-// (palette, gradient, icons) is still to come.
-// Threads: GUI thread. Ownership: the session window; it owns its controls.
-class DisplayViewMenubar final : public QWidget
+// The session toolbar that lies over the top of a session window: the form's
+// controls (host label, Disconnect, Ctrl-Alt-Del, Borders, Snap, image quality
+// with Boost, bandwidth and update readouts) on a painted blue gradient, always
+// 30 pixels high. No control takes the keyboard focus from the session's view.
+// The buttons' icons are read from "resources" beside the program at the first
+// show. What the controls do is the session window's business.
+// Threads: GUI thread. Ownership: the session window (its parent); it owns its
+// controls.
+class DisplayViewMenubar final : public QWidget, public Ui::DisplayViewMenubarWidget
 {
-    Q_OBJECT
-
 public:
     static constexpr int Height = 30;
 
     explicit DisplayViewMenubar(QWidget* parent);
+    ~DisplayViewMenubar() override;
 
-    QLabel* workstationTL;
-    QPushButton* disconnectPB;
-    QPushButton* ctrlAltDelPB;
-    QPushButton* bordersPB;
-    QPushButton* snapPB;
-    QLabel* imageQualityTL;
-    QLabel* imgQualityTL;
-    QLabel* zeroTL;
-    QSlider* imgQualitySlider;
-    QLabel* hundredTL;
-    QCheckBox* enableBoostCheckbox;
-    QLabel* lbBandwidth;
-    QLabel* lbUpdates;
+    bool areIconsLoaded() const { return m_isIconsLoaded; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_isIconsLoaded = false;
 };
 
 } // namespace Receiver

@@ -6,12 +6,24 @@
 #include "IReceiverSession.h"
 #include "ISessionWindowDirector.h"
 #include "Logger.h"
+#include "HighlightColorHandler.h"
+#include "IsHighlightColorEnabledHandler.h"
+#include "IsRemoteDisplayWindowVisibleHandler.h"
+#include "LensIsEnabledHandler.h"
 #include "ReceiverProgramInfo.h"
+#include "RemoteDisplayWindowXHandler.h"
+#include "RemoteDisplayWindowYHandler.h"
+#include "ScreenGeometry.h"
+#include "ScrollBarIsEnabledHandler.h"
+#include "ScrollXHandler.h"
+#include "ScrollYHandler.h"
 #include "SessionWindowHandlers.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
+#include "SnapHelper.h"
 #include "UserProperties.h"
 #include "ViewSettings.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
@@ -56,6 +69,9 @@ class CodecChangedEvent final : public Utilities::CustomEvent<CodecChangedEvent>
 
 namespace {
 
+// How close an edge must come to a screen edge to snap to it while dragged.
+constexpr int kSnapDistance = 10;
+
 const char kDisconnectText[] =
     "You have chosen to disconnect your Lumo session. You will stay logged in to your account on the remote "
     "system.\n\nTo log out of your remote account instead, select 'Cancel' and log out of your account "
@@ -81,6 +97,8 @@ DisplayViewWindow::DisplayViewWindow(ISessionWindowDirector& director)
     connectToolbar();
     m_menubar->hide();
 
+    setScreenGeometry(std::make_shared<ScreenGeometry>());
+
     QPalette black = palette();
     black.setBrush(QPalette::All, backgroundRole(), QBrush(Qt::black));
     setPalette(black);
@@ -98,8 +116,8 @@ DisplayViewWindow::~DisplayViewWindow() = default;
 
 void DisplayViewWindow::connectToolbar()
 {
-    connect(m_menubar->disconnectPB, &QPushButton::clicked, this, &DisplayViewWindow::slotDisconnect);
-    connect(m_menubar->ctrlAltDelPB, &QPushButton::clicked, this, &DisplayViewWindow::slotSendCtrlAltDel);
+    connect(m_menubar->disconnectPB, &QToolButton::clicked, this, &DisplayViewWindow::slotDisconnect);
+    connect(m_menubar->ctrlAltDelPB, &QToolButton::clicked, this, &DisplayViewWindow::slotSendCtrlAltDel);
     // The director's global handlers write the settings; they call back every window.
     if (QObject* handler = m_director.getBordersHandler())
         connect(m_menubar->bordersPB, SIGNAL(toggled(bool)), handler, SLOT(slotUiHandler(bool)));
@@ -142,16 +160,101 @@ void DisplayViewWindow::setDisplayViewWidget(DisplayView* view)
 void DisplayViewWindow::setupPerSessionProperties()
 {
     m_settingHandlers.reset(new SessionWindowHandlers(*this));
+    initRemoteDisplayWindowXYPropertyValues();
+    m_settingHandlers->connectSettings();
+}
+
+void DisplayViewWindow::initRemoteDisplayWindowXYPropertyValues()
+{
+    const std::string x = sessionSetting(Keys::SessionWindowX);
+    const std::string y = sessionSetting(Keys::SessionWindowY);
+    const ZyrUtilities::QProperty* xSetting = m_userProperties->getProperty(x);
+    const ZyrUtilities::QProperty* ySetting = m_userProperties->getProperty(y);
+    const bool xSet = xSetting && xSetting->slotGetValue() != Keys::UnsetWindowPosition;
+    const bool ySet = ySetting && ySetting->slotGetValue() != Keys::UnsetWindowPosition;
+    if (xSet && ySet)
+        return;
+    std::vector<int> recent;
+    if (const ZyrUtilities::QProperty* positions =
+            m_userProperties->getProperty(UserProperties::fullName(Keys::RecentWindowPositions)))
+        recent = positions->slotGetValueAsIntVector();
+    const QPoint position =
+        WindowPlacement::recentPosition(recent, m_displayView ? m_displayView->getSessionId() : 0);
+    ViewSettings::setByName(*m_userProperties, x, std::to_string(position.x()));
+    ViewSettings::setByName(*m_userProperties, y, std::to_string(position.y()));
+}
+
+HighlightColorHandler* DisplayViewWindow::getHighlightColorHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->highlightColor() : nullptr;
+}
+
+IsHighlightColorEnabledHandler* DisplayViewWindow::getIsHighlightColorEnabledHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->isHighlightColorEnabled() : nullptr;
+}
+
+IsRemoteDisplayWindowVisibleHandler* DisplayViewWindow::getIsRemoteDisplayWindowVisibleHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->isVisible() : nullptr;
+}
+
+ScrollBarIsEnabledHandler* DisplayViewWindow::getScrollBarIsEnabledHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->scrollBarIsEnabled() : nullptr;
+}
+
+ScrollXHandler* DisplayViewWindow::getScrollXHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->scrollX() : nullptr;
+}
+
+ScrollYHandler* DisplayViewWindow::getScrollYHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->scrollY() : nullptr;
+}
+
+LensIsEnabledHandler* DisplayViewWindow::getLensIsEnabledHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->lensIsEnabled() : nullptr;
+}
+
+RemoteDisplayWindowXHandler* DisplayViewWindow::getRemoteDisplayWindowXHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->x() : nullptr;
+}
+
+RemoteDisplayWindowYHandler* DisplayViewWindow::getRemoteDisplayWindowYHandler() const
+{
+    return m_settingHandlers ? &m_settingHandlers->y() : nullptr;
+}
+
+void DisplayViewWindow::setScreenGeometry(std::shared_ptr<IScreenGeometry> screens)
+{
+    m_screenGeometry = std::move(screens);
+    m_snapHelper = std::make_shared<SnapHelper>(m_screenGeometry, kSnapDistance);
+}
+
+QPoint DisplayViewWindow::frameOffset() const
+{
+    return geometry().topLeft() - frameGeometry().topLeft();
+}
+
+void DisplayViewWindow::updateRemoteDisplayWindowPositionProperties(const QPoint& position) const
+{
+    ViewSettings::setByName(*m_userProperties, sessionSetting(Keys::SessionWindowX), std::to_string(position.x()));
+    ViewSettings::setByName(*m_userProperties, sessionSetting(Keys::SessionWindowY), std::to_string(position.y()));
+}
+
+void DisplayViewWindow::validatePreferredPosition(const QPoint& position)
+{
+    updateRemoteDisplayWindowPositionProperties(
+        WindowPlacement::acceptedPosition(*m_screenGeometry, position, frameOffset(), geometry().size()));
 }
 
 void DisplayViewWindow::validatePreferredPosition()
 {
-    // A position never stored places the window at the screen's origin.
-    for (const char* templ : {Keys::SessionWindowX, Keys::SessionWindowY}) {
-        const std::string name = sessionSetting(templ);
-        if (ViewSettings::intByName(*m_userProperties, name, 0) == std::stoi(Keys::UnsetWindowPosition))
-            ViewSettings::setByName(*m_userProperties, name, "0");
-    }
+    validatePreferredPosition(QPoint(getRemoteDisplayWindowX(), getRemoteDisplayWindowY()));
 }
 
 int DisplayViewWindow::getRemoteDisplayWindowX() const
@@ -176,11 +279,13 @@ int DisplayViewWindow::getScrollY() const
 
 void DisplayViewWindow::moveWindowToPreferredPosition()
 {
-    const QPoint preferred(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
-    if (geometry().topLeft() != preferred) {
-        move(preferred);
-        emit signalMoveEvent();
+    if (pos() == QPoint(getRemoteDisplayWindowX(), getRemoteDisplayWindowY()))
+        return;
+    if (isVisible()) {
+        validatePreferredPosition();
+        show();
     }
+    emit signalMoveEvent();
 }
 
 void DisplayViewWindow::show()
@@ -189,9 +294,20 @@ void DisplayViewWindow::show()
         hide();
         return;
     }
+    // The stored position is the frame's: the client area goes where the frame's
+    // thickness puts it (none known before the window system has framed the
+    // window), and move() takes the frame's position.
+    const QPoint stored(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
+    const bool wasVisible = isVisible();
+    m_framing = frameOffset().isNull() ? Framing::AwaitingFrame : Framing::Done;
+    setGeometry(QRect(stored + frameOffset(), geometry().size()));
     QScrollArea::show();
-    raise();
-    activateWindow();
+    move(stored);
+    // A window coming up (a connect) comes to the front with the keyboard.
+    if (!wasVisible) {
+        raise();
+        activateWindow();
+    }
 }
 
 void DisplayViewWindow::connected(QString hostname)
@@ -528,8 +644,9 @@ void DisplayViewWindow::mousePressEvent(QMouseEvent* event)
     const QPoint pointer = QCursor::pos();
     m_dragPointerStartX = pointer.x();
     m_dragPointerStartY = pointer.y();
-    m_dragWindowStartX = geometry().x();
-    m_dragWindowStartY = geometry().y();
+    // The frame's position, as move() takes it: a framed window does not jump.
+    m_dragWindowStartX = pos().x();
+    m_dragWindowStartY = pos().y();
 }
 
 void DisplayViewWindow::mouseMoveEvent(QMouseEvent* event)
@@ -542,8 +659,13 @@ void DisplayViewWindow::mouseMoveEvent(QMouseEvent* event)
     if (isBorderlessWindow() && !m_isWmBypassed)
         enableX11WmBypass(true);
     const QPoint pointer = QCursor::pos();
-    const int x = m_dragWindowStartX + (pointer.x() - m_dragPointerStartX);
-    const int y = m_dragWindowStartY + (pointer.y() - m_dragPointerStartY);
+    int x = m_dragWindowStartX + (pointer.x() - m_dragPointerStartX);
+    int y = m_dragWindowStartY + (pointer.y() - m_dragPointerStartY);
+    if (m_isSnapEnabled) {
+        const QRect frame = frameGeometry();
+        x = m_snapHelper->getLeft(x, x + frame.width());
+        y = m_snapHelper->getTop(y, y + frame.height());
+    }
     move(x, y);
 }
 
@@ -610,12 +732,41 @@ void DisplayViewWindow::closeEvent(QCloseEvent* event)
     }
 }
 
+bool DisplayViewWindow::isFramingMove()
+{
+    if (m_framing == Framing::Done)
+        return false;
+    const QPoint stored(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
+    const QPoint client = geometry().topLeft();
+    const bool framed = !frameOffset().isNull();
+    if (m_framing == Framing::AwaitingFrame && !framed) {
+        if (pos() == stored)
+            return true; // the show itself
+        m_framing = Framing::Done; // moved, and nothing frames this window
+        return false;
+    }
+    if (m_framing == Framing::AwaitingFrame && client == stored) {
+        // Framed where the client area stood: the frame goes there instead.
+        m_framing = Framing::AwaitingFrameMove;
+        move(stored);
+        return true;
+    }
+    if (m_framing == Framing::AwaitingFrameMove && pos() == stored) {
+        m_framing = Framing::Done;
+        return true;
+    }
+    // The reparenting into the frame is first reported at the frame's origin, and
+    // reports of the frame where it stood before may still come.
+    if (client == QPoint(0, 0) || (m_framing == Framing::AwaitingFrameMove && client == stored))
+        return true;
+    m_framing = Framing::Done; // moved by someone else
+    return false;
+}
+
 void DisplayViewWindow::moveEvent(QMoveEvent* event)
 {
-    if (isVisible()) {
-        ViewSettings::setByName(*m_userProperties, sessionSetting(Keys::SessionWindowX), std::to_string(x()));
-        ViewSettings::setByName(*m_userProperties, sessionSetting(Keys::SessionWindowY), std::to_string(y()));
-    }
+    if (isVisible() && !isFramingMove())
+        updateRemoteDisplayWindowPositionProperties(pos());
     QScrollArea::moveEvent(event);
     emit signalMoveEvent();
 }

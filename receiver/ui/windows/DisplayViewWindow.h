@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCursor>
+#include <QPoint>
 #include <QScrollArea>
 #include <QString>
 
@@ -13,9 +14,20 @@ namespace Receiver {
 
 class DisplayView;
 class DisplayViewMenubar;
+class HighlightColorHandler;
 class IReceiverSession;
+class IScreenGeometry;
 class ISessionWindowDirector;
+class IsHighlightColorEnabledHandler;
+class IsRemoteDisplayWindowVisibleHandler;
+class LensIsEnabledHandler;
+class RemoteDisplayWindowXHandler;
+class RemoteDisplayWindowYHandler;
+class ScrollBarIsEnabledHandler;
+class ScrollXHandler;
+class ScrollYHandler;
 class SessionWindowHandlers;
+class SnapHelper;
 class UserProperties;
 
 // Posted by slotResolutionModified: the new remote size.
@@ -29,10 +41,14 @@ class CodecChangedEvent;
 // The top-level window of one session: a scroll area hosting the session's
 // display view with the session toolbar over its top edge. It follows the
 // remote resolution and never grows beyond it, places the view by the scroll
-// settings and the sender's lens, runs the toolbar's controls (Disconnect,
-// Ctrl-Alt-Del, borders, image quality, Boost, readouts), switches between a
-// bordered and a borderless window (dragged by the toolbar, the window manager
-// bypassed meanwhile) and asks before a close disconnects the session.
+// settings and the sender's lens, shows its toolbar on request or when the
+// pointer rests at its top edge (MenubarVisibilityStateMachine), runs the
+// toolbar's controls (Disconnect, Ctrl-Alt-Del, borders, snap, image quality,
+// Boost, readouts), keeps its position in the session's settings (checked
+// against the screens when shown), switches between a bordered and a borderless
+// window (dragged by the toolbar, the window manager bypassed meanwhile, edges
+// snapping to the screens' edges) and asks before a close disconnects the
+// session.
 //
 // Threads: GUI thread, except slotResolutionModified, slotLensModified and
 // slotCodecChanged, which any thread may call (they only post an event).
@@ -56,14 +72,32 @@ public:
     DisplayViewMenubar* getMenubar() const { return m_menubar; }
     // The handlers of the session's window settings; null before a view is hosted.
     SessionWindowHandlers* getSettingHandlers() const { return m_settingHandlers.get(); }
+    virtual HighlightColorHandler* getHighlightColorHandler() const;
+    virtual IsHighlightColorEnabledHandler* getIsHighlightColorEnabledHandler() const;
+    virtual IsRemoteDisplayWindowVisibleHandler* getIsRemoteDisplayWindowVisibleHandler() const;
+    virtual ScrollBarIsEnabledHandler* getScrollBarIsEnabledHandler() const;
+    virtual ScrollXHandler* getScrollXHandler() const;
+    virtual ScrollYHandler* getScrollYHandler() const;
+    virtual LensIsEnabledHandler* getLensIsEnabledHandler() const;
+    virtual RemoteDisplayWindowXHandler* getRemoteDisplayWindowXHandler() const;
+    virtual RemoteDisplayWindowYHandler* getRemoteDisplayWindowYHandler() const;
 
-    // Placement: shows the window when the session's IsVisible setting says so.
+    // Placement. The settings X and Y hold the frame's position on the desktop.
+    // A visible window away from them is checked and moved there.
     void moveWindowToPreferredPosition();
+    // Writes position into X and Y when the client area shows at least 41 x 41
+    // pixels on the screen holding position, else (0, 0).
+    void validatePreferredPosition(const QPoint& position);
     void validatePreferredPosition();
+    void updateRemoteDisplayWindowPositionProperties(const QPoint& position) const;
     int getRemoteDisplayWindowX() const;
     int getRemoteDisplayWindowY() const;
     int getScrollX() const;
     int getScrollY() const;
+    SnapHelper& snapHelper() const { return *m_snapHelper; }
+    // Judges positions and snaps against screens other than the application's
+    // (a desktop laid out by a test); a new snap helper shares them.
+    void setScreenGeometry(std::shared_ptr<IScreenGeometry> screens);
 
     // The session connected or reconnected: host label, then show().
     void connected(QString hostname);
@@ -100,6 +134,7 @@ public:
     virtual void enableX11WmBypass(bool on);
     virtual bool isBorderlessWindow();
     bool isWmBypassed() const { return m_isWmBypassed; }
+    const MenubarVisibilityStateMachine& menubarStateMachine() const { return m_menubarStateMachine; }
     bool isDragging() const { return m_isDragging; }
 
 signals:
@@ -143,9 +178,18 @@ protected:
 private:
     void doResolutionModified(int width, int height);
     void setupPerSessionProperties();
+    // A session without a stored position takes the one recorded for its number
+    // in RecentWindowPositions, or (0, 0).
+    void initRemoteDisplayWindowXYPropertyValues();
     void connectToolbar();
     std::string sessionSetting(const char* templ) const;
     int sessionInt(const char* templ, int fallback) const;
+    // The frame's left and top thickness (0 before the window manager framed it).
+    QPoint frameOffset() const;
+    // Whether a move only reports the window manager framing a window that was
+    // shown before its frame was known (then the frame is moved to the stored
+    // position, and the moves on the way there are not stored).
+    bool isFramingMove();
     void endDrag();
 
     DisplayView* m_displayView = nullptr;
@@ -160,8 +204,13 @@ private:
     QCursor m_savedViewCursor;
     QCursor m_savedMenubarCursor;
     bool m_isWmBypassed = false;
+    // Where a window shown before its frame was known stands in being framed.
+    enum class Framing { Done, AwaitingFrame, AwaitingFrameMove };
+    Framing m_framing = Framing::Done;
     QByteArray m_savedBorderedGeometry;
     MenubarVisibilityStateMachine m_menubarStateMachine;
+    std::shared_ptr<IScreenGeometry> m_screenGeometry;
+    std::shared_ptr<SnapHelper> m_snapHelper;
     UserProperties* m_userProperties;
     // Last member: the handlers go before anything they reach.
     std::unique_ptr<SessionWindowHandlers> m_settingHandlers;

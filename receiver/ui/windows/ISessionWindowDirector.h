@@ -4,10 +4,12 @@ class QObject;
 
 namespace Receiver {
 
+class DisplayView;
 class DisplayViewWindow;
 
-// What a session window needs of the UI director: the two toolbar actions and
-// the shared global handlers its toolbar controls write through. The UI
+// What a session window and the window picker need of the UI director: the two
+// toolbar actions, the shared global handlers the toolbar's controls write
+// through, and whether a view's session is connected. The UI
 // director implements it (IUiDirector derives from it), so the windows library
 // does not depend on the director library.
 // Threads: GUI thread. Ownership: the director outlives its windows; the
@@ -26,6 +28,8 @@ public:
     virtual QObject* getSnapHandler() = 0;
     virtual QObject* getImageCodecQualityHandler() = 0;
     virtual QObject* getImageCodecIsBoostEnabledHandler() = 0;
+    // Whether the session of view is connected.
+    virtual bool isConnected(DisplayView* view) = 0;
 };
 
 } // namespace Receiver

@@ -16,6 +16,7 @@ public:
     QObject* getSnapHandler() override { return nullptr; }
     QObject* getImageCodecQualityHandler() override { return nullptr; }
     QObject* getImageCodecIsBoostEnabledHandler() override { return nullptr; }
+    bool isConnected(DisplayView*) override { return false; }
 };
 
 } // namespace Receiver

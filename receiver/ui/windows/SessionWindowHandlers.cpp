@@ -33,28 +33,43 @@ std::string sessionWindowSettingName(const DisplayViewWindow& window, const char
     return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
 }
 
-template <class H> std::unique_ptr<H> SessionWindowHandlers::follow(DisplayViewWindow& window)
+template <class H> std::unique_ptr<H> SessionWindowHandlers::make(DisplayViewWindow& window)
 {
     std::unique_ptr<H> handler(new H(window));
-    UserProperties& settings = table();
     const int session = window.getDisplayView() ? window.getDisplayView()->getSessionId() : 0;
-    settings.addPerSessionProperty(handler->nameTemplate(), session);
-    if (ZyrUtilities::QProperty* setting = settings.getProperty(handler->getPropertyName()))
-        QObject::connect(setting, &ZyrUtilities::QProperty::signalModified, handler.get(),
-                         &H::slotPropertyHandler);
+    table().addPerSessionProperty(handler->nameTemplate(), session);
     return handler;
 }
 
+template <class H> void SessionWindowHandlers::follow(H& handler)
+{
+    if (ZyrUtilities::QProperty* setting = table().getProperty(handler.getPropertyName()))
+        QObject::connect(setting, &ZyrUtilities::QProperty::signalModified, &handler, &H::slotPropertyHandler);
+}
+
 SessionWindowHandlers::SessionWindowHandlers(DisplayViewWindow& window)
-    : m_highlightColor(follow<HighlightColorHandler>(window)),
-      m_isHighlightColorEnabled(follow<IsHighlightColorEnabledHandler>(window)),
-      m_isVisible(follow<IsRemoteDisplayWindowVisibleHandler>(window)),
-      m_scrollBarIsEnabled(follow<ScrollBarIsEnabledHandler>(window)),
-      m_scrollX(follow<ScrollXHandler>(window)), m_scrollY(follow<ScrollYHandler>(window)),
-      m_lensIsEnabled(follow<LensIsEnabledHandler>(window)),
-      m_x(follow<RemoteDisplayWindowXHandler>(window)),
-      m_y(follow<RemoteDisplayWindowYHandler>(window))
+    : m_highlightColor(make<HighlightColorHandler>(window)),
+      m_isHighlightColorEnabled(make<IsHighlightColorEnabledHandler>(window)),
+      m_isVisible(make<IsRemoteDisplayWindowVisibleHandler>(window)),
+      m_scrollBarIsEnabled(make<ScrollBarIsEnabledHandler>(window)),
+      m_scrollX(make<ScrollXHandler>(window)), m_scrollY(make<ScrollYHandler>(window)),
+      m_lensIsEnabled(make<LensIsEnabledHandler>(window)),
+      m_x(make<RemoteDisplayWindowXHandler>(window)),
+      m_y(make<RemoteDisplayWindowYHandler>(window))
 {}
+
+void SessionWindowHandlers::connectSettings()
+{
+    follow(*m_highlightColor);
+    follow(*m_isHighlightColorEnabled);
+    follow(*m_isVisible);
+    follow(*m_scrollBarIsEnabled);
+    follow(*m_scrollX);
+    follow(*m_scrollY);
+    follow(*m_lensIsEnabled);
+    follow(*m_x);
+    follow(*m_y);
+}
 
 SessionWindowHandlers::~SessionWindowHandlers() = default;
 

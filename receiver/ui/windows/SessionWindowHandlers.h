@@ -17,11 +17,12 @@ class ScrollYHandler;
 
 // The nine per-session setting handlers of one session window, made in a fixed
 // order (highlight colour, highlight on, visible, scroll bars, scroll x, scroll y,
-// lens, x, y) once the window hosts its session's view. Each registers its
-// setting (the catalogue's type and default; one that exists already, from the
-// command line say, keeps its value) and follows every change of it, whoever
-// writes it. Making them applies nothing: the window reads the settings itself
-// when it is shown, scrolled and placed.
+// lens, x, y) once the window hosts its session's view. Making them registers
+// their settings (the catalogue's type and default; one that exists already,
+// from the command line say, keeps its value); from connectSettings on each
+// follows every change of its setting, whoever writes it. Neither applies
+// anything: the window reads the settings itself when it is shown, scrolled and
+// placed.
 // Threads: GUI thread. Ownership: the window owns this and deletes it before
 // itself; the getters' handlers live as long as this.
 class SessionWindowHandlers final
@@ -30,6 +31,8 @@ public:
     // window must host its view already.
     explicit SessionWindowHandlers(DisplayViewWindow& window);
     ~SessionWindowHandlers();
+    // Connects each setting's changes to its handler, in the same order.
+    void connectSettings();
     SessionWindowHandlers(const SessionWindowHandlers&) = delete;
     SessionWindowHandlers& operator=(const SessionWindowHandlers&) = delete;
 
@@ -47,8 +50,9 @@ public:
     RemoteDisplayWindowYHandler& y() const { return *m_y; }
 
 private:
-    // Registers the handler's setting and connects its changes to the handler.
-    template <class H> std::unique_ptr<H> follow(DisplayViewWindow& window);
+    // Makes the handler and registers its setting.
+    template <class H> std::unique_ptr<H> make(DisplayViewWindow& window);
+    template <class H> void follow(H& handler);
 
     std::unique_ptr<HighlightColorHandler> m_highlightColor;
     std::unique_ptr<IsHighlightColorEnabledHandler> m_isHighlightColorEnabled;

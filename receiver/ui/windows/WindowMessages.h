@@ -14,6 +14,12 @@ class WindowMessages final
 public:
     WindowMessages() = delete;
 
+    // The Setup Mode sequence editor's complaints: too few or too many key
+    // events, a key a sequence may not use, Space before any modifier.
+    static constexpr int SetupModeSequenceTooShort = 18;
+    static constexpr int SetupModeSequenceTooLong = 19;
+    static constexpr int SetupModeSequenceBadKeys = 20;
+    static constexpr int SetupModeSpaceWithoutModifier = 21;
     // Resolution not matched: the receiver's resolution could not be set.
     static constexpr int ResolutionNotMatched = 31;
 

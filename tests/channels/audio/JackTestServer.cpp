@@ -1,5 +1,7 @@
 #include "JackTestServer.h"
 
+#include "ChildProcess.h"
+
 #include "AudioTestSupport.h"
 
 #include "JackMessages.h"
@@ -21,15 +23,8 @@ namespace {
 
 std::string findProgram(const std::string& name)
 {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "/usr/bin/" + name;
+    const std::string found = TestSupport::findProgram(name);
+    return found.empty() ? "/usr/bin/" + name : found;
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 #include <X11KeybdMouseReceiverSessionIce.h>
 
-#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QWidget>
 

@@ -2,10 +2,10 @@
 // windows and views, connecting one or all, the report of each failure and
 // disconnect, the teardown order, and the statistics rates.
 #include "DirectorFixture.h"
+#include "StatusWidget.h"
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
-#include "ControlPanelStandIn.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
 #include "SenderKeybdMouseDevice.h"
@@ -17,6 +17,8 @@
 #include "XvfbGuard.h"
 
 #include <QLabel>
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     Receiver::UIDirector& director = makeDirector(2);
     director.setHostnames({hostOf(first), hostOf(second)});
     // Only the host names refill the USB list: USB redirection is not supported here.
-    EXPECT_EQ(director.controlPanel()->usbHostsRebuilt(), 1);
+    EXPECT_EQ(int(panelCalls().settingCalls().filter("populateRemoteUSBHosts").size()), 1);
     director.connectAll();
     const auto sessions = director.getSessions();
     ASSERT_TRUE(pumpUntil([&] { return director.countActiveSessions() == 2; }));
@@ -113,17 +115,17 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Connected "); }));
     EXPECT_TRUE(has(statusTexts(), "Connecting to " + hostOf(first)));
     EXPECT_TRUE(has(statusTexts(), "Connecting to " + hostOf(second)));
-    Receiver::ControlPanelStandIn& panel = *director.controlPanel();
-    EXPECT_TRUE(panel.isDisconnectEnabled());
-    EXPECT_FALSE(panel.isConnectEnabled());
-    EXPECT_FALSE(panel.isBusy());
+    Receiver::VrxMainUI& panel = controlPanel();
+    EXPECT_TRUE(panel.disconnectPB->isEnabled());
+    EXPECT_FALSE(panel.connectPB->isEnabled());
+    EXPECT_FALSE(panel.statusWidget().isBusy());
 
     director.disconnectAll();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
     EXPECT_FALSE(director.getDisplayViewWindow(sessions[0]->getId())->isVisible());
-    EXPECT_TRUE(panel.isConnectEnabled());
-    EXPECT_FALSE(panel.isDisconnectEnabled());
+    EXPECT_TRUE(panel.connectPB->isEnabled());
+    EXPECT_FALSE(panel.disconnectPB->isEnabled());
 }
 
 TEST_F(DirectorConnect, refuses_a_second_connect_while_connecting_and_ignores_the_host_it_is_connected_to)
@@ -167,8 +169,8 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     IReceiverSession& session = *director.getSessions()[0];
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
         << m_log.text();
-    pumpUntil([&] { return !director.controlPanel()->isBusy(); });
-    EXPECT_FALSE(director.controlPanel()->isBusy());
+    pumpUntil([&] { return !controlPanel().statusWidget().isBusy(); });
+    EXPECT_FALSE(controlPanel().statusWidget().isBusy());
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
     const std::string line = "Error::error " + std::to_string(GetParam().message) + ":";
@@ -218,8 +220,8 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
     EXPECT_FALSE(view.isConnectionWarningShown());
-    EXPECT_TRUE(director.controlPanel()->isConnectEnabled());
-    EXPECT_FALSE(director.controlPanel()->isDisconnectEnabled());
+    EXPECT_TRUE(controlPanel().connectPB->isEnabled());
+    EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
     EXPECT_FALSE(m_log.contains("Error::error"));
 }
 

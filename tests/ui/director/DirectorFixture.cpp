@@ -1,8 +1,8 @@
 #include "DirectorFixture.h"
 
-#include "ControlPanelStandIn.h"
 #include "Globals.h"
 #include "IDisplayViewFactory.h"
+#include "LoggingManager.h"
 #include "SessionFixture.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -62,6 +62,12 @@ DirectorFixture::DirectorFixture()
     for (const auto& entry : *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance())
         m_savedSettings[entry.first] = entry.second->slotGetValue();
     SessionTest::facadeCommunicator();
+    // The panel's logging manager (re)starts the logger from the settings: into
+    // this test's capture.
+    set("Log.Filename", m_log.path());
+    set("Log.Level", "DEBUG");
+    set("Log.MaxFileSize", "10000");
+    set("Log.IsFileLoggerEnabled", "1");
     // Message boxes are counted through the log; dialogs off keeps them off screen.
     Globals::isShowGuiDialogs = false;
     Receiver::IDisplayViewFactory::install(&m_views);
@@ -92,13 +98,23 @@ Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)
     Globals::isTraderReceiver = mode == Mode::Directory;
     Globals::isEnterpriseReceiver = false;
     Globals::isEmbeddedReceiver = mode == Mode::Embedded;
+    destroyDirector();
     m_director.reset(new Receiver::UIDirector(count, nullptr, &m_application));
+    m_panelCalls = std::make_unique<PanelRecorder>(*m_director->controlPanel());
+    m_director->interposePanelSettings(m_panelCalls.get());
+    m_statusTexts = std::make_unique<StatusRecorder>();
+    m_director->controlPanel()->installEventFilter(m_statusTexts.get());
     return *m_director;
 }
 
 void DirectorFixture::destroyDirector()
 {
     m_director.reset();
+    m_panelCalls.reset();
+    m_statusTexts.reset();
+    // The next director's panel makes the logging manager afresh, on the
+    // settings of its own test.
+    Receiver::LoggingManager::destroy();
     QCoreApplication::processEvents();
 }
 
@@ -123,7 +139,7 @@ std::string DirectorFixture::hostOf(TestPeer::TestSender& sender)
 std::vector<std::string> DirectorFixture::statusTexts() const
 {
     std::vector<std::string> texts;
-    for (const QString& text : m_director->controlPanel()->statusTexts())
+    for (const QString& text : m_statusTexts->texts())
         texts.push_back(text.toStdString());
     return texts;
 }

@@ -3,8 +3,10 @@
 #include "DisplayViewFactory.h"
 #include "IReceiverApplication.h"
 #include "LogCapture.h"
+#include "PanelRecorder.h"
 #include "TestSender.h"
 #include "UIDirector.h"
+#include "VrxMainUI.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -84,9 +86,12 @@ struct RecordingApplication final : Receiver::IReceiverApplication
 };
 
 // A director over real sessions in a chosen run mode, with the process-wide
-// flags and the settings it changes put back afterwards, and the log captured.
-// Its sessions get real display views (the windows' view factory, installed as
-// the application does), which their session windows host.
+// flags and the settings it changes put back afterwards, and the log captured
+// (the control panel's logging manager writes to the capture's file). Its
+// sessions get real display views (the windows' view factory, installed as the
+// application does), which their session windows host. Its control panel is the
+// real one, with a recorder in front of its set and enable operations and one
+// watching its status texts.
 class DirectorFixture : public ::testing::Test
 {
 public:
@@ -106,11 +111,17 @@ protected:
     static std::string hostOf(TestPeer::TestSender& sender);
     // The status texts the control panel got so far.
     std::vector<std::string> statusTexts() const;
+    // The control panel, and the set and enable calls it got since the director
+    // was made.
+    Receiver::VrxMainUI& controlPanel() const { return *m_director->controlPanel(); }
+    PanelRecorder& panelCalls() { return *m_panelCalls; }
 
     TestSupport::LogCapture m_log{5};
     Receiver::DisplayViewFactory m_views;
     RecordingApplication m_application;
     std::unique_ptr<Receiver::UIDirector> m_director;
+    std::unique_ptr<PanelRecorder> m_panelCalls;
+    std::unique_ptr<StatusRecorder> m_statusTexts;
     std::vector<std::unique_ptr<TestPeer::TestSender>> m_senders;
 
 private:

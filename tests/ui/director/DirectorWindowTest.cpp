@@ -3,8 +3,8 @@
 // Setup Mode, entered through a view's configured hot key or from the control
 // panel.
 #include "DirectorFixture.h"
+#include "StatusWidget.h"
 
-#include "ControlPanelStandIn.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <X11/keysym.h>
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -133,16 +135,16 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     // The view was given the configured sequence: the default one does nothing.
     keys(first, true, {XK_Shift_L, XK_space});
     keys(first, false, {XK_space, XK_Shift_L});
-    EXPECT_FALSE(director.controlPanel()->isQuasiMode());
+    EXPECT_FALSE(controlPanel().commandModePB->isChecked());
 
     keys(first, true, {XK_Alt_L, XK_space});
     keys(first, false, {XK_space});
-    EXPECT_TRUE(director.controlPanel()->isQuasiMode());
+    EXPECT_TRUE(controlPanel().commandModePB->isChecked());
     EXPECT_TRUE(second.isQuasiMode());
     EXPECT_TRUE(toolbarsHidden()) << "entered from a view: the toolbars stay as they are";
     keys(first, false, {XK_Alt_L});
     EXPECT_FALSE(first.isQuasiMode());
-    EXPECT_FALSE(director.controlPanel()->isQuasiMode());
+    EXPECT_FALSE(controlPanel().commandModePB->isChecked());
     EXPECT_FALSE(second.isQuasiMode());
 
     director.enableQuasiMode(true);

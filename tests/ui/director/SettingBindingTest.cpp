@@ -5,7 +5,6 @@
 // binding left after deactivation.
 #include "DirectorFixture.h"
 
-#include "ControlPanelStandIn.h"
 #include "FileViewer.h"
 #include "Singleton.h"
 #include "TempDir.h"
@@ -26,7 +25,6 @@
 namespace DirectorTest {
 namespace {
 
-using Receiver::ControlPanelStandIn;
 
 std::map<std::string, std::string> snapshot()
 {
@@ -47,7 +45,7 @@ protected:
         deliverPosted();
         panel().clearSettingCalls();
     }
-    ControlPanelStandIn& panel() { return *m_director->controlPanel(); }
+    PanelRecorder& panel() { return panelCalls(); }
     // Writes the setting as any writer would and lets its notification through.
     void write(const std::string& key, const std::string& value)
     {
@@ -194,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"Clipboard.IsEnabled", "0", "setClipboardIsEnabled", "false"},
         PanelCase{"Log.IsFileLoggerEnabled", "0", "setFileLogging", "false"},
         PanelCase{"Log.MaxFileSize", "2048", "setMaxLogFileSize", "2048"},
-        PanelCase{"Log.Level", "DEBUG", "setLogLevel", "DEBUG"},
+        PanelCase{"Log.Level", "WARN", "setLogLevel", "WARN"},
         PanelCase{"Stats.IsColorizerEnabled", "1", "setColorizer", "true"},
         PanelCase{"Browser.Name", "sh", "setBrowserName", "sh"},
         // The microphone is never supported here: muted, whatever the setting.

@@ -7,7 +7,6 @@
 #include "DirectorFixture.h"
 #include "RecordingSession.h"
 
-#include "ControlPanelStandIn.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
@@ -23,7 +22,7 @@
 #include "XvfbGuard.h"
 
 #include <QCheckBox>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSlider>
 
 #include <X11/keysym.h>
@@ -37,7 +36,6 @@
 namespace DirectorTest {
 namespace {
 
-using Receiver::ControlPanelStandIn;
 using Strings = std::vector<std::string>;
 
 // A director over recording sessions; their records start empty.
@@ -67,14 +65,14 @@ protected:
     {
         for (RecordingSession* session : sessions)
             session->calls.clear();
-        m_director->controlPanel()->clearSettingCalls();
+        panelCalls().clearSettingCalls();
     }
     void write(const std::string& key, const std::string& value)
     {
         set(key, value);
         deliverPosted();
     }
-    ControlPanelStandIn& panel() { return *m_director->controlPanel(); }
+    PanelRecorder& panel() { return panelCalls(); }
 
     std::vector<RecordingSession*> sessions; // owned by the director
 };

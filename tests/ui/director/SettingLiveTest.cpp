@@ -7,7 +7,6 @@
 #include "DirectorFixture.h"
 
 #include "ChannelWrappers.h"
-#include "ControlPanelStandIn.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -75,7 +74,7 @@ protected:
     {
         return *m_director->getDisplayViewWindow(m_director->getSessions()[i]->getId());
     }
-    Receiver::ControlPanelStandIn& panel() { return *m_director->controlPanel(); }
+    PanelRecorder& panel() { return panelCalls(); }
 };
 
 TEST_F(SettingLive, quality_boost_and_minimum_stay_in_step_across_toolbars_panel_and_senders)

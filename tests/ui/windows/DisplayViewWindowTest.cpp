@@ -17,7 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -48,6 +48,7 @@ public:
     QObject* getSnapHandler() override { return &snap; }
     QObject* getImageCodecQualityHandler() override { return &quality; }
     QObject* getImageCodecIsBoostEnabledHandler() override { return &boost; }
+    bool isConnected(Receiver::DisplayView*) override { return false; }
 
     std::vector<std::pair<std::string, Receiver::DisplayViewWindow*>> calls;
     RecordingHandler borders, snap, quality, boost;
@@ -192,11 +193,12 @@ TEST_F(SessionWindow, toolbar_controls_reach_the_director_and_its_handlers)
     EXPECT_EQ(window.get(), director.calls[0].second);
     EXPECT_EQ("ctrlAltDel", director.calls[1].first);
     bar->imgQualitySlider->setValue(42);
-    bar->enableBoostCheckbox->setChecked(true);
+    ASSERT_TRUE(bar->enableBoostCheckbox->isChecked()) << "the form starts with Boost on";
+    bar->enableBoostCheckbox->setChecked(false);
     bar->snapPB->setChecked(false);
     bar->snapPB->setChecked(true);
     EXPECT_EQ(std::vector<int>{42}, director.quality.values);
-    EXPECT_EQ(std::vector<int>{1}, director.boost.values);
+    EXPECT_EQ(std::vector<int>{0}, director.boost.values);
     EXPECT_EQ((std::vector<int>{1}), director.snap.values);
 }
 
@@ -213,11 +215,33 @@ TEST_F(SessionWindow, toolbar_shows_only_while_the_menubar_setting_allows)
     EXPECT_FALSE(bar->isVisible());
     settings.setKey(Receiver::Keys::IsMenubarEnabled, "1");
     window->showMenubar(true);
+    EXPECT_FALSE(bar->isVisible()) << "shown on request already: a second request is not news";
+    window->showMenubar(false);
+    window->showMenubar(true);
     ASSERT_TRUE(bar->isVisible());
     window->enableMenubar(false);
     EXPECT_FALSE(bar->isVisible());
     window->enableMenubar(true);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a_while)
+{
+    settings.setKey(Receiver::Keys::IsAutoMenubarEnabled, "1");
+    host();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto move = [&](int y) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(300, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    move(2);
+    EXPECT_FALSE(bar->isVisible()) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000));
+    EXPECT_TRUE(bar->areIconsLoaded());
+    move(200);
+    EXPECT_TRUE(bar->isVisible()) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
 }
 
 TEST_F(SessionWindow, toolbar_of_a_hidden_window_toggles_by_its_own_state)

@@ -1,11 +1,17 @@
 #include "ViewFixture.h"
 
 #include "BitmapUtilities.h"
+#include "DisplayViewMenubar.h"
+#include "DisplayViewWindow.h"
 #include "QProperty.h"
 #include "Singleton.h"
 #include "UserProperties.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
 #include <QMutexLocker>
 #include <QX11Info>
 
@@ -179,6 +185,34 @@ void processEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+ToolbarDrag::ToolbarDrag(Receiver::DisplayViewWindow& window)
+    : m_window(window), m_label(window.getMenubar()->workstationTL)
+{
+}
+
+bool ToolbarDrag::press()
+{
+    m_start = m_label->mapToGlobal(QPoint(2, 2));
+    m_from = m_window.pos();
+    QCursor::setPos(m_start);
+    QTest::mousePress(m_label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    return m_window.isDragging();
+}
+
+void ToolbarDrag::dragTo(int x, int y)
+{
+    const QPoint at = m_start + QPoint(x, y) - m_from;
+    QCursor::setPos(at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(m_label->mapFromGlobal(at)), QPointF(at), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_label, &move);
+}
+
+void ToolbarDrag::release()
+{
+    QTest::mouseRelease(m_label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
 }
 
 SettingGuard::~SettingGuard()

@@ -9,6 +9,7 @@
 #include "ReceiverSession.h"
 
 #include <QCursor>
+#include <QPoint>
 #include <QSize>
 
 #include <cstdint>
@@ -16,6 +17,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
+
+namespace Receiver {
+class DisplayViewWindow;
+}
 
 namespace ViewTest {
 
@@ -119,6 +126,25 @@ bool overrideRedirect(unsigned long window);
 QSize screenSize();
 // Runs the GUI thread's pending events.
 void processEvents();
+
+// Drags a session window by its toolbar's host label as a hand would: the
+// pointer goes there on the X server, and the label hears of each move.
+class ToolbarDrag
+{
+public:
+    explicit ToolbarDrag(Receiver::DisplayViewWindow& window);
+    // Presses the left button on the label; true when the window began a drag.
+    bool press();
+    // Moves the pointer to where the frame would stand at (x, y) unsnapped.
+    void dragTo(int x, int y);
+    void release();
+
+private:
+    Receiver::DisplayViewWindow& m_window;
+    QWidget* m_label;
+    QPoint m_start;
+    QPoint m_from;
+};
 
 // Settings the tests change, put back at the end of the test.
 class SettingGuard

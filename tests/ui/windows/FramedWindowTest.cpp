@@ -1,0 +1,191 @@
+// Session windows under a real window manager (openbox) on a display wide enough
+// for two 1280 x 1024 screens side by side: the stored position is the frame's,
+// checked against the screen that holds it, kept across shows, and the frame's
+// edges snap to the screens' edges while the window is dragged.
+
+#include "ViewFixture.h"
+
+#include "DisplayViewMenubar.h"
+#include "DisplayViewWindow.h"
+#include "FakeScreens.h"
+#include "NullSessionWindowDirector.h"
+#include "QProperty.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+#include "WideDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+
+using namespace ViewTest;
+
+namespace {
+
+class FramedWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveFramingWindowManager())
+            GTEST_SKIP() << "no Xvfb with openbox";
+        view = makeSessionWithView(factory, session);
+        session->getDisplayModel()->setResolution(400, 300);
+        processEvents();
+        n = view->getSessionId();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+    }
+
+    // Hosts the view in a window judged against two screens, with its frame stored at (x, y).
+    void host(int x, int y)
+    {
+        preset(Receiver::Keys::SessionWindowX, std::to_string(x));
+        preset(Receiver::Keys::SessionWindowY, std::to_string(y));
+        window = std::make_unique<Receiver::DisplayViewWindow>(director);
+        window->setScreenGeometry(std::make_shared<FakeScreens>(twoSideBySide));
+        window->setDisplayViewWidget(view);
+        processEvents();
+    }
+    void preset(const char* templ, const std::string& value)
+    {
+        table().addPerSessionProperty(templ, n);
+        settings.set(table().buildPerSessionPropertyName(templ, n), value);
+    }
+    QPoint stored() const
+    {
+        return QPoint(setting(Receiver::Keys::SessionWindowX)->slotGetValueAsInt(),
+                      setting(Receiver::Keys::SessionWindowY)->slotGetValueAsInt());
+    }
+    ZyrUtilities::QProperty* setting(const char* templ) const
+    {
+        return table().getProperty(table().buildPerSessionPropertyName(templ, n));
+    }
+    // Shows the window and waits until the window manager has framed it: when the
+    // framing was reported, the frame stands at the stored position; when it was
+    // not, the client area does, and the next show (as a reconnect makes) puts the
+    // frame there. Either way stored positions stay as they were.
+    bool showFramedAt(const QPoint& frame)
+    {
+        // Qt learns of the frame from the window manager's notes; now and then the
+        // very first window of the program misses them until it is shown again.
+        bool framed = false;
+        for (int attempt = 0; attempt < 3 && !framed; ++attempt) {
+            window->show();
+            framed = QTest::qWaitFor(
+                [&] { return isFramed() && (window->pos() == frame || window->geometry().topLeft() == frame); },
+                5000);
+        }
+        EXPECT_EQ(frame, stored()) << "framing stores no position";
+        window->show();
+        const bool ok = framed && QTest::qWaitFor([&] { return window->pos() == frame; }, 10000);
+        if (!ok)
+            ADD_FAILURE() << "frame at " << window->pos().x() << "," << window->pos().y() << ", client at "
+                          << window->geometry().x() << "," << window->geometry().y();
+        return ok;
+    }
+    bool isFramed() const { return window->geometry().top() > window->frameGeometry().top(); }
+
+    static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
+
+    SettingGuard settings;
+    TestViewFactory factory;
+    Receiver::NullSessionWindowDirector director;
+    std::unique_ptr<ScriptedSession> session;
+    Receiver::DisplayView* view = nullptr;
+    std::unique_ptr<Receiver::DisplayViewWindow> window;
+    int n = 0;
+};
+
+TEST_F(FramedWindow, stands_with_its_frame_at_the_stored_position_on_the_second_screen_show_after_show)
+{
+    host(1400, 100);
+    EXPECT_EQ(QPoint(1400, 100), stored()) << "the second screen holds it";
+    ASSERT_TRUE(showFramedAt(QPoint(1400, 100)));
+    const QPoint thickness = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    EXPECT_GT(thickness.y(), 0) << "the title bar lies above the client area";
+    EXPECT_EQ(QPoint(1400, 100), stored());
+    // Every connect and reconnect shows the window again.
+    for (int round = 0; round < 3; ++round) {
+        window->show();
+        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1400, 100); }, 10000))
+            << "no creeping by the frame, round " << round << ": frame at " << window->pos().x() << ","
+            << window->pos().y();
+        EXPECT_EQ(QPoint(1400, 100) + thickness, window->geometry().topLeft());
+        EXPECT_EQ(QPoint(1400, 100), stored());
+    }
+}
+
+TEST_F(FramedWindow, a_position_mostly_on_the_second_screen_is_judged_by_the_first)
+{
+    host(1250, 100);
+    EXPECT_EQ(QPoint(0, 0), stored()) << "only 30 pixels of it on the screen holding its top-left";
+}
+
+TEST_F(FramedWindow, a_new_position_moves_the_shown_frame_there)
+{
+    host(100, 100);
+    ASSERT_TRUE(showFramedAt(QPoint(100, 100)));
+    settings.set(table().buildPerSessionPropertyName(Receiver::Keys::SessionWindowX, n), "1500");
+    processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1500, 100); }, 10000))
+        << window->pos().x() << "," << window->pos().y();
+    EXPECT_EQ(QPoint(1500, 100), stored());
+}
+
+// A window dragged by its toolbar.
+class FramedDrag : public FramedWindow
+{
+protected:
+    bool standsAt(const QPoint& frame)
+    {
+        return QTest::qWaitFor([&] { return window->pos() == frame; }, 10000);
+    }
+};
+
+TEST_F(FramedDrag, a_framed_window_snaps_its_frame_to_the_edge_between_the_screens)
+{
+    host(200, 100);
+    ASSERT_TRUE(showFramedAt(QPoint(200, 100)));
+    window->showMenubar(true);
+    processEvents();
+    ToolbarDrag drag(*window);
+    ASSERT_TRUE(drag.press());
+    drag.dragTo(1274, 100);
+    EXPECT_TRUE(standsAt(QPoint(1280, 100))) << window->pos().x();
+    EXPECT_FALSE(window->isWmBypassed()) << "a framed window stays with the window manager";
+    const int width = window->frameGeometry().width();
+    drag.dragTo(1280 - width + 8, 300);
+    EXPECT_TRUE(standsAt(QPoint(1280 - width, 300))) << "the frame's right edge: " << window->pos().x();
+    drag.release();
+    EXPECT_TRUE(standsAt(QPoint(1280 - width, 300)));
+    EXPECT_EQ(QPoint(1280 - width, 300), stored());
+}
+
+TEST_F(FramedDrag, a_borderless_window_leaves_the_window_manager_while_dragged)
+{
+    host(200, 100);
+    ASSERT_TRUE(showFramedAt(QPoint(200, 100)));
+    window->enableBorders(false);
+    window->showMenubar(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ToolbarDrag drag(*window);
+    ASSERT_TRUE(drag.press());
+    drag.dragTo(1283, 500);
+    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(overrideRedirect(window->winId()));
+    EXPECT_TRUE(standsAt(QPoint(1280, 500))) << window->pos().x();
+    drag.release();
+    EXPECT_FALSE(overrideRedirect(window->winId()));
+    EXPECT_TRUE(standsAt(QPoint(1280, 500))) << window->pos().x();
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The log file viewer: one window, the file as plain text whatever it holds, a
+// missing file leaving the text as it was, re-reading on reload, shown only while
+// dialogs are allowed, and closing only hiding it.
+#include "Globals.h"
+#include "LogfileViewer.h"
+#include "TempDir.h"
+#include "XvfbGuard.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using Receiver::Globals;
+using Receiver::LogfileViewer;
+
+class Viewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::haveXDisplay())
+            GTEST_SKIP() << "no X display";
+        m_savedDialogs = Globals::isShowGuiDialogs;
+    }
+    void TearDown() override
+    {
+        LogfileViewer::Instance()->hide();
+        Globals::isShowGuiDialogs = m_savedDialogs;
+    }
+
+    TestSupport::TempDir m_dir;
+    bool m_savedDialogs = true;
+};
+
+TEST_F(Viewer, shows_the_file_as_plain_text_and_reads_it_again_on_reload)
+{
+    LogfileViewer& viewer = *LogfileViewer::Instance();
+    EXPECT_EQ(&viewer, LogfileViewer::Instance());
+    EXPECT_GE(viewer.minimumSize().width(), 600);
+    const std::string path = m_dir.write("lumo.log", "INFO  - <b>not bold</b> &lt;\n");
+    viewer.slotSetLogfilePath(QString::fromStdString(path));
+    EXPECT_EQ(viewer.windowTitle().toStdString(), "Ostrel Lumo log file: " + path);
+    EXPECT_EQ(viewer.text(), "INFO  - <b>not bold</b> &lt;\n");
+
+    std::ofstream(path, std::ios::app) << "WARN  - a later line\n";
+    EXPECT_EQ(viewer.text(), "INFO  - <b>not bold</b> &lt;\n") << "not refreshed by itself";
+    viewer.slotReloadLogfile();
+    EXPECT_EQ(viewer.text(), "INFO  - <b>not bold</b> &lt;\nWARN  - a later line\n");
+
+    const std::string missing = m_dir.file("gone.log");
+    viewer.slotSetLogfilePath(QString::fromStdString(missing));
+    EXPECT_EQ(viewer.windowTitle().toStdString(), "Ostrel Lumo log file: " + missing);
+    EXPECT_EQ(viewer.text(), "INFO  - <b>not bold</b> &lt;\nWARN  - a later line\n") << "the last file stays";
+}
+
+TEST_F(Viewer, shows_only_while_dialogs_are_allowed_and_closing_hides_it)
+{
+    LogfileViewer& viewer = *LogfileViewer::Instance();
+    Globals::isShowGuiDialogs = false;
+    viewer.slotShowLogfileViewer();
+    EXPECT_FALSE(viewer.isVisible());
+    Globals::isShowGuiDialogs = true;
+    viewer.slotShowLogfileViewer();
+    EXPECT_TRUE(viewer.isVisible());
+    QSignalSpy closed(&viewer, &LogfileViewer::signalViewerClosed);
+    viewer.close();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(LogfileViewer::Instance(), &viewer) << "hidden, not destroyed";
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ViewFixture.h"
+
+#include "ISessionWindowDirector.h"
+#include "WindowSelectWidget.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace ViewTest {
+
+// A director that says which views' sessions are connected.
+class ConnectedViews final : public Receiver::ISessionWindowDirector
+{
+public:
+    void disconnect(Receiver::DisplayViewWindow*) override {}
+    void sendCtrlAltDel(Receiver::DisplayViewWindow*) override {}
+    QObject* getBordersHandler() override { return nullptr; }
+    QObject* getSnapHandler() override { return nullptr; }
+    QObject* getImageCodecQualityHandler() override { return nullptr; }
+    QObject* getImageCodecIsBoostEnabledHandler() override { return nullptr; }
+    bool isConnected(Receiver::DisplayView* view) override { return connected.count(view) > 0; }
+
+    std::set<Receiver::DisplayView*> connected;
+};
+
+// Sessions with display views of a chosen size (no windows), for pickers of them.
+class PickerFixture
+{
+public:
+    PickerFixture();
+    ~PickerFixture();
+    PickerFixture(const PickerFixture&) = delete;
+    PickerFixture& operator=(const PickerFixture&) = delete;
+
+    // count views of width x height, the first connected ones as said.
+    void makeViews(int count, int width, int height, int connectedCount);
+    // Fills view i's frame buffer with pixel.
+    void fill(int i, uint32_t pixel);
+
+    std::vector<Receiver::DisplayView*> views;
+    ConnectedViews director;
+
+private:
+    TestViewFactory m_factory;
+    std::vector<std::unique_ptr<ScriptedSession>> m_sessions;
+    int m_savedThumbWidth;
+    int m_savedThumbHeight;
+};
+
+} // namespace ViewTest

@@ -1,0 +1,268 @@
+// The window picker: its layout, aspect and placement maths, the thumbnails it
+// builds from the frame buffers, and choosing a window with Tab, digits and the
+// mouse. (Keys through a real keyboard grab: PickerKeysTest.cpp.)
+
+#include "PickerFixture.h"
+
+#include "LogCapture.h"
+#include "WindowSelectWidget.h"
+#include "WindowThumbWidget.h"
+#include "X11WindowSelectWidget.h"
+#include "XvfbGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ViewTest;
+using Receiver::WindowSelectWidget;
+using Receiver::WindowThumbWidget;
+
+namespace {
+
+struct LayoutCase
+{
+    int views, rows, columns;
+};
+
+class PickerLayout : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+TEST_P(PickerLayout, grid_for_the_number_of_views)
+{
+    int rows = 0, columns = 0;
+    const bool laidOut = WindowSelectWidget::thumbLayout(GetParam().views, rows, columns);
+    EXPECT_EQ(GetParam().rows > 0, laidOut);
+    EXPECT_EQ(GetParam().rows, rows);
+    EXPECT_EQ(GetParam().columns, columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneToTen, PickerLayout,
+                         ::testing::Values(LayoutCase{1, 1, 1}, LayoutCase{2, 1, 2}, LayoutCase{3, 1, 3},
+                                           LayoutCase{4, 2, 2}, LayoutCase{5, 2, 3}, LayoutCase{6, 2, 3},
+                                           LayoutCase{7, 3, 3}, LayoutCase{8, 3, 3}, LayoutCase{9, 3, 3},
+                                           LayoutCase{10, -1, -1}, LayoutCase{0, -1, -1}));
+
+TEST(PickerMaths, base_aspect_divides_wide_desktops_into_screens)
+{
+    EXPECT_FLOAT_EQ(1.6f, WindowSelectWidget::guessBaseAspect(3840, 1200));
+    EXPECT_FLOAT_EQ(1.25f, WindowSelectWidget::guessBaseAspect(3840, 1024)) << "not 1.875";
+    EXPECT_FLOAT_EQ(1.25f, WindowSelectWidget::guessBaseAspect(1280, 1024));
+    EXPECT_FLOAT_EQ(1920.0f / 1080.0f, WindowSelectWidget::guessBaseAspect(1920, 1080));
+    EXPECT_FLOAT_EQ(1.8f, WindowSelectWidget::guessBaseAspect(3600, 1000)) << "1.8 itself is no longer above";
+    // An empty size ends at once instead of dividing forever.
+    EXPECT_FLOAT_EQ(1.0f, WindowSelectWidget::guessBaseAspect(1280, 0));
+    EXPECT_FLOAT_EQ(1.0f, WindowSelectWidget::guessBaseAspect(0, 0));
+}
+
+TEST(PickerMaths, thumbnails_take_one_screens_proportions)
+{
+    const QSize base(180, 180);
+    float aspect = 0;
+    EXPECT_EQ(QSize(180, 144), WindowSelectWidget::thumbSizeFor(QSize(1280, 1024), base, aspect));
+    EXPECT_FLOAT_EQ(0.8f, aspect);
+    EXPECT_EQ(QSize(225, 180), WindowSelectWidget::thumbSizeFor(QSize(2560, 1024), base, aspect));
+    EXPECT_FLOAT_EQ(1.25f, aspect);
+    EXPECT_EQ(QSize(180, 112), WindowSelectWidget::thumbSizeFor(QSize(1920, 1200), base, aspect));
+    EXPECT_EQ(QSize(180, 180), WindowSelectWidget::thumbSizeFor(QSize(0, 0), base, aspect));
+}
+
+TEST(PickerMaths, frame_goes_to_the_screen_holding_the_pointer)
+{
+    const QSize frame(436, 222);
+    // 3840 x 1200: two screens side by side.
+    EXPECT_EQ(QPoint((1920 - 436) / 2, (1200 - 222) / 2),
+              WindowSelectWidget::initialPosition(QSize(3840, 1200), frame, QPoint(100, 50)));
+    EXPECT_EQ(QPoint(1920 + (1920 - 436) / 2, (1200 - 222) / 2),
+              WindowSelectWidget::initialPosition(QSize(3840, 1200), frame, QPoint(2000, 50)));
+    // One screen: centred wherever the pointer is.
+    EXPECT_EQ(QPoint((1920 - 436) / 2, (1080 - 222) / 2),
+              WindowSelectWidget::initialPosition(QSize(1920, 1080), frame, QPoint(1900, 1000)));
+}
+
+class Picker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_X_DISPLAY();
+        qRegisterMetaType<Receiver::DisplayView*>();
+    }
+
+    void TearDown() override
+    {
+        picker.reset();
+        views.reset();
+    }
+
+    // count views of 1280 x 1024, the first connected ones connected, and a picker of them.
+    void make(int count, int connected, int width = 1280, int height = 1024)
+    {
+        views = std::make_unique<PickerFixture>();
+        views->makeViews(count, width, height, connected);
+        picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
+        spy = std::make_unique<QSignalSpy>(picker.get(), &WindowSelectWidget::signalWindowSelected);
+    }
+    int current() const { return picker->currentThumb() ? picker->currentThumb()->index() : -1; }
+    void release(int key)
+    {
+        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(picker.get(), &event);
+    }
+    Receiver::DisplayView* chosen() const { return spy->at(0).at(0).value<Receiver::DisplayView*>(); }
+
+    std::unique_ptr<PickerFixture> views;
+    std::unique_ptr<WindowSelectWidget> picker;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_F(Picker, two_views_make_one_row_in_a_frame_436_wide)
+{
+    make(2, 2);
+    EXPECT_EQ(1, picker->rows());
+    EXPECT_EQ(2, picker->columns());
+    EXPECT_EQ(QSize(180, 144), picker->thumbSize());
+    ASSERT_EQ(2u, picker->thumbs().size());
+    EXPECT_EQ(QSize(188, 144 + 8 + 30), picker->thumbs()[0]->size());
+    EXPECT_EQ(QPoint(20, 20), picker->thumbs()[0]->pos());
+    EXPECT_EQ(QPoint(20 + 188 + 20, 20), picker->thumbs()[1]->pos());
+    EXPECT_EQ(QSize(436, 182 + 40), picker->size());
+    EXPECT_TRUE(picker->windowFlags().testFlag(Qt::Popup));
+}
+
+TEST_F(Picker, five_views_fill_rows_of_three)
+{
+    make(5, 5);
+    const auto& thumbs = picker->thumbs();
+    ASSERT_EQ(5u, thumbs.size());
+    EXPECT_EQ(thumbs[0]->y(), thumbs[2]->y());
+    EXPECT_GT(thumbs[3]->y(), thumbs[2]->y());
+    EXPECT_EQ(thumbs[0]->x(), thumbs[3]->x());
+    EXPECT_EQ(thumbs[1]->x(), thumbs[4]->x());
+    EXPECT_EQ((188 + 20) * 3 + 20, picker->width());
+}
+
+TEST_F(Picker, seven_views_fill_three_rows)
+{
+    make(7, 7, 1920, 1200);
+    const auto& thumbs = picker->thumbs();
+    EXPECT_EQ(QSize(180, 112), picker->thumbSize());
+    EXPECT_GT(thumbs[6]->y(), thumbs[3]->y());
+    EXPECT_EQ(thumbs[0]->x(), thumbs[6]->x());
+    EXPECT_EQ((112 + 8 + 30 + 20) * 3 + 20, picker->height());
+}
+
+TEST_F(Picker, more_than_nine_views_are_refused_with_a_warning_and_a_null_choice)
+{
+    TestSupport::LogCapture log(3);
+    make(10, 10);
+    EXPECT_FALSE(picker->isLaidOut());
+    EXPECT_TRUE(picker->thumbs().empty());
+    EXPECT_NE(std::string::npos,
+              log.text().find("WARN  - WindowSelectWidget::selectThumbLayout: can't handle more than 9 windows"));
+    EXPECT_EQ(0, spy->count()) << "not before anyone could connect";
+    ASSERT_TRUE(spy->wait(5000));
+    EXPECT_EQ(nullptr, chosen());
+
+    // The X11 picker never grabs the keyboard for it.
+    Receiver::X11WindowSelectWidget x11(&views->director, views->views, nullptr, nullptr);
+    x11.show();
+    processEvents();
+    EXPECT_FALSE(x11.isKeyboardGrabbed());
+}
+
+TEST_F(Picker, thumbnails_show_the_frame_buffers_once_built)
+{
+    make(2, 1);
+    views->fill(0, 0x00C08040);
+    views->fill(1, 0x00102030);
+    picker.reset();
+    picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
+    picker->show();
+    for (WindowThumbWidget* thumb : picker->thumbs())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->isReady() && thumb->isVisible(); }, 10000));
+    const QImage connected = picker->thumbs()[0]->grab().toImage();
+    EXPECT_EQ(qRgb(0xC0, 0x80, 0x40), connected.pixel(90, 70) | 0xFF000000) << "the picture";
+    EXPECT_EQ(qRgb(0xFF, 0, 0), connected.pixel(1, 1) | 0xFF000000) << "highlighted: a red frame";
+    const QImage other = picker->thumbs()[1]->grab().toImage();
+    EXPECT_EQ(qRgb(0, 0, 0), other.pixel(3, 3) | 0xFF000000) << "disconnected: black";
+    bool redText = false;
+    for (int x = 4; x < 180 && !redText; ++x)
+        redText = (other.pixel(x, 4 + 72) & 0xFFFFFF) == 0xFF0000;
+    EXPECT_TRUE(redText) << "\"Disconnected\" in red across the middle";
+}
+
+TEST_F(Picker, tab_cycles_the_connected_windows_and_digits_choose_one)
+{
+    make(4, 3);
+    EXPECT_EQ(0, current());
+    release(Qt::Key_Tab);
+    EXPECT_EQ(1, current());
+    release(Qt::Key_Backtab);
+    EXPECT_EQ(2, current());
+    release(Qt::Key_Tab);
+    EXPECT_EQ(0, current()) << "the disconnected fourth is not in the ring";
+    release(Qt::Key_4);
+    EXPECT_EQ(0, current()) << "a disconnected window's digit changes nothing";
+    release(Qt::Key_2);
+    EXPECT_EQ(1, current());
+    release(Qt::Key_Tab);
+    EXPECT_EQ(2, current()) << "Tab goes on from the chosen one";
+    EXPECT_EQ(0, spy->count());
+    for (int key : {int(Qt::Key_5), int(Qt::Key_0), int(Qt::Key_A)}) {
+        release(key);
+        ASSERT_EQ(1, spy->count()) << key;
+        EXPECT_EQ(views->views[2], chosen()) << key;
+        spy->clear();
+    }
+}
+
+TEST_F(Picker, a_click_selects_without_moving_the_tab_order_and_a_double_click_activates)
+{
+    make(3, 3);
+    picker->show();
+    for (WindowThumbWidget* thumb : picker->thumbs())
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thumb->isVisible(); }, 10000));
+    QTest::mouseClick(picker->thumbs()[2], Qt::LeftButton);
+    EXPECT_EQ(2, current());
+    EXPECT_TRUE(picker->thumbs()[2]->isHighlighted());
+    EXPECT_FALSE(picker->thumbs()[0]->isHighlighted());
+    release(Qt::Key_Tab);
+    EXPECT_EQ(1, current()) << "Tab goes on from the front of the ring";
+    QTest::mouseDClick(picker->thumbs()[1], Qt::LeftButton);
+    ASSERT_GE(spy->count(), 1);
+    EXPECT_EQ(views->views[1], chosen());
+}
+
+TEST_F(Picker, the_focused_window_is_highlighted_first_unless_disconnected)
+{
+    views = std::make_unique<PickerFixture>();
+    views->makeViews(3, 640, 480, 2);
+    Receiver::DisplayView* focused = views->views[1];
+    focused->show();
+    QApplication::setActiveWindow(focused);
+    focused->setFocus();
+    ASSERT_TRUE(focused->hasFocus());
+    picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
+    EXPECT_EQ(1, current());
+
+    views->director.connected.erase(views->views[1]);
+    picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
+    EXPECT_EQ(0, current());
+
+    // No connected window at all: nothing is highlighted, and a key chooses nothing.
+    views->director.connected.clear();
+    picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
+    spy = std::make_unique<QSignalSpy>(picker.get(), &WindowSelectWidget::signalWindowSelected);
+    EXPECT_EQ(-1, current());
+    release(Qt::Key_Tab);
+    release(Qt::Key_A);
+    ASSERT_EQ(1, spy->count());
+    EXPECT_EQ(nullptr, chosen());
+}
+
+} // namespace
