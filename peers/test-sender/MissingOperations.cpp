@@ -14,7 +14,14 @@ bool MissingOperations::dispatch(Ice::Request& request)
     const Ice::Current& current = request.getCurrent();
     bool missing = false;
     {
-        std::lock_guard<std::mutex> lock(m_state.mutex);
+        std::unique_lock<std::mutex> lock(m_state.mutex);
+        const auto held = [&] {
+            return !m_state.stopping && m_state.script.heldOperations.count(current.operation) != 0;
+        };
+        if (held()) {
+            m_state.log.add("Held." + current.operation);
+            m_state.scriptChanged.wait(lock, [&] { return !held(); });
+        }
         missing = m_state.script.missingOperations.count(current.operation) != 0;
     }
     if (missing) {

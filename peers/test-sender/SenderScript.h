@@ -53,6 +53,11 @@ struct SenderScript
     // main, display, codec and lens interfaces, the device factory and the device
     // sessions.
     std::set<std::string> missingOperations;
+    // Operations whose answer is held back while they are listed here, as a
+    // sender that has stopped answering (the dispatch waits and records
+    // "Held.<operation>"); taking one off the list (updateScript) or stopping the
+    // sender lets the waiting calls go on. Same interfaces as missingOperations.
+    std::set<std::string> heldOperations;
 
     // Main interface.
     int syncTimeoutMs = 30000;

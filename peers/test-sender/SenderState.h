@@ -51,6 +51,10 @@ struct SenderState
     int height = 0;
     int conversations = 0; // PAM conversations still running on their threads
     std::condition_variable conversationEnded;
+    // Notified when the script changes or the sender stops: held operations
+    // look at the script again.
+    std::condition_variable scriptChanged;
+    bool stopping = false;
 
     // Runs reader on the state under mutex and returns what it returns.
     template <class Read> auto read(Read reader) const -> decltype(reader(*this))

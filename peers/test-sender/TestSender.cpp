@@ -34,6 +34,10 @@ TestSender::~TestSender()
 
 void TestSender::start()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.stopping = false;
+    }
     Ice::InitializationData init;
     init.properties = Ice::createProperties();
     init.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
@@ -89,6 +93,12 @@ void TestSender::addServant(const Ice::ObjectPtr& servant, const char* identity)
 
 void TestSender::stop()
 {
+    {
+        // Held answers go on, so that the adapter's end does not wait for them.
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.stopping = true;
+    }
+    m_state.scriptChanged.notify_all();
     if (m_pump)
         m_pump->stop();
     m_link.clear();
@@ -157,19 +167,25 @@ SenderScript TestSender::script() const
 
 void TestSender::setScript(const SenderScript& script)
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    m_state.script = script;
-    if (m_state.script.senderId.empty())
-        m_state.script.senderId = "test-sender-" + IceUtil::generateUUID();
-    m_state.width = script.width;
-    m_state.height = script.height;
-    m_state.settings.qualityFactor = script.qualityFactor;
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        m_state.script = script;
+        if (m_state.script.senderId.empty())
+            m_state.script.senderId = "test-sender-" + IceUtil::generateUUID();
+        m_state.width = script.width;
+        m_state.height = script.height;
+        m_state.settings.qualityFactor = script.qualityFactor;
+    }
+    m_state.scriptChanged.notify_all();
 }
 
 void TestSender::updateScript(const std::function<void(SenderScript&)>& change)
 {
-    std::lock_guard<std::mutex> lock(m_state.mutex);
-    change(m_state.script);
+    {
+        std::lock_guard<std::mutex> lock(m_state.mutex);
+        change(m_state.script);
+    }
+    m_state.scriptChanged.notify_all();
 }
 
 ReceiverSettings TestSender::settings() const

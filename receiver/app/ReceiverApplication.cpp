@@ -275,8 +275,10 @@ void ReceiverApplication::customEvent(QEvent* event)
     const int type = event->type();
     if (type == DisconnectAllEvent::getEventID()) {
         ZLOG_DEBUG("ReceiverApplication::customEvent: DisconnectAllEvent");
+        // Connects still in progress end too: a session linking up after Ice
+        // stops would never get its callback servant back from the adapter.
         if (m_director)
-            m_director->disconnectAll();
+            m_director->endAllSessions();
     } else if (type == StopIceEvent::getEventID()) {
         ZLOG_DEBUG("ReceiverApplication::customEvent: StopIceEvent");
         if (m_communicator) {

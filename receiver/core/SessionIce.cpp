@@ -537,7 +537,9 @@ void SessionIce::setServant(const Ice::ObjectPtr& servant)
 void SessionIce::setRemoteProxies(const SessionIceIntfPrx& oneway)
 {
     m_remoteOnewayPrx = oneway;
-    m_remoteTwowayPrx = oneway->ice_twoway();
+    // A peer that stops answering must not hold a caller for good: with a
+    // time-out, a two-way call gives up after it.
+    m_remoteTwowayPrx = m_timeout > 0 ? oneway->ice_twoway()->ice_invocationTimeout(m_timeout) : oneway->ice_twoway();
     m_remoteBatchOnewayPrx = oneway->ice_batchOneway();
 }
 

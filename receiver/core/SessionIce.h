@@ -121,7 +121,9 @@ protected:
     void setServant(const Ice::ObjectPtr& servant);
 
     // Peer proxies made from proxy: one-way with the session's time-out and
-    // connection id, secure as described above; two-way and batched copies.
+    // connection id, secure as described above; two-way and batched copies. With
+    // a time-out set (setTimeout before the pairing), the two-way copy has it as
+    // its invocation time-out too: a call the peer never answers gives up.
     void setRemoteProxies(const SessionIceIntfPrx& oneway);
     SessionIceIntfPrx makeRemoteProxy(const Ice::ObjectPrx& proxy) const;
 

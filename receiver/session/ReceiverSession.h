@@ -133,7 +133,8 @@ public:
     VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
     std::vector<VirtualChannelSession*> getVirtualChannels() const override;
     // Deletes every channel wrapper: keyboard and mouse, audio, microphone,
-    // clipboard, the plug-in channels (each announced removed first), USB.
+    // clipboard, the plug-in channels (each announced removed first), USB. When a
+    // wrapper exists, signalChannelsReleasing comes first (GUI thread).
     void destroyAllSessions() override;
     void setErrorTimeout(int ms) override;
     void setWarnTimeout(int ms) override;
@@ -251,6 +252,10 @@ public:
     void onCodecChanged(const ZyrCodec::ImageCodec codec);
     // The pulse interval for a sender sync time-out: half of it, 250..1000 ms.
     static int pulseIntervalFor(int senderTimeoutMs);
+    // The error time-out, or 30000 ms when none was set: what the sender is told,
+    // and the time-out of the device factory, so that no call to the sender's
+    // device factory or device sessions waits without limit.
+    int linkTimeoutMs() const;
 
     // The display view (null once the window that adopted it deleted it).
     ISessionDisplayView* displayView() const;
@@ -284,8 +289,9 @@ protected:
     void setTuningValue(const std::function<void(const Sender::ISenderDisplayIntfPrx&)>& call,
                         const char* missingLine, const char* failureLine);
     // Connect thread: the receiver-side device factory, paired with the sender's
-    // (its proxy pointed at the host and port the session reached). Ice errors
-    // are logged and thrown; the factory is then left for the clean-up.
+    // (its proxy pointed at the host and port the session reached), with the
+    // link's time-out (linkTimeoutMs), which its device sessions take over. Ice
+    // errors are logged and thrown; the factory is then left for the clean-up.
     void pairDeviceFactory();
     // Destroys the device factory (its device sessions, then its pairing and
     // servant) and drops it; an Ice error is logged. Any thread.

@@ -171,6 +171,14 @@ void ReceiverSession::slotUsbDeviceDisconnected(std::string& devicePath)
 
 void ReceiverSession::destroyAllSessions()
 {
+    bool hasWrapper = m_keybdMouseSession || m_audioSession || m_micSession || m_clipboardSession;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
+        hasWrapper = hasWrapper || m_usbSession;
+    }
+    // The director keeps pointers to some wrappers; it lets go of them before they go.
+    if (hasWrapper)
+        emit signalChannelsReleasing(*this);
     delete m_keybdMouseSession;
     m_keybdMouseSession = nullptr;
     delete m_audioSession;

@@ -157,7 +157,7 @@ void ReceiverSession::pairDeviceFactory()
         }
         if (!factory)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        factory->setTimeout(m_errorTimeout);
+        factory->setTimeout(linkTimeoutMs());
         const Sender::ISenderIntfPrx sender = senderProxy();
         if (!sender)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);

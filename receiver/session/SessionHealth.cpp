@@ -25,7 +25,8 @@ namespace {
 constexpr int MaxPulseIntervalMs = 1000;
 // Floor of the pulse interval: a tiny sender time-out must not make the thread spin.
 constexpr int MinPulseIntervalMs = 250;
-// What the sender is told when no error time-out was ever set.
+// The error time-out when none was ever set: what the sender is told, and the
+// limit of the calls made to it through the device factory.
 constexpr int DefaultErrorTimeoutMs = 30000;
 
 } // namespace
@@ -35,6 +36,11 @@ int ReceiverSession::pulseIntervalFor(int senderTimeoutMs)
     if (senderTimeoutMs <= 0)
         return MaxPulseIntervalMs;
     return std::clamp(senderTimeoutMs / 2, MinPulseIntervalMs, MaxPulseIntervalMs);
+}
+
+int ReceiverSession::linkTimeoutMs() const
+{
+    return m_errorTimeout > 0 ? m_errorTimeout : DefaultErrorTimeoutMs;
 }
 
 void ReceiverSession::sync()
@@ -137,7 +143,7 @@ void ReceiverSession::setSenderTimeout()
         ProxyContainer* proxies = m_proxies;
         if (!proxies || !proxies->m_senderOnewayPrx)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        proxies->m_senderOnewayPrx->setSyncTimeout(m_errorTimeout > 0 ? m_errorTimeout : DefaultErrorTimeoutMs);
+        proxies->m_senderOnewayPrx->setSyncTimeout(linkTimeoutMs());
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSession::setSenderTimeout: " << e << " setting timeouts!");
     }

@@ -101,11 +101,38 @@ std::string userName()
     return entry ? entry->pw_name : "";
 }
 
-// A directory file naming the sender at port for this user.
-std::string directoryFile(TempDir& home, int port)
+// A directory file naming the senders at ports, in order, for this user.
+std::string directoryFile(TempDir& home, const std::vector<int>& ports)
 {
-    return home.write("directory.txt", "ANYDOMAIN " + userName() + " 127.0.0.1:" + std::to_string(port) + "\n");
+    std::string line = "ANYDOMAIN " + userName();
+    for (int port : ports)
+        line += " 127.0.0.1:" + std::to_string(port);
+    return home.write("directory.txt", line + "\n");
 }
+
+// A test-sender program listening on a free loopback port (see its port()).
+class SenderProgram
+{
+public:
+    explicit SenderProgram(const std::vector<std::string>& options = {}) : m_port(freeLoopbackPort())
+    {
+        std::vector<std::string> args{"--port", std::to_string(m_port)};
+        args.insert(args.end(), options.begin(), options.end());
+        m_process = std::make_unique<ChildProcess>(binDir() + "/test-sender", args,
+                                                   std::map<std::string, std::string>{}, m_dir.path());
+    }
+    bool listening()
+    {
+        return m_process->waitFor([&] { return m_process->out().find("listening on") != std::string::npos; }, 10000);
+    }
+    int port() const { return m_port; }
+    ChildProcess& process() { return *m_process; }
+
+private:
+    TempDir m_dir;
+    int m_port;
+    std::unique_ptr<ChildProcess> m_process;
+};
 
 // tralvic on server's display, with home as its home and settings.
 std::map<std::string, std::string> receiverEnvironment(const XvfbServer& server, const TempDir& home)
@@ -171,7 +198,7 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     TempDir home;
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    const std::string directory = directoryFile(home, port);
+    const std::string directory = directoryFile(home, {port});
     // No help browser: this machine may have none, and the start-up messages that
     // report a missing one would cover the session window.
     ChildProcess receiver(binDir() + "/tralvic",
@@ -272,7 +299,7 @@ TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a
         TempDir home;
         TempDir receiverDir;
         ChildProcess receiver(binDir() + "/tralvic",
-                              {"-nosplash", "-directory", directoryFile(home, port), "Tralvic.Log.Level=DEBUG"},
+                              {"-nosplash", "-directory", directoryFile(home, {port}), "Tralvic.Log.Level=DEBUG"},
                               receiverEnvironment(server, home), receiverDir.path());
         const auto log = [&] { return receiverLog(home); };
         // Connected, and asking the sender for images.
@@ -294,6 +321,53 @@ TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a
     }
     sender.signal(SIGTERM);
     EXPECT_EQ(0, sender.waitExit());
+}
+
+// A user ends the receiver while it brings up the sessions of a directory with
+// two senders: the signal comes after the first sender's link is up, a little
+// later each round, so that it finds the second session at another step of its
+// connect. Each time the receiver ends in order with status 0: the second
+// session's connect is stopped with the others, and nothing of the first
+// session's channels is used after the first session let go of them.
+TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_connects)
+{
+    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    SenderProgram first({"--size", "320x200", "--still"});
+    SenderProgram second({"--size", "320x200", "--still"});
+    ASSERT_TRUE(first.listening()) << first.process().err();
+    ASSERT_TRUE(second.listening()) << second.process().err();
+
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir home;
+        TempDir receiverDir;
+        const std::size_t linked = first.process().out().size();
+        ChildProcess receiver(binDir() + "/tralvic",
+                              {"-nosplash", "-directory", directoryFile(home, {first.port(), second.port()}),
+                               "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG"},
+                              receiverEnvironment(server, home), receiverDir.path());
+        const auto log = [&] { return receiverLog(home); };
+        ASSERT_TRUE(receiver.waitFor(
+            [&] { return first.process().out().find("Display.getDisplayProperties", linked) != std::string::npos; },
+            30000))
+            << receiver.err() << tail(log());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 * round));
+
+        receiver.signal(SIGTERM);
+        const int status = receiver.waitExit(30000);
+        EXPECT_EQ(0, receiver.endSignal()) << receiver.err() << tail(log());
+        EXPECT_EQ(0, status) << receiver.err() << tail(log());
+        EXPECT_NE(std::string::npos, log().find("event loop ended: 0")) << tail(log());
+        if (HasFailure())
+            break;
+    }
+    for (SenderProgram* sender : {&first, &second}) {
+        sender->process().signal(SIGTERM);
+        EXPECT_EQ(0, sender->process().waitExit());
+    }
 }
 
 } // namespace

@@ -88,10 +88,18 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     } probe{&session};
     ZyrUtils::CSlot<Probe, EmbeddedDisconnectReason> slot(&probe, &Probe::disconnected);
     ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+    // Holders of wrapper pointers hear of the release after the reports, while
+    // the wrappers still exist, and only when there is something to release.
+    std::vector<std::string> releases;
+    QObject::connect(&session, &Receiver::IReceiverSession::signalChannelsReleasing,
+                     [&](Receiver::IReceiverSession& s) {
+                         releases.push_back(std::to_string(probe.reports) + (s.getClipboardSession() ? " with" : " without"));
+                     });
 
     session.disconnect(DisconnectByReceiver);
     EXPECT_EQ(probe.reports, 1);
     EXPECT_TRUE(probe.channelsThen);
+    EXPECT_EQ(releases, std::vector<std::string>{"1 with"});
     EXPECT_EQ(session.getKeybdMouseSession(), nullptr);
     EXPECT_EQ(session.getClipboardSession(), nullptr);
     EXPECT_FALSE(session.getDeviceFactory());
@@ -100,6 +108,7 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     const std::vector<std::string> after = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
     EXPECT_EQ(std::find(after.begin(), after.end(), clipboardId), after.end());
     session.destroyAllSessions(); // nothing left: any number of times
+    EXPECT_EQ(releases.size(), 1u);
     sender->stop();
 }
 

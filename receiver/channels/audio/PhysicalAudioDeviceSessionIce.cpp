@@ -144,12 +144,18 @@ IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
 void PhysicalAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                                       std::int32_t samplesPerSec)
 {
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    if (!m_isConnected || !m_isAlive)
-        return;
+    ZyrCore::SessionIceIntfPrx peer;
+    {
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        if (!m_isConnected || !m_isAlive)
+            return;
+        peer = m_remoteOnewayPrx;
+    }
+    // Not under the session lock: the sender's stream calls and the link's health
+    // check take it, and must not wait behind a send to the sender.
     try {
-        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(m_remoteOnewayPrx)
-            ->setRecorderFormat(channels, bitsPerSample, samplesPerSec);
+        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(peer)->setRecorderFormat(channels, bitsPerSample,
+                                                                                  samplesPerSec);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::setRecorderFormat: " << e);
     }

@@ -22,7 +22,8 @@ typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessio
 // Threads: made by the device factory; the sender's stream calls arrive on the
 // session adapter's one dispatch thread; setRecorderFormat, enable and disable
 // come from the audio channel wrapper. The session lock (recursive, the base's)
-// serialises all of them; the player's JACK callbacks never take it. The static
+// serialises all of them, but setRecorderFormat sends without it; the player's
+// JACK callbacks never take it. The static
 // volume operations are the GUI thread's (a mutex of their own guards the mixer).
 // Ownership: the device factory and the channel wrapper hold counted handles;
 // the session owns its player (shared handle), the process the mixer.
@@ -54,8 +55,9 @@ public:
     // The player (tests, diagnostics); null when the mode plays nothing.
     IPlayerPtr getPlayer() const;
 
-    // Sends the format to the sender (one-way) while paired and the peer alive;
-    // otherwise nothing. A failure to send is logged at DEBUG only.
+    // Sends the format to the sender (one-way, the session lock not held) while
+    // paired and the peer alive; otherwise nothing. A failure to send is logged
+    // at DEBUG only.
     void setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
     void openStream(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
     void startStream() override;

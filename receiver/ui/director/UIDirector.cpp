@@ -108,16 +108,10 @@ UIDirector::UIDirector(int sessionCount, QObject* parent, IReceiverApplication* 
 
 UIDirector::~UIDirector()
 {
-    // Prompts still waiting end as cancelled, so no connect thread waits for a
-    // dialog that will never come; then every session stops before the windows
-    // and views it draws into go.
-    *m_promptsAbandoned = true;
+    // The picker goes first; then every session stops before the windows and
+    // views it draws into go.
     closeWindowSelectWidget();
-    for (const auto& entry : m_sessions) {
-        IReceiverSession* session = entry.second;
-        if (session->isConnected() || session->isConnecting())
-            session->disconnect(DisconnectByReceiver);
-    }
+    endAllSessions();
     for (auto& entry : m_windows)
         delete entry.second;
     m_windows.clear();
@@ -132,6 +126,18 @@ UIDirector::~UIDirector()
     for (auto& entry : m_sessions)
         delete entry.second;
     m_sessions.clear();
+}
+
+void UIDirector::endAllSessions()
+{
+    // Prompts still waiting end as cancelled, so no connect thread waits for a
+    // dialog that will never come while its session is stopped below.
+    *m_promptsAbandoned = true;
+    for (const auto& entry : m_sessions) {
+        IReceiverSession* session = entry.second;
+        if (session->isConnected() || session->isConnecting())
+            session->disconnect(DisconnectByReceiver);
+    }
 }
 
 void UIDirector::initUI()

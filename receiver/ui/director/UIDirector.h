@@ -52,10 +52,14 @@ class UIDirector final : public IUiDirector, public ZyrUtilities::ActiveObj
 
 public:
     UIDirector(int sessionCount, QObject* parent, IReceiverApplication* application);
-    // Ends every waiting prompt as cancelled, disconnects every session (so no
-    // Ice thread draws any more), then deletes the windows, the control panel and
-    // the sessions.
+    // Ends every session (endAllSessions: so no Ice thread draws any more), then
+    // deletes the windows, the control panel and the sessions.
     ~UIDirector() override;
+    // The shutdown's disconnect step (GUI thread): ends every waiting prompt as
+    // cancelled, disconnects every connected session and cancels every connect or
+    // reconnect in progress (their threads joined), so that no session links up
+    // once Ice has stopped. Unlike disconnectAll, no session is left connecting.
+    void endAllSessions();
 
     // ---- plain operations (IUiDirector) ----
     void createReceiverPluginController() override {}
@@ -147,6 +151,8 @@ public:
     void interposePanelSettings(IControlPanelSettings* settings) { m_panelSettings = settings; }
     const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
     const std::map<int, DisplayView*>& views() const { return m_views; }
+    // The channel tables hold only wrappers their session still has: a session's
+    // entries go when it announces their release (slotChannelsReleasing).
     const std::map<int, AudioSession*>& audioSessions() const { return m_audioSessions; }
     const std::map<int, MicSession*>& micSessions() const { return m_micSessions; }
     const std::map<int, ClipboardSession*>& clipboardSessions() const { return m_clipboardSessions; }
@@ -217,6 +223,10 @@ public slots:
     // Any thread: post their records.
     void slotCodecChanged(IReceiverSession& session);
     void slotExperienceModeNotSupported(IReceiverSession& session);
+    // GUI thread, inside the session's teardown: the session is about to delete
+    // its channel wrappers, so the tables let go of them now rather than when the
+    // disconnect report arrives (a connect handled in between would use them).
+    void slotChannelsReleasing(IReceiverSession& session);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -268,6 +278,8 @@ private:
     void createKeybdMouseSession(IReceiverSession& session);
     void createUsbSession(IReceiverSession& session);
     void createClipboardSession(IReceiverSession& session);
+    // Drops the session's entries from the channel tables (the wrappers are the session's).
+    void forgetChannels(int number);
     void calcStats();
 
     // Settings: the setting of key (without the prefix), or null.

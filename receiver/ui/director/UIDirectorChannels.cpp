@@ -125,4 +125,16 @@ void UIDirector::createClipboardSession(IReceiverSession& session)
     }
 }
 
+void UIDirector::forgetChannels(int number)
+{
+    m_audioSessions.erase(number);
+    m_clipboardSessions.erase(number);
+    m_micSessions.erase(number);
+}
+
+void UIDirector::slotChannelsReleasing(IReceiverSession& session)
+{
+    forgetChannels(session.getId());
+}
+
 } // namespace Receiver

@@ -223,9 +223,7 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
         view->second->disconnected();
     if (m_focusedWindow == window)
         m_focusedWindow = nullptr;
-    m_audioSessions.erase(number);
-    m_clipboardSessions.erase(number);
-    m_micSessions.erase(number);
+    forgetChannels(number);
     const int connected = countActiveSessions();
     if (connected != m_activeSessionCount)
         m_controlPanel->enableConnect(true);

@@ -135,9 +135,7 @@ void UIDirector::deactivateSession(IReceiverSession& session)
         m_windowNumbers.erase(window);
         m_windows.erase(found);
     }
-    m_audioSessions.erase(n);
-    m_clipboardSessions.erase(n);
-    m_micSessions.erase(n);
+    forgetChannels(n);
     if (m_sessions.erase(n))
         --m_activeSessionCount;
     m_stats.erase(n);
@@ -179,6 +177,7 @@ void UIDirector::initSessionSignals(int n)
     connect(session, &S::signalNewPasswordTooShort, this, &UIDirector::slotNewPasswordTooShort, direct);
     connect(session, &S::signalConnectTimeout, this, &UIDirector::slotConnectTimeout, direct);
     connect(session, &S::signalDnsLookupFailed, this, &UIDirector::slotDnsLookupFailed, direct);
+    connect(session, &S::signalChannelsReleasing, this, &UIDirector::slotChannelsReleasing, direct);
     const auto view = m_views.find(n);
     if (view != m_views.end()) {
         connect(session, &S::signalConnectionOk, view->second, &DisplayView::slotConnectionOk, direct);

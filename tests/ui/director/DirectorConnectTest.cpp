@@ -6,6 +6,7 @@
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
+#include "ChannelWrappers.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
 #include "SenderKeybdMouseDevice.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace DirectorTest {
@@ -322,6 +326,157 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, false,
                                   "DEBUG - UIDirector::createClipboardSession: Clipboard session not authorized!"}),
     [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
+
+// The director keeps pointers to the session's audio, microphone and clipboard
+// wrappers; the session deletes them inside its disconnect or reconnect, well
+// before the disconnect report reaches the director.
+class DirectorChannelTables : public DirectorFixture
+{
+protected:
+    static bool holds(Receiver::UIDirector& director, int number)
+    {
+        return director.clipboardSessions().count(number) || director.audioSessions().count(number) ||
+               director.micSessions().count(number);
+    }
+    // The session connected through the director, with its clipboard in the
+    // tables (and its audio, where a JACK server answers).
+    void connectOne(IReceiverSession& session, TestPeer::TestSender& sender)
+    {
+        m_director->connectToSender(session, hostOf(sender));
+        ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); })) << m_log.text();
+        ASSERT_EQ(m_director->clipboardSessions().count(session.getId()), 1u);
+    }
+    // Two sessions: the first connected to m_first, the second's connect to
+    // m_second started and not yet handled (nothing pumped since).
+    void connectFirstThenStartSecond()
+    {
+        makeDirector(2);
+        const auto sessions = m_director->getSessions();
+        m_going = sessions[0];
+        m_coming = sessions[1];
+        connectOne(*m_going, m_first);
+        m_director->connectToSender(*m_coming, hostOf(m_second));
+    }
+
+    TestPeer::TestSender& m_first = startSender();
+    TestPeer::TestSender& m_second = startSender();
+    IReceiverSession* m_going = nullptr;
+    IReceiverSession* m_coming = nullptr;
+};
+
+TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_it_disconnects_while_another_connects)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(connectFirstThenStartSecond());
+    Receiver::UIDirector& director = *m_director;
+    // The second's connect report applies the clipboard settings to every
+    // clipboard in the table.
+    m_going->disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(holds(director, m_going->getId()));
+
+    ASSERT_TRUE(pumpUntil([&] { return m_coming->isConnected() && !m_coming->isConnecting(); })) << m_log.text();
+    EXPECT_FALSE(holds(director, m_going->getId()));
+    EXPECT_EQ(director.clipboardSessions().count(m_coming->getId()), 1u);
+    EXPECT_TRUE(m_second.log().waitFor("Clipboard.setClipboardFormatFilterString"));
+}
+
+TEST_F(DirectorChannelTables, the_shutdown_step_also_stops_a_session_still_connecting)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(connectFirstThenStartSecond());
+    m_director->endAllSessions();
+    for (IReceiverSession* session : {m_going, m_coming}) {
+        EXPECT_FALSE(session->isConnected());
+        EXPECT_FALSE(session->isConnecting());
+        EXPECT_FALSE(holds(*m_director, session->getId()));
+    }
+    // Nothing of the stopped connect comes up later.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(m_coming->isConnected());
+    EXPECT_EQ(m_second.log().count("DeviceFactory.createKeybdMouseDevice"), 0u);
+    EXPECT_TRUE(m_first.log().waitFor("Security.CloseContext"));
+}
+
+TEST_F(DirectorChannelTables, let_go_of_a_sessions_channels_when_its_sender_asks_for_a_reconnect)
+{
+    REQUIRE_X_DISPLAY();
+    Receiver::UIDirector& director = makeDirector(1);
+    IReceiverSession& session = *director.getSessions()[0];
+    connectOne(session, m_first);
+
+    // The reconnect drops the link without a disconnect report and waits for a
+    // new sender instance; the channels are gone meanwhile.
+    m_first.receiver().pushReconnect("again");
+    ASSERT_TRUE(pumpUntil([&] { return !session.isConnected(); }));
+    EXPECT_FALSE(holds(director, session.getId()));
+}
+
+// The GUI thread asks the sender for each channel of a new connection. A
+// sender that has stopped answering one of those requests must not hold it
+// for good: the request gives up after the link's time-out
+// (Network.Timeout.Error) and the channels after it are made meanwhile.
+struct HeldCase
+{
+    const char* name;
+    const char* held;      // the sender's operation whose answer it holds back
+    bool needsAudio;       // made only where a JACK server answers
+    const char* madeAfter; // what the sender is asked next
+};
+
+class DirectorHeldAnswer : public DirectorFixture, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(DirectorHeldAnswer, the_gui_thread_gives_up_on_a_channel_request_after_the_time_out)
+{
+    REQUIRE_X_DISPLAY();
+    if (GetParam().needsAudio && !Receiver::ChannelWrappers::isAudioSupported())
+        GTEST_SKIP() << "no JACK server answers";
+    set("Network.Timeout.Error", "3000");
+    SenderScript script;
+    script.heldOperations = {GetParam().held};
+    TestPeer::TestSender& sender = startSender(script);
+    Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    IReceiverSession& session = *director.getSessions()[0];
+
+    // A receiver that would wait for good is let go on in the end, so that the
+    // test ends either way.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(25), [&] { return finished; });
+        released = true;
+        sender.updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    });
+    director.connectToSender(hostOf(sender));
+    const bool madeAfter = pumpUntil(
+        [&] { return session.isConnected() && sender.log().count(GetParam().madeAfter) > 0; },
+        std::chrono::seconds(25));
+    const bool whileHeld = !released;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    releaser.join();
+
+    EXPECT_TRUE(madeAfter) << m_log.text();
+    EXPECT_TRUE(whileHeld) << "the GUI thread waited for the held answer";
+    EXPECT_EQ(sender.log().count(std::string("Held.") + GetParam().held), 1u);
+    EXPECT_TRUE(session.isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectorHeldAnswer,
+    ::testing::Values(HeldCase{"speaker_creation", "createVirtualAudioDevice", true,
+                               "DeviceFactory.createKeybdMouseDevice"},
+                      HeldCase{"keyboard_creation", "createKeybdMouseDevice", false, "DeviceFactory.createClipboardDevice"},
+                      HeldCase{"mouse_mode", "isOnewayMouseMoveSupported", false,
+                               "DeviceFactory.createClipboardDevice"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 struct RateCase
 {
