@@ -4,6 +4,7 @@
 
 #include "ClientStartup.h"
 #include "MorvikApplication.h"
+#include "MorvikTopLineWidget.h"
 #include "RemoteClientLaunchers.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ class MorvikProgram final : public IClientApplication
 public:
     MorvikProgram(int& argc, char** argv, CxConfiguration* configuration)
         : m_qt(std::make_unique<QApplication>(argc, argv)),
-          m_application(std::make_unique<MorvikApplication>(argc, argv, configuration, m_launchers))
+          m_application(std::make_unique<MorvikApplication>(argc, argv, configuration, m_launchers, CreateEdgeStrip))
     {
         QObject::connect(m_qt.get(), &QGuiApplication::lastWindowClosed, m_application.get(),
                          &MorvikApplication::exit);

@@ -1,0 +1,325 @@
+// What the session bar does to sessions: each entry following its session's
+// state, the USB hand-over with its question, reconnecting, a new
+// connection, and the window operations on receiver windows under openbox.
+
+#include "SessionBarTestSupport.h"
+
+#include "CxAssignmentQueue.h"
+#include "CxPasswordHelper.h"
+#include "GlobalServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace SessionBarTest;
+
+namespace {
+
+const char* const kUsbQuestion = "USB devices will be remapped to the selected session.\n\nBe sure that all USB "
+                                 "devices have finished sync'ing before performing this operation or data "
+                                 "corruption may occur.";
+
+class SessionBarStates : public SessionBarFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionBarFixture::SetUp();
+        if (IsSkipped())
+            return;
+        config().ConnectionBar.AutoHideTimeout = 0;
+        startBar();
+    }
+    QColor statusColour(int i) { return ColourOf(bar().StatusButton(i)->icon()); }
+    QColor usbColour(int i) { return ColourOf(bar().UsbLabel(i)->pixmap()); }
+    // Answers the USB question with the button named answer; the question's text.
+    std::string answerUsbQuestion(const QString& answer, QRadioButton* click)
+    {
+        std::string text;
+        UiTest::WhenShown reply([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            text = box->text().toStdString();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    b->click();
+            return true;
+        });
+        QTest::mouseClick(click, Qt::LeftButton);
+        settle();
+        return text;
+    }
+};
+
+struct StateCase
+{
+    const char* name;
+    CxAssignmentState state;
+    int protocol;
+    const char* icon; // file of the status icon; "" none
+    const char* buttonText;
+    bool buttonEnabled;
+    bool usbEnabled;
+    bool callsUp; // with AutoHideTimeout 0 and ShowOnDisconnect on
+};
+
+class EntryStates : public SessionBarStates, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(EntryStates, show_the_state_in_icon_button_and_usb_controls)
+{
+    const StateCase& c = GetParam();
+    const int id = addSession("desk", CxAssignmentState::Connected, c.protocol, "", {"Tralvic.Usb.IsEnabled=On"});
+    ASSERT_EQ(bar().EntryCount(), 1);
+    bar().OnAssignmentStateChanged("desk", id, c.state);
+    settle();
+    EXPECT_EQ(statusColour(0), *c.icon ? IconColour(c.icon) : QColor()) << "status icon";
+    EXPECT_EQ(bar().DisconnectButton(0)->text().toStdString(), c.buttonText);
+    EXPECT_EQ(bar().DisconnectButton(0)->isEnabled(), c.buttonEnabled);
+    EXPECT_EQ(bar().UsbButton(0)->isEnabled(), c.usbEnabled);
+    EXPECT_EQ(usbColour(0), IconColour(c.usbEnabled ? "USB_Enabled.gif" : "USB_Disabled.gif"));
+    EXPECT_EQ(waitShown(c.callsUp ? 10000 : 500), c.callsUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EntryStates,
+    ::testing::Values(
+        StateCase{"pending", CxAssignmentState::Pending, 3, "Connecting.gif", "Disconnect", false, false, false},
+        StateCase{"connected_receiver", CxAssignmentState::Connected, 3, "Connected.gif", "Disconnect", true, true,
+                  false},
+        StateCase{"connected_rdp", CxAssignmentState::Connected, 1, "Connected.gif", "Disconnect", true, true, false},
+        StateCase{"connected_console_keeps_its_pending_icon", CxAssignmentState::Connected, 4, "Connecting.gif",
+                  "Disconnect", true, true, false},
+        StateCase{"disconnected", CxAssignmentState::Disconnected, 3, "Disconnected.gif", "Reconnect", true, false,
+                  true},
+        StateCase{"unavailable", CxAssignmentState::Unavailable, 2, "Disconnected.gif", "Reconnect", true, false,
+                  true},
+        StateCase{"failed", CxAssignmentState::Failed, 3, "Disconnected.gif", "Reconnect", true, false, true},
+        StateCase{"retry_credentials_changes_nothing", CxAssignmentState::RetryCredentials, 3, "Connected.gif",
+                  "Disconnect", true, true, false}),
+    AssignmentTest::CaseName());
+
+TEST_F(SessionBarStates, disconnect_instance_off_keeps_buttons_disabled_while_the_text_switches)
+{
+    config().ConnectionBar.EnableDisconnectInstance = false;
+    const int id = addSession("desk", CxAssignmentState::Connected);
+    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
+    (*queue)->SetAssignmentDisconnected(id);
+    settle();
+    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
+    EXPECT_EQ(bar().DisconnectButton(0)->text(), "Reconnect");
+}
+
+TEST_F(SessionBarStates, connecting_gives_the_name_its_tooltip_and_a_failure_notice_keeps_the_text)
+{
+    const int id = addSession("desk", CxAssignmentState::Connecting, 3, "Lab", {}, "alice");
+    EXPECT_EQ(bar().NameLabel(0)->toolTip().toStdString(), "alice<br>Lab<br>Lab (192.0.2.10)");
+    (*queue)->SetAssignmentConnected(id);
+    (*queue)->SetAssignmentFailed(id); // the queue sends a failure notice alone
+    settle();
+    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
+    EXPECT_EQ(bar().DisconnectButton(0)->text(), "Disconnect");
+    EXPECT_EQ(statusColour(0), IconColour("Disconnected.gif"));
+}
+
+TEST_F(SessionBarStates, usb_goes_to_another_session_only_after_continue)
+{
+    const int first = addSession("one", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+    const int second = addSession("two", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+    QRadioButton* one = bar().UsbButton(0);
+    QRadioButton* two = bar().UsbButton(1);
+    ASSERT_TRUE(two->isEnabled());
+    ASSERT_EQ(bar().UsbOwnerButton(), nullptr);
+
+    EXPECT_EQ(answerUsbQuestion("Continue", two), kUsbQuestion);
+    EXPECT_EQ(bar().UsbOwnerButton(), two);
+    EXPECT_TRUE(two->isChecked());
+    EXPECT_TRUE((*queue)->HasUsbActiveSession(second)) << "the receiver is asked to hand USB over";
+    EXPECT_FALSE((*queue)->HasUsbActiveSession(first));
+
+    EXPECT_EQ(answerUsbQuestion("Cancel", one), kUsbQuestion);
+    EXPECT_TRUE(two->isChecked()) << "the selection returns to the owner";
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_EQ(bar().UsbOwnerButton(), two);
+
+    // The owner's own button asks nothing.
+    EXPECT_EQ(answerUsbQuestion("Continue", two), "");
+}
+
+TEST_F(SessionBarStates, reconnect_all_posts_the_first_and_queues_the_rest_in_entry_order)
+{
+    CxPasswordHelper::GetInstance()->SetPassword("alice", "pw");
+    bar().pushButton_ReconnectAll->click();
+    settle();
+    EXPECT_TRUE(posted.lines.empty());
+    EXPECT_FALSE(CxPasswordHelper::GetInstance()->IsPasswordForUserInStore("alice")) << "forgotten all the same";
+
+    addSession("a", CxAssignmentState::Disconnected, 3, "RoleA", {}, "ann");
+    addSession("b", CxAssignmentState::Connected, 3, "RoleB", {}, "bob");
+    addSession("c", CxAssignmentState::Disconnected, 3, "RoleC", {}, "cid");
+    addSession("d", CxAssignmentState::Failed, 3, "RoleD", {}, "dan");
+    addSession("e", CxAssignmentState::Disconnected, 3, "RoleE", {}, "eve");
+    bar().pushButton_ReconnectAll->click();
+    settle();
+    EXPECT_EQ(posted.lines, (std::vector<std::string>{"reconnect ann RoleA"}));
+    std::vector<std::string> pending;
+    while (_g_IsPendingReconnect()) {
+        std::string user, role;
+        _g_GetPendingReconnect(user, role);
+        pending.push_back(user + " " + role);
+    }
+    EXPECT_EQ(pending, (std::vector<std::string>{"cid RoleC", "eve RoleE"}));
+}
+
+TEST_F(SessionBarStates, reconnect_button_and_add_new_ask_the_application)
+{
+    addSession("desk", CxAssignmentState::Disconnected, 3, "Lab", {}, "ann");
+    bar().DisconnectButton(0)->click();
+    bar().pushButton_AddConnection->click();
+    settle();
+    EXPECT_EQ(posted.lines, (std::vector<std::string>{"reconnect ann Lab", "new connection"}));
+}
+
+// ---- window operations, with openbox managing the windows ----
+
+class SessionWindows : public SessionBarStates
+{
+protected:
+    void SetUp() override
+    {
+        SessionBarStates::SetUp();
+        if (IsSkipped())
+            return;
+        if (!EnsureWindowManager())
+            GTEST_SKIP() << "openbox did not start";
+    }
+    // Opens entry i's popup as the bar does and returns which items it enables.
+    std::vector<bool> popupItems(int i)
+    {
+        QMenu* popup = bar().StatusPopup(i);
+        emit popup->aboutToShow();
+        std::vector<bool> on;
+        for (QAction* item : popup->actions())
+            on.push_back(item->isEnabled());
+        return on;
+    }
+    void choose(int i, int item)
+    {
+        emit bar().StatusPopup(i)->aboutToShow();
+        bar().StatusPopup(i)->actions()[item]->trigger();
+    }
+};
+
+TEST_F(SessionWindows, popup_items_follow_the_receiver_window)
+{
+    addSession("Desk One", CxAssignmentState::Connected); // the receiver titles it with the friendly name
+    EXPECT_EQ(popupItems(0), (std::vector<bool>{false, false, false, false})) << "no window yet";
+    SessionWindow window("Desk One", 100, 100, 300, 200);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return window.isViewable(); }));
+    EXPECT_EQ(popupItems(0), (std::vector<bool>{true, true, true, true}));
+    window.iconify();
+    ASSERT_TRUE(UiTest::WaitFor([&] { return window.isIconic(); }));
+    EXPECT_EQ(popupItems(0), (std::vector<bool>{true, false, false, true}));
+    SessionWindow lookalike("Desk One ", 100, 100, 300, 200);
+    config().ConnectionBar.EnableContextMenu = false;
+    addSession("Desk Two", CxAssignmentState::Connected);
+    EXPECT_FALSE(bar().StatusPopup(1)->isEnabled());
+    EXPECT_TRUE(bar().StatusPopup(0)->isEnabled());
+}
+
+TEST_F(SessionWindows, switch_to_minimize_and_minimize_all_act_on_the_named_windows)
+{
+    addSession("Desk One", CxAssignmentState::Connected);
+    addSession("", CxAssignmentState::Connected, 3, "Trading"); // titled by its role
+    addSession("gone", CxAssignmentState::Disconnected);
+    SessionWindow one("Desk One", 50, 50, 300, 200);
+    SessionWindow trading("Trading", 80, 80, 300, 200);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return one.isViewable() && trading.isViewable(); }));
+    ASSERT_TRUE(UiTest::WaitFor([&] { return trading.isTopMost(); }));
+
+    bar().StatusButton(0)->click(); // a click on the status button switches to it
+    EXPECT_TRUE(UiTest::WaitFor([&] { return one.isTopMost(); }));
+    choose(1, 0); // Switch To
+    EXPECT_TRUE(UiTest::WaitFor([&] { return trading.isTopMost(); }));
+    choose(0, 2); // Minimize
+    EXPECT_TRUE(UiTest::WaitFor([&] { return one.isIconic(); }));
+    EXPECT_FALSE(trading.isIconic());
+    choose(1, 3); // Minimize All, the disconnected entry passed over
+    EXPECT_TRUE(UiTest::WaitFor([&] { return trading.isIconic(); }));
+}
+
+TEST_F(SessionWindows, move_lets_the_window_follow_the_pointer_with_the_highlight_requested)
+{
+    const int id = addSession("Desk One", CxAssignmentState::Connected);
+    const int lumo = (*queue)->GetAssignment(id).m_LumoSessionId;
+    SessionWindow window("Desk One", 100, 100, 300, 200);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return window.isViewable(); }));
+    int x0 = 0, y0 = 0;
+    window.position(&x0, &y0);
+
+    // The user moves the pointer while the bar's loop holds the GUI thread.
+    std::atomic<bool> sawHighlight{false};
+    std::thread user([&] {
+        Display* d = XOpenDisplay(nullptr);
+        for (int step = 1; step <= 20; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 400 + step * 10, 300 + step * 5);
+            XSync(d, False);
+            std::string name, value;
+            (*queue)->GetWindowMoveRequest(id, name, value);
+            if (value == "1")
+                sawHighlight = true;
+        }
+        XCloseDisplay(d);
+    });
+    choose(0, 1); // Move: returns after the pointer rested for about 1.5 s
+    user.join();
+    EXPECT_TRUE(sawHighlight);
+    std::string name, value;
+    (*queue)->GetWindowMoveRequest(id, name, value);
+    EXPECT_EQ(name, "Tralvic.Session." + std::to_string(lumo) + ".RemoteDisplayWindow.IsHighlightColorEnabled");
+    EXPECT_EQ(value, "0") << "the highlight is dropped at the end";
+    int x = 0, y = 0;
+    ASSERT_TRUE(UiTest::WaitFor([&] {
+        window.position(&x, &y);
+        return x != x0;
+    }));
+    EXPECT_NEAR(x, 600, 40);
+    EXPECT_NEAR(y, 400, 40);
+}
+
+TEST_F(SessionWindows, move_does_nothing_without_identify_or_without_a_window)
+{
+    const int id = addSession("Desk One", CxAssignmentState::Connected);
+    bar().StartShowing();
+    ASSERT_TRUE(waitShown());
+    config().ConnectionBar.SessionWindowEnableIdentify = false;
+    choose(0, 1);
+    settle();
+    EXPECT_TRUE(bar().IsSlidingIn()) << "not even hidden";
+    EXPECT_FALSE((*queue)->IsWindowMoveRequested(id));
+
+    config().ConnectionBar.SessionWindowEnableIdentify = true;
+    UiTest::ClearLogs();
+    choose(0, 1);
+    EXPECT_TRUE(UiTest::LogContains("Could not find the window to move"));
+    EXPECT_FALSE((*queue)->IsWindowMoveRequested(id));
+}
+
+} // namespace

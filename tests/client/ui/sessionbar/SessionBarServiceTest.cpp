@@ -1,0 +1,494 @@
+// The session bar's operations through the allocation service's management
+// interface, against the test allocation service over https: disconnect,
+// log off, restart and power cycle of one or all sessions with their
+// credentials, retries and messages; and saving the monitor layout with the
+// save layout dialog (its rows, the layout id guarded by administrator
+// credentials, the common-policy choice).
+
+#include "SessionBarTestSupport.h"
+
+#include "ConnectionGlobals.h"
+#include "CredentialsDialog.h"
+#include "CxAssignmentQueue.h"
+#include "CxCommunicationSingleton.h"
+#include "CxPasswordHelper.h"
+#include "DisconnectDialog.h"
+#include "GatewayTestSupport.h"
+#include "MessageBoxes.h"
+#include "MorvikSaveLayoutDialog.h"
+#include "MorvikWidget_LineEdit_Password.h"
+#include "SaveLayoutDialog.h"
+#include "UserMessageDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace SessionBarTest;
+
+namespace {
+
+// The client's own password field of a form (it has no meta object of its own).
+QLineEdit* passwordField(QWidget* form)
+{
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+        if (dynamic_cast<MorvikWidget_LineEdit_Password*>(edit))
+            return edit;
+    return nullptr;
+}
+
+// Answers every window the bar opens while it lives: the disconnect choice
+// (the entry named choice, with a password), credential prompts (with the
+// next of prompts; none left: Cancel) and user messages (recorded, Ok).
+class Answers
+{
+public:
+    Answers(QString choice, std::string password, std::vector<std::string> prompts = {})
+        : m_choice(std::move(choice)), m_password(std::move(password)), m_prompts(std::move(prompts)),
+          m_driver([this](QWidget* w) { return act(w); })
+    {
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> promptedUsers;
+    std::vector<std::string> errors; // "TITLE | TEXT" of error boxes
+
+private:
+    bool act(QWidget* w)
+    {
+        if (auto* choice = qobject_cast<DisconnectDialog*>(w)) {
+            const int index = choice->comboBox_DisconnectType->findText(m_choice);
+            if (index < 0) {
+                QTest::mouseClick(choice->pushButton_Cancel, Qt::LeftButton);
+            } else {
+                choice->comboBox_DisconnectType->setCurrentIndex(index);
+                emit choice->comboBox_DisconnectType->textActivated(m_choice);
+                QTest::keyClicks(passwordField(choice), QString::fromStdString(m_password));
+                QTest::mouseClick(choice->pushButton_Ok, Qt::LeftButton);
+            }
+        } else if (auto* prompt = qobject_cast<CredentialsDialog*>(w)) {
+            promptedUsers.push_back(prompt->textLabel_Username_Value->text().toStdString());
+            if (m_prompts.empty()) {
+                QTest::mouseClick(prompt->pushButton_Cancel, Qt::LeftButton);
+            } else {
+                const std::string answer = m_prompts.front();
+                m_prompts.erase(m_prompts.begin());
+                const size_t slash = answer.find('/');
+                if (slash != std::string::npos && prompt->lineEdit_Username->isVisible())
+                    QTest::keyClicks(prompt->lineEdit_Username, QString::fromStdString(answer.substr(0, slash)));
+                QTest::keyClicks(passwordField(prompt),
+                                 QString::fromStdString(slash == std::string::npos ? answer : answer.substr(slash + 1)));
+                QTest::mouseClick(prompt->pushButton_Ok, Qt::LeftButton);
+            }
+        } else if (auto* message = qobject_cast<UserMessageDialog*>(w)) {
+            std::string text = message->textLabel_Message->text().toStdString();
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            messages.push_back(text);
+            QTest::mouseClick(message->pushButton_Ok, Qt::LeftButton);
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            errors.push_back(box->windowTitle().toStdString() + " | " + box->text().toStdString());
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+        } else {
+            return false;
+        }
+        // Keep answering: a new driver for the next window.
+        m_next = std::make_unique<UiTest::WhenShown>([this](QWidget* next) { return act(next); });
+        return true;
+    }
+
+    QString m_choice;
+    std::string m_password;
+    std::vector<std::string> m_prompts;
+    UiTest::WhenShown m_driver;
+    std::unique_ptr<UiTest::WhenShown> m_next;
+};
+
+class SessionBarService : public SessionBarFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionBarFixture::SetUp();
+        if (IsSkipped())
+            return;
+        config().ConnectionBar.AutoHideTimeout = 0;
+        config().DefaultDomain = "CORP";
+        g_FirstConnectionUser = "CORP\\alice";
+        g_ConnectionUser = "CORP\\alice";
+        startBar();
+    }
+    void TearDown() override
+    {
+        CxCommunicationSingleton::Destroy();
+        SessionBarFixture::TearDown();
+    }
+    void serve(const std::string& script)
+    {
+        service = GatewayTest::StartService(script, GatewayTest::Transport::Https);
+        CxCommunicationSingleton::Create(service->Url(), "test", 1033, 1, nullptr,
+                                         GatewayTest::Certificate().CertificatePem());
+    }
+    std::vector<std::string> requests() { return AssignmentTest::RequestLines(*service, true); }
+
+    std::unique_ptr<TestPeer::TestAllocationService> service;
+};
+
+TEST_F(SessionBarService, logs_a_session_off_with_the_password_typed_in_the_disconnect_choice)
+{
+    serve("command DoCommandLogoff 0\n");
+    const int id = addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Logoff=On"});
+    Answers answers("Log off resource", "pw");
+    ASSERT_TRUE(bar().DisconnectButton(0)->isEnabled());
+    bar().DisconnectButton(0)->click();
+    EXPECT_EQ(requests(), (std::vector<std::string>{"DoCommandLogoff CORP\\alice pw=pw"}));
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_TRUE(answers.promptedUsers.empty()) << "the session's own user needs no second prompt";
+    EXPECT_TRUE((*queue)->IsAssignmentConnected(id)) << "the state follows what the driver reports";
+    EXPECT_FALSE(CxPasswordHelper::GetInstance()->IsPasswordForUserInStore("CORP\\alice")) << "forgotten after";
+}
+
+TEST_F(SessionBarService, asks_for_credentials_of_a_session_of_another_domain)
+{
+    config().ConnectionBar.ShowReboot = true; // the policy leaves it to the configuration
+    serve("");
+    addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Restart=User Choice"}, "bob", "OTHER");
+    {
+        Answers answers("Restart resource", "pw", {"pw2"});
+        bar().DisconnectButton(0)->click();
+        EXPECT_EQ(answers.promptedUsers, (std::vector<std::string>{"OTHER\\bob"}));
+        EXPECT_EQ(requests(), (std::vector<std::string>{"DoCommandReboot OTHER\\bob pw=pw2"}));
+    }
+    Answers cancelled("Restart resource", "pw"); // the prompt is cancelled: nothing is sent
+    bar().DisconnectButton(0)->click();
+    EXPECT_EQ(cancelled.promptedUsers.size(), 1u);
+    EXPECT_EQ(requests().size(), 1u);
+    EXPECT_TRUE(cancelled.messages.empty());
+}
+
+TEST_F(SessionBarService, retries_a_general_failure_three_times_then_tells_the_user)
+{
+    serve("command DoCommandPowercycle 1000\n");
+    addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Powercycle=1"});
+    Answers answers("Cycle power on resource", "pw");
+    bar().DisconnectButton(0)->click();
+    EXPECT_EQ(requests().size(), 3u);
+    EXPECT_EQ(answers.messages, (std::vector<std::string>{"Lab: General failure (Check SSL Certificates)"}));
+    EXPECT_TRUE(waitShown()) << "the bar comes back before the message";
+
+    service->SetScript(TestPeer::AllocationScript::Parse("command DoCommandPowercycle 42\n"));
+    Answers locked("Cycle power on resource", "pw");
+    bar().DisconnectButton(0)->click();
+    EXPECT_EQ(requests().size(), 4u) << "no retry for other results";
+    EXPECT_EQ(locked.messages, (std::vector<std::string>{"Lab: AD user locked"}));
+}
+
+TEST_F(SessionBarService, all_sessions_skip_the_disallowed_one_with_a_message_and_do_the_others)
+{
+    serve("");
+    addSession("one", CxAssignmentState::Connected, 3, "One", {"Restart=On"});
+    addSession("two", CxAssignmentState::Connected, 3, "Two");
+    addSession("three", CxAssignmentState::Disconnected, 3, "Three", {"Restart=On"});
+    Answers answers("Restart all resources", "pw");
+    bar().pushButton_DisconnectAll->click();
+    EXPECT_EQ(requests(), (std::vector<std::string>{"DoCommandReboot CORP\\alice pw=pw"}));
+    EXPECT_EQ(answers.messages, (std::vector<std::string>{"User unable to perform this operation"}));
+    EXPECT_TRUE(UiTest::LogContains("Operation discarded because session was disconnected"));
+}
+
+TEST_F(SessionBarService, disconnect_choices_stay_local)
+{
+    serve("");
+    const int one = addSession("one", CxAssignmentState::Connected);
+    const int two = addSession("two", CxAssignmentState::Connected);
+    {
+        Answers answers("Disconnect session", "");
+        bar().DisconnectButton(0)->click();
+    }
+    EXPECT_TRUE((*queue)->IsAssignmentDisconnected(one));
+    EXPECT_TRUE((*queue)->IsAssignmentConnected(two));
+    {
+        Answers cancel("no such entry", "");
+        bar().pushButton_DisconnectAll->click();
+    }
+    EXPECT_TRUE((*queue)->IsAssignmentConnected(two));
+    {
+        Answers all("Disconnect all sessions", "");
+        bar().pushButton_DisconnectAll->click();
+    }
+    EXPECT_TRUE((*queue)->IsAssignmentDisconnected(two));
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST(OperationErrorText, names_each_result_code)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, ""},
+        {3, "Permission denied (credentials failed)"},
+        {11, "Vorta no such user (User is either not logged into the system or a different user is logged into the "
+             "vorta)"},
+        {46, "Validation failed"},
+        {1000, "General failure (Check SSL Certificates)"},
+        {7, "General failure (Check SSL Certificates) (7 )"},
+        {-1, "General failure (Check SSL Certificates) (-1 )"},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(MorvikTopLineDialog::OperationErrorText(code), text) << code;
+}
+
+TEST(SessionWindowName, is_the_caption_the_receiver_driver_gives_the_window)
+{
+    CxAssignment a;
+    a.m_Hostname = "desk.example.com";
+    EXPECT_EQ(MorvikTopLineDialog::SessionWindowName(a), "desk.example.com");
+    a.m_AssignmentRole = "Trading";
+    EXPECT_EQ(MorvikTopLineDialog::SessionWindowName(a), "Trading");
+    a.m_FriendlyName = "Desk 1";
+    EXPECT_EQ(MorvikTopLineDialog::SessionWindowName(a), "Desk 1");
+}
+
+// ---- saving the monitor layout ----
+
+// Plays the receiver driver: answers every window geometry request of the
+// receiver sessions about every 100 ms with a geometry of its own.
+class GeometryDriver
+{
+public:
+    explicit GeometryDriver(std::vector<int> ids)
+        : m_thread([this, ids] {
+              while (!m_stop) {
+                  for (const int id : ids) {
+                      CxAssignmentQueue* q = CxAssignmentQueue::Instance();
+                      if (q && q->IsWindowGeometryRequested(id) && q->IsAssignmentConnected(id)) {
+                          q->SetAssignmentWindowGeometry(id, 1280, 0, 1280, 1024);
+                          q->SetWindowGeometryRequested(id, false);
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+          })
+    {
+    }
+    ~GeometryDriver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class SavingLayout : public SessionBarService
+{
+protected:
+    // Adds an rdesktop session with the geometry stored at connect time.
+    int addRdpSession(const std::string& name)
+    {
+        CxAssignment a;
+        a.m_FriendlyName = a.m_Name = name;
+        a.m_Hostname = name + ".example.com";
+        a.m_Address = "192.0.2.99";
+        a.m_User = "alice";
+        a.m_Domain = "CORP";
+        a.m_OffsetX = 0;
+        a.m_OffsetY = 0;
+        a.m_Width = 1280;
+        a.m_Height = 1024;
+        (*queue)->AddPendingAssignment(a, 1);
+        const int id = (*queue)->TakeNextPendingAssignment().m_SessionId;
+        (*queue)->SetAssignmentConnected(id);
+        settle();
+        return id;
+    }
+    // Clicks the bar's save button and handles the save layout window with act.
+    void save(const std::function<void(SaveLayoutDialog*)>& act)
+    {
+        UiTest::WhenShown drive([&](QWidget* w) {
+            auto* form = qobject_cast<SaveLayoutDialog*>(w);
+            if (!form)
+                return false;
+            act(form);
+            return true;
+        });
+        bar().pushButton_Save->click();
+    }
+};
+
+TEST_F(SavingLayout, gathers_every_live_session_and_sends_the_layout_with_ok)
+{
+    serve("layout * A\nlayout * B default\nlayout * C\n");
+    const int receiver = addSession("desk", CxAssignmentState::Connected, 3, "Lab");
+    addSession("broken", CxAssignmentState::Failed, 3, "Gone");
+    addRdpSession("rdp");
+    GeometryDriver driver({receiver});
+    QStringList ids;
+    QString current;
+    std::vector<QString> rowTexts;
+    int height = 0, okY = 0;
+    save([&](SaveLayoutDialog* form) {
+        for (int i = 0; i < form->comboBox_MLO_Value->count(); ++i)
+            ids << form->comboBox_MLO_Value->itemText(i);
+        current = form->comboBox_MLO_Value->currentText();
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->y() > 76 && !label->text().isEmpty())
+                rowTexts.push_back(label->text());
+        height = form->height();
+        okY = form->pushButton_Ok->y();
+        QTest::mouseClick(form->pushButton_Ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(ids, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(current, "B");
+    EXPECT_EQ(height, 20 * 3 + 125) << "two rows";
+    EXPECT_EQ(okY, height - 30 - 5);
+    EXPECT_NE(std::find(rowTexts.begin(), rowTexts.end(), "1280 x 1024"), rowTexts.end());
+    EXPECT_NE(std::find(rowTexts.begin(), rowTexts.end(), "1280, 0"), rowTexts.end()) << "read from the receiver";
+    EXPECT_NE(std::find(rowTexts.begin(), rowTexts.end(), "0, 0"), rowTexts.end()) << "stored at connect time";
+    const std::string body = GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation");
+    EXPECT_NE(body.find("<tarnixapi:MonitorLayoutID>B</tarnixapi:MonitorLayoutID>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<tarnixapi:UserID>CORP\\alice</tarnixapi:UserID>"), std::string::npos) << body;
+    EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:LayoutList>"), 2) << "the failed session has no row";
+    EXPECT_LT(body.find("<tarnixapi:x>1280</tarnixapi:x>"), body.find("<tarnixapi:Name>192.0.2.99</tarnixapi:Name>"))
+        << "rows in the order of the bar's entries";
+}
+
+TEST_F(SavingLayout, refuses_for_several_users_and_for_an_unreachable_service)
+{
+    serve("");
+    addSession("one", CxAssignmentState::Connected, 3, "", {}, "alice");
+    const int two = addSession("two", CxAssignmentState::Connected, 3, "", {}, "bob");
+    {
+        Answers answers("", "");
+        bar().pushButton_Save->click();
+        EXPECT_EQ(answers.messages,
+                  (std::vector<std::string>{"The layout could not be saved because there are multiple users connected"}));
+        EXPECT_TRUE(service->Requests().empty());
+    }
+    (*queue)->SetAssignmentDisconnected(two);
+    GatewayTest::RefusingPort refusing;
+    CxCommunicationSingleton::Create("127.0.0.1:" + std::to_string(refusing.Port()), "test", 1033, 1, nullptr);
+    Answers answers("", "");
+    bar().pushButton_Save->click();
+    EXPECT_EQ(answers.messages, (std::vector<std::string>{"The layout cannot be saved because the Tarnix Server does "
+                                                          "not have an\nSSL certificate installed"}));
+}
+
+TEST_F(SavingLayout, waits_for_a_session_that_never_answers_only_so_long)
+{
+    serve("layout * A default\n");
+    addSession("silent", CxAssignmentState::Connected);
+    bar().SetGeometryWaitLimit(1);
+    bool opened = false;
+    save([&](SaveLayoutDialog* form) {
+        opened = true;
+        QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation").empty()) << "Cancel sends nothing";
+}
+
+// The dialog alone, as the bar fills it.
+class SaveLayoutWindow : public SessionBarService
+{
+protected:
+    CxLayoutInformation layout(int rows)
+    {
+        CxLayoutInformation l;
+        l.userId = "CORP\\alice";
+        l.serialNumber = "SN-1";
+        l.monitorLayoutId = "@@@UNMANAGED@@@";
+        for (int i = 0; i < rows; ++i) {
+            CxLayoutEntry e;
+            e.isResource = 1;
+            e.label = "desk" + std::to_string(i);
+            e.name = "192.0.2." + std::to_string(i);
+            e.friendlyName = "Role" + std::to_string(i);
+            e.isUsbDefault = true;
+            e.isCommonPolicyDefault = i > 0; // two flagged: the last one stays selected
+            e.width = 800;
+            e.height = 600;
+            l.entries.push_back(e);
+        }
+        return l;
+    }
+};
+
+TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and_one_common_policy_row)
+{
+    serve("");
+    MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+    dialog.Populate({"@@@UNMANAGED@@@", "L1", "L2"}, layout(3));
+    SaveLayoutDialog* form = dialog.Form();
+    EXPECT_EQ(form->windowTitle(), "Lab - Save Layout");
+    EXPECT_EQ(form->comboBox_MLO_Value->itemText(0), "Unmanaged");
+    EXPECT_EQ(form->comboBox_MLO_Value->currentText(), "Unmanaged");
+    EXPECT_EQ(form->height(), 205);
+    EXPECT_EQ(form->pushButton_Ok->y(), 170);
+    EXPECT_EQ(form->pushButton_Cancel->y(), 170);
+    const std::vector<QRadioButton*> radios = dialog.CommonPolicyButtons();
+    ASSERT_EQ(radios.size(), 3u);
+    EXPECT_TRUE(radios[2]->isChecked());
+    EXPECT_FALSE(radios[1]->isChecked());
+    int checkmarks = 0;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        checkmarks += !label->pixmap(Qt::ReturnByValue).isNull();
+    EXPECT_EQ(checkmarks, 0) << "no session may use USB";
+    UiTest::WhenShown ok([&](QWidget* w) {
+        if (w != form)
+            return false;
+        QTest::mouseClick(form->pushButton_Ok, Qt::LeftButton);
+        return true;
+    });
+    dialog.Exec();
+    EXPECT_EQ(dialog.Form(), nullptr);
+    const std::string body = GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation");
+    EXPECT_TRUE(body.find("<tarnixapi:MonitorLayoutID></tarnixapi:MonitorLayoutID>") != std::string::npos
+                || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
+        << body;
+    EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:IsCommonPolicyDefault>true"), 1);
+}
+
+TEST_F(SaveLayoutWindow, another_id_needs_administrator_credentials)
+{
+    serve("user admin password=pw admin\nuser bob password=pw\n");
+    struct Case
+    {
+        std::vector<std::string> prompts;
+        const char* kept;
+        int errors;
+        size_t prompts2; // prompts after the second change
+    };
+    // A cancelled prompt is asked again at the next change; an answered one is not.
+    for (const Case& c : {Case{{"admin/pw"}, "L2", 0, 1}, Case{{"bob/pw"}, "Unmanaged", 2, 1},
+                          Case{{}, "Unmanaged", 0, 2}}) {
+        MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+        dialog.Populate({"@@@UNMANAGED@@@", "L1", "L2"}, layout(1));
+        QComboBox* box = dialog.Form()->comboBox_MLO_Value;
+        Answers answers("", "", c.prompts);
+        emit box->textHighlighted("L1");
+        EXPECT_EQ(answers.promptedUsers.size(), 1u);
+        emit box->textActivated("L2");
+        EXPECT_EQ(answers.promptedUsers.size(), c.prompts2);
+        EXPECT_EQ(box->currentText().toStdString(), c.kept);
+        EXPECT_EQ(static_cast<int>(answers.errors.size()), c.errors);
+        if (c.errors) {
+            EXPECT_EQ(answers.errors[0], "Lab - Error | Unable to vaidate your administrator account.  Verify that you "
+                                         "have typed the\ncorrect User name and Domain name (DOMAIN\\USER or "
+                                         "USER@DOMAIN)");
+        }
+    }
+}
+
+} // namespace

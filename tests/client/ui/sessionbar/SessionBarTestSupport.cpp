@@ -1,0 +1,319 @@
+#include "SessionBarTestSupport.h"
+
+#include "ChildProcess.h"
+#include "ConnectionEvents.h"
+#include "CxAssignmentQueue.h"
+#include "SystemPaths.h"
+#include "TempDir.h"
+#include "UiEvents.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <functional>
+
+namespace SessionBarTest {
+
+namespace {
+
+const char* const kIconFiles[] = {"Connecting.gif", "Connected.gif",  "Disconnected.gif", "USB_Enabled.gif",
+                                  "USB_Disabled.gif", "DisconnectAll.gif", "ReconnectAll.gif", "AddNew.gif",
+                                  "Hide.gif", "SaveLayout.gif"};
+
+// Images of a kind Qt reads by content, whatever the file name says.
+void writeIcons()
+{
+    const std::string dir = InstallDirectory() + "/resources/icons/toolbar";
+    EXPECT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    for (const char* file : kIconFiles) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(IconColour(file));
+        EXPECT_TRUE(image.save(QString::fromStdString(dir + "/" + file), "PNG"));
+    }
+}
+
+Display* dpy(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+Window topLevelOf(Display* display, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window current = window;
+    while (XQueryTree(display, current, &root, &parent, &children, &count)) {
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return current;
+        current = parent;
+    }
+    return window;
+}
+
+} // namespace
+
+bool PostedToApplication::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == ReconnectEvent::EventType()) {
+        const auto* reconnect = static_cast<ReconnectEvent*>(event);
+        lines.push_back("reconnect " + reconnect->m_User + " " + reconnect->m_Role);
+        return true;
+    }
+    if (event->type() == NewConnectionEvent::EventType()) {
+        lines.push_back("new connection");
+        return true;
+    }
+    return false;
+}
+
+QColor IconColour(const std::string& file)
+{
+    const size_t h = std::hash<std::string>()(file);
+    return QColor(40 + static_cast<int>(h % 200), 40 + static_cast<int>((h / 200) % 200),
+                  40 + static_cast<int>((h / 40000) % 200));
+}
+
+QColor ColourOf(const QIcon& icon)
+{
+    if (icon.isNull())
+        return QColor();
+    return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+QColor ColourOf(const QPixmap* pixmap)
+{
+    if (!pixmap || pixmap->isNull())
+        return QColor();
+    return pixmap->toImage().pixelColor(pixmap->width() / 2, pixmap->height() / 2);
+}
+
+void SessionBarFixture::SetUp()
+{
+    AppFixture::SetUp();
+    if (IsSkipped())
+        return;
+    writeIcons();
+}
+
+void SessionBarFixture::TearDown()
+{
+    if (strip) {
+        delete strip->TopLineDialog();
+        delete strip;
+        strip = nullptr;
+    }
+    AppFixture::TearDown();
+}
+
+void SessionBarFixture::startBar(bool mainVisible)
+{
+    m_barArguments = {"morvik"};
+    m_barArgv = {m_barArguments[0].data(), nullptr};
+    app = std::make_unique<MorvikApplication>(
+        1, m_barArgv.data(), &config(), launchers,
+        [this](MorvikApplication& application, CxConfiguration* configuration, MorvikCustomEventQueue* queue) {
+            strip = new MorvikTopLineWidget(&application, configuration, queue);
+            strip->show();
+            return strip;
+        });
+    app->installEventFilter(&posted);
+    ASSERT_NE(strip, nullptr);
+    emit app->signalSetIsMainUiVisible(mainVisible);
+}
+
+int SessionBarFixture::addSession(const std::string& friendlyName, CxAssignmentState state, int protocol,
+                                  const std::string& role, const std::vector<std::string>& dynamicPolicy,
+                                  const std::string& user, const std::string& domain)
+{
+    CxAssignment a;
+    a.m_FriendlyName = friendlyName;
+    a.m_Name = friendlyName;
+    a.m_Hostname = friendlyName.empty() ? "desk.example.com" : friendlyName + ".example.com";
+    a.m_Address = "192.0.2." + std::to_string(10 + (*queue)->GetConnectedAssignmentCount());
+    a.m_AssignmentRole = role;
+    a.m_DynamicPolicy = dynamicPolicy;
+    a.m_User = user;
+    a.m_Domain = domain;
+    (*queue)->AddPendingAssignment(a, protocol);
+    const int id = (*queue)->TakeNextPendingAssignment().m_SessionId;
+    switch (state) {
+    case CxAssignmentState::Connecting:
+        (*queue)->SetAssignmentConnecting(id);
+        break;
+    case CxAssignmentState::Connected:
+        (*queue)->SetAssignmentConnected(id);
+        break;
+    case CxAssignmentState::Disconnected:
+        (*queue)->SetAssignmentDisconnected(id);
+        break;
+    case CxAssignmentState::Unavailable:
+        (*queue)->SetAssignmentUnavailable(id);
+        break;
+    case CxAssignmentState::Failed:
+        (*queue)->SetAssignmentFailed(id);
+        break;
+    default:
+        break;
+    }
+    settle();
+    return id;
+}
+
+void SessionBarFixture::settle()
+{
+    AssignmentTest::DeliverEvents();
+}
+
+bool SessionBarFixture::waitShown(int timeoutMs)
+{
+    return UiTest::WaitFor([&] { return bar().isVisible() && bar().IsSlidingIn() && !bar().IsSlideRunning(); },
+                           timeoutMs);
+}
+
+bool SessionBarFixture::waitHidden(int timeoutMs)
+{
+    return UiTest::WaitFor([&] { return !bar().isVisible(); }, timeoutMs);
+}
+
+// ---- session windows ----
+
+SessionWindow::SessionWindow(const std::string& name, int x, int y, int width, int height)
+    : m_display(XOpenDisplay(nullptr))
+{
+    if (!m_display)
+        return;
+    Display* d = dpy(m_display);
+    m_window = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, width, height, 0, 0, 0x336699);
+    XStoreName(d, m_window, name.c_str());
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(d, m_window, &hints);
+    XMapWindow(d, m_window);
+    XSync(d, False);
+}
+
+SessionWindow::~SessionWindow()
+{
+    if (!m_display)
+        return;
+    if (m_window)
+        XDestroyWindow(dpy(m_display), m_window);
+    XCloseDisplay(dpy(m_display));
+}
+
+void SessionWindow::position(int* x, int* y) const
+{
+    Window child = 0;
+    XTranslateCoordinates(dpy(m_display), m_window, DefaultRootWindow(dpy(m_display)), 0, 0, x, y, &child);
+}
+
+bool SessionWindow::isViewable() const
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(dpy(m_display), m_window, &attributes);
+    return attributes.map_state == IsViewable;
+}
+
+bool SessionWindow::isIconic() const
+{
+    Display* d = dpy(m_display);
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (XGetWindowProperty(d, m_window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data)
+            == Success
+        && data && count >= 1 && format == 32)
+        iconic = reinterpret_cast<long*>(data)[0] == IconicState;
+    if (data)
+        XFree(data);
+    return iconic;
+}
+
+bool SessionWindow::isTopMost() const
+{
+    Display* d = dpy(m_display);
+    const Window mine = topLevelOf(d, m_window);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return false;
+    // The top-most viewable window that the window manager manages (override-
+    // redirect windows such as the bar and the strip do not count).
+    Window top = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+            top = children[i];
+    }
+    if (children)
+        XFree(children);
+    return top == mine;
+}
+
+void SessionWindow::iconify()
+{
+    XIconifyWindow(dpy(m_display), m_window, DefaultScreen(dpy(m_display)));
+    XSync(dpy(m_display), False);
+}
+
+bool EnsureWindowManager()
+{
+    static std::unique_ptr<TestSupport::TempDir> output;
+    static std::unique_ptr<TestSupport::ChildProcess> openbox;
+    if (openbox && openbox->isRunning())
+        return true;
+    const char* display = getenv("DISPLAY");
+    if (!display)
+        return false;
+    std::string program;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const std::string path = std::string(dir) + "/openbox";
+        if (access(path.c_str(), X_OK) == 0) {
+            program = path;
+            break;
+        }
+    }
+    if (program.empty())
+        return false;
+    output = std::make_unique<TestSupport::TempDir>();
+    openbox = std::make_unique<TestSupport::ChildProcess>(program, std::vector<std::string>{"--sm-disable"},
+                                                          std::map<std::string, std::string>{{"DISPLAY", display}},
+                                                          output->path());
+    Display* d = XOpenDisplay(display);
+    if (!d)
+        return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool up = openbox->waitFor(
+        [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool set = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                                &format, &count, &after, &data)
+                                 == Success
+                             && count == 1;
+            if (data)
+                XFree(data);
+            return set;
+        },
+        20000);
+    XCloseDisplay(d);
+    return up;
+}
+
+} // namespace SessionBarTest

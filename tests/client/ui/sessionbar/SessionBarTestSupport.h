@@ -1,0 +1,98 @@
+#pragma once
+
+// The fixture of the session bar's tests: the application object of the
+// client's window tests, made with the real edge strip (which makes the
+// bar), distinct toolbar icons in the installation directory, a recorder of
+// the events the bar posts to the application, and session windows made
+// the way the receiver titles them on an X server managed by openbox.
+
+#include "AppTestSupport.h"
+#include "MorvikTopLineDialog.h"
+#include "MorvikTopLineWidget.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QIcon;
+class QPixmap;
+
+namespace SessionBarTest {
+
+// Records ReconnectEvent ("reconnect USER ROLE") and NewConnectionEvent
+// ("new connection") on their way to the application, and swallows them.
+class PostedToApplication final : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::vector<std::string> lines;
+};
+
+// The colour each toolbar icon file is filled with ("Connected.gif", ...).
+QColor IconColour(const std::string& file);
+// The colour at the centre of an icon or pixmap (invalid when it is null).
+QColor ColourOf(const QIcon& icon);
+QColor ColourOf(const QPixmap* pixmap);
+
+class SessionBarFixture : public UiTest::AppFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the application with the edge strip and the bar; the main window
+    // counts as hidden unless mainVisible.
+    void startBar(bool mainVisible = false);
+    MorvikTopLineDialog& bar() { return *strip->TopLineDialog(); }
+
+    // An active assignment (protocol 3 unless given) in state; returns its id.
+    int addSession(const std::string& friendlyName, CxAssignmentState state, int protocol = 3,
+                   const std::string& role = std::string(), const std::vector<std::string>& dynamicPolicy = {},
+                   const std::string& user = "alice", const std::string& domain = "CORP");
+    // Runs the event loop until the bar has shown every posted change.
+    void settle();
+    // Waits until the bar has slid in and rests (true), or the limit passed.
+    bool waitShown(int timeoutMs = 10000);
+    bool waitHidden(int timeoutMs = 10000);
+
+    MorvikTopLineWidget* strip = nullptr;
+    PostedToApplication posted;
+
+private:
+    std::vector<std::string> m_barArguments;
+    std::vector<char*> m_barArgv;
+};
+
+// A top-level X window named like a receiver session window, on a
+// connection of the test's own. Destroyed with the object.
+class SessionWindow
+{
+public:
+    SessionWindow(const std::string& name, int x, int y, int width, int height);
+    ~SessionWindow();
+    SessionWindow(const SessionWindow&) = delete;
+    SessionWindow& operator=(const SessionWindow&) = delete;
+
+    unsigned long id() const { return m_window; }
+    // Root position of the window (inside its frame when managed).
+    void position(int* x, int* y) const;
+    bool isViewable() const;
+    // WM_STATE is IconicState.
+    bool isIconic() const;
+    // Whether it is the top-most managed window.
+    bool isTopMost() const;
+    void iconify();
+
+private:
+    void* m_display; // Display*
+    unsigned long m_window = 0;
+};
+
+// openbox on the tests' display, started once by the first caller; false
+// when it could not be started.
+bool EnsureWindowManager();
+
+} // namespace SessionBarTest
