@@ -17,11 +17,12 @@ TestPeer::SenderScript account(const std::string& user, const std::string& passw
 
 } // namespace
 
-AssignedDesk::AssignedDesk(const std::string& user, const std::string& password, int desks)
+AssignedDesk::AssignedDesk(const std::string& user, const std::string& password, int desks,
+                           const TestPeer::SenderOptions& options)
 {
     std::string script = "user " + user + "\n";
     for (int i = 1; i <= desks; ++i) {
-        m_senders.push_back(std::make_unique<TestPeer::TestSender>(TestPeer::SenderOptions(), account(user, password)));
+        m_senders.push_back(std::make_unique<TestPeer::TestSender>(options, account(user, password)));
         m_senders.back()->start();
         const std::string address = "127.0.0.1:" + std::to_string(m_senders.back()->port());
         m_addresses.push_back(address);

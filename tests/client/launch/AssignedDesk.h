@@ -18,7 +18,9 @@ namespace LaunchTest {
 class AssignedDesk
 {
 public:
-    AssignedDesk(const std::string& user, const std::string& password, int desks = 1);
+    // options: how every sender runs (frames answered or not, ...).
+    AssignedDesk(const std::string& user, const std::string& password, int desks = 1,
+                 const TestPeer::SenderOptions& options = TestPeer::SenderOptions());
     ~AssignedDesk();
     AssignedDesk(const AssignedDesk&) = delete;
     AssignedDesk& operator=(const AssignedDesk&) = delete;

@@ -3,6 +3,10 @@
 // senders; the real launchers run both in one build/bin/tralvic on the
 // tests' display under openbox, and the bar lists both sessions and acts on
 // the receiver's own windows, found by the caption the receiver gives them.
+// One test takes the README's picture of the bar over a session: to
+// MORVIK_SCREENSHOT_DIR when set (scripts/client-screenshots points it at
+// docs/screenshots, and MORVIK_SCREENSHOT_SITE at the site images it makes),
+// else to a temporary folder.
 
 #include "AssignedDesk.h"
 #include "CxProcess.h"
@@ -13,11 +17,19 @@
 #include "MorvikWidget_LineEdit_Password.h"
 #include "RemoteClientLaunchers.h"
 #include "SessionBarTestSupport.h"
+#include "SystemPaths.h"
+#include "TempDir.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -44,10 +56,11 @@ protected:
             return;
         if (!EnsureWindowManager())
             GTEST_SKIP() << "openbox did not start";
+        useSiteIcons();
         install = std::make_unique<LaunchTest::ReceiverInstall>();
         install->UseRealReceiver(getenv("DISPLAY"));
         CxSessionIdSingleton::Reset();
-        desks = std::make_unique<LaunchTest::AssignedDesk>("alice@corp", "alice-pw-1", 2);
+        desks = std::make_unique<LaunchTest::AssignedDesk>("alice@corp", "alice-pw-1", 2, senderOptions);
         config().CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
         config().ConnectionBar.AutoHideTimeout = 0;
         startBar(true, &realLaunchers);
@@ -73,6 +86,21 @@ protected:
         SessionBarFixture::TearDown();
         desks.reset();
         install.reset();
+    }
+
+    // The screenshot script's site icons in place of the fixture's plain ones
+    // (the site's other images, a legal banner among them, stay out).
+    static void useSiteIcons()
+    {
+        const char* site = getenv("MORVIK_SCREENSHOT_SITE");
+        if (!site || !*site)
+            return;
+        const QString from = QString::fromLocal8Bit(site) + "/resources/icons/toolbar/";
+        const QString to = QString::fromStdString(InstallDirectory()) + "/resources/icons/toolbar/";
+        for (const QString& file : QDir(from).entryList(QDir::Files)) {
+            QFile::remove(to + file);
+            EXPECT_TRUE(QFile::copy(from + file, to + file)) << file.toStdString();
+        }
     }
 
     // The user fills in the login window and presses Connect; both desktops
@@ -116,6 +144,7 @@ protected:
     SessionWindow& desk1() { return *windows.at(0); }
     SessionWindow& desk2() { return *windows.at(1); }
 
+    TestPeer::SenderOptions senderOptions;
     RemoteClientLaunchers realLaunchers;
     std::unique_ptr<LaunchTest::ReceiverInstall> install;
     std::unique_ptr<LaunchTest::AssignedDesk> desks;
@@ -187,6 +216,48 @@ TEST_F(SessionBarOverReceiver, move_lets_the_receiver_window_follow_the_pointer)
     EXPECT_NEAR(x, 900, 40);
     EXPECT_NEAR(y, 600, 40);
     EXPECT_FALSE(desk2().isIconic()) << "the other window stays";
+}
+
+// With the senders painting their desktops.
+class SessionBarScreenshot : public SessionBarOverReceiver
+{
+protected:
+    SessionBarScreenshot() { senderOptions.answerRequests = true; }
+};
+
+TEST_F(SessionBarScreenshot, the_bar_slid_in_over_a_session)
+{
+    const QRect session = desk1().frame();
+    ASSERT_FALSE(session.isEmpty());
+    bar().m_showX = session.center().x();
+    bar().m_showY = 0;
+    choose(entryOf("Desk1"), SwitchTo); // the bar slides out and back in
+    ASSERT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); }));
+    ASSERT_TRUE(waitShown());
+
+    // The bar and the top of the session below it, once the desktop shows.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect barRect = bar().frameGeometry();
+    const QRect region = barRect.adjusted(-120, 0, 120, 240) & session & screen->geometry();
+    ASSERT_FALSE(region.isEmpty());
+    QPixmap picture;
+    EXPECT_TRUE(UiTest::WaitFor(
+        [&] {
+            picture = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height());
+            const QImage image = picture.toImage();
+            const int below = barRect.bottom() - region.y() + 20;
+            for (int x = 0; x < image.width(); x += 8)
+                if (below < image.height() && (image.pixel(x, below) & 0xffffff) != 0)
+                    return true;
+            return false;
+        },
+        30000))
+        << "the sender's desktop shows below the bar";
+    EXPECT_EQ(picture.size(), region.size());
+    const char* chosen = std::getenv("MORVIK_SCREENSHOT_DIR");
+    TestSupport::TempDir fallback;
+    const QString dir = QString::fromLocal8Bit(chosen && *chosen ? chosen : fallback.path().c_str());
+    EXPECT_TRUE(picture.save(dir + "/client-session-bar.png"));
 }
 
 } // namespace

@@ -282,6 +282,17 @@ void SessionWindow::position(int* x, int* y) const
     XTranslateCoordinates(dpy(m_display), m_window, DefaultRootWindow(dpy(m_display)), 0, 0, x, y, &child);
 }
 
+QRect SessionWindow::frame() const
+{
+    Display* d = dpy(m_display);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, topLevelOf(d, m_window), &root, &x, &y, &width, &height, &border, &depth))
+        return QRect();
+    return QRect(x, y, static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border));
+}
+
 bool SessionWindow::isViewable() const
 {
     XWindowAttributes attributes{};

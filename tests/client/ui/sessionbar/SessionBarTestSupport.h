@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ public:
     unsigned long id() const { return m_window; }
     // Root position of the window (inside its frame when managed).
     void position(int* x, int* y) const;
+    // Root rectangle of the window with its frame.
+    QRect frame() const;
     bool isViewable() const;
     // WM_STATE is IconicState.
     bool isIconic() const;
