@@ -6,6 +6,7 @@ directory):
     DIR/resources/icons/main-icon.gif   the window icon, 32 x 32
     DIR/resources/icons/copyright.gif   the login window's banner, 384 x 60
     DIR/site/en_US.UTF-8/disclaimer.gif a legal banner, 400 x 300 (--banner)
+    DIR/resources/icons/toolbar/*.gif   the session bar's icons, 16 x 16
 
 scripts/run-client and the screenshots point MORVIK_INSTALL_DIR at DIR. Only
 the standard library is used; the GIFs are written with a small palette and
@@ -50,6 +51,8 @@ PALETTE = [
     (235, 238, 242),  # 3 light grey
     (230, 140, 40),   # 4 orange
     (40, 44, 52),     # 5 dark
+    (60, 170, 80),    # 6 green
+    (205, 55, 50),    # 7 red
 ]
 
 
@@ -133,6 +136,38 @@ def disclaimer():
     return p
 
 
+def badge(colour, mark, ink=0):
+    """A 16 x 16 disc in colour with a mark: a letter, "+" or "-"."""
+    p = Picture(16, 16, 3)
+    for y in range(16):
+        for x in range(16):
+            if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 7.5 ** 2:
+                p.px[y][x] = colour
+    if mark == "+":
+        p.rect(4, 7, 12, 9, ink)
+        p.rect(7, 4, 9, 12, ink)
+    elif mark == "-":
+        p.rect(4, 7, 12, 9, ink)
+    elif mark:
+        p.text(6, 4, mark, ink)
+    return p
+
+
+# The session bar's status, USB and toolbar icons.
+TOOLBAR = {
+    "Connecting.gif": (4, ""),
+    "Connected.gif": (6, ""),
+    "Disconnected.gif": (7, ""),
+    "USB_Enabled.gif": (2, "U"),
+    "USB_Disabled.gif": (3, "U", 5),
+    "DisconnectAll.gif": (7, "X"),
+    "ReconnectAll.gif": (6, "R"),
+    "AddNew.gif": (2, "+"),
+    "Hide.gif": (5, "-"),
+    "SaveLayout.gif": (1, "S"),
+}
+
+
 def write(path, picture):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -145,6 +180,8 @@ def main(argv):
     root = rest[0] if rest else "."
     write(os.path.join(root, "resources", "icons", "main-icon.gif"), main_icon())
     write(os.path.join(root, "resources", "icons", "copyright.gif"), banner())
+    for name, look in TOOLBAR.items():
+        write(os.path.join(root, "resources", "icons", "toolbar", name), badge(*look))
     if with_banner:
         write(os.path.join(root, "site", "en_US.UTF-8", "disclaimer.gif"), disclaimer())
 

@@ -91,19 +91,36 @@ Window findLocked(const std::string& name)
     return display ? X11Helper::FindWindowByName(display, name) : 0;
 }
 
-void minimizeLocked(Display* display, Window window)
+// A window-manager request about window (a client message to the root).
+void sendToWindowManager(Display* display, Window window, const char* request, long first, long second = 0)
 {
-    const Atom changeState = XInternAtom(display, "WM_CHANGE_STATE", False);
-    if (changeState == None)
+    const Atom type = XInternAtom(display, request, False);
+    if (type == None)
         return;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = changeState;
+    event.xclient.message_type = type;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = IconicState;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void minimizeLocked(Display* display, Window window)
+{
+    sendToWindowManager(display, window, "WM_CHANGE_STATE", IconicState);
     XSync(display, True);
+}
+
+// Asks an EWMH window manager to activate window for the user (source 2, a
+// pager's request): a window manager that guards against focus stealing
+// ignores a plain raise of another program's window (openbox does for Qt's),
+// and an iconified window is shown again. Without such a window manager
+// nobody reads the message.
+void activateLocked(Display* display, Window window)
+{
+    sendToWindowManager(display, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
 // Up to 128 longs of a 32-bit root property; false when it is absent, has
@@ -185,6 +202,7 @@ void X11Helper::RaiseWindowByName(const std::string& name)
     std::lock_guard<std::mutex> lock(state().mutex);
     if (const Window window = findLocked(name)) {
         XRaiseWindow(state().display, window);
+        activateLocked(state().display, window);
         XSync(state().display, True);
     }
 }

@@ -38,6 +38,8 @@ public:
     static bool WindowExists(const std::string& name);
     // A window of that name exists and is unmapped (an iconified window is).
     static bool IsWindowUnmapped(const std::string& name);
+    // Raises the window and asks the window manager to activate it
+    // (_NET_ACTIVE_WINDOW), which also shows an iconified window again.
     static void RaiseWindowByName(const std::string& name);
     static void MinimizeWindowByName(const std::string& name);
     // The ICCCM iconify request (WM_CHANGE_STATE, IconicState) to the root.

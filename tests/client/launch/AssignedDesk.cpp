@@ -17,21 +17,27 @@ TestPeer::SenderScript account(const std::string& user, const std::string& passw
 
 } // namespace
 
-AssignedDesk::AssignedDesk(const std::string& user, const std::string& password)
-    : m_sender(TestPeer::SenderOptions(), account(user, password))
+AssignedDesk::AssignedDesk(const std::string& user, const std::string& password, int desks,
+                           const TestPeer::SenderOptions& options)
 {
-    m_sender.start();
-    m_address = "127.0.0.1:" + std::to_string(m_sender.port());
-    m_service = GatewayTest::StartService("user " + user + "\nassignment " + user + " name=desk1 address=" +
-                                              m_address + " hostname=" + m_address +
-                                              " friendly=Desk1 protocols=OstrelLumo:42966\n",
-                                          GatewayTest::Transport::Https);
+    std::string script = "user " + user + "\n";
+    for (int i = 1; i <= desks; ++i) {
+        m_senders.push_back(std::make_unique<TestPeer::TestSender>(options, account(user, password)));
+        m_senders.back()->start();
+        const std::string address = "127.0.0.1:" + std::to_string(m_senders.back()->port());
+        m_addresses.push_back(address);
+        const std::string n = std::to_string(i);
+        script += "assignment " + user + " name=desk" + n + " address=" + address + " hostname=" + address +
+                  " friendly=Desk" + n + " protocols=OstrelLumo:42966\n";
+    }
+    m_service = GatewayTest::StartService(script, GatewayTest::Transport::Https);
 }
 
 AssignedDesk::~AssignedDesk()
 {
     m_service.reset();
-    m_sender.stop();
+    for (auto& sender : m_senders)
+        sender->stop();
 }
 
 std::string AssignedDesk::ServiceUrl() const

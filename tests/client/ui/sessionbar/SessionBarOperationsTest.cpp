@@ -209,21 +209,6 @@ protected:
         if (!EnsureWindowManager())
             GTEST_SKIP() << "openbox did not start";
     }
-    // Opens entry i's popup as the bar does and returns which items it enables.
-    std::vector<bool> popupItems(int i)
-    {
-        QMenu* popup = bar().StatusPopup(i);
-        emit popup->aboutToShow();
-        std::vector<bool> on;
-        for (QAction* item : popup->actions())
-            on.push_back(item->isEnabled());
-        return on;
-    }
-    void choose(int i, int item)
-    {
-        emit bar().StatusPopup(i)->aboutToShow();
-        bar().StatusPopup(i)->actions()[item]->trigger();
-    }
 };
 
 TEST_F(SessionWindows, popup_items_follow_the_receiver_window)

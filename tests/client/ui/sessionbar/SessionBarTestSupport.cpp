@@ -7,17 +7,21 @@
 #include "TempDir.h"
 #include "UiEvents.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <functional>
+#include <vector>
 
 namespace SessionBarTest {
 
@@ -57,6 +61,31 @@ Window topLevelOf(Display* display, Window window)
         current = parent;
     }
     return window;
+}
+
+// Up to 1024 items of a window's property of the given type; empty when absent.
+template <typename Item>
+std::vector<Item> propertyItems(Display* display, Window window, const char* name, Atom type)
+{
+    const Atom property = XInternAtom(display, name, False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Item> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data)
+            == Success
+        && data && actual == type) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                items.push_back(static_cast<Item>(reinterpret_cast<long*>(data)[i]));
+        else if (format == 8)
+            items.assign(data, data + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
 }
 
 } // namespace
@@ -114,12 +143,12 @@ void SessionBarFixture::TearDown()
     AppFixture::TearDown();
 }
 
-void SessionBarFixture::startBar(bool mainVisible)
+void SessionBarFixture::startBar(bool mainVisible, IRemoteClientLaunchers* realLaunchers)
 {
     m_barArguments = {"morvik"};
     m_barArgv = {m_barArguments[0].data(), nullptr};
     app = std::make_unique<MorvikApplication>(
-        1, m_barArgv.data(), &config(), launchers,
+        1, m_barArgv.data(), &config(), realLaunchers ? *realLaunchers : launchers,
         [this](MorvikApplication& application, CxConfiguration* configuration, MorvikCustomEventQueue* queue) {
             strip = new MorvikTopLineWidget(&application, configuration, queue);
             strip->show();
@@ -168,6 +197,22 @@ int SessionBarFixture::addSession(const std::string& friendlyName, CxAssignmentS
     return id;
 }
 
+std::vector<bool> SessionBarFixture::popupItems(int i)
+{
+    QMenu* popup = bar().StatusPopup(i);
+    emit popup->aboutToShow();
+    std::vector<bool> on;
+    for (QAction* item : popup->actions())
+        on.push_back(item->isEnabled());
+    return on;
+}
+
+void SessionBarFixture::choose(int i, int item)
+{
+    emit bar().StatusPopup(i)->aboutToShow();
+    bar().StatusPopup(i)->actions()[item]->trigger();
+}
+
 void SessionBarFixture::settle()
 {
     AssignmentTest::DeliverEvents();
@@ -203,11 +248,30 @@ SessionWindow::SessionWindow(const std::string& name, int x, int y, int width, i
     XSync(d, False);
 }
 
+SessionWindow::SessionWindow(void* display, unsigned long window) : m_display(display), m_window(window), m_owned(false)
+{
+}
+
+std::unique_ptr<SessionWindow> SessionWindow::FindManaged(const std::string& name)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return nullptr;
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    for (const Window client : propertyItems<Window>(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned char> title = propertyItems<unsigned char>(d, client, "_NET_WM_NAME", utf8);
+        if (std::string(title.begin(), title.end()) == name)
+            return std::unique_ptr<SessionWindow>(new SessionWindow(d, client));
+    }
+    XCloseDisplay(d);
+    return nullptr;
+}
+
 SessionWindow::~SessionWindow()
 {
     if (!m_display)
         return;
-    if (m_window)
+    if (m_window && m_owned)
         XDestroyWindow(dpy(m_display), m_window);
     XCloseDisplay(dpy(m_display));
 }
@@ -216,6 +280,17 @@ void SessionWindow::position(int* x, int* y) const
 {
     Window child = 0;
     XTranslateCoordinates(dpy(m_display), m_window, DefaultRootWindow(dpy(m_display)), 0, 0, x, y, &child);
+}
+
+QRect SessionWindow::frame() const
+{
+    Display* d = dpy(m_display);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, topLevelOf(d, m_window), &root, &x, &y, &width, &height, &border, &depth))
+        return QRect();
+    return QRect(x, y, static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border));
 }
 
 bool SessionWindow::isViewable() const
@@ -241,6 +316,14 @@ bool SessionWindow::isIconic() const
     if (data)
         XFree(data);
     return iconic;
+}
+
+bool SessionWindow::isHidden() const
+{
+    Display* d = dpy(m_display);
+    const Atom hidden = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
+    const std::vector<Atom> states = propertyItems<Atom>(d, m_window, "_NET_WM_STATE", XA_ATOM);
+    return std::find(states.begin(), states.end(), hidden) != states.end();
 }
 
 bool SessionWindow::isTopMost() const

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 #include <string>
@@ -43,15 +44,30 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the application with the edge strip and the bar; the main window
-    // counts as hidden unless mainVisible.
-    void startBar(bool mainVisible = false);
+    // Makes the application with the edge strip and the bar over the
+    // recording launchers, or over realLaunchers when given (not owned; they
+    // outlive the application); the main window counts as hidden unless
+    // mainVisible.
+    void startBar(bool mainVisible = false, IRemoteClientLaunchers* realLaunchers = nullptr);
     MorvikTopLineDialog& bar() { return *strip->TopLineDialog(); }
 
     // An active assignment (protocol 3 unless given) in state; returns its id.
     int addSession(const std::string& friendlyName, CxAssignmentState state, int protocol = 3,
                    const std::string& role = std::string(), const std::vector<std::string>& dynamicPolicy = {},
                    const std::string& user = "alice", const std::string& domain = "CORP");
+    // The items of an entry's status popup, in menu order.
+    enum PopupItem
+    {
+        SwitchTo = 0,
+        Move = 1,
+        Minimize = 2,
+        MinimizeAll = 3
+    };
+    // Opens entry i's popup as the bar does and returns which items it enables.
+    std::vector<bool> popupItems(int i);
+    // Opens entry i's popup and triggers item.
+    void choose(int i, int item);
+
     // Runs the event loop until the bar has shown every posted change.
     void settle();
     // Waits until the bar has slid in and rests (true), or the limit passed.
@@ -67,11 +83,15 @@ private:
 };
 
 // A top-level X window named like a receiver session window, on a
-// connection of the test's own. Destroyed with the object.
+// connection of the test's own. Destroyed with the object, unless adopted
+// from another program.
 class SessionWindow
 {
 public:
     SessionWindow(const std::string& name, int x, int y, int width, int height);
+    // Watches the window-manager client whose _NET_WM_NAME is name (another
+    // program's window, left alone at the end); null when there is none.
+    static std::unique_ptr<SessionWindow> FindManaged(const std::string& name);
     ~SessionWindow();
     SessionWindow(const SessionWindow&) = delete;
     SessionWindow& operator=(const SessionWindow&) = delete;
@@ -79,16 +99,23 @@ public:
     unsigned long id() const { return m_window; }
     // Root position of the window (inside its frame when managed).
     void position(int* x, int* y) const;
+    // Root rectangle of the window with its frame.
+    QRect frame() const;
     bool isViewable() const;
     // WM_STATE is IconicState.
     bool isIconic() const;
+    // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+    bool isHidden() const;
     // Whether it is the top-most managed window.
     bool isTopMost() const;
     void iconify();
 
 private:
+    SessionWindow(void* display, unsigned long window);
+
     void* m_display; // Display*
     unsigned long m_window = 0;
+    bool m_owned = true;
 };
 
 // openbox on the tests' display, started once by the first caller; false
