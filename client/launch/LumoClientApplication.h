@@ -113,6 +113,12 @@ public:
     // How long a start-up waits for the receiver's endpoint line (60 s unless
     // a test sets another limit). Any thread.
     static void SetEndpointWaitLimit(int milliseconds);
+    // The program ends: releases the shared receiver proxy and destroys the
+    // shared communicator that running sessions still hold (the receiver keeps
+    // running). Takes no launcher lock, so a session start-up stuck on the
+    // receiver cannot hold the program's end. Main thread, after the event
+    // loop ended.
+    static void ReleaseAutomationClient();
 
 protected:
     Ice::ObjectAdapterPtr m_Adapter;

@@ -202,11 +202,16 @@ void LumoClientApplication::RemoveIcePropsFile()
     unlink(m_IcePropsFilePath.c_str());
 }
 
-void LumoClientApplication::stopSharedReceiver()
+void LumoClientApplication::ReleaseAutomationClient()
 {
     LumoAppProxySingleton::Destroy();
     if (LumoCommunicatorSingleton::HasInstance())
         LumoCommunicatorSingleton::Destroy();
+}
+
+void LumoClientApplication::stopSharedReceiver()
+{
+    ReleaseAutomationClient();
     _g_SetInternalSetting("Application.ProcessId.Lumo", -1);
     LumoProcessSingleton::Destroy();
     RemoveIcePropsFile();

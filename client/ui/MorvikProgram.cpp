@@ -3,6 +3,7 @@
 // (CreateClientApplication) and released in reverse order when it ends.
 
 #include "ClientStartup.h"
+#include "LumoClientApplication.h"
 #include "MorvikApplication.h"
 #include "MorvikTopLineWidget.h"
 #include "RemoteClientLaunchers.h"
@@ -23,6 +24,15 @@ public:
         QObject::connect(m_qt.get(), &QGuiApplication::lastWindowClosed, m_application.get(),
                          &MorvikApplication::exit);
     }
+    ~MorvikProgram() override
+    {
+        m_application.reset();
+        // Ended while sessions run (SIGTERM, the window's end): Ice's
+        // communicator must be destroyed before the program's statics go.
+        LumoClientApplication::ReleaseAutomationClient();
+    }
+    MorvikProgram(const MorvikProgram&) = delete;
+    MorvikProgram& operator=(const MorvikProgram&) = delete;
 
     QObject* EventTarget() override { return m_application->EventTarget(); }
     int Run() override { return m_application->Run(); }

@@ -1,8 +1,11 @@
+#include "AssignedDesk.h"
 #include "CxProcessFactory.h"
+#include "LaunchTestSupport.h"
 #include "ProcessUtils.h"
 
 #include "ProgramRun.h"
 #include "TempDir.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +58,9 @@ protected:
         p->Start();
         return p;
     }
-    bool waitForLog(const std::string& text)
+    bool waitForLog(const std::string& text, int polls = 1000)
     {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < polls; ++i) {
             if (TestSupport::readFile(log()).find(text) != std::string::npos)
                 return true;
             SleepMilliseconds(10);
@@ -159,6 +162,45 @@ TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_ow
     EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
     ASSERT_TRUE(terminate(*first));
     EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+}
+
+// A user's session running in the real receiver when the client is told to
+// end: the client's automation communicator is destroyed on the way out (Ice
+// complains on standard error about one left to the program's statics).
+TEST_F(MorvikProgramTest, terminated_with_a_session_running_destroys_its_communicator)
+{
+    TestSupport::XvfbServer x({"-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!x.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    LaunchTest::ReceiverInstall install;
+    install.UseRealReceiver(x.name());
+    LaunchTest::AssignedDesk desk("alice@corp", "alice-pw-1");
+    writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() +
+                                       "\nAutodial=1\nDefaultInsecurePassword=alice-pw-1\nCertificateAuthorityFile=" +
+                                       LaunchTest::AssignedDesk::CertificateAuthorityFile() + "\n");
+    for (const char* name : {"PATH", "MORVIK_OPT_DIR", "MORVIK_TMP_DIR", "JACK_DEFAULT_SERVER", "JACK_NO_AUDIO_RESERVATION"})
+        if (const char* value = getenv(name))
+            env[name] = value;
+    env["DISPLAY"] = x.name(); // the receiver's (the client itself stays offscreen)
+    // Through a shell that keeps the client's process but sends its standard
+    // error to a file.
+    const std::string errors = dir.file("stderr");
+    const std::string script = dir.write("run-morvik", "#!/bin/sh\nexec '" + morvik() + "' -s '" + desk.ServiceUrl() +
+                                                           "' -u alice@corp 2>'" + errors + "'\n");
+    chmod(script.c_str(), 0755);
+    std::unique_ptr<CxProcess> client(CxProcessFactory::CreateProcess());
+    client->SetPath(dir.path());
+    client->SetName("run-morvik");
+    for (const auto& [name, value] : env)
+        client->AddEnvironment(name, value);
+    client->Start();
+    ASSERT_GT(client->GetPid(), 0);
+
+    const bool connected = waitForLog("*** OnConnected called for session", 9000);
+    EXPECT_TRUE(connected) << TestSupport::readFile(log()) << install.Runs();
+    ASSERT_TRUE(terminate(*client)) << TestSupport::readFile(log());
+    EXPECT_EQ(TestSupport::readFile(errors).find("communicator not destroyed"), std::string::npos)
+        << TestSupport::readFile(errors);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -29,23 +30,50 @@ bool canOpen(const std::string& name)
     return true;
 }
 
+// The first display number from n on without a lock or a socket (400: none).
+int freeNumber(int n)
+{
+    for (; n < 400; ++n) {
+        const std::string number = std::to_string(n);
+        if (!exists("/tmp/.X" + number + "-lock") && !exists("/tmp/.X11-unix/X" + number))
+            return n;
+    }
+    return n;
+}
+
+// The process named in a server's lock file (the pid as text), or -1.
+pid_t lockOwner(const std::string& lock)
+{
+    std::ifstream in(lock);
+    long pid = -1;
+    return in >> pid ? static_cast<pid_t>(pid) : -1;
+}
+
 } // namespace
 
 XvfbServer::XvfbServer(const std::vector<std::string>& arguments)
 {
-    for (int n = 140 + getpid() % 200; n < 400; ++n) {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (exists(lock) || exists(socket))
-            continue;
+    // Two test programs may pick the same free number at once; only one
+    // server gets it, and the other's probe would then reach a stranger's
+    // server. So a number counts as ours only when its lock names our child;
+    // a child that lost the number ends, and the next number is tried.
+    int n = 140 + getpid() % 200;
+    for (int attempt = 0; attempt < 20 && n < 400; ++attempt, ++n) {
+        n = freeNumber(n);
+        if (n >= 400)
+            break;
         m_name = ":" + std::to_string(n);
-        break;
+        if (start(arguments) != Start::LostTheNumber)
+            return;
     }
-    if (m_name.empty())
-        return;
+    m_name.clear();
+}
+
+XvfbServer::Start XvfbServer::start(const std::vector<std::string>& arguments)
+{
     pid_t pid = fork();
     if (pid < 0)
-        return;
+        return Start::Failed;
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
@@ -62,19 +90,23 @@ XvfbServer::XvfbServer(const std::vector<std::string>& arguments)
         _exit(127);
     }
     m_pid = pid;
-    for (int i = 0; i < 100; ++i) {
-        if (canOpen(m_name))
-            return;
+    const std::string lock = "/tmp/.X" + m_name.substr(1) + "-lock";
+    for (int i = 0; i < 400; ++i) {
+        if (lockOwner(lock) == m_pid && canOpen(m_name))
+            return Start::Running;
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            return;
+            // Exit status 127: no Xvfb to run; anything else: the number was taken.
+            const bool missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
+            return missing ? Start::Failed : Start::LostTheNumber;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+    return Start::Failed;
 }
 
 XvfbServer::~XvfbServer()

@@ -6,7 +6,9 @@
 
 namespace TestSupport {
 
-// An Xvfb of the test's own on a free display number, stopped on destruction.
+// An Xvfb of the test's own on a free display number (never one another
+// program's server holds, even when both pick the number at once), stopped on
+// destruction.
 // running() is false when Xvfb is missing or did not come up.
 class XvfbServer
 {
@@ -23,6 +25,10 @@ public:
     const std::string& name() const { return m_name; } // ":N"
 
 private:
+    enum class Start { Running, LostTheNumber, Failed };
+    // Runs Xvfb on m_name and waits until it answers there as our own child.
+    Start start(const std::vector<std::string>& arguments);
+
     pid_t m_pid = -1;
     std::string m_name;
 };

@@ -13,11 +13,23 @@
 #include <Ice/Ice.h>
 #include <jack/jack.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace ZyrAudio {
 
 namespace {
+
+// Whether a client opens on the default server (and closes again); why not in status.
+bool clientOpens(jack_status_t& status)
+{
+    jack_client_t* client = jack_client_open("testClient", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
 
 std::mutex& mixerMutex()
 {
@@ -78,12 +90,18 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
     routeJackMessagesToLog();
-    jack_status_t status;
-    jack_client_t* client = jack_client_open("testClient", JackNoStartServer, &status);
-    if (!client)
+    jack_status_t status{};
+    if (clientOpens(status))
+        return true;
+    // A server that answered but could not take the client (on a loaded
+    // machine its reply can come too late) gets one more try; no server at
+    // all does not.
+    if (status & JackServerFailed)
         return false;
-    jack_client_close(client);
-    return true;
+    ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::isSupported: the server refused a client (status "
+               << static_cast<int>(status) << "); trying once more");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return clientOpens(status);
 }
 
 void PhysicalAudioDeviceSessionIce::playBeep()

@@ -39,7 +39,8 @@ public:
     ~PhysicalAudioDeviceSessionIce() override;
 
     // True when a JACK server answers (a client "testClient" opens; it is closed
-    // again at once). A server is never started for the question.
+    // again at once; a server that answers but refuses the client is asked once
+    // more). A server is never started for the question.
     static bool isSupported();
     // Does nothing on this platform.
     static void playBeep();

@@ -6,11 +6,13 @@
 
 #include "Keysym2Ucs.h"
 #include "X11KeybdMouseReceiverSessionIce.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -76,6 +78,27 @@ TEST(KeyTable, special_keys_and_their_neighbours)
     // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.value, Session::translateKeySym(c.keysym)) << std::hex << c.keysym;
+}
+
+// The tests below remap keys on the server of their own process; two test
+// programs starting at once pick the same free number, and each must still end
+// up on a server of its own (not remapping keys under the other's feet).
+TEST(PrivateServer, servers_started_at_once_get_displays_of_their_own)
+{
+    const std::vector<std::string> arguments = {"-screen", "0", "64x64x24", "-nolisten", "tcp"};
+    std::unique_ptr<TestSupport::XvfbServer> servers[3];
+    std::vector<std::thread> starts;
+    for (auto& server : servers)
+        starts.emplace_back([&] { server.reset(new TestSupport::XvfbServer(arguments)); });
+    for (std::thread& start : starts)
+        start.join();
+    if (InputTest::privateDisplayName().empty())
+        GTEST_SKIP() << "Xvfb is not available";
+    for (auto& server : servers)
+        ASSERT_TRUE(server->running());
+    EXPECT_NE(servers[0]->name(), servers[1]->name());
+    EXPECT_NE(servers[0]->name(), servers[2]->name());
+    EXPECT_NE(servers[1]->name(), servers[2]->name());
 }
 
 // One key of the table below: a keycode remapped first (0 for none), the key
