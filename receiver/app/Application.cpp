@@ -1,5 +1,9 @@
 #include "Application.h"
 
+#include "KeyboardMappingRefresh.h"
+
+#include <QX11Info>
+
 #include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
@@ -31,8 +35,16 @@ bool Application::nativeEventFilter(const QByteArray& eventType, void* message, 
 {
     if (eventType == "xcb_generic_event_t") {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY)
+        if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
+            const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(message);
+            const KeyboardMappingChange change{mapping->request, mapping->first_keycode, mapping->count};
+            // Key events reach our key code as XEvents of Qt's Xlib connection;
+            // the start-up's own connection is renewed as well.
+            refreshKeyboardMapping(QX11Info::display(), change);
+            if (m_display != QX11Info::display())
+                refreshKeyboardMapping(m_display, change);
             emit signalMappingNotify();
+        }
     }
     return false;
 }

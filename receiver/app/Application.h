@@ -7,8 +7,9 @@ typedef struct _XDisplay Display;
 
 namespace Receiver {
 
-// The receiver's Qt application. It reports keyboard-mapping changes of the X
-// server (MappingNotify) through signalMappingNotify, after Qt's own handling.
+// The receiver's Qt application. On a keyboard-mapping change of the X server
+// (MappingNotify) it renews Xlib's copy of the map on its X connections, then
+// reports the change through signalMappingNotify, after Qt's own handling.
 // Made and destroyed by the application's run step on the main thread.
 class Application final : public QApplication, public QAbstractNativeEventFilter
 {
