@@ -10,6 +10,7 @@
 #include "AudioTestSupport.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
+#include "MuteJackServer.h"
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "PlaybackQueue.h"
 #include "Player.h"
@@ -30,10 +31,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -217,42 +214,9 @@ TEST(SpeakerChannel, without_a_jack_server_the_channel_is_unsupported_and_takes_
     EXPECT_TRUE(speaker->isConnected());
 }
 
-// A server that takes connections and never answers (as one wedged by other
-// clients does): libjack waits for its reply without a limit.
-class MuteJackServer
-{
-public:
-    MuteJackServer() : m_name("tralvic-mute-server-" + std::to_string(getpid()))
-    {
-        m_path = "/dev/shm/jack_" + m_name + "_" + std::to_string(getuid()) + "_0";
-        m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_path.c_str());
-        unlink(m_path.c_str());
-        m_isUp = m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(m_socket, 8) == 0;
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-    }
-    ~MuteJackServer()
-    {
-        JackTestServer::selectNoServer();
-        if (m_socket >= 0)
-            close(m_socket);
-        unlink(m_path.c_str());
-    }
-    bool isUp() const { return m_isUp; }
-
-private:
-    std::string m_name;
-    std::string m_path;
-    int m_socket = -1;
-    bool m_isUp = false;
-};
-
 TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_instead_of_holding_the_caller)
 {
-    MuteJackServer server;
+    TestSupport::MuteJackServer server;
     ASSERT_TRUE(server.isUp());
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> supported = answer->get_future();
