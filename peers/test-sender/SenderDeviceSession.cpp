@@ -30,4 +30,10 @@ std::string SenderDeviceSession::audioFormat(short channels, short bitsPerSample
     return std::to_string(channels) + "," + std::to_string(bitsPerSample) + "," + std::to_string(samplesPerSec);
 }
 
+void SenderDeviceSession::takeSwitch(bool enabled)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    m_isEnabled = enabled;
+}
+
 } // namespace TestPeer

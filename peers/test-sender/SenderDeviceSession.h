@@ -39,6 +39,12 @@ protected:
     // operations. Called once, by the derived class's create.
     void serve(const Ice::ObjectPtr& servant);
 
+    // Takes the receiver's enable or disable as this half's state without telling
+    // the receiver back: an echo would cross the receiver's next switch (one-way
+    // calls on several dispatch threads may be served out of order) and the two
+    // halves would then flip each other for ever.
+    void takeSwitch(bool enabled);
+
     // The receiver's half, narrowed without a remote check.
     template <class Proxy> Proxy peer() const
     {

@@ -67,14 +67,14 @@ void SenderSpeakerDevice::enable()
 {
     record("enable");
     m_tone.setEnabled(true);
-    SenderDeviceSession::enable();
+    takeSwitch(true);
 }
 
 void SenderSpeakerDevice::disable()
 {
     record("disable");
     m_tone.setEnabled(false);
-    SenderDeviceSession::disable();
+    takeSwitch(false);
 }
 
 void SenderSpeakerDevice::destroy()

@@ -3,6 +3,7 @@
 // interrupt and terminate signals.
 
 #include "ChildProcess.h"
+#include "MuteJackServer.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "XvfbGuard.h"
@@ -405,6 +406,20 @@ TEST_F(EmbeddedRun, terminate_while_waiting_for_start_ends_in_order)
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
     expectOrderlyShutdown();
     EXPECT_FALSE(fileExists(settingsArchive()));
+}
+
+// The audio question asked on the GUI thread while starting and activating
+// must not wait for ever on a JACK server that never answers.
+TEST_F(EmbeddedRun, terminate_with_an_audio_server_that_never_answers_still_ends_in_order)
+{
+    REQUIRE_X_DISPLAY();
+    MuteJackServer server;
+    ASSERT_TRUE(server.isUp());
+    startEmbedded();
+    m_receiver->signal(SIGTERM);
+    EXPECT_EQ(m_receiver->waitExit(60000), 0) << m_receiver->err();
+    expectOrderlyShutdown();
+    EXPECT_TRUE(logHas("the JACK server did not answer"));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <jack/jack.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +32,25 @@ bool clientOpens(jack_status_t& status)
     jack_client_close(client);
     return true;
 }
+
+// Whether a client opens on the default server: a server that answered but
+// could not take the client (on a loaded machine its reply can come too late)
+// gets one more try; no server at all does not.
+bool askServer()
+{
+    jack_status_t status{};
+    if (clientOpens(status))
+        return true;
+    if (status & JackServerFailed)
+        return false;
+    ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::isSupported: the server refused a client (status "
+               << static_cast<int>(status) << "); trying once more");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return clientOpens(status);
+}
+
+// How long the GUI waits for the server's answer.
+constexpr std::chrono::seconds kProbeLimit{5};
 
 std::mutex& mixerMutex()
 {
@@ -90,18 +111,20 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
     routeJackMessagesToLog();
-    jack_status_t status{};
-    if (clientOpens(status))
-        return true;
-    // A server that answered but could not take the client (on a loaded
-    // machine its reply can come too late) gets one more try; no server at
-    // all does not.
-    if (status & JackServerFailed)
-        return false;
-    ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::isSupported: the server refused a client (status "
-               << static_cast<int>(status) << "); trying once more");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return clientOpens(status);
+    // libjack waits for the server's answers without a limit: a server that
+    // takes the connection but never answers (one wedged by other clients)
+    // would hold the caller, the GUI thread, for ever. The question goes to a
+    // thread of its own; one that does not come back in time is left to finish
+    // alone and counts as no server.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> supported = answer->get_future();
+    std::thread([answer] { answer->set_value(askServer()); }).detach();
+    if (supported.wait_for(kProbeLimit) == std::future_status::ready)
+        return supported.get();
+    ZLOG_ERROR("PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not answer within "
+               << std::chrono::duration_cast<std::chrono::seconds>(kProbeLimit).count()
+               << " s; audio output is off");
+    return false;
 }
 
 void PhysicalAudioDeviceSessionIce::playBeep()

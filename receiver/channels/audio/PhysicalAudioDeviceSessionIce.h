@@ -40,7 +40,9 @@ public:
 
     // True when a JACK server answers (a client "testClient" opens; it is closed
     // again at once; a server that answers but refuses the client is asked once
-    // more). A server is never started for the question.
+    // more). A server is never started for the question. A server that does not
+    // answer within a few seconds counts as none (the question is left to end
+    // on a thread of its own).
     static bool isSupported();
     // Does nothing on this platform.
     static void playBeep();

@@ -10,6 +10,7 @@
 #include "AudioTestSupport.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
+#include "MuteJackServer.h"
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "PlaybackQueue.h"
 #include "Player.h"
@@ -22,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -207,6 +212,18 @@ TEST(SpeakerChannel, without_a_jack_server_the_channel_is_unsupported_and_takes_
     channel.audio->setEnable(true);
     EXPECT_TRUE(channel.waitForPackets(10));
     EXPECT_TRUE(speaker->isConnected());
+}
+
+TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_instead_of_holding_the_caller)
+{
+    TestSupport::MuteJackServer server;
+    ASSERT_TRUE(server.isUp());
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> supported = answer->get_future();
+    std::thread([answer] { answer->set_value(Receiver::AudioSession::isSupported()); }).detach();
+    ASSERT_EQ(supported.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the audio question still waits for the server";
+    EXPECT_FALSE(supported.get());
 }
 
 TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its_volume)
