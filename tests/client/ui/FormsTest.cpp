@@ -1,5 +1,6 @@
 // The login window's form: object names, places, placeholder texts restored by
 // languageChange, icons, tab order, the close lock and the stacked pages.
+#include "FocusChain.h"
 #include "MorvikFontHandler.h"
 #include "MorvikForm.h"
 #include "UiTestSupport.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-// The names a Tab walks through from first (widgets without focus skipped).
-std::vector<std::string> tabChain(QWidget* first, int steps)
-{
-    std::vector<std::string> names;
-    QWidget* w = first;
-    for (int i = 0; i < steps; ++i) {
-        w = w->nextInFocusChain();
-        while (w && w->focusPolicy() == Qt::NoFocus)
-            w = w->nextInFocusChain();
-        names.push_back(w ? w->objectName().toStdString() : "");
-    }
-    return names;
-}
+using TestSupport::tabChain;
 
 TEST(MorvikFormTest, places_its_widgets_and_decodes_the_option_icons)
 {

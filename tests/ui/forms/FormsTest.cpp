@@ -1,5 +1,6 @@
 // The two dialog forms: their widgets, texts, echo modes, tab order and buttons.
 #include "ChangePasswordDialog.h"
+#include "FocusChain.h"
 #include "UserDomainPasswordDialog.h"
 #include "XvfbGuard.h"
 
@@ -18,19 +19,7 @@
 
 namespace {
 
-// The widgets a Tab walks through from first, by object name.
-std::vector<std::string> tabChain(QWidget* first, int steps)
-{
-    std::vector<std::string> names;
-    QWidget* w = first;
-    for (int i = 0; i < steps; ++i) {
-        w = w->nextInFocusChain();
-        while (w && w->focusPolicy() == Qt::NoFocus)
-            w = w->nextInFocusChain();
-        names.push_back(w ? w->objectName().toStdString() : "");
-    }
-    return names;
-}
+using TestSupport::tabChain;
 
 TEST(ChangePasswordForm, builds_a_fixed_modal_form_with_its_texts_and_password_fields)
 {
