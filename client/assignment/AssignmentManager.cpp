@@ -6,6 +6,7 @@
 #include "DebugLog.h"
 #include "GlobalServices.h"
 #include "IRoleChooser.h"
+#include "Utf8Text.h"
 
 #include <QCoreApplication>
 
@@ -13,11 +14,6 @@ namespace {
 
 const char* const StepDownTag = "*STEPDOWN*";
 const char* const CancelledText = "CANCELLED";
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "CxSessionSettings.h"
 #include "DebugLog.h"
 #include "MorvikForm.h"
+#include "SessionProtocols.h"
 #include "StringUtils.h"
 
 #include <QCheckBox>
@@ -20,11 +21,6 @@
 #include <cctype>
 
 namespace {
-
-bool isReceiverProtocol(int protocol)
-{
-    return protocol == 0 || protocol == 3;
-}
 
 int checked(const QCheckBox* box)
 {

@@ -11,6 +11,7 @@
 #include "IEdgeStrip.h"
 #include "MorvikCustomEventQueue.h"
 #include "MorvikForm.h"
+#include "SessionProtocols.h"
 #include "StringUtils.h"
 
 #include <QCheckBox>
@@ -29,11 +30,6 @@ namespace {
 const char* const Automatic = "Automatic";
 const char* const RdpProtocol = "Microsoft Remote Desktop Protocol";
 const char* const LumoProtocol = "Ostrel Lumo";
-
-bool isReceiverProtocol(int protocol)
-{
-    return protocol == 0 || protocol == 3;
-}
 
 bool isRdpProtocol(int protocol)
 {
