@@ -38,11 +38,13 @@
 namespace {
 
 // Reads the commands from standard input on the GUI thread and reports what the
-// driver saw. Lives until the process ends.
+// driver saw. A child of the application: it goes, with the driver and the
+// answers still queued, when the application does.
 class Commands final : public QObject
 {
 public:
-    Commands() : m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    explicit Commands(QObject* application)
+        : QObject(application), m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
     {
         m_driver.setObserver([](const TestSupport::DialogDriver::Seen& seen) {
             if (seen.isMessage)
@@ -127,7 +129,7 @@ private:
 // first event loop.
 void startDriver()
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(QCoreApplication::instance()); });
 }
 
 } // namespace
