@@ -95,6 +95,7 @@ bool ConnectionManager::Start()
 
 void ConnectionManager::PrintConnectionThreads()
 {
+    CxDebugLog("ConnectionManager::PrintConnectionThreads( )\n");
     for (ConnectionThread* thread : m_ConnectionThreads)
         thread->Print();
 }
@@ -169,6 +170,7 @@ bool ConnectionManager::IsSameServer(const std::string& a, const std::string& b)
 
 bool ConnectionManager::IsGatewayListed(const std::string& address) const
 {
+    CxDebugLog("ConnectionManager::IsGatewayListed( )\n");
     for (const std::string& gateway : m_Gateways)
         if (IsSameServer(gateway, address))
             return true;
@@ -177,6 +179,7 @@ bool ConnectionManager::IsGatewayListed(const std::string& address) const
 
 void ConnectionManager::ResetGatewayList()
 {
+    CxDebugLog("ConnectionManager::ResetGatewayList( )\n");
     m_Gateways.clear();
     m_GatewayUsable.clear();
     m_Gateways.push_back(m_Configuration->m_Server);
@@ -195,6 +198,7 @@ void ConnectionManager::ResetGatewayList()
 
 bool ConnectionManager::GetNextGateway(std::string& address) const
 {
+    CxDebugLog("ConnectionManager::GetNextGateway( )\n");
     for (size_t i = 0; i < m_Gateways.size(); ++i) {
         if (m_GatewayUsable[i]) {
             address = m_Gateways[i];
@@ -206,6 +210,7 @@ bool ConnectionManager::GetNextGateway(std::string& address) const
 
 void ConnectionManager::MarkGatewayFailed(const std::string& address)
 {
+    CxDebugLog("ConnectionManager::MarkGatewayFailed( )\n");
     for (size_t i = 0; i < m_Gateways.size(); ++i) {
         if (IsSameServer(m_Gateways[i], address)) {
             m_GatewayUsable[i] = false;
@@ -371,6 +376,7 @@ void ConnectionManager::onAssignmentCanceledHandler()
 
 void ConnectionManager::processPendingConnectionRequests()
 {
+    CxDebugLog("ConnectionManager::processPendingConnectionRequests( )\n");
     std::string user;
     std::string role;
     if (_g_IsPendingConnect() && m_AssignmentManager) {

@@ -348,6 +348,24 @@ TEST_F(ConnectionFlowTest, an_idle_thread_is_reused_and_a_new_one_starts_only_wh
     EXPECT_EQ(3u, all.size()); // both earlier threads serve again, one more was started
 }
 
+TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
+{
+    GatewayTest::LogRecorder log;
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n");
+    GatewayTest::RefusingPort refused;
+    configuration->Gateways = {service->Url()};
+    configuration->m_Server = "https://127.0.0.1:" + std::to_string(refused.Port());
+    configuration->Failover = 1;
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(waitForConnects(1));
+    manager->PrintConnectionThreads();
+    DeliverEvents();
+    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "GetNextGateway", "MarkGatewayFailed",
+                             "ApplyUsbOption", "AddConnectionThreads", "processPendingConnectionRequests",
+                             "PrintConnectionThreads"})
+        EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
+}
+
 TEST_F(ConnectionFlowTest, a_cancel_during_the_request_leaves_nothing_behind)
 {
     GatewayTest::LogRecorder log;
