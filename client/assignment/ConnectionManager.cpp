@@ -34,6 +34,9 @@ const char* const UnableToContactText =
 const char* const NoSecureConnectionText =
     "The application is unable to make a secure connection (SSL) to the Tarnix server.  "
     "Please contact your administrator.";
+const char* const NoHttpsText =
+    "The Tarnix server does not offer a secure (https) connection, and passwords are never sent over plain "
+    "http.\n\nPlease contact your administrator.";
 
 // Everything after the last "://", or the whole text.
 std::string withoutScheme(const std::string& address)
@@ -350,6 +353,8 @@ void ConnectionManager::onAssignmentDoneHandler(const AssignmentDoneEvent& event
         message = UnableToContactText;
     else if (contains(message, "*SSL*"))
         message = NoSecureConnectionText;
+    else if (contains(message, "*NOHTTPS*"))
+        message = NoHttpsText;
     else
         serverProblem = false;
 
