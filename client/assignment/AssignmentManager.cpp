@@ -43,9 +43,8 @@ AssignmentManager::~AssignmentManager()
         worker->Cancel();
     const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
     for (auto& worker : m_Workers) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
-                                                                                 - std::chrono::steady_clock::now());
-        if (worker->wait(static_cast<unsigned long>(std::max<long long>(0, left.count()))))
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (worker->wait(static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(0, left.count()))))
             continue;
         CxDebugLog("AssignmentManager::~AssignmentManager( ) -- a worker ends on its own\n");
         AssignmentManagerThread* running = worker.release();
