@@ -21,6 +21,7 @@
 #include "UserMessageDialog.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -397,6 +399,29 @@ TEST_F(SavingLayout, waits_for_a_session_that_never_answers_only_so_long)
     });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation").empty()) << "Cancel sends nothing";
+}
+
+TEST_F(SavingLayout, asks_for_the_layouts_at_once_while_the_service_holds_a_lookup)
+{
+    serve("layout * A default\non RequestRedirectByRoleL3 delay 8000\n");
+    CxCommunication* gateway = CxCommunicationSingleton::GetInstance();
+    std::thread lookup([gateway] { gateway->GetAssignmentV3("alice", CxHardwareRecord(), "Staff", 0, 3, 0); });
+    ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
+    QElapsedTimer timer;
+    qint64 shownAfter = -1;
+    QStringList ids;
+    timer.start();
+    save([&](SaveLayoutDialog* form) {
+        shownAfter = timer.elapsed();
+        for (int i = 0; i < form->comboBox_MLO_Value->count(); ++i)
+            ids << form->comboBox_MLO_Value->itemText(i);
+        QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
+    });
+    service.reset(); // the held answer ends with the service
+    lookup.join();
+    EXPECT_EQ(ids, QStringList{"A"});
+    EXPECT_GE(shownAfter, 0);
+    EXPECT_LT(shownAfter, 1000) << "the layout request does not wait behind the lookup";
 }
 
 // The dialog alone, as the bar fills it.
