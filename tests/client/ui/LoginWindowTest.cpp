@@ -408,6 +408,25 @@ TEST_F(LoginWindow, the_end_of_all_connections_brings_the_login_window_back)
     EXPECT_EQ(visible.at(0).at(0).toBool(), true);
 }
 
+TEST_F(LoginWindow, caps_hint_is_read_each_time_the_window_comes_back)
+{
+    // Caps Lock changes while the window is away (the sessions run, or the
+    // legal banner is up): no key reaches the field, yet the hint must match.
+    UiTest::SetCapsLock(false);
+    start();
+    post(new ShowMainFormEvent());
+    ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    EXPECT_FALSE(form().textLabel_CapsLock->isVisible());
+    for (const bool caps : {true, false}) {
+        post(new UiVisibleEvent(false));
+        ASSERT_TRUE(UiTest::WaitFor([&] { return !form().isVisible(); }));
+        UiTest::SetCapsLock(caps);
+        post(new UiVisibleEvent(true));
+        ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+        EXPECT_EQ(form().textLabel_CapsLock->isVisible(), caps);
+    }
+}
+
 TEST_F(LoginWindow, showing_the_ui_with_a_pending_assignment_keeps_server_and_domain_locked)
 {
     start();
