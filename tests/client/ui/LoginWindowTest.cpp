@@ -547,6 +547,29 @@ TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
     EXPECT_EQ(app->GetMainWindowCaption(), "");
 }
 
+TEST_F(LoginWindow, messages_still_waiting_when_the_ui_is_torn_down_are_dropped)
+{
+    start();
+    std::vector<std::string> titles;
+    UiTest::WhenShown answer([&](QWidget* w) {
+        auto* box = qobject_cast<UserMessageDialog*>(w);
+        if (!box)
+            return false;
+        titles.push_back(box->windowTitle().toStdString());
+        if (titles.size() == 1) {
+            post(new ShowMessageBoxEvent("waits behind the open message"));
+            deliver();
+            app->DestroyUi();
+        }
+        QTest::mouseClick(box->pushButton_Ok, Qt::LeftButton);
+        return false;
+    });
+    _g_PostErrorEvent("first");
+    ASSERT_TRUE(UiTest::WaitFor([&] { return !titles.empty(); }));
+    deliver();
+    EXPECT_EQ(titles, std::vector<std::string>{"Ostrel Tarnix Client - Error"});
+}
+
 } // namespace
 
 namespace {
