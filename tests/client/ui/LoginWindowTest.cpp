@@ -506,7 +506,7 @@ TEST_F(LoginWindow, cancel_before_any_connect_and_unknown_events_change_nothing)
     EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
     EXPECT_FALSE(form().isVisible());
     form().show();
-    EXPECT_TRUE(form().close()) << "closing the login window does not end the program";
+    EXPECT_TRUE(form().close()) << "without a kiosk lock the window closes (the program goes on: MorvikProgramTest)";
 }
 
 TEST_F(LoginWindow, screen_services_answer_from_start_up_values_and_the_spanning_box)
