@@ -463,8 +463,10 @@ void MorvikApplication::tearDown(bool deferred)
     }
     if (m_eventQueue) {
         // A modal step of the queue may still be running below this call: the
-        // queue only stops taking events now and goes with this object.
+        // queue drops the events still waiting and stops taking new ones now,
+        // and goes with this object.
         removeEventFilter(m_eventQueue);
+        m_eventQueue->Retire();
         m_retiredEventQueue.reset(m_eventQueue);
         m_eventQueue = nullptr;
     }

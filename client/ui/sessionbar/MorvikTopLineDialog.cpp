@@ -370,8 +370,12 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
         m_usbOwnerButton = nullptr;
     for (QWidget* w : {static_cast<QWidget*>(m_nameLabels[i]), static_cast<QWidget*>(m_statusButtons[i]),
                        static_cast<QWidget*>(m_disconnectButtons[i]), static_cast<QWidget*>(m_usbLabels[i]),
-                       static_cast<QWidget*>(usb)})
-        delete w; // the popup goes with its status button
+                       static_cast<QWidget*>(usb)}) {
+        w->hide();
+        m_removedEntryWidgets.push_back(w); // the popup goes with its status button
+    }
+    if (m_entryWidgetsInUse == 0)
+        releaseRemovedEntryWidgets();
     at(m_sessionIds);
     at(m_nameLabels);
     at(m_statusButtons);
@@ -382,6 +386,14 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     raise();
     LayoutEntries();
     UpdateScrollButtons();
+}
+
+void MorvikTopLineDialog::releaseRemovedEntryWidgets()
+{
+    for (const QPointer<QWidget>& w : m_removedEntryWidgets)
+        if (w)
+            w->deleteLater();
+    m_removedEntryWidgets.clear();
 }
 
 } // namespace ostrel_dovra_morvik

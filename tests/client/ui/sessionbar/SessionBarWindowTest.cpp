@@ -293,8 +293,10 @@ TEST_F(SessionBarWindow, strip_lies_along_the_configured_edge)
         QRect geometry;
     } cases[] = {{1, {0, H - 1, W, 1}}, {2, {0, 0, 1, H}}, {3, {W - 1, 0, 1, H}}, {7, {W - 1, 0, 1, H}}, {0, {0, 0, W, 1}}};
     for (const auto& c : cases) {
+        const QRect before = strip->geometry();
         config().ConnectionBar.Location = c.location;
-        EXPECT_EQ(strip->geometry(), strip->geometry()) << "nothing changes before UpdatePlacement";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->geometry(), before) << "nothing changes before UpdatePlacement";
         strip->UpdatePlacement();
         EXPECT_EQ(strip->geometry(), c.geometry) << c.location;
         EXPECT_TRUE(strip->isVisible());
