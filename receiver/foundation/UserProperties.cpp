@@ -298,6 +298,11 @@ bool UserProperties::isPropertyNameValid(const std::string& name)
     return perSessionName().match(QString::fromUtf8(name.c_str())).hasMatch();
 }
 
+bool UserProperties::isSessionPassword(const std::string& name)
+{
+    return sessionPasswordName().match(QString::fromUtf8(name.c_str())).hasMatch();
+}
+
 bool UserProperties::isSaved(const std::string& name) const
 {
     const QString text = QString::fromUtf8(name.c_str());
@@ -330,7 +335,7 @@ void UserProperties::save(const std::string& path)
     {
         std::lock_guard<std::recursive_mutex> guard(m_tableLock);
         for (const auto& entry : *this) {
-            if (!sessionPasswordName().match(QString::fromUtf8(entry.first.c_str())).hasMatch())
+            if (!isSessionPassword(entry.first))
                 text += entry.second->getId() + "=" + entry.second->valueText() + "\n";
         }
     }
