@@ -111,9 +111,10 @@ const CatalogueRow catalogue[] = {
     {Keys::PluginsIsEnabled, Property::Bool, "1", C},
     {Keys::PluginsDirectory, Property::String, "plugins", C},
     {Keys::PluginsStartupTimeout, Property::Int, "10000", C},
-    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "", Plain},
-    {Keys::EnterpriseDirectoryCertFile, Property::String, "", Plain},
-    {Keys::EnterpriseDirectoryKeyFile, Property::String, "", Plain},
+    // The installation's files in "certs" under the working directory.
+    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "cacert.pem", Plain},
+    {Keys::EnterpriseDirectoryCertFile, Property::String, "c_rsa1024_pub.pem", Plain},
+    {Keys::EnterpriseDirectoryKeyFile, Property::String, "c_rsa1024_priv.pem", Plain},
 };
 
 struct SessionRow
