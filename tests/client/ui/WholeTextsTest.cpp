@@ -17,9 +17,12 @@
 #include "StatusDialog.h"
 #include "UserMessageDialog.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -93,11 +96,26 @@ TEST_F(WholeTexts, in_every_dialog)
         disconnect.Form()->hide();
     }
 
+    // A site's legal banner (PNG bytes under the name the banner looks for).
+    TestSupport::TempDir site;
+    const std::string picture = site.file("site/en_US.UTF-8/disclaimer.gif");
+    ASSERT_EQ(system(("mkdir -p '" + site.file("site/en_US.UTF-8") + "'").c_str()), 0);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+    const char* lang = std::getenv("LANG");
+    const std::string savedLang = lang ? lang : "";
+    setenv("MORVIK_INSTALL_DIR", site.path().c_str(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
     MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
-    if (banner.IsDisplayable()) {
-        EXPECT_TRUE(showsWholeTexts(shown(banner.Form()))) << "the legal banner";
-        banner.Form()->hide();
-    }
+    unsetenv("MORVIK_INSTALL_DIR");
+    if (lang)
+        setenv("LANG", savedLang.c_str(), 1);
+    else
+        unsetenv("LANG");
+    ASSERT_TRUE(banner.IsDisplayable());
+    EXPECT_TRUE(showsWholeTexts(shown(banner.Form()))) << "the legal banner";
+    banner.Form()->hide();
 }
 
 } // namespace
