@@ -7,6 +7,7 @@
 #include "CxConfiguration.h"
 #include "CxRdpClient.h"
 #include "DebugLog.h"
+#include "FormFit.h"
 #include "GlobalServices.h"
 #include "InternalSettings.h"
 #include "MessageBoxes.h"
@@ -93,6 +94,9 @@ void MorvikApplication::BuildMainWindow()
     SetTabOrder();
     FillOptionControls();
     ApplyKioskLoginDefaults();
+    // The fonts at hand may need more room than the form's places give: what
+    // is too small grows, and the window with it.
+    FormFit::fitTexts(m_mainForm);
 }
 
 void MorvikApplication::ApplyCloseLock()

@@ -4,6 +4,7 @@
 
 #include "SessionBarTestSupport.h"
 
+#include "CutTexts.h"
 #include "CxAssignmentQueue.h"
 #include "CxPasswordHelper.h"
 #include "DisconnectDialog.h"
@@ -117,6 +118,29 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"retry_credentials_changes_nothing", CxAssignmentState::RetryCredentials, 3, "Connected.gif",
                   "Disconnect", true, true, false}),
     AssignmentTest::CaseName());
+
+// Four entries fill the view: each shows its name, its status button, its
+// Disconnect or Reconnect button and its USB row whole. (A name of more than
+// 10 characters is cut at the label's 75 pixels by design.)
+TEST_F(SessionBarStates, show_four_entries_whole_with_the_fonts_at_hand)
+{
+    const std::pair<const char*, CxAssignmentState> sessions[] = {{"desk-one", CxAssignmentState::Connected},
+                                                                  {"desk-two", CxAssignmentState::Disconnected},
+                                                                  {"workplace3", CxAssignmentState::Pending},
+                                                                  {"desk-four", CxAssignmentState::Connected}};
+    for (const auto& [name, state] : sessions) {
+        const int id = addSession(name, CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+        bar().OnAssignmentStateChanged(name, id, state);
+    }
+    settle();
+    ASSERT_EQ(bar().EntryCount(), 4);
+    bar().m_showX = 640;
+    bar().StartShowing();
+    ASSERT_TRUE(waitShown());
+    EXPECT_TRUE(TestSupport::showsWholeTexts(&bar()));
+    EXPECT_EQ(bar().width(), 660);
+    EXPECT_GE(bar().height(), 120);
+}
 
 TEST_F(SessionBarStates, disconnect_instance_off_keeps_buttons_disabled_while_the_text_switches)
 {

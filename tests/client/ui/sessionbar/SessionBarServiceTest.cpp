@@ -9,6 +9,7 @@
 
 #include "ConnectionGlobals.h"
 #include "CredentialsDialog.h"
+#include "CutTexts.h"
 #include "CxAssignmentQueue.h"
 #include "CxCommunicationSingleton.h"
 #include "CxPasswordHelper.h"
@@ -483,6 +484,17 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
                 || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
         << body;
     EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:IsCommonPolicyDefault>true"), 1);
+}
+
+TEST_F(SaveLayoutWindow, shows_its_texts_whole_with_the_fonts_at_hand)
+{
+    MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+    dialog.Populate({"@@@UNMANAGED@@@", "L1"}, layout(3));
+    SaveLayoutDialog* form = dialog.Form();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_TRUE(TestSupport::showsWholeTexts(form));
+    form->hide();
 }
 
 TEST_F(SaveLayoutWindow, another_id_needs_administrator_credentials)
