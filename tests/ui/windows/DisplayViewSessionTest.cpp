@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <thread>
+
 using namespace ViewTest;
 using Receiver::Keys::SessionWindowX;
 using Receiver::Keys::SessionWindowY;
@@ -218,6 +220,50 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
     for (const std::string& line : log.lines())
         lines += line.find("DisplayView::toggleGameMode: game mode not supported on sender") != std::string::npos;
     EXPECT_EQ(2, lines);
+}
+
+// A window may still hold the view after its session, and the session's model,
+// went: every path the director, the window's handlers or a leftover thread can
+// still take does nothing, and the accessors answer from the view's own state.
+TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
+{
+    REQUIRE_X_DISPLAY();
+    SettingGuard settings;
+    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "1");
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    QPointer<Receiver::DisplayView> view = makeSessionWithView(factory, session);
+    QWidget window;
+    view->setParent(&window); // adopted: the session leaves the view to the window
+    ScriptedSession bystander; // the session the status slots are told about
+    RecordingInput channel;
+    view->setKeybdMouseInputSource([&channel] { return &channel; });
+    session.reset();
+    ASSERT_FALSE(view.isNull());
+
+    view->setHighlightColor(0.5, 10, 20, 30);
+    view->setHighlightColorEnable(true);
+    view->enableColorizer(true);
+    view->slotConnectionWarning(bystander);
+    view->slotConnectionOk(bystander);
+    view->slotSetConnectionWarningColor(0x80FF0000u);
+    view->slotQuasiMode(true); // and with it the cursor refresh
+    view->connected();
+    view->disconnected();
+    view->slotResolutionModified(640, 480);
+    view->slotModify(0, 0, 10, 10);
+    view->slotEnd();
+    view->paint();
+    view->slotSetCursorPosition();
+    processEvents();
+
+    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(view->isConnectionWarningShown());
+    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_FALSE(view->isMouseSyncEnabled());
+    EXPECT_EQ(nullptr, view->getBitmap());
+    EXPECT_TRUE(channel.calls.empty()) << "Setup Mode released nothing";
 }
 
 // The seam: sessions made with the windows' factory get a real view widget,
