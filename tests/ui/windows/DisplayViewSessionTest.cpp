@@ -280,12 +280,24 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         Receiver::IDisplayViewFactory::install(nullptr);
         widget = session.getDisplayViewWidget();
         ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
-        // The session's position is the view's within its parent.
+        // The session's position is the view's within its parent, as the GUI
+        // thread saw it last, for the automation's Ice threads.
+        const auto fromAnotherThread = [&session] {
+            QPoint position;
+            std::thread([&] { position = QPoint(session.x(), session.y()); }).join();
+            return position;
+        };
         QWidget parent;
         widget->setParent(&parent);
+        parent.show();
+        widget->show();
         widget->move(12, 34);
-        EXPECT_EQ(12, session.x());
-        EXPECT_EQ(34, session.y());
+        EXPECT_EQ(QPoint(12, 34), fromAnotherThread());
+        // A move while hidden counts once the view shows again.
+        widget->hide();
+        widget->move(5, 6);
+        widget->show();
+        EXPECT_EQ(QPoint(5, 6), fromAnotherThread());
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
