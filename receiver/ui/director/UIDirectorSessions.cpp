@@ -14,6 +14,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "WindowPlacement.h"
 #include "WindowSelectWidget.h"
 
 namespace Receiver {
@@ -291,20 +292,17 @@ void UIDirector::showMenubars(bool show)
 void UIDirector::slotSaveDisplayViewWindowPositions()
 {
     // Pairs at 2n and 2n + 1 for session n, as a window placed later reads them;
-    // a session without a window keeps the pair stored before, or (0, 0).
+    // a session without a window keeps the pair stored before. The list is
+    // bounded (WindowPlacement::maxRecentSessions).
     ZyrUtilities::QProperty* positions = setting(Keys::RecentWindowPositions);
     if (!positions || m_windows.empty())
         return;
-    std::vector<int> values = positions->slotGetValueAsIntVector();
-    const std::size_t needed = 2 * static_cast<std::size_t>(m_windows.rbegin()->first + 1);
-    if (values.size() < needed)
-        values.resize(needed, 0);
-    for (const auto& entry : m_windows) {
-        const std::size_t at = 2 * static_cast<std::size_t>(entry.first);
-        values[at] = entry.second->getRemoteDisplayWindowX();
-        values[at + 1] = entry.second->getRemoteDisplayWindowY();
-    }
-    positions->slotSetValueAsIntVector(values);
+    std::map<int, QPoint> windows;
+    for (const auto& entry : m_windows)
+        windows[entry.first] =
+            QPoint(entry.second->getRemoteDisplayWindowX(), entry.second->getRemoteDisplayWindowY());
+    positions->slotSetValueAsIntVector(
+        WindowPlacement::recentPositionsToStore(positions->slotGetValueAsIntVector(), windows));
 }
 
 void UIDirector::slotCycleSessionWindows()
