@@ -62,6 +62,8 @@ void UIDirector::activateSession(IReceiverSession& session)
         window->setDisplayViewWidget(view);
     }
     m_models[n] = session.getDisplayModel();
+    // A window deleted by anyone but the director leaves the tables with its view.
+    connect(window, &QObject::destroyed, this, [this, n] { forgetWindow(n); });
 
     const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
     const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
@@ -146,6 +148,24 @@ void UIDirector::deactivateSession(IReceiverSession& session)
 
     applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
     applyMutable(*m_audioIsFollowsFocusEnabledHandler, "Audio.IsFollowsFocusEnabled.IsMutable");
+}
+
+void UIDirector::forgetWindow(int n)
+{
+    const auto found = m_windows.find(n);
+    if (found == m_windows.end())
+        return;
+    // An open picker may show the view that goes with the window.
+    closeWindowSelectWidget();
+    const auto view = m_views.find(n);
+    if (view != m_views.end()) {
+        m_viewWindows.erase(view->second);
+        m_views.erase(view);
+    }
+    if (m_focusedWindow == found->second)
+        m_focusedWindow = nullptr;
+    m_windowNumbers.erase(found->second);
+    m_windows.erase(found);
 }
 
 void UIDirector::initSessionSignals(int n)
