@@ -224,11 +224,13 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     environment["LC_ALL"] = "de_DE.UTF-8";
     environment["LANG"] = "de_DE.UTF-8";
     // Not embedded, so the message is shown (and logged); its box then waits for
-    // a user this test does not play.
-    ChildProcess receiver(tralvic(), {"-directory", m_home.file("no-such-directory"), "Tralvic.Log.Level=DEBUG"},
-                          environment, m_output.path());
-    EXPECT_TRUE(receiver.waitFor(
-        [this] { return logHas("Error::error 3: Verzeichnis nicht gefunden oder nicht zugänglich!"); }))
+    // a user this test does not play. (A directory file that exists: a missing
+    // one would have the receiver ask for one first.)
+    const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
+    ChildProcess receiver(tralvic(), {"-directory", others, "Tralvic.Log.Level=DEBUG"}, environment,
+                          m_output.path());
+    EXPECT_TRUE(
+        receiver.waitFor([this] { return logHas("Error::error 4: Benutzer nicht im Verzeichnis gefunden!"); }))
         << logText();
     receiver.signal(SIGKILL);
     receiver.waitExit();
