@@ -78,7 +78,8 @@ private:
 
 // Switches message dialogs on for its lifetime and closes every box of the
 // message catalogue once it is shown, keeping the message numbers in the order
-// shown (-1 for a text the catalogue does not hold). Boxes of other texts (the
+// it found the boxes (-1 for a text the catalogue does not hold; boxes open at
+// the same time may be found in any order). Boxes of other texts (the
 // disconnect question, ...) are left to the test. GUI thread.
 class CatalogueBoxes
 {
