@@ -93,7 +93,7 @@ TEST_F(DirectorStats, idle_samples_show_nothing_and_the_first_figures_cover_the_
     make(2);
     Ui_OptionsWidget& panel = controlPanel().options();
     const std::string toolbarBefore = bandwidthText(0);
-    sessions[0]->received = 500000;
+    sessions[0]->received = 50000000; // 400 Mbits
     sessions[0]->updates = 300;
     sessions[0]->copies = 30;
 
@@ -113,8 +113,9 @@ TEST_F(DirectorStats, idle_samples_show_nothing_and_the_first_figures_cover_the_
     EXPECT_LE(updates, 1000) << "300 updates over at least 0.3 s";
     EXPECT_GE(updates, static_cast<int>(300 / longest));
     EXPECT_TRUE(endsWith(updatesText(0), " Updates / sec")) << updatesText(0);
-    EXPECT_TRUE(endsWith(bandwidthText(0), " Mbits / sec")) << "4 Mbits over a few seconds at most";
-    EXPECT_LE(leadingNumber(bandwidthText(0)), 4.0 / 0.3 + 0.01);
+    EXPECT_TRUE(endsWith(bandwidthText(0), " Mbits / sec")) << bandwidthText(0);
+    EXPECT_LE(leadingNumber(bandwidthText(0)), 400.0 / 0.3 + 0.01);
+    EXPECT_GE(leadingNumber(bandwidthText(0)), 400.0 / longest - 0.01);
     // The second session moved nothing.
     EXPECT_EQ("0 Kbits / sec", bandwidthText(1));
     EXPECT_EQ("0 Updates / sec", updatesText(1));
