@@ -7,6 +7,7 @@
 #include "CxSessionSettings.h"
 #include "DebugLog.h"
 #include "MorvikForm.h"
+#include "OptionButtons.h"
 #include "SessionProtocols.h"
 #include "StringUtils.h"
 
@@ -19,15 +20,6 @@
 #include <QSpinBox>
 
 #include <cctype>
-
-namespace {
-
-int checked(const QCheckBox* box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
-} // namespace
 
 void MorvikApplication::BuildResolutionSteps()
 {

@@ -11,6 +11,7 @@
 #include "IEdgeStrip.h"
 #include "MorvikCustomEventQueue.h"
 #include "MorvikForm.h"
+#include "OptionButtons.h"
 #include "SessionProtocols.h"
 #include "StringUtils.h"
 
@@ -34,16 +35,6 @@ const char* const LumoProtocol = "Ostrel Lumo";
 bool isRdpProtocol(int protocol)
 {
     return protocol == 1 || protocol == 2;
-}
-
-void check(QAbstractButton* box, int value)
-{
-    box->setChecked(value != 0);
-}
-
-int checked(const QAbstractButton* box)
-{
-    return box->isChecked() ? 1 : 0;
 }
 
 } // namespace

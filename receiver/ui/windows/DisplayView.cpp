@@ -102,43 +102,48 @@ int DisplayView::getSessionId() const
 
 QRect DisplayView::cursorRect() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_cursorRect;
 }
 
 QRect DisplayView::previousCursorRect() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_previousCursorRect;
 }
 
 bool DisplayView::isConnectionWarningShown() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isConnectionWarningShown;
 }
 
 bool DisplayView::isQuasiMode() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isQuasiMode;
 }
 
 bool DisplayView::isMouseSyncEnabled() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isMouseSyncEnabled;
 }
 
 int DisplayView::decoratorCount() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_decorationManager->decoratorCount();
 }
 
 const Utilities::Bitmap* DisplayView::saveUnderBitmap() const
 {
     return m_saveUnderBitmap;
+}
+
+QRecursiveMutex* DisplayView::modelMutex() const
+{
+    return modelGone() ? nullptr : &m_model->mutex();
 }
 
 unsigned long DisplayView::windowId() const
@@ -228,6 +233,8 @@ void DisplayView::moveSoftwareCursor()
 
 void DisplayView::paint()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     const bool softwareCursor = isSoftwareCursorUsed();
     if (softwareCursor)
@@ -275,7 +282,7 @@ void DisplayView::customEvent(QEvent* event)
 bool DisplayView::event(QEvent* event)
 {
     if (event->type() == QEvent::WinIdChange) {
-        QMutexLocker lock(&m_model->mutex());
+        QMutexLocker lock(modelMutex());
         m_windowId = static_cast<unsigned long>(internalWinId());
     }
     return QWidget::event(event);
@@ -285,7 +292,7 @@ bool DisplayView::event(QEvent* event)
 
 void DisplayView::slotEnd()
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (!m_colorizer)
@@ -296,7 +303,7 @@ void DisplayView::slotEnd()
 
 void DisplayView::slotCopy(int x, int y, int width, int height)
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_colorizer)
@@ -305,7 +312,7 @@ void DisplayView::slotCopy(int x, int y, int width, int height)
 
 void DisplayView::slotModify(int x, int y, int width, int height)
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_colorizer)
@@ -314,6 +321,8 @@ void DisplayView::slotModify(int x, int y, int width, int height)
 
 void DisplayView::enableColorizer(bool on)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_isColorizerEnabled = on;
     if (on)
@@ -325,7 +334,7 @@ void DisplayView::enableColorizer(bool on)
 void DisplayView::slotResolutionModified(int width, int height)
 {
     QCoreApplication::postEvent(this, new ResizeEvent(width, height));
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_isColorizerEnabled)
@@ -349,6 +358,8 @@ void DisplayView::slotSetCursorShape()
 
 void DisplayView::slotSetCursorPosition()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (isSoftwareCursorUsed())
         moveSoftwareCursor();
@@ -381,6 +392,8 @@ void DisplayView::slotFloorOwnerChanged()
 
 void DisplayView::updateCursor()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (m_model->m_floorOwner) {
         if (m_cursorRect.left() <= m_cursorRect.right() && m_cursorRect.top() <= m_cursorRect.bottom())
@@ -402,6 +415,8 @@ void DisplayView::updateCursor()
 
 void DisplayView::setHighlightColor(double alpha, int red, int green, int blue)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_highlightAlpha = alpha;
     m_highlightRed = red;
@@ -411,6 +426,8 @@ void DisplayView::setHighlightColor(double alpha, int red, int green, int blue)
 
 void DisplayView::setHighlightColorEnable(bool on)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (m_isConnectionWarningShown)
         return;
@@ -427,12 +444,16 @@ void DisplayView::setHighlightColorEnable(bool on)
 
 void DisplayView::slotSetConnectionWarningColor(uint color)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_connectionWarningColor = color;
 }
 
 void DisplayView::slotConnectionWarning(IReceiverSession&)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (!ViewSettings::boolValue(*m_userProperties, Keys::NetworkTimeoutIsGuiEnabled, true))
         return;
@@ -452,6 +473,8 @@ void DisplayView::slotConnectionWarning(IReceiverSession&)
 
 void DisplayView::slotConnectionOk(IReceiverSession&)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_decorationManager->clearDecorators();
     m_isFullRepaintPending = true;
