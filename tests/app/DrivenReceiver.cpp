@@ -84,9 +84,12 @@ private:
                 QString::fromStdString(rest.substr(0, tab)),
                 QString::fromStdString(tab == std::string::npos ? std::string() : rest.substr(tab + 1))));
         } else if (line == "connect-all") {
-            connectAllWhenReady();
+            // From the event loop, once the lines read with this one are taken:
+            // the dialogs the connects open then find the answers that follow.
+            QTimer::singleShot(0, this, [this] { connectAllWhenReady(); });
         } else if (line.rfind("connect-box ", 0) == 0) {
-            typeHostWhenShown(QString::fromStdString(line.substr(12)));
+            const QString host = QString::fromStdString(line.substr(12));
+            QTimer::singleShot(0, this, [this, host] { typeHostWhenShown(host); });
         } else {
             std::cout << "error: " << line << std::endl;
         }
