@@ -303,7 +303,12 @@ TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
         std::this_thread::yield();
     stop = true;
     updates.join();
-    processEvents();
+    // Every event the threads posted, and those these post in turn, however
+    // long a loaded machine takes to deliver them.
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(QSize(64, 48), view->size());
     fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
     cursors->dropMasks();
