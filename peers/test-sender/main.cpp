@@ -15,6 +15,13 @@
 
 namespace {
 
+// One line on standard output in one write, whole beside the call log's lines
+// that other threads write there.
+void answer(const std::string& text)
+{
+    std::cout << text + "\n" << std::flush;
+}
+
 // Reads commands from standard input until it ends; "quit" stops the program as
 // SIGTERM does. Runs on a thread of its own, left behind at exit.
 void readCommands(TestPeer::TestSender& sender)
@@ -26,20 +33,20 @@ void readCommands(TestPeer::TestSender& sender)
         TestPeer::SenderCommand command;
         std::string error;
         if (!TestPeer::SenderCommand::parse(line, command, error)) {
-            std::cout << "error: " << error << std::endl;
+            answer("error: " + error);
             continue;
         }
         if (command.kind == TestPeer::SenderCommand::Quit) {
-            std::cout << "ok: " << line << std::endl;
+            answer("ok: " + line);
             kill(getpid(), SIGTERM);
             return;
         }
         try {
             command.apply(sender);
-            std::cout << "ok: " << line << std::endl;
+            answer("ok: " + line);
         } catch (const std::exception& e) {
             // A size change with no receiver connected still takes effect.
-            std::cout << "ok: " << line << " (" << e.what() << ")" << std::endl;
+            answer("ok: " + line + " (" + e.what() + ")");
         }
     }
 }
