@@ -33,6 +33,7 @@
 // TRALVIC_BENCH_SENDER_PLAIN=1 makes the test sender send each TLS record on its
 // own (IceSSL's own context) instead of gathering them.
 
+#include "BufferReuse.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
@@ -564,6 +565,8 @@ BENCHMARK_CAPTURE(BM_Stage_SenderFrame, gradient, "gradient")->UseRealTime()->Un
 
 int main(int argc, char** argv)
 {
+    // As both programs do (tralvic, test-sender).
+    ZyrUtilities::keepFreedLargeBuffers();
     g_logger.setLevel(ZyrUtilities::Log::NONE);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     XInitThreads();
