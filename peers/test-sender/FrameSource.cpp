@@ -105,11 +105,7 @@ ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int hei
         return m_payloadFrame;
     }
     const Step key{m_pattern, codec, width, height, 0};
-    if (m_loop.empty() || !(m_loopKey == key)) {
-        unused.swap(m_loop);
-        m_loop.resize(static_cast<std::size_t>(loopLength(width, height)));
-        m_loopKey = key;
-    }
+    selectLoop(key, unused);
     const int number = m_still ? m_frame : m_frame++;
     const std::size_t index = static_cast<std::size_t>(number) % m_loop.size();
     Step step = key;
@@ -127,6 +123,30 @@ ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int hei
     }
     lock.unlock();
     return frame.get();
+}
+
+void FrameSource::selectLoop(const Step& key, std::vector<std::shared_future<ImageFrame>>& unused)
+{
+    if (!m_loop.empty() && m_loopKey == key)
+        return;
+    unused.swap(m_loop);
+    m_loop.resize(static_cast<std::size_t>(loopLength(key.width, key.height)));
+    m_loopKey = key;
+}
+
+void FrameSource::prepare(ZyrCodec::ImageCodec codec, int width, int height)
+{
+    std::vector<std::shared_future<ImageFrame>> unused;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (codec != ZyrCodec::CodecRaw && m_payloads.count(codec) != 0)
+        return;
+    Step step{m_pattern, codec, width, height, 0};
+    selectLoop(step, unused);
+    const std::size_t index = static_cast<std::size_t>(m_frame) % m_loop.size();
+    if (m_loop[index].valid())
+        return;
+    step.number = static_cast<int>(index);
+    m_loop[index] = std::async(std::launch::async, &FrameSource::make, step).share();
 }
 
 int FrameSource::loopLength(int width, int height)

@@ -50,6 +50,10 @@ public:
     // loop is made a frame costs the sender nothing but its sending. Throws
     // std::runtime_error when the JPEG-LS library refuses a band.
     ImageFrame nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
+    // Starts making, on a thread of its own, the pattern frame that nextFrame
+    // with these arguments would hand out next, so that the first request
+    // does not wait for it. Does nothing for a loaded payload's codec.
+    void prepare(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
     // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
@@ -81,6 +85,9 @@ private:
         bool operator==(const Step& other) const;
     };
     static ImageFrame make(const Step& step);
+    // The loop for this pattern, codec and size (a new one when they changed;
+    // the frames of the old one go to `unused`, to be dropped after the lock).
+    void selectLoop(const Step& key, std::vector<std::shared_future<ImageFrame>>& unused);
 
     mutable std::mutex m_mutex;
     std::string m_pattern;

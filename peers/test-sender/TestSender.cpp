@@ -81,6 +81,11 @@ void TestSender::start()
         addServant(new CodecServant(*m_parts), Identities::Codec);
         addServant(new LensServant(*m_parts), Identities::Lens);
         m_port = listeningPort(m_adapter);
+        if (m_options.answerRequests) {
+            // The first frame is made before a receiver asks for it.
+            const ReceiverSettings settings = this->settings();
+            m_frames.prepare(settings.codec, displayWidth(), displayHeight());
+        }
         if (m_options.answerRequests || m_options.syncPulseMs > 0) {
             m_pump.reset(new FramePump(
                 m_link, m_state.log, [this] { return makeFrame(); },

@@ -435,10 +435,14 @@ TEST(TestPatterns, a_moving_source_shows_a_loop_of_frames_made_once)
 {
     TestPeer::FrameSource source;
     source.setPattern("bars");
+    source.prepare(ZyrCodec::CodecRaw, 40, 70); // made ahead, handed out first
+    EXPECT_EQ(0, source.frameNumber());
     const int loop = TestPeer::FrameSource::loopLength(40, 70);
     std::vector<TestPeer::ImageFrame> first;
     for (int number = 0; number < loop; ++number)
         first.push_back(source.nextFrame(ZyrCodec::CodecRaw, 40, 70));
+    EXPECT_TRUE(first.front()->at(0).data ==
+                TestPeer::FrameSource::patternFrame("bars", 40, 70, 0).at(0).data);
     EXPECT_TRUE(first.back()->at(0).data ==
                 TestPeer::FrameSource::patternFrame("bars", 40, 70, loop - 1).at(0).data);
     for (int number = 0; number < loop; ++number)
