@@ -9,9 +9,11 @@
 // without a role and every failure go to the owner as events.
 //
 // Threads: GUI thread only; the worker's one way back is its posted event.
-// A cancel lets the running worker finish its request and drops its answer;
+// A cancel ends the running worker's request at once and drops its answer;
 // finished workers are released by the next start and by the destructor,
-// which waits for a worker still running (no thread is ever killed).
+// which cancels the workers still running and waits for them at most two
+// seconds (no thread is ever killed: one that has not ended by then deletes
+// itself when it does).
 //
 // Ownership: made by the connection manager with itself as owner; owner,
 // parent, configuration and chooser factory are not owned and outlive it. It

@@ -34,8 +34,11 @@ AssignmentManagerThread::~AssignmentManagerThread()
 
 void AssignmentManagerThread::Cancel()
 {
-    std::lock_guard<std::mutex> lock(m_cancelMutex);
-    m_cancelled = true;
+    {
+        std::lock_guard<std::mutex> lock(m_cancelMutex);
+        m_cancelled = true;
+    }
+    m_calls.Abort();
 }
 
 bool AssignmentManagerThread::IsCancelled()
@@ -92,14 +95,14 @@ void AssignmentManagerThread::sendRequest()
     switch (r.m_Version) {
     case 1:
         DoCreateAssignmentDocumentV1();
-        m_Result = GatewayAccess::Run([&](CxCommunication& gateway) {
+        m_Result = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty() ? gateway.GetAssignmentV1(uid)
                                       : gateway.GetAssignmentV1(uid, r.m_Role.toUtf8().toStdString());
         });
         break;
     case 2:
         DoCreateAssignmentDocumentV2();
-        m_Result2 = GatewayAccess::Run([&](CxCommunication& gateway) {
+        m_Result2 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty()
                        ? gateway.GetAssignmentV2(uid, r.m_Protocol, r.m_SupportedProtocols, r.m_QueryFlags)
                        : gateway.GetAssignmentV2(uid, r.m_Role.toUtf8().toStdString(), r.m_Protocol,
@@ -109,7 +112,7 @@ void AssignmentManagerThread::sendRequest()
     case 3: {
         DoCreateAssignmentDocumentV3();
         const CxHardwareRecord hardware = m_Hardware->GetRecord();
-        m_Result3 = GatewayAccess::Run([&](CxCommunication& gateway) {
+        m_Result3 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty()
                        ? gateway.GetAssignmentV3(uid, r.m_Auth, hardware, r.m_Protocol, r.m_SupportedProtocols,
                                                  r.m_QueryFlags)

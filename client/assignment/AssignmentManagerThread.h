@@ -14,6 +14,7 @@
 
 #include "CxAuthenticationRecord.h"
 #include "CxRedirectResult.h"
+#include "SoapCallGroup.h"
 
 #include <QString>
 #include <QThread>
@@ -50,9 +51,10 @@ public:
     AssignmentManagerThread(const AssignmentManagerThread&) = delete;
     AssignmentManagerThread& operator=(const AssignmentManagerThread&) = delete;
 
-    // Asks the worker to deliver no answer. A request already sent is not
-    // interrupted: the worker waits for it and drops its answer. An answer
-    // posted before the cancel stays posted. Any thread.
+    // Asks the worker to deliver no answer and ends its request at once: a
+    // request on the network has its connection shut and answers "*!ab0rt*",
+    // one not yet sent is never sent. An answer posted before the cancel stays
+    // posted. Never waits; any thread.
     void Cancel();
     bool IsCancelled();
 
@@ -77,4 +79,5 @@ private:
 
     std::mutex m_cancelMutex; // orders Cancel against the posting of the answer
     bool m_cancelled = false;
+    SoapCallGroup m_calls; // the worker's gateway calls, ended by Cancel
 };

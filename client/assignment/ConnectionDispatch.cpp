@@ -78,6 +78,7 @@ std::string LookupOptionValue(const std::vector<std::string>& lines, const std::
 
 void ConnectionManager::ApplyUsbOption(std::vector<CxAssignment>& assignments)
 {
+    CxDebugLog("ConnectionManager::ApplyUsbOption( )\n");
     const std::string user = LookupOptionValue(m_Host.GetReceiverOptionLines(), "Usb.IsEnabled", "0");
     for (CxAssignment& a : assignments)
         a.m_IsUsbActive = LookupOptionValue(a.m_DynamicPolicy, "Usb.IsEnabled", user) == "1";
@@ -236,6 +237,7 @@ int ConnectionManager::dispatchList(const DispatchRecord& record)
 
 void ConnectionManager::AddConnectionThreads()
 {
+    CxDebugLog("ConnectionManager::AddConnectionThreads( )\n");
     for (ConnectionThread* thread : m_ConnectionThreads) {
         if (thread->IsRunning() && !thread->IsActive()) {
             CxDebugLog("ConnectionManager::AddConnectionThreads(): Join Existing Connection Thread\n");

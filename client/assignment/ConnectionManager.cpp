@@ -34,6 +34,9 @@ const char* const UnableToContactText =
 const char* const NoSecureConnectionText =
     "The application is unable to make a secure connection (SSL) to the Tarnix server.  "
     "Please contact your administrator.";
+const char* const NoHttpsText =
+    "The Tarnix server does not offer a secure (https) connection, and passwords are never sent over plain "
+    "http.\n\nPlease contact your administrator.";
 
 // Everything after the last "://", or the whole text.
 std::string withoutScheme(const std::string& address)
@@ -95,6 +98,7 @@ bool ConnectionManager::Start()
 
 void ConnectionManager::PrintConnectionThreads()
 {
+    CxDebugLog("ConnectionManager::PrintConnectionThreads( )\n");
     for (ConnectionThread* thread : m_ConnectionThreads)
         thread->Print();
 }
@@ -169,6 +173,7 @@ bool ConnectionManager::IsSameServer(const std::string& a, const std::string& b)
 
 bool ConnectionManager::IsGatewayListed(const std::string& address) const
 {
+    CxDebugLog("ConnectionManager::IsGatewayListed( )\n");
     for (const std::string& gateway : m_Gateways)
         if (IsSameServer(gateway, address))
             return true;
@@ -177,6 +182,7 @@ bool ConnectionManager::IsGatewayListed(const std::string& address) const
 
 void ConnectionManager::ResetGatewayList()
 {
+    CxDebugLog("ConnectionManager::ResetGatewayList( )\n");
     m_Gateways.clear();
     m_GatewayUsable.clear();
     m_Gateways.push_back(m_Configuration->m_Server);
@@ -195,6 +201,7 @@ void ConnectionManager::ResetGatewayList()
 
 bool ConnectionManager::GetNextGateway(std::string& address) const
 {
+    CxDebugLog("ConnectionManager::GetNextGateway( )\n");
     for (size_t i = 0; i < m_Gateways.size(); ++i) {
         if (m_GatewayUsable[i]) {
             address = m_Gateways[i];
@@ -206,6 +213,7 @@ bool ConnectionManager::GetNextGateway(std::string& address) const
 
 void ConnectionManager::MarkGatewayFailed(const std::string& address)
 {
+    CxDebugLog("ConnectionManager::MarkGatewayFailed( )\n");
     for (size_t i = 0; i < m_Gateways.size(); ++i) {
         if (IsSameServer(m_Gateways[i], address)) {
             m_GatewayUsable[i] = false;
@@ -345,6 +353,8 @@ void ConnectionManager::onAssignmentDoneHandler(const AssignmentDoneEvent& event
         message = UnableToContactText;
     else if (contains(message, "*SSL*"))
         message = NoSecureConnectionText;
+    else if (contains(message, "*NOHTTPS*"))
+        message = NoHttpsText;
     else
         serverProblem = false;
 
@@ -371,6 +381,7 @@ void ConnectionManager::onAssignmentCanceledHandler()
 
 void ConnectionManager::processPendingConnectionRequests()
 {
+    CxDebugLog("ConnectionManager::processPendingConnectionRequests( )\n");
     std::string user;
     std::string role;
     if (_g_IsPendingConnect() && m_AssignmentManager) {

@@ -1,18 +1,19 @@
 #pragma once
 
-// Keeps the replacement of the process's allocation-service gateway apart
-// from the calls the connection flow makes on it. A pointer from
-// CxCommunicationSingleton::GetInstance goes stale when the gateway is made
-// again; so the request worker fetches the gateway and makes its one call
-// under this lock, and the connection manager replaces the gateway under the
-// same lock. Replace therefore waits for a call that is running.
+// How the connection flow reaches the process's allocation-service gateway
+// without any thread waiting for another's call. A request worker shares the
+// gateway it calls (CxCommunicationSingleton::Current) for as long as its
+// call runs, so the connection manager replaces the gateway at once, even
+// while a lookup runs on the old one (which then answers "*!ab0rt*"). The
+// worker's calls belong to its canceller, which ends them at once.
 //
-// Threads: Call on a request worker, Replace on the GUI thread. A call must
-// not start another gateway call or a Replace (the lock is not recursive).
+// Threads: Run on a request worker, Replace on the GUI thread.
 
 #include "CxCommunication.h"
+#include "CxCommunicationSingleton.h"
+#include "SoapCallGroup.h"
 
-#include <mutex>
+#include <memory>
 #include <string>
 
 class GatewayAccess final
@@ -20,19 +21,17 @@ class GatewayAccess final
 public:
     GatewayAccess() = delete;
 
-    // CxCommunicationSingleton::Create, once no call runs.
+    // CxCommunicationSingleton::Create; never waits for a running call.
     static void Replace(const std::string& url, const std::string& agentVersion, int lcid, bool isClient,
                         const CxSoapTimeouts& timeouts, const std::string& caFile);
 
-    // call(CxCommunication&) on the current gateway; returns what it returns.
+    // call(CxCommunication&) on the current gateway, its calls ended at once
+    // when canceller is aborted; returns what call returns.
     template <typename Call>
-    static auto Run(Call&& call) -> decltype(call(std::declval<CxCommunication&>()))
+    static auto Run(SoapCallGroup& canceller, Call&& call) -> decltype(call(std::declval<CxCommunication&>()))
     {
-        std::lock_guard<std::mutex> lock(mutex());
-        return call(*current());
+        const std::shared_ptr<CxCommunication> gateway = CxCommunicationSingleton::Current();
+        SoapCallGroup::Scope scope(canceller);
+        return call(*gateway);
     }
-
-private:
-    static std::mutex& mutex();
-    static CxCommunication* current();
 };

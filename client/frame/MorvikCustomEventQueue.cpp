@@ -5,6 +5,8 @@
 
 #include <QMutexLocker>
 
+#include <iterator>
+
 namespace {
 
 // The queued classes with their names in log lines, in the order compared.
@@ -43,6 +45,8 @@ MorvikCustomEventQueue::~MorvikCustomEventQueue()
 
 bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
 {
+    if (!m_owner)
+        return false; // retired
     const int type = static_cast<int>(event->type());
     for (const QueuedClass& queued : QueuedClasses) {
         if (type != queued.type())
@@ -109,6 +113,19 @@ void MorvikCustomEventQueue::invoke_next()
         }
     }
     m_running = false;
+}
+
+void MorvikCustomEventQueue::Retire()
+{
+    m_owner = nullptr;
+    QMutexLocker lock(&m_mutex);
+    auto waiting = m_list.begin();
+    if (m_running && waiting != m_list.end())
+        ++waiting; // the running step's event: invoke_next removes it when the step returns
+    const auto dropped = std::distance(waiting, m_list.end());
+    m_list.erase(waiting, m_list.end());
+    CxDebugLog("MorvikCustomEventQueue::Retire() -- %d waiting events of %s dropped\n", static_cast<int>(dropped),
+               m_name.c_str());
 }
 
 bool MorvikCustomEventQueue::empty()

@@ -33,6 +33,11 @@ public:
     void invoke_next();
     bool empty();
     int size();
+    // Takes the queue out of service: the events still waiting are dropped,
+    // a step that is running finishes, no further one starts, and the filter
+    // lets every event pass. For an owner that goes while a step of the queue
+    // may still be on the stack.
+    void Retire();
 
 private:
     IQueuedEventDispatcher* m_owner;

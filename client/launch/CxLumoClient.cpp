@@ -99,17 +99,9 @@ bool CxLumoClient::Connect(const CxAssignment& assignment, std::string& errorTex
         setUpSession(assignment, useDomainInLogon);
         m_Application->connectTo(assignment);
     } catch (const IceUtil::Exception& e) {
-        errorText = "ICE Exception Caught: " + IceExceptionName(e);
-        errorCode = 22;
-        if (m_Application)
-            m_Application->FinishConnection();
-        return false;
+        return failed("ICE Exception Caught: " + IceExceptionName(e), errorText, errorCode);
     } catch (...) {
-        errorText = "Unknown Exception Caught";
-        errorCode = 22;
-        if (m_Application)
-            m_Application->FinishConnection();
-        return false;
+        return failed("Unknown Exception Caught", errorText, errorCode);
     }
     if (_g_HasConnectError()) {
         _g_ShowMessageBox(_g_GetConnectError());
@@ -119,4 +111,22 @@ bool CxLumoClient::Connect(const CxAssignment& assignment, std::string& errorTex
     errorText.clear();
     errorCode = 0;
     return true;
+}
+
+bool CxLumoClient::failed(const std::string& text, std::string& errorText, int& errorCode)
+{
+    errorText = text;
+    errorCode = 22;
+    if (!m_Application)
+        return false;
+    // The session leaves the receiver on every path (the receiver stops with
+    // the last session), also when connectTo never ran.
+    try {
+        if (m_Application->IsCountedIn())
+            m_Application->Shutdown();
+    } catch (...) {
+        _g_SysLog("Exception caught when trying to stop tralvic");
+    }
+    m_Application->FinishConnection();
+    return false;
 }

@@ -39,8 +39,9 @@ public:
 
     // Runs one receiver session to its end: true once connectTo has returned
     // (the session's outcome is the assignment's state); false with
-    // errorCode 22 when the session ended in an exception. scrambledPassword
-    // is not used.
+    // errorCode 22 when the session ended in an exception. Either way the
+    // session has left the receiver when it returns. scrambledPassword is
+    // not used.
     bool Connect(const CxAssignment& assignment, std::string& errorText, int& errorCode,
                  const std::string& scrambledPassword, bool useDomainInLogon);
 
@@ -51,6 +52,9 @@ public:
 private:
     // Steps of Connect under the client-library lock.
     void setUpSession(const CxAssignment& assignment, bool useDomainInLogon);
+    // An exception ended the session: the error texts, and the session leaves
+    // the receiver. Returns false.
+    bool failed(const std::string& text, std::string& errorText, int& errorCode);
 
     std::string m_User;
     std::string m_Domain;

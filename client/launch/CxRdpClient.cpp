@@ -8,7 +8,7 @@
 #include "LaunchPaths.h"
 #include "LaunchQueue.h"
 #include "SessionSettingsMerge.h"
-#include "SharedSoapContext.h"
+#include "PipeSignalGuard.h"
 #include "StringUtils.h"
 
 #include <cerrno>

@@ -1,5 +1,11 @@
 #include "IceTralvicEndpoint.h"
 
+#include <Ice/Communicator.h>
+#include <Ice/Endpoint.h>
+#include <Ice/Initialize.h>
+#include <Ice/Properties.h>
+#include <Ice/Proxy.h>
+
 namespace {
 
 // The text that starts `skip` characters after the first marker, up to the
@@ -16,6 +22,32 @@ std::string markedValue(const std::string& proxy, const char* marker, size_t ski
         return proxy.substr(start);
     const size_t blank = proxy.find(' ', start);
     return proxy.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+}
+
+// The transport of the proxy's first endpoint as Ice's own parser reads the
+// proxy text (a quoted identity may hold any character); empty when Ice
+// refuses the text or the proxy names no endpoint. A communicator of its own,
+// with the TLS transport loaded, does the parsing and goes again.
+std::string parsedTransport(const std::string& proxy)
+{
+    try {
+        Ice::InitializationData data;
+        data.properties = Ice::createProperties();
+        data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+        data.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
+        data.properties->setProperty("Ice.Warn.Endpoints", "0");
+        Ice::CommunicatorHolder communicator(data);
+        const Ice::ObjectPrx parsed = communicator->stringToProxy(proxy);
+        if (!parsed)
+            return std::string();
+        const Ice::EndpointSeq endpoints = parsed->ice_getEndpoints();
+        if (endpoints.empty())
+            return std::string();
+        const std::string endpoint = endpoints.front()->toString();
+        return endpoint.substr(0, endpoint.find(' '));
+    } catch (const std::exception&) {
+        return std::string();
+    }
 }
 
 } // namespace
@@ -47,9 +79,16 @@ std::string IceTralvicEndpoint::GetIdentity() const
 
 std::string IceTralvicEndpoint::GetProtocol() const
 {
-    // The endpoint follows the proxy's options after the first ':' ("-t:ssl",
-    // or "-t -e 1.0:ssl" as a receiver speaking encoding 1.0 writes it).
-    return markedValue(m_Proxy, ":", 1, false, "tcp");
+    if (!m_Parsed || m_ParsedProxy != m_Proxy) {
+        m_ParsedProxy = m_Proxy;
+        m_ParsedTransport = parsedTransport(m_Proxy);
+        m_Parsed = true;
+    }
+    if (!m_ParsedTransport.empty())
+        return m_ParsedTransport;
+    // A text Ice refuses (or without an endpoint): the transport after the
+    // first "-t:", the proxy's mode option and its endpoint.
+    return markedValue(m_Proxy, "-t:", 3, false, "tcp");
 }
 
 std::string IceTralvicEndpoint::GetHost() const

@@ -3,10 +3,10 @@
 // The receiver's automation endpoint as the client reads it from the
 // endpoint file: one line, TralvicAutomation.Proxy="<stringified proxy>".
 // ParseLine keeps the text between the first and the last double quote after
-// the first "="; the accessors search that proxy text for fixed markers (the
-// first ':' that ends the proxy's options, "-h", "-p") and fall back to "tcp",
-// "127.0.0.1" and "10000". Nothing here throws or reads past the text,
-// whatever the line holds.
+// the first "="; the transport is read from that proxy text by Ice's own
+// parser (a quoted identity may hold ':' or "-t:"), the host and port by fixed
+// markers ("-h", "-p"), falling back to "tcp", "127.0.0.1" and "10000".
+// Nothing here throws or reads past the text, whatever the line holds.
 //
 // Owned by its receiver automation client and used on that client's thread;
 // the communicator and proxy holders keep a plain pointer to the reader of
@@ -27,7 +27,9 @@ public:
     std::string GetProxyString() const { return m_Proxy; }
     // The proxy up to its first blank.
     std::string GetIdentity() const;
-    // The transport after the first ':' up to the next blank; "tcp" without one.
+    // The transport of the proxy's first endpoint as Ice parses the proxy;
+    // when Ice refuses the text, the word after the first "-t:"; "tcp" when
+    // there is none either.
     std::string GetProtocol() const;
     bool IsTcp() const { return GetProtocol() == "tcp"; }
     bool IsSsl() const { return GetProtocol() == "ssl"; }
@@ -43,4 +45,10 @@ public:
     std::string m_Proxy;
     bool m_IsValid = false;
     std::string m_InstallDirectory; // the receiver's directory; its certificates lie under it
+
+private:
+    // The last proxy text parsed and its transport ("" when Ice refused it).
+    mutable bool m_Parsed = false;
+    mutable std::string m_ParsedProxy;
+    mutable std::string m_ParsedTransport;
 };

@@ -104,6 +104,9 @@ public:
     void RemoveIcePropsFile();
 
     bool IsSetUp() const { return m_IsSetUp; }
+    // Whether this session counts among the receiver's sessions (from its
+    // start-up to its stop).
+    bool IsCountedIn() const { return m_CountedIn; }
     bool IsActive() const { return m_IsActive; }
     bool HasReceiverSession() const { return m_Session != 0; }
     const std::string& ReceiverDirectory() const { return m_ReceiverDirectory; }
@@ -130,6 +133,7 @@ protected:
     bool m_HideAuthenticationDialogs = false;
     std::string m_IcePropsFilePath;
     bool m_IsSetUp = false;
+    bool m_CountedIn = false;
     bool m_IsReceiverEnded = false;
     bool m_IsActive = true;
     std::string m_ReceiverDirectory;

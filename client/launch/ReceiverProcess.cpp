@@ -129,6 +129,7 @@ void LumoClientApplication::StartReceiverProcess()
         _g_SetInternalSetting("Application.ProcessId.Lumo", process->GetPid());
     }
     LumoProcessSingleton::IncrementSessionCount();
+    m_CountedIn = true;
 }
 
 void LumoClientApplication::runAudioHelper(const char* argument)
@@ -221,6 +222,10 @@ void LumoClientApplication::stopSharedReceiver()
 void LumoClientApplication::StopReceiverProcess()
 {
     StaticLock<LumoLumolibMutexSingleton> lock;
+    // A session that never joined the receiver, or has left it, has nothing
+    // to stop.
+    if (!m_CountedIn)
+        return;
 
     bool countedOut = false;
     try {
@@ -231,6 +236,7 @@ void LumoClientApplication::StopReceiverProcess()
         }
         LumoProcessSingleton::DecrementSessionCount();
         countedOut = true;
+        m_CountedIn = false;
         ZyrTralvic::IIceSessionPrx session = m_Session;
         m_Session = ZyrTralvic::IIceSessionPrx();
         if (session)
@@ -246,6 +252,7 @@ void LumoClientApplication::StopReceiverProcess()
     // Every session is counted out, whatever failed on the way.
     if (!countedOut)
         LumoProcessSingleton::DecrementSessionCount();
+    m_CountedIn = false;
     m_Adapter = Ice::ObjectAdapterPtr();
     m_Session = ZyrTralvic::IIceSessionPrx();
     if (!LumoProcessSingleton::IsSessionCountZero())

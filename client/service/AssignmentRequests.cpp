@@ -91,7 +91,7 @@ Result CxCommunication::RedirectRequest(Generation generation, bool withRole, co
                                         int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                                         Document* Response::*document, Fill&& fill)
 {
-    Operation operation;
+    Operation operation(*this);
     Result result;
     result.Reset();
     TimeZoneElement zone;
@@ -112,7 +112,7 @@ Result CxCommunication::RedirectRequest(Generation generation, bool withRole, co
     const int code = operation.Run(endpoint, [&](struct soap* soap) {
         return call(soap, endpoint.c_str(), action.c_str(), &request, &response);
     });
-    if (!m_Enabled) {
+    if (!m_Enabled || operation.Aborted()) {
         result.Error = CxErrorTag::Abort;
         result.DocumentType = CxErrorDocument;
         return result;
@@ -120,7 +120,16 @@ Result CxCommunication::RedirectRequest(Generation generation, bool withRole, co
     if (code != SOAP_OK) {
         result.Fault.clear();
         CxDebugLog("ERROR: %ld\n", static_cast<long>(code));
-        result.Error = HardErrorText(code, generation, withRole, endpoint);
+        result.Error = HardErrorText(code, generation, withRole, endpoint, operation.Soap());
+        // A server typed with http that answers no TLS where the credentials
+        // were to go offers no https at all: they are not sent over http.
+        if (credentials && code == SOAP_SSL_ERROR && !SoapCall::IsHttps(TrimString(m_Url))
+            && !operation.PeerSpokeTls()) {
+            result.Error = CxErrorTag::NoHttps;
+            _g_SysLog("ALERT: The Tarnix Server located at %s offers no https; passwords are never sent over plain "
+                      "http\n",
+                      m_ServerUrl.c_str());
+        }
         result.DocumentType = CxErrorDocument;
         LogHardError(generation, withRole, result.Error);
         return result;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 CxAssignmentDocumentV1 CxCommunication::m_DocumentV1;
 CxAssignmentDocumentV2 CxCommunication::m_DocumentV2;
@@ -59,31 +60,34 @@ void CxCommunication::Construct(const std::string& url, const std::string& agent
     m_Enabled = 1;
     InitTimeZoneCache(&m_TimeZoneCache);
 
-    SoapContextSettings settings;
     if (caFile)
-        settings.caFile = TrimString(caFile);
+        m_SoapSettings.caFile = TrimString(caFile);
     if (timeouts) {
-        settings.sendTimeout = timeouts->send;
-        settings.receiveTimeout = timeouts->receive;
-        settings.connectTimeout = timeouts->connect;
+        m_SoapSettings.sendTimeout = timeouts->send;
+        m_SoapSettings.receiveTimeout = timeouts->receive;
+        m_SoapSettings.connectTimeout = timeouts->connect;
     }
-    settings.proxyHost = proxyHost;
-    settings.proxyPort = proxyPort;
+    m_SoapSettings.proxyHost = proxyHost;
+    m_SoapSettings.proxyPort = proxyPort;
 
-    SharedSoapContext& context = SharedSoapContext::Instance();
-    std::lock_guard<std::mutex> lock(context.Lock());
-    // Server authentication is always required over https.
+    // Server authentication is always required over https; a CA file that
+    // cannot be used shows now, and then on every https call.
     CxDebugLog("SSL Authentication is: %ld\n", 1L);
-    if (!context.Configure(settings))
+    if (!SoapCall(m_SoapSettings).TlsReady())
         CxDebugLog("SSL set-up failed; https calls will fail\n");
 }
 
 CxCommunication::~CxCommunication()
 {
     // Disabled first: a call that is running answers "*!ab0rt*" when it
-    // returns, and the lock below waits for it.
+    // returns. Only a caller that keeps no share of the gateway can still be
+    // in a call here; it is waited for a little, then ended.
     m_Enabled = 0;
-    std::lock_guard<std::mutex> lock(SharedSoapContext::Instance().Lock());
+    if (!m_RunningCalls.WaitUntilEmpty(std::chrono::seconds(5))) {
+        m_RunningCalls.Abort();
+        if (!m_RunningCalls.WaitUntilEmpty(std::chrono::seconds(2)))
+            CxDebugLog("CxCommunication::~CxCommunication( ) -- a call still runs\n");
+    }
     FreeTimeZoneCache(&m_TimeZoneCache);
 }
 
@@ -111,23 +115,26 @@ void CxCommunication::SetUrl(std::string& url)
 
 void CxCommunication::FillTimeZone(TimeZoneElement& zone)
 {
+    std::lock_guard<std::mutex> lock(m_TimeZoneMutex);
     TIME_ZONE_INFORMATION local{};
     if (GetTimeZoneInformation(&m_TimeZoneCache, &local) != -1)
         ConvertTimeZone(local, zone.element, zone.daylightName, zone.standardName);
 }
 
 std::string CxCommunication::HardErrorText(int code, Generation generation, bool withRole,
-                                           const std::string& endpoint) const
+                                           const std::string& endpoint, struct soap* soap) const
 {
     if (code >= 400 && code <= 499)
         return CxErrorTag::Unknown;
     if (generation != Generation::V1 && (code == SOAP_FAULT || code == SOAP_NO_METHOD || code == SOAP_VERSIONMISMATCH))
         return CxErrorTag::StepDown;
-    if (generation == Generation::V3 && !withRole && (code == SOAP_TCP_ERROR || code == SOAP_SSL_ERROR))
-        return SharedSoapContext::IsHttps(endpoint) ? CxErrorTag::Ssl : CxErrorTag::Connection;
+    // A server that cannot be reached is a connection failure whatever the
+    // scheme; only a failed TLS layer is a secure-connection failure.
     if (code == SOAP_TCP_ERROR)
         return CxErrorTag::Connection;
-    const std::string fault = TrimmedCString(*soap_faultstring(SharedSoapContext::Instance().Soap()));
+    if (generation == Generation::V3 && !withRole && code == SOAP_SSL_ERROR)
+        return SoapCall::IsHttps(endpoint) ? CxErrorTag::Ssl : CxErrorTag::Connection;
+    const std::string fault = TrimmedCString(*soap_faultstring(soap));
     return fault.empty() ? std::string(CxErrorTag::Connection) : fault;
 }
 

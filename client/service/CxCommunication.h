@@ -9,13 +9,17 @@
 // thrown for a service or transport failure.
 //
 // Threads: the assignment thread calls the GetAssignment operations, the GUI
-// thread the management operations; each operation holds the context's lock
-// (SharedSoapContext) from building its request to copying out the answer,
-// so calls from the two threads run one after the other. The destructor
-// disables the gateway first and then waits for a running call, which then
-// answers "*!ab0rt*" (or its failure value). A caller must not start a call on
-// a gateway that is being destroyed. Results are values the caller owns; they
-// refer to nothing of the SOAP context.
+// thread the management operations. Every call has a SOAP context of its own
+// (SoapCall), so calls of the two threads never wait for each other and no
+// lock is held across the network. A call made inside a SoapCallGroup::Scope
+// (a request worker's canceller) can be ended at once from another thread;
+// it then answers "*!ab0rt*" (or its failure value). Disable (the gateway is
+// replaced) and the destructor make a call that is running answer
+// "*!ab0rt*" when it returns; the destructor waits for such a call at most a
+// few seconds and then ends it. The process's gateway is shared
+// (CxCommunicationSingleton::Current) by whoever calls it from another
+// thread, so it is not destroyed under a running call. Results are values the
+// caller owns; they refer to nothing of the SOAP context.
 
 #include "CxAssignmentDocument.h"
 #include "CxAuthenticationRecord.h"
@@ -24,10 +28,13 @@
 #include "CxRedirectResult.h"
 #include "CxResourceEvent.h"
 #include "ManagementRecords.h"
+#include "SoapCall.h"
+#include "SoapCallGroup.h"
 #include "TimeHelpers.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +63,7 @@ constexpr const char* Unknown = "*UNK*";        // HTTP 4xx, or an answer of unk
 constexpr const char* Connection = "*CONN*";    // the server cannot be reached
 constexpr const char* StepDown = "*STEPDOWN*";  // the service does not know this generation
 constexpr const char* Ssl = "*SSL*";            // no secure connection could be made
+constexpr const char* NoHttps = "*NOHTTPS*";    // the server speaks no https, and credentials never go over http
 constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
 } // namespace CxErrorTag
 
@@ -63,8 +71,8 @@ class CxCommunication : public CxObject
 {
 public:
     // url: the server address as the user typed it; caFile (may be null): a
-    // PEM file of authorities trusted besides the system's. Sets the shared
-    // context up for this gateway (waits for a running call of another one).
+    // PEM file of authorities trusted besides the system's. Never waits for a
+    // call of another gateway.
     CxCommunication(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
                     const CxSoapTimeouts* timeouts, const char* caFile);
     // The same, with every call routed through an HTTP proxy.
@@ -79,6 +87,10 @@ public:
     // argument is rewritten (lower case, scheme, trailing slash).
     void SetUrl(std::string& url);
 
+    // The gateway is no longer the process's: a call that is running answers
+    // "*!ab0rt*" (or its failure value) when it returns. Any thread.
+    void Disable() { m_Enabled = 0; }
+
     // Assignment requests (generations 1 and 2). protocol: 0 Automatic,
     // 1 MsRdp, 3 OstrelLumo; availableProtocols (when automatic): bit value 1
     // MsRdp, 2 OstrelLumo; queryFlags go to the service unchanged.
@@ -89,8 +101,9 @@ public:
     virtual CxRedirectResultV2 GetAssignmentV2(const std::string& uid, const std::string& role, int protocol,
                                                int availableProtocols, int queryFlags);
     // Generation 3: with the credentials (sent over https whatever the
-    // address's scheme) and the machine description; with a role, no
-    // credentials and no query flags are sent.
+    // address's scheme: "*NOHTTPS*" when a server typed with http answers no
+    // TLS there) and the machine description; with a role, no credentials and
+    // no query flags are sent.
     virtual CxRedirectResultV3 GetAssignmentV3(const std::string& uid, const CxAuthenticationRecord& auth,
                                                const CxHardwareRecord& hardware, int protocol,
                                                int availableProtocols, int queryFlags);
@@ -146,8 +159,9 @@ protected:
     std::string m_Url_TarnixApi;       // management endpoint with m_Url's scheme
     std::string m_Url_SecureTarnixApi; // management endpoint over https
     std::string m_AgentVersion;
-    std::atomic<uint8_t> m_Enabled{1}; // cleared when destruction begins
+    std::atomic<uint8_t> m_Enabled{1}; // cleared by Disable and when destruction begins
     TimeZoneCache m_TimeZoneCache{};
+    SoapContextSettings m_SoapSettings; // how every call's context is made
 
 private:
     enum class Generation
@@ -175,7 +189,8 @@ private:
                            int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                            Document* Response::*document, Fill&& fill);
     // The Error text of a failed assignment request, and its log lines.
-    std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint) const;
+    std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint,
+                              struct soap* soap) const;
     void LogHardError(Generation generation, bool withRole, const std::string& error) const;
     // The answer's document into the result, by its kind.
     void ReadDocument(const wsdovra__RedirectDocument* document, CxRedirectResult& result, Generation generation,
@@ -187,11 +202,14 @@ private:
     template <typename Result, typename Document>
     void ReadSingleTarget(const Document* document, Result& result, Generation generation, bool withRole);
     // The result text of a failed event report.
-    std::string EventErrorText(int code) const;
+    std::string EventErrorText(int code, struct soap* soap) const;
     template <typename Request, typename Response>
     int SessionCommand(const char* operation, const char* caller, std::string* userId, std::string* password,
                        const std::string& resourceId, const std::string& friendlyName,
                        int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                        tarnixapi__TApiGenericReturnList* Response::*result);
     void LogManagementFailure(int code, bool alert) const;
+
+    SoapCallGroup m_RunningCalls; // the calls of this gateway while they run
+    std::mutex m_TimeZoneMutex;    // the time-zone cache, for calls of several threads
 };

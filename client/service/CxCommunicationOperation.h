@@ -1,45 +1,53 @@
 #pragma once
 
-// Inside the gateway: the frame of one operation. Holds the shared context's
-// lock from the request to the copied-out answer, runs the generated call
-// with the call modes and the reply checks, and frees what the call read when
-// the operation ends. Declared before the operation's result so that the
-// result is complete before the context is cleared.
+// Inside the gateway: the frame of one operation. The call gets a SOAP context
+// of its own (SoapCall), made from the gateway's settings, which belongs to the
+// gateway's running calls and to the calling thread's SoapCallGroup (a request
+// worker's canceller) while the operation lives, and which is freed, with
+// everything the call read, when the operation ends. No lock is held across
+// the network, so calls of different threads never wait for each other.
+// Declared before the operation's result so that the result is complete
+// before the context goes.
 
 #include "AllocationH.h"
 #include "CallResult.h"
 #include "CxCommunication.h"
-#include "SharedSoapContext.h"
+#include "SoapCall.h"
+#include "SoapCallGroup.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 class CxCommunication::Operation final
 {
 public:
-    Operation()
-        : m_context(SharedSoapContext::Instance())
-        , m_lock(m_context.Lock())
+    explicit Operation(CxCommunication& gateway)
+        : m_call(gateway.m_SoapSettings)
+        , m_member(m_call, {&gateway.m_RunningCalls, SoapCallGroup::OfThisThread()})
     {
     }
-    ~Operation() { m_context.Clear(); }
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
-    struct soap* Soap() const { return m_context.Soap(); }
+    struct soap* Soap() const { return m_call.Soap(); }
 
     // call(soap) is a generated soap_call___... posting to endpoint.
     template <typename Call>
     int Run(const std::string& endpoint, Call&& call)
     {
         struct soap* soap = Soap();
-        return m_context.Run(endpoint, [&] { return AllocationSoap::RunCall(soap, [&] { return call(soap); }); });
+        return m_call.Run(endpoint, [&] { return AllocationSoap::RunCall(soap, [&] { return call(soap); }); });
     }
 
+    // Whether the call was ended from another thread (a cancel, or the
+    // gateway going away).
+    bool Aborted() const { return m_call.Aborted(); }
+    // Whether the server answered the TLS handshake of the call at all.
+    bool PeerSpokeTls() const { return m_call.PeerSpokeTls(); }
+
 private:
-    SharedSoapContext& m_context;
-    std::lock_guard<std::mutex> m_lock;
+    SoapCall m_call;
+    SoapCallGroup::Member m_member;
 };
 
 // The time zone of a request: the element, its two dates and the two names it

@@ -7,7 +7,7 @@ namespace {
 struct SingletonState
 {
     std::mutex mutex;
-    CxCommunication* instance = nullptr;
+    std::shared_ptr<CxCommunication> instance;
     std::string url;
     std::string agentVersion;
     int lcid = 0;
@@ -22,23 +22,32 @@ SingletonState& state()
     return s;
 }
 
-CxCommunication* instanceLocked(SingletonState& s)
+const std::shared_ptr<CxCommunication>& instanceLocked(SingletonState& s)
 {
     if (!s.instance)
-        s.instance = new CxCommunication(s.url, s.agentVersion, s.lcid, s.isClient, &s.timeouts,
-                                         s.caFile.empty() ? nullptr : s.caFile.c_str());
+        s.instance = std::make_shared<CxCommunication>(s.url, s.agentVersion, s.lcid, s.isClient, &s.timeouts,
+                                                       s.caFile.empty() ? nullptr : s.caFile.c_str());
     return s.instance;
 }
 
-void destroyLocked(SingletonState& s)
+// The gateway is no longer the process's; it goes now unless a caller still
+// shares it. Outside the lock: its destructor may wait a little for a call.
+void retire(std::shared_ptr<CxCommunication> gateway)
 {
-    delete s.instance;
-    s.instance = nullptr;
+    if (gateway)
+        gateway->Disable();
 }
 
 } // namespace
 
 CxCommunication* CxCommunicationSingleton::GetInstance()
+{
+    SingletonState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return instanceLocked(s).get();
+}
+
+std::shared_ptr<CxCommunication> CxCommunicationSingleton::Current()
 {
     SingletonState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -50,15 +59,20 @@ CxCommunication* CxCommunicationSingleton::Create(const std::string& url, const 
                                                   const std::string& caFile)
 {
     SingletonState& s = state();
+    std::shared_ptr<CxCommunication> old;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.url = url;
+        s.agentVersion = agentVersion;
+        s.lcid = lcid;
+        s.isClient = isClient;
+        s.timeouts = timeouts ? *timeouts : CxSoapTimeouts();
+        s.caFile = caFile;
+        old = std::move(s.instance);
+    }
+    retire(std::move(old));
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.url = url;
-    s.agentVersion = agentVersion;
-    s.lcid = lcid;
-    s.isClient = isClient;
-    s.timeouts = timeouts ? *timeouts : CxSoapTimeouts();
-    s.caFile = caFile;
-    destroyLocked(s);
-    return instanceLocked(s);
+    return instanceLocked(s).get();
 }
 
 std::string CxCommunicationSingleton::GetUrl()
@@ -71,6 +85,10 @@ std::string CxCommunicationSingleton::GetUrl()
 void CxCommunicationSingleton::Destroy()
 {
     SingletonState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    destroyLocked(s);
+    std::shared_ptr<CxCommunication> old;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = std::move(s.instance);
+    }
+    retire(std::move(old));
 }

@@ -43,7 +43,7 @@ int CxCommunication::SessionCommand(const char* operationName, const char* calle
                                     int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                                     tarnixapi__TApiGenericReturnList* Response::*result)
 {
-    Operation operation;
+    Operation operation(*this);
     tarnixapi__FriendlyNamesObject friendlyNames;
     friendlyNames.FriendlyName.push_back(friendlyName);
     tarnixapi__ResourceIdsObject resourceIds;
@@ -98,7 +98,7 @@ int CxCommunication::DoCommandCyclePower(std::string* userId, std::string* passw
 CxGenericReturn CxCommunication::AccessRestriction(int accessRestrictionId, int clientAddress, int dayOfWeek,
                                                    int timeOfDay)
 {
-    Operation operation;
+    Operation operation(*this);
     CxGenericReturn result;
     _tarnixapi__AccessRestriction request;
     request.AccessRestrictionID = accessRestrictionId;
@@ -130,7 +130,7 @@ CxGenericReturn CxCommunication::AccessRestriction(int accessRestrictionId, int 
 
 std::vector<CxMonitorLayoutEntry> CxCommunication::GetMonitorLayoutIDs(const CxHardwareRecord& hardware)
 {
-    Operation operation;
+    Operation operation(*this);
     std::vector<CxMonitorLayoutEntry> result;
     std::string serialNumber = hardware.SerialNumber;
     tarnixapi__AccessDeviceInformation device;
@@ -172,7 +172,7 @@ std::vector<CxMonitorLayoutEntry> CxCommunication::GetMonitorLayoutIDs(const CxH
 
 int CxCommunication::SetLayoutInformation(const CxLayoutRecord& layout)
 {
-    Operation operation;
+    Operation operation(*this);
     CxLayoutRecord copy = layout;
     tarnixapi__LayoutInformationList list;
     list.UserID = &copy.userId;
@@ -216,7 +216,7 @@ int CxCommunication::SetLayoutInformation(const CxLayoutRecord& layout)
 void CxCommunication::ValidateCredentials(std::string* userId, std::string* password, bool* isAuthenticated,
                                           bool* isAdministrator)
 {
-    Operation operation;
+    Operation operation(*this);
     *isAuthenticated = false;
     *isAdministrator = false;
     tarnixapi__CredentialsInformation credentials;

@@ -115,7 +115,7 @@ private:
 
 int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, std::string& resultText)
 {
-    Operation operation;
+    Operation operation(*this);
     CxDebugLog("RegisterEventV2 called\n");
     try {
         EventRequest parts;
@@ -215,13 +215,13 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
         const int code = operation.Run(endpoint, [&](struct soap* soap) {
             return soap_call___wsdovra__RegisterEventL2(soap, endpoint.c_str(), action.c_str(), &request, &response);
         });
-        if (!m_Enabled) {
+        if (!m_Enabled || operation.Aborted()) {
             resultText = CxErrorTag::Abort;
             return -1;
         }
         CxDebugLog("Done {%d}, performing cleanup\n", code);
         if (code != SOAP_OK) {
-            resultText = EventErrorText(code);
+            resultText = EventErrorText(code, operation.Soap());
             _g_SysLog("ALERT: The Tarnix Server located at %s is not responding\n", m_ServerUrl.c_str());
             CxDebugLog("wsdovra__RegisterEventV2() returned a hard error: %s\n", resultText.c_str());
             return -1;
@@ -242,7 +242,7 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
     }
 }
 
-std::string CxCommunication::EventErrorText(int code) const
+std::string CxCommunication::EventErrorText(int code, struct soap* soap) const
 {
     if (code == SOAP_TCP_ERROR)
         return CxErrorTag::Connection;
@@ -250,6 +250,6 @@ std::string CxCommunication::EventErrorText(int code) const
         return CxErrorTag::Unknown;
     if (code == SOAP_FAULT || code == SOAP_NO_METHOD || code == SOAP_VERSIONMISMATCH)
         return CxErrorTag::StepDown;
-    const std::string fault = TrimmedCString(*soap_faultstring(SharedSoapContext::Instance().Soap()));
+    const std::string fault = TrimmedCString(*soap_faultstring(soap));
     return fault.empty() ? std::string(CxErrorTag::Connection) : fault;
 }

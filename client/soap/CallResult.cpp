@@ -3,6 +3,8 @@
 #include "AllocationH.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 
 namespace AllocationSoap {
@@ -24,6 +26,11 @@ int beginHook(struct soap*, const char* tag)
 int endHook(struct soap*, const char* tag, const char* expected)
 {
     return activeHooks ? activeHooks->OnElementEnd(tag, expected) : SOAP_OK;
+}
+
+int ignoreHook(struct soap*, const char* tag)
+{
+    return activeHooks ? activeHooks->OnIgnore(tag) : SOAP_OK;
 }
 
 bool isNameStart(unsigned char c)
@@ -114,16 +121,19 @@ CallHooks::CallHooks(struct soap* soap)
     , m_previousBegin(soap->feltbegin)
     , m_previousEnd(soap->feltendin)
     , m_previousHeader(soap->fposthdr)
+    , m_previousIgnore(soap->fignore)
     , m_previousCheck(activeHooks)
 {
     soap->fposthdr = headerHook;
     soap->feltbegin = beginHook;
     soap->feltendin = endHook;
+    soap->fignore = ignoreHook;
     activeHooks = this;
 }
 
 CallHooks::~CallHooks()
 {
+    m_soap->fignore = m_previousIgnore;
     m_soap->feltbegin = m_previousBegin;
     m_soap->feltendin = m_previousEnd;
     m_soap->fposthdr = m_previousHeader;
@@ -152,6 +162,50 @@ int CallHooks::OnElementEnd(const char* tag, const char* expected)
         m_malformed = true;
         return SOAP_SYNTAX_ERROR;
     }
+    return SOAP_OK;
+}
+
+int CallHooks::OnIgnore(const char* tag)
+{
+    struct soap* soap = m_soap;
+    // With this hook set the runtime leaves the must-understand test to it.
+    if (soap->mustUnderstand && !soap->other)
+        return SOAP_MUSTUNDERSTAND;
+    // Directly inside the body, after the response element (or a fault): the
+    // trailing pass takes only elements of a known type. The element stays
+    // the next one, for the fault reception to look at.
+    if (soap->part == SOAP_IN_BODY && soap->level == 2) {
+        soap->peeked = 1;
+        return SOAP_TAG_MISMATCH;
+    }
+    if (!soap->body)
+        return SOAP_OK;
+    // The element's content, child by child, each end tag compared with its
+    // start tag; the runtime then has nothing left to skip.
+    std::vector<std::string> open{tag};
+    ++soap->level;
+    while (!open.empty()) {
+        if (!soap_peek_element(soap)) {
+            soap->peeked = 0;
+            if (soap->body) {
+                open.emplace_back(soap->tag);
+                if (++soap->level > soap->maxlevel)
+                    return SOAP_LEVEL;
+            }
+            continue;
+        }
+        if (soap->error != SOAP_NO_TAG)
+            return soap->error;
+        soap->error = SOAP_OK;
+        if (soap_element_end_in(soap, nullptr))
+            return soap->error;
+        if (open.back() != soap->tag) {
+            m_malformed = true;
+            return SOAP_SYNTAX_ERROR;
+        }
+        open.pop_back();
+    }
+    soap->body = 0;
     return SOAP_OK;
 }
 

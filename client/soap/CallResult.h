@@ -12,8 +12,12 @@
 //  - a reply whose first element is no SOAP envelope (an HTML page, other
 //    XML) gives SOAP_VERSIONMISMATCH;
 //  - a reply that is not well-formed XML (a start tag that is no XML name, an
-//    end tag that does not close the element it should) gives
-//    SOAP_SYNTAX_ERROR, and a reply with no content at all SOAP_EOF;
+//    end tag that does not close the element it should, also inside an
+//    element that is skipped) gives SOAP_SYNTAX_ERROR, and a reply with no
+//    content at all SOAP_EOF;
+//  - an element of no known type after the response element (or after a
+//    fault) inside the body gives SOAP_TAG_MISMATCH, as the body then holds
+//    more than the answer;
 //  - a body that holds neither the response element nor a fault gives
 //    SOAP_TAG_MISMATCH, an empty body SOAP_NO_TAG;
 //  - an HTTP status other than 200, 400 and 500 stays the result.
@@ -32,8 +36,9 @@ struct soap;
 namespace AllocationSoap {
 
 // The hooks of one call: the request goes without the Accept-Encoding header
-// that the runtime adds (the callers ask for no compressed replies), and the
-// reply is watched for the malformed XML that the runtime reads leniently.
+// that the runtime adds (the callers ask for no compressed replies), the reply
+// is watched for the malformed XML that the runtime reads leniently, and the
+// elements the readers skip are skipped here, with their end tags checked.
 // Installed on the context when made, the previous hooks restored when
 // destroyed. One at a time per thread.
 class CallHooks final
@@ -52,12 +57,14 @@ public:
     int OnHeader(const char* key, const char* value);
     int OnElementBegin(const char* tag);
     int OnElementEnd(const char* tag, const char* expected);
+    int OnIgnore(const char* tag);
 
 private:
     struct soap* m_soap;
     int (*m_previousBegin)(struct soap*, const char*);
     int (*m_previousEnd)(struct soap*, const char*, const char*);
     int (*m_previousHeader)(struct soap*, const char*, const char*);
+    int (*m_previousIgnore)(struct soap*, const char*);
     CallHooks* m_previousCheck;
     bool m_malformed = false;
 };

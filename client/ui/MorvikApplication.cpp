@@ -7,6 +7,7 @@
 #include "CxConfiguration.h"
 #include "CxRdpClient.h"
 #include "DebugLog.h"
+#include "FormFit.h"
 #include "GlobalServices.h"
 #include "InternalSettings.h"
 #include "MessageBoxes.h"
@@ -93,6 +94,9 @@ void MorvikApplication::BuildMainWindow()
     SetTabOrder();
     FillOptionControls();
     ApplyKioskLoginDefaults();
+    // The fonts at hand may need more room than the form's places give: what
+    // is too small grows, and the window with it.
+    FormFit::fitTexts(m_mainForm);
 }
 
 void MorvikApplication::ApplyCloseLock()
@@ -463,8 +467,10 @@ void MorvikApplication::tearDown(bool deferred)
     }
     if (m_eventQueue) {
         // A modal step of the queue may still be running below this call: the
-        // queue only stops taking events now and goes with this object.
+        // queue drops the events still waiting and stops taking new ones now,
+        // and goes with this object.
         removeEventFilter(m_eventQueue);
+        m_eventQueue->Retire();
         m_retiredEventQueue.reset(m_eventQueue);
         m_eventQueue = nullptr;
     }

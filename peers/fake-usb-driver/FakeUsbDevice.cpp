@@ -152,6 +152,12 @@ Transfer* FakeUsbDevice::waitingTransfer(std::uint32_t sequence)
     return nullptr;
 }
 
+bool FakeUsbDevice::completionsHandled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_completions.empty() && !m_readerHolds;
+}
+
 bool FakeUsbDevice::registered() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -358,6 +364,7 @@ void FakeUsbDevice::pushCompletion(const UsbDriverResp& response)
 ssize_t FakeUsbDevice::read(void* buffer, std::size_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_readerHolds = !m_completions.empty();
     if (m_completions.empty()) {
         errno = EAGAIN;
         return -1;

@@ -97,6 +97,9 @@ public:
     std::vector<Command> commandsOf(unsigned long request) const;
     std::vector<Transfer> transfers() const;
     std::size_t pendingTransfers() const;
+    // True when every completion record has been read and the reader has read
+    // again since and found none: it has finished with every record it took.
+    bool completionsHandled() const;
     bool registered() const;
     bool unclaimed() const;
 
@@ -132,6 +135,7 @@ private:
     std::vector<Command> m_commands;
     std::vector<Transfer> m_transfers;
     std::deque<UsbDriverResp> m_completions;
+    bool m_readerHolds = false; // the last read took a record
     bool m_registered = false;
     bool m_unclaimed = false;
 };

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace TestPeer {
 
@@ -124,6 +125,8 @@ TestAllocationService::~TestAllocationService()
     }
     m_changed.notify_all();
     m_thread.join();
+    for (std::thread& connection : m_connectionThreads)
+        connection.join();
     soap_destroy(m_listener);
     soap_end(m_listener);
     soap_free(m_listener);
@@ -180,7 +183,8 @@ void TestAllocationService::Run()
 {
     // A client that has gone (a time-out of its own) must not end the test
     // process with SIGPIPE when an answer is written to it: the signal stays
-    // blocked, and pending, on this thread only.
+    // blocked, and pending, on the service's threads only (a thread started
+    // here inherits the mask).
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
@@ -192,24 +196,25 @@ void TestAllocationService::Run()
                 return;
         }
         const SOAP_SOCKET socket = soap_accept(m_listener);
-        if (soap_valid_socket(socket))
-            Serve(socket);
+        if (!soap_valid_socket(socket))
+            continue;
+        struct soap* connection = soap_copy(m_listener);
+        if (!connection) {
+            close(socket);
+            continue;
+        }
+        connection->socket = socket;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int number = ++m_connections;
+        m_connectionThreads.emplace_back([this, connection, number] { Serve(connection, number); });
     }
 }
 
-void TestAllocationService::Serve(int socket)
+void TestAllocationService::Serve(struct soap* connection, int number)
 {
-    struct soap* connection = soap_copy(m_listener);
-    if (!connection)
-        return;
-    connection->socket = socket;
     connection->recv_timeout = 10;
     connection->send_timeout = 10;
-    ConnectionState state{this, 0, connection->frecv, std::string()};
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        state.number = ++m_connections;
-    }
+    ConnectionState state{this, number, connection->frecv, std::string()};
     connection->user = &state;
     connection->frecv = recordingReceive;
     if (m_options.certificateFile.empty() || soap_ssl_accept(connection) == SOAP_OK)

@@ -50,7 +50,8 @@ struct IncomingRequest
 // connections and pauses), and records every request.
 //
 // The server side is the soapcpp2 skeleton of the client's own message
-// definitions; connections are served one at a time on the service's thread.
+// definitions; every connection is served on a thread of its own, so a reply
+// held back ("delay") keeps no other connection waiting.
 // Construct (binds and starts; throws std::runtime_error when it cannot) and
 // destroy on one thread; the other members may be called from any thread.
 class TestAllocationService final
@@ -83,7 +84,7 @@ public:
     // Answers one request on its connection: records it, then applies the first
     // scripted reply that matches, else fill() builds the canned answer. The
     // result is what the generated server function returns. Called by those
-    // functions on the service's thread.
+    // functions on the connection's thread.
     int Answer(struct soap* connection, const IncomingRequest& request,
                const std::function<void(CannedAnswers&)>& fill);
     // The service a connection's context belongs to.
@@ -91,7 +92,7 @@ public:
 
 private:
     void Run();
-    void Serve(int socket);
+    void Serve(struct soap* connection, int number);
     void Record(struct soap* connection, const IncomingRequest& request);
     const ScriptedReply* MatchReply(const AllocationScript& script, const IncomingRequest& request);
     int Reply(struct soap* connection, const ScriptedReply& reply);
@@ -110,6 +111,7 @@ private:
     std::vector<AllocationRequest> m_requests;
     int m_connections = 0;
     std::ostream* m_echo = nullptr;
+    std::vector<std::thread> m_connectionThreads; // joined by the destructor
 };
 
 } // namespace TestPeer

@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,9 +66,31 @@ SslMaterial::SslMaterial(const std::string& folder) : m_folder(folder)
 {
     makeAuthority(caFile(), file("ca_key.pem"), "Test Directory CA");
     makeAuthority(otherCaFile(), file("other_ca_key.pem"), "Other CA");
-    makeServerCertificate();
+    makeSignedCertificate(serverCertFile(), serverKeyFile(), newKey, "/CN=localhost",
+                          "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+    // The receiver's installed client key is the 1024-bit RSA key its name says.
+    makeSignedCertificate(clientCertFile(), clientKeyFile(), {"-newkey", "rsa:1024", "-nodes"}, "/CN=Test Receiver",
+                          "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n");
     if (!exists(dhFile()))
         openssl({"dhparam", "-dsaparam", "-out", dhFile(), "2048"});
+    if (!exists(clientDhFile()))
+        openssl({"dhparam", "-dsaparam", "-out", clientDhFile(), "1024"});
+}
+
+void SslMaterial::installReceiverFiles(const std::string& certsFolder) const
+{
+    mkdir(certsFolder.c_str(), 0700);
+    const std::pair<std::string, const char*> installed[] = {{caFile(), "cacert.pem"},
+                                                             {clientCertFile(), "c_rsa1024_pub.pem"},
+                                                             {clientKeyFile(), "c_rsa1024_priv.pem"},
+                                                             {clientDhFile(), "c_dh1024.pem"}};
+    for (const auto& entry : installed) {
+        std::ifstream in(entry.first, std::ios::binary);
+        std::ofstream out(certsFolder + "/" + entry.second, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        if (!in || !out)
+            throw std::runtime_error("cannot install " + entry.first + " in " + certsFolder);
+    }
 }
 
 void SslMaterial::makeAuthority(const std::string& cert, const std::string& key, const std::string& name) const
@@ -77,22 +101,23 @@ void SslMaterial::makeAuthority(const std::string& cert, const std::string& key,
                    {"-keyout", key, "-out", cert, "-days", "30", "-subj", "/CN=" + name}));
 }
 
-void SslMaterial::makeServerCertificate() const
+void SslMaterial::makeSignedCertificate(const std::string& cert, const std::string& key,
+                                        const std::vector<std::string>& keyOptions, const std::string& subject,
+                                        const std::string& extensions) const
 {
-    if (exists(serverCertFile()) && exists(serverKeyFile()))
+    if (exists(cert) && exists(key))
         return;
-    const std::string request = file("server.csr");
-    const std::string extensions = file("server_ext.cnf");
+    const std::string request = cert + ".csr";
+    const std::string extensionFile = cert + ".cnf";
     {
-        std::ofstream out(extensions);
-        out << "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+        std::ofstream out(extensionFile);
+        out << extensions;
         if (!out)
-            throw std::runtime_error("cannot write " + extensions);
+            throw std::runtime_error("cannot write " + extensionFile);
     }
-    openssl(concat(concat({"req"}, newKey),
-                   {"-keyout", serverKeyFile(), "-out", request, "-subj", "/CN=localhost"}));
+    openssl(concat(concat({"req"}, keyOptions), {"-keyout", key, "-out", request, "-subj", subject}));
     openssl({"x509", "-req", "-in", request, "-CA", caFile(), "-CAkey", file("ca_key.pem"), "-CAcreateserial",
-             "-out", serverCertFile(), "-days", "30", "-extfile", extensions});
+             "-out", cert, "-days", "30", "-extfile", extensionFile});
 }
 
 } // namespace TestPeer

@@ -17,7 +17,7 @@ Ice::PropertiesPtr serviceProperties(const DirectoryServiceOptions& options)
     Ice::PropertiesPtr properties = Ice::createProperties();
     properties->setProperty("Ice.Default.EncodingVersion", "1.0");
     properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
-    // Clients are not asked for certificates.
+    // Clients are asked for certificates only when the options name their authority.
     properties->setProperty("IceSSL.VerifyPeer", "0");
     if (options.certFile.empty()) {
         // Anonymous Diffie-Hellman: OpenSSL 3 offers it only at security level 0,
@@ -29,6 +29,12 @@ Ice::PropertiesPtr serviceProperties(const DirectoryServiceOptions& options)
     } else {
         properties->setProperty("IceSSL.CertFile", options.certFile);
         properties->setProperty("IceSSL.KeyFile", options.keyFile);
+        if (!options.clientCaFile.empty()) {
+            properties->setProperty("IceSSL.CAs", options.clientCaFile);
+            properties->setProperty("IceSSL.VerifyPeer", "2");
+            // The receiver's installed client key has 1024 bits.
+            properties->setProperty("IceSSL.SecurityLevel", "1");
+        }
     }
     properties->setProperty("Ice.ACM.Timeout", "0");
     properties->setProperty("Ice.Warn.Connections", "0");

@@ -21,6 +21,9 @@ struct DirectoryServiceOptions
     std::string dhFile;
     std::string certFile;
     std::string keyFile;
+    // With a certificate: clients must show a certificate this authority signed
+    // (empty: clients are not asked for one).
+    std::string clientCaFile;
     std::vector<std::string> properties; // further Ice properties, "Name=Value"
 };
 

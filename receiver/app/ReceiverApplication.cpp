@@ -15,6 +15,7 @@
 #include "IceFacade.h"
 #include "Logger.h"
 #include "LoggingManager.h"
+#include "ProgramFont.h"
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
 #include "QtString.h"
@@ -34,7 +35,6 @@
 #include <Ice/LocalException.h>
 
 #include <QDir>
-#include <QFont>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -461,7 +461,7 @@ int ReceiverApplication::run(int argc, char** argv)
 int ReceiverApplication::runWithQt()
 {
     {
-        QApplication::setFont(QFont("Sans Serif", 10));
+        setProgramFont();
         QApplication::setQuitOnLastWindowClosed(false);
 
         auto translator = std::make_unique<QTranslator>();

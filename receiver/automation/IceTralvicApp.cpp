@@ -28,10 +28,16 @@ Receiver::UserProperties& settings()
 }
 
 // The value text of the setting, or false when the table does not hold the
-// name or the value cannot be read.
+// name, the value cannot be read or it is a session's stored password (which a
+// settings file does not get either; writing it stays allowed).
 bool readSetting(const std::string& name, std::string& value)
 {
     try {
+        if (Receiver::UserProperties::isSessionPassword(name)) {
+            ZLOG_WARN("IceTralvicApp::GetProperty() refuses " << ZyrUtilities::utf8(name)
+                                                               << ": a stored password is not handed out");
+            return false;
+        }
         const ZyrUtilities::QProperty* property = settings().getProperty(name);
         if (!property)
             return false;

@@ -36,8 +36,10 @@ public:
     // sends OnExit to the handler before this returns.
     void Stop(const Ice::Current&) override;
     // The value text of the setting of that full name from the receiver's settings
-    // table; IIceInvalidArgumentException for a name the table does not hold or a
-    // value that cannot be read. Adds nothing to the table.
+    // table; IIceInvalidArgumentException for a name the table does not hold, a
+    // value that cannot be read, or a session's stored password
+    // ("Tralvic.Session.<n>.Password", left out of settings files too; SetProperty
+    // still writes it). Adds nothing to the table.
     void GetProperty(const std::string& name, std::string& value, const Ice::Current&) override;
     // Gives the setting of that full name the value text (a per-session name is
     // created on first use; the setting's handlers hear of a change). A name that

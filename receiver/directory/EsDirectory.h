@@ -100,9 +100,9 @@ public:
     void setSettings(Dictionary& settings) override;
 
     // A new communicator for location: the certificate variant, checked against
-    // the service; when that fails with a protocol error and no certificate
-    // authority is configured, anonymous Diffie-Hellman. Failures are logged and
-    // passed on.
+    // the service; when that fails with a protocol error, anonymous
+    // Diffie-Hellman, unless the site names a certificate authority of its own.
+    // Failures are logged and passed on.
     void initCommunicator(QString location);
     // One attempt: true when the communicator was made (and, with probe, the
     // service checked), false after a protocol error (the communicator destroyed).
@@ -127,9 +127,12 @@ private slots:
 private:
     EsDirectory(QWidget* parent, const char* name);
 
-    // The communicator's properties for one variant: the SSL files of the settings
-    // (absolute paths only), then the properties file. Sets m_isVerifying.
+    // The communicator's properties for one variant: the SSL files in "certs"
+    // under the working directory (the certificate variant's as its settings name
+    // them), then the properties file. Sets m_hasSiteAuthority.
     Ice::PropertiesPtr communicatorProperties(bool adh);
+    // Whether the properties file names a certificate authority.
+    bool esConfigNamesAuthority() const;
     // Loads the properties file into properties when it exists.
     void loadEsConfig(const Ice::PropertiesPtr& properties) const;
     // Calls call with the user's session. A session that cannot be had and an Ice
@@ -154,8 +157,10 @@ private:
     QString m_password; // only between the dialog and the login call
     QString m_esConfigFile;
     QPointer<QDialog> m_dialog;
-    // The current communicator checks the service against a certificate authority.
-    bool m_isVerifying = false;
+    // The current communicator checks the service against a certificate authority
+    // the site named (a setting other than the installation's file, or the
+    // properties file): a failed handshake then never falls back.
+    bool m_hasSiteAuthority = false;
 
     static std::atomic<EsDirectory*> m_instance;
 };

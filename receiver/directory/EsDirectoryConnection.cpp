@@ -17,8 +17,6 @@
 
 namespace Receiver {
 
-using ZyrUtilities::utf8;
-
 namespace {
 
 const ZyrUtilities::QProperty* setting(const char* key)
@@ -26,19 +24,20 @@ const ZyrUtilities::QProperty* setting(const char* key)
     return ZyrUtilities::Singleton<UserProperties>::Instance()->getProperty(UserProperties::fullName(key));
 }
 
-// The file a setting names: empty for none, else an absolute path. Any other text
-// is refused as a file IceSSL cannot read is: nothing is looked up relative to the
-// working directory.
+// The file a setting names (empty: none). A relative name is looked up in the
+// SSL folder, an absolute one as it is.
 std::string sslFile(const char* key)
 {
     const ZyrUtilities::QProperty* file = setting(key);
-    const std::string path = file ? file->slotGetValue() : std::string();
-    if (!path.empty() && path[0] != '/') {
-        const std::string name = UserProperties::fullName(key);
-        ZLOG_ERROR("EsDirectory::initCommunicator: " << utf8(name) << " is not an absolute path");
-        throw Ice::PluginInitializationException(__FILE__, __LINE__, "IceSSL: " + name + " is not an absolute path");
-    }
-    return path;
+    return file ? file->slotGetValue() : std::string();
+}
+
+// Whether the setting names a certificate authority of the site's own rather
+// than the one that comes with the installation.
+bool namesSiteAuthority(const std::string& authority)
+{
+    const ZyrUtilities::QProperty* file = setting(Keys::EnterpriseDirectoryCertAuthFile);
+    return !authority.empty() && (!file || authority != file->slotGetDefaultValue());
 }
 
 bool hasCertificateAuthority(const Ice::PropertiesPtr& properties)
@@ -69,13 +68,20 @@ Ice::PropertiesPtr EsDirectory::communicatorProperties(bool adh)
     Ice::PropertiesPtr properties = Ice::createProperties();
     properties->setProperty("Ice.Default.EncodingVersion", "1.0");
     properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    // The installation's SSL files: "certs" under the working directory.
+    properties->setProperty("IceSSL.DefaultDir", "certs");
+    bool siteAuthority = false;
     if (adh) {
         // Anonymous Diffie-Hellman: OpenSSL 3 offers it only at security level 0,
         // and TLS 1.3 has no anonymous suites.
         properties->setProperty("IceSSL.Ciphers", "ADH:@SECLEVEL=0");
         properties->setProperty("IceSSL.VerifyPeer", "0");
         properties->setProperty("IceSSL.Protocols", "tls1_2");
+        properties->setProperty("IceSSL.DH.1024", "c_dh1024.pem");
     } else {
+        // The installation's client key has 1024 bits, which OpenSSL refuses to
+        // load at this platform's default security level.
+        properties->setProperty("IceSSL.SecurityLevel", "1");
         const std::string authority = sslFile(Keys::EnterpriseDirectoryCertAuthFile);
         const std::string certificate = sslFile(Keys::EnterpriseDirectoryCertFile);
         const std::string key = sslFile(Keys::EnterpriseDirectoryKeyFile);
@@ -87,14 +93,25 @@ Ice::PropertiesPtr EsDirectory::communicatorProperties(bool adh)
             // Nothing to check the service against.
             properties->setProperty("IceSSL.VerifyPeer", "0");
         } else {
+            // The service's certificate must be signed by the authority; by a
+            // site's own authority for the name the service is reached at, too.
             properties->setProperty("IceSSL.CAs", authority);
             properties->setProperty("IceSSL.VerifyPeer", "2");
-            properties->setProperty("IceSSL.CheckCertName", "1");
+            siteAuthority = namesSiteAuthority(authority);
+            if (siteAuthority)
+                properties->setProperty("IceSSL.CheckCertName", "1");
         }
     }
     loadEsConfig(properties);
-    m_isVerifying = !adh && hasCertificateAuthority(properties);
+    m_hasSiteAuthority = !adh && (siteAuthority || esConfigNamesAuthority());
     return properties;
+}
+
+bool EsDirectory::esConfigNamesAuthority() const
+{
+    const Ice::PropertiesPtr site = Ice::createProperties();
+    loadEsConfig(site);
+    return hasCertificateAuthority(site);
 }
 
 bool EsDirectory::initCommunicator(QString location, bool adh, bool probe)
@@ -123,7 +140,7 @@ void EsDirectory::initCommunicator(QString location)
             ZLOG_DEBUG("EsDirectory::initCommunicator: Successfully created an rsa ES Communicator");
             return;
         }
-        if (m_isVerifying) {
+        if (m_hasSiteAuthority) {
             // Whoever can break the checked handshake must not get an unchecked one.
             ZLOG_ERROR("EsDirectory::initCommunicator: the service at "
                        << location << " failed the certificate check; no fallback to anonymous Diffie-Hellman");

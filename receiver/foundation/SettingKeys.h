@@ -91,9 +91,13 @@ inline constexpr char AuthenticatorId[] = "AuthenticatorId";
 inline constexpr char PluginsIsEnabled[] = "Plugins.IsEnabled";
 inline constexpr char PluginsDirectory[] = "Plugins.Directory";
 inline constexpr char PluginsStartupTimeout[] = "Plugins.StartupTimeout";
-// The enterprise directory's SSL files, each an absolute path; empty for none.
-// With a certificate authority the service must prove itself with a certificate
-// it signed, and nothing falls back to anonymous Diffie-Hellman.
+// The enterprise directory's SSL files for its certificate variant: by default
+// the installation's "cacert.pem", "c_rsa1024_pub.pem" and "c_rsa1024_priv.pem";
+// a relative name lies in "certs" under the working directory, an absolute one
+// anywhere; empty for none. With an authority the service must prove itself
+// with a certificate it signed; with one the site names (not the installation's)
+// also for the host it is reached at, and nothing falls back to anonymous
+// Diffie-Hellman.
 inline constexpr char EnterpriseDirectoryCertAuthFile[] = "EnterpriseDirectory.CertAuthFile";
 inline constexpr char EnterpriseDirectoryCertFile[] = "EnterpriseDirectory.CertFile";
 inline constexpr char EnterpriseDirectoryKeyFile[] = "EnterpriseDirectory.KeyFile";

@@ -111,9 +111,10 @@ const CatalogueRow catalogue[] = {
     {Keys::PluginsIsEnabled, Property::Bool, "1", C},
     {Keys::PluginsDirectory, Property::String, "plugins", C},
     {Keys::PluginsStartupTimeout, Property::Int, "10000", C},
-    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "", Plain},
-    {Keys::EnterpriseDirectoryCertFile, Property::String, "", Plain},
-    {Keys::EnterpriseDirectoryKeyFile, Property::String, "", Plain},
+    // The installation's files in "certs" under the working directory.
+    {Keys::EnterpriseDirectoryCertAuthFile, Property::String, "cacert.pem", Plain},
+    {Keys::EnterpriseDirectoryCertFile, Property::String, "c_rsa1024_pub.pem", Plain},
+    {Keys::EnterpriseDirectoryKeyFile, Property::String, "c_rsa1024_priv.pem", Plain},
 };
 
 struct SessionRow
@@ -298,6 +299,11 @@ bool UserProperties::isPropertyNameValid(const std::string& name)
     return perSessionName().match(QString::fromUtf8(name.c_str())).hasMatch();
 }
 
+bool UserProperties::isSessionPassword(const std::string& name)
+{
+    return sessionPasswordName().match(QString::fromUtf8(name.c_str())).hasMatch();
+}
+
 bool UserProperties::isSaved(const std::string& name) const
 {
     const QString text = QString::fromUtf8(name.c_str());
@@ -330,7 +336,7 @@ void UserProperties::save(const std::string& path)
     {
         std::lock_guard<std::recursive_mutex> guard(m_tableLock);
         for (const auto& entry : *this) {
-            if (!sessionPasswordName().match(QString::fromUtf8(entry.first.c_str())).hasMatch())
+            if (!isSessionPassword(entry.first))
                 text += entry.second->getId() + "=" + entry.second->valueText() + "\n";
         }
     }

@@ -70,6 +70,9 @@ public:
     virtual std::string idWithIsMutable(const QProperty& property) const;
     // True when the name exists or is a per-session name ("Session.<digits>.").
     virtual bool isPropertyNameValid(const std::string& name);
+    // True for a session's stored password ("Session.<n>.Password"): never written
+    // to a settings file and never handed out to a controlling program.
+    static bool isSessionPassword(const std::string& name);
     // False for the names that are never saved: session host, user, password,
     // password format and connect-on-start-up, and the parent process id.
     virtual bool isSaved(const std::string& name) const;

@@ -89,6 +89,7 @@ public:
     virtual void disconnect(EmbeddedDisconnectReason reason) = 0;
     virtual void reconnect(const std::string& reconnectInfo) = 0;
     virtual int getId() const = 0;
+    // The view's position in its parent; any thread (a copy the GUI thread keeps).
     virtual int x() const = 0;
     virtual int y() const = 0;
     virtual int width() const = 0;

@@ -40,6 +40,7 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
     m_displayModel = new DisplayModel(nullptr, views.createCursorFactory());
     m_displayView = views.createDisplayView(*this, m_displayModel);
     m_displayViewObject = m_displayView->viewObject();
+    m_viewPosition = std::make_unique<ViewPosition>(m_displayView->viewWidget());
     initLens();
     connectModelAndView();
 }
@@ -72,14 +73,12 @@ QWidget* ReceiverSession::getDisplayViewWidget() const
 
 int ReceiverSession::x() const
 {
-    const QWidget* widget = getDisplayViewWidget();
-    return widget ? widget->x() : 0;
+    return m_viewPosition->x();
 }
 
 int ReceiverSession::y() const
 {
-    const QWidget* widget = getDisplayViewWidget();
-    return widget ? widget->y() : 0;
+    return m_viewPosition->y();
 }
 
 void ReceiverSession::connectModelAndView()

@@ -5,6 +5,7 @@
 #include "IReceiverSession.h"
 #include "SyncPulseTime.h"
 #include "VRXStatistics.h"
+#include "ViewPosition.h"
 
 #include <ICodecIntf.h>
 #include <ISenderIntf.h>
@@ -73,7 +74,8 @@ public:
     void reconnect(const std::string& reconnectInfo) override;
 
     int getId() const override { return m_id; }
-    // The view widget's position in its parent; 0 without a widget.
+    // The view widget's position in its parent, as the GUI thread last saw it
+    // (any thread); 0 without a widget.
     int x() const override;
     int y() const override;
     int width() const override;
@@ -366,6 +368,8 @@ private:
     // widget owns it from then on; m_displayViewObject turns null when it goes.
     ISessionDisplayView* m_displayView = nullptr;
     QPointer<QObject> m_displayViewObject;
+    // The view widget's position, kept by the GUI thread for every thread.
+    std::unique_ptr<ViewPosition> m_viewPosition;
     // Guards the context pointer (the status thread clears its reachable flag).
     std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;

@@ -86,6 +86,8 @@ protected:
         std::vector<std::string> args = {"-nosplash", "-esdir", "es.test", "Tralvic.Log.Level=DEBUG"};
         args.insert(args.end(), extra.begin(), extra.end());
         home.write("esconfig", "EnterpriseService.Proxy=" + esProxy + "\n");
+        // The installation's SSL files, in "certs" under the receiver's working directory.
+        material().installReceiverFiles(installDir.path() + "/certs");
         receiver = std::make_unique<ChildProcess>(binDir() + "/tralvic-driven", args,
                                                   std::map<std::string, std::string>{
                                                       {"DISPLAY", server.name()},
@@ -95,7 +97,7 @@ protected:
                                                       {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
                                                       {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")},
                                                       {"TRALVIC_ES_CONFIG_FILE", home.file("esconfig")}},
-                                                  workDir.path());
+                                                  workDir.path(), installDir.path());
     }
 
     std::string log() const { return readFile(home.path() + "/.vadidurarizu/tralvic/lumo.log"); }
@@ -118,6 +120,7 @@ protected:
     XvfbServer server{{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"}};
     TempDir home;
     TempDir workDir;
+    TempDir installDir; // the receiver's working directory
     std::vector<std::unique_ptr<TestPeer::TestSender>> senders;
     TestPeer::DirectoryAccount account;
     std::unique_ptr<TestPeer::TestDirectoryService> service;
@@ -178,7 +181,7 @@ TEST_F(EnterpriseStartup, with_esdirsettings_reads_the_users_settings_from_the_s
     EXPECT_NE(settings.find("\nTralvic.Log.Filename=" + home.path() + "/.vadidurarizu/tralvic/lumo.log\n"),
               std::string::npos)
         << settings;
-    EXPECT_NE(settings.find("\nTralvic.EnterpriseDirectory.CertAuthFile=\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nTralvic.EnterpriseDirectory.CertAuthFile=cacert.pem\n"), std::string::npos) << settings;
     EXPECT_NE(log().find("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename"), std::string::npos);
     EXPECT_EQ(service->log().count("Service.destroySession"), 1u);
 }

@@ -152,21 +152,21 @@ TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_wa
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
-// A sender directory that gives no host ends the run with one catalogue message
-// and one ERROR line. Embedded, so that no message box waits for a user.
+// A sender directory that gives no host ends the run with one ERROR line.
 struct DirectoryFailureCase
 {
     const char* name;
     std::vector<std::string> options;
     const char* logLine;
-    const char* message;
 };
 
 class DirectoryFailure : public ReceiverRun, public ::testing::WithParamInterface<DirectoryFailureCase>
 {
 };
 
-TEST_P(DirectoryFailure, ends_the_run_with_one_message_and_one_error_line)
+// Embedded, message dialogs are off: the directory's message is dropped without
+// a word, and the run ends with its error line.
+TEST_P(DirectoryFailure, ends_the_embedded_run_with_one_error_line_and_no_message)
 {
     REQUIRE_X_DISPLAY();
     std::vector<std::string> args{"-enableIceAutomation", m_home.file("endpoint")};
@@ -180,7 +180,7 @@ TEST_P(DirectoryFailure, ends_the_run_with_one_message_and_one_error_line)
     auto receiver = start(args);
     EXPECT_EQ(receiver->waitExit(), 1);
     EXPECT_TRUE(logHas(std::string("ERROR - ReceiverApplication::run ") + GetParam().logLine)) << logText();
-    EXPECT_TRUE(logHas(GetParam().message)) << logText();
+    EXPECT_FALSE(logHas("Error::error")) << logText();
     EXPECT_FALSE(fileExists(m_home.file("endpoint")));
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
@@ -188,14 +188,10 @@ TEST_P(DirectoryFailure, ends_the_run_with_one_message_and_one_error_line)
 INSTANTIATE_TEST_SUITE_P(
     Modes, DirectoryFailure,
     ::testing::Values(
-        DirectoryFailureCase{"missing_file", {"-directory", "NOFILE"}, "Directory not found or can't access!",
-                             "Error::error 3: "},
-        DirectoryFailureCase{"folder_as_file", {"-directory", "HOME"}, "Directory not found or can't access!",
-                             "Error::error 3: "},
-        DirectoryFailureCase{"user_not_listed", {"-directory", "OTHERS"}, "User not found in directory!",
-                             "Error::error 4: "},
-        DirectoryFailureCase{"enterprise_service", {"-esdir", "es.example"},
-                             "Setting Enterprise Directory failed.", "Error::error 15: "}),
+        DirectoryFailureCase{"missing_file", {"-directory", "NOFILE"}, "Directory not found or can't access!"},
+        DirectoryFailureCase{"folder_as_file", {"-directory", "HOME"}, "Directory not found or can't access!"},
+        DirectoryFailureCase{"user_not_listed", {"-directory", "OTHERS"}, "User not found in directory!"},
+        DirectoryFailureCase{"enterprise_service", {"-esdir", "es.example"}, "Setting Enterprise Directory failed."}),
     [](const ::testing::TestParamInfo<DirectoryFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiverRun, directory_file_gives_the_users_senders_in_order)
@@ -227,12 +223,17 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     auto environment = env();
     environment["LC_ALL"] = "de_DE.UTF-8";
     environment["LANG"] = "de_DE.UTF-8";
-    ChildProcess receiver(tralvic(),
-                          {"-enableIceAutomation", m_home.file("endpoint"), "-directory",
-                           m_home.file("no-such-directory"), "Tralvic.Log.Level=DEBUG"},
-                          environment, m_output.path());
-    EXPECT_EQ(receiver.waitExit(), 1);
-    EXPECT_TRUE(logHas("Error::error 3: Verzeichnis nicht gefunden oder nicht zugänglich!")) << logText();
+    // Not embedded, so the message is shown (and logged); its box then waits for
+    // a user this test does not play. (A directory file that exists: a missing
+    // one would have the receiver ask for one first.)
+    const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
+    ChildProcess receiver(tralvic(), {"-directory", others, "Tralvic.Log.Level=DEBUG"}, environment,
+                          m_output.path());
+    EXPECT_TRUE(
+        receiver.waitFor([this] { return logHas("Error::error 4: Benutzer nicht im Verzeichnis gefunden!"); }))
+        << logText();
+    receiver.signal(SIGKILL);
+    receiver.waitExit();
 }
 
 // ---- Plain run: log banner, signals, settings ----

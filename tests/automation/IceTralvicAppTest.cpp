@@ -133,6 +133,22 @@ TEST_F(AppServant, refusals_arrive_as_invalid_argument_and_change_nothing)
     }
 }
 
+TEST_F(AppServant, session_passwords_can_be_written_but_never_read_back)
+{
+    // A settings file leaves them out; so does the automation interface.
+    app->SetProperty("Tralvic.Session.1.Password", "stored-form");
+    EXPECT_EQ(value("Tralvic.Session.1.Password"), "stored-form");
+    std::string read = "untouched";
+    EXPECT_THROW(app->GetProperty("Tralvic.Session.1.Password", read), ZyrTralvic::IIceInvalidArgumentException);
+    EXPECT_EQ(read, "untouched");
+    EXPECT_TRUE(log.contains("WARN  - IceTralvicApp::GetProperty() refuses Tralvic.Session.1.Password")) << log.text();
+
+    // Its neighbour stays readable.
+    app->SetProperty("Tralvic.Session.1.PasswordFormat", "XOR");
+    app->GetProperty("Tralvic.Session.1.PasswordFormat", read);
+    EXPECT_EQ(read, "XOR");
+}
+
 TEST_F(AppServant, writing_an_unknown_name_is_ignored)
 {
     // Controlling programs pass settings of other products through; they change

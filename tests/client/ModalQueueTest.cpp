@@ -94,6 +94,25 @@ TEST_F(ModalQueueTest, every_hide_status_dialog_runs_and_other_events_pass)
     EXPECT_EQ(target.passed, std::vector<int>{CancelEvent::EventType()});
 }
 
+TEST_F(ModalQueueTest, retired_during_a_step_drops_what_waits_and_lets_later_events_pass)
+{
+    dispatcher.duringStep = [this] {
+        post(new ShowMessageBoxEvent("waiting"));
+        post(new HideStatusDialogEvent());
+        QCoreApplication::processEvents(); // both wait behind the running step
+        EXPECT_EQ(queue.size(), 3);
+        queue.Retire();
+        post(new ErrorEvent("after"));
+    };
+    post(new ErrorEvent("running"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dispatcher.messages, std::vector<std::string>{"running"}) << "nothing runs after the step";
+    EXPECT_EQ(dispatcher.handled.size(), 1u);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(target.passed, std::vector<int>{ErrorEvent::EventType()}) << "a retired queue takes nothing";
+}
+
 TEST(ClientEventTypes, every_class_has_its_own_number_from_1000)
 {
     RegisterClientEventTypes();

@@ -14,6 +14,8 @@
 #include <regex>
 #include <sys/stat.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using TestSupport::TempDir;
@@ -26,6 +28,44 @@ std::string morvik()
 
 // A morvik run in temporary directories: HOME, /etc, the installation
 // directory and the pid file; no display needed (offscreen platform).
+// The viewable top-level window named title on display, or 0.
+Window viewableWindowNamed(Display* display, const std::string& title)
+{
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        char* name = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, children[i], &name) && name) {
+            if (title == name)
+                found = children[i];
+        }
+        if (name)
+            XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Asks window to close, as a window manager does for the user.
+void sendDeleteWindow(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 class MorvikProgramTest : public ::testing::Test
 {
 protected:
@@ -162,6 +202,42 @@ TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_ow
     EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
     ASSERT_TRUE(terminate(*first));
     EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+}
+
+TEST_F(MorvikProgramTest, closing_the_login_window_leaves_the_client_running)
+{
+    TestSupport::XvfbServer x({"-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!x.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    // Without the session bar, a Connect hides the edge strip; one without a
+    // server brings an error window. Once that is closed, the login window
+    // is the client's only window.
+    writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() +
+                                       "\nConnectionBar.Enable=0\nAutodial=1\n");
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = x.name();
+    auto client = startClient();
+    Display* display = XOpenDisplay(x.name().c_str());
+    ASSERT_NE(display, nullptr);
+    // Windows come and go while the test looks at them.
+    const auto previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    for (const char* title : {"Ostrel Tarnix Client - Error", "Ostrel Tarnix Client"}) {
+        Window window = 0;
+        for (int i = 0; i < 1000 && !window; ++i, SleepMilliseconds(10))
+            window = viewableWindowNamed(display, title);
+        ASSERT_NE(window, 0u) << title << "\n" << TestSupport::readFile(log());
+        sendDeleteWindow(display, window);
+        for (int i = 0; i < 1000 && viewableWindowNamed(display, title); ++i)
+            SleepMilliseconds(10);
+        EXPECT_EQ(viewableWindowNamed(display, title), 0u) << title << " closed";
+    }
+    XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
+    // The event loop still runs: it takes the hand-over signal.
+    kill(client->GetPid(), SIGUSR1);
+    EXPECT_TRUE(waitForLog("SignalMonitor::customEvent() -- signal"));
+    EXPECT_FALSE(client->IsZombie()) << "the client ended";
+    ASSERT_TRUE(terminate(*client));
 }
 
 // A user's session running in the real receiver when the client is told to

@@ -7,6 +7,7 @@
 
 #include <Ice/LocalException.h>
 
+#include <cstdio>
 #include <fstream>
 
 using namespace EsTest;
@@ -119,14 +120,21 @@ TEST_F(EsDirectoryTest, a_live_session_is_reused_after_one_ping_whatever_the_lis
     EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
 }
 
-// Which service the directory reaches, with which certificate authority setting.
-enum class Authority { None, Ours, Other, Relative };
+// How the service listens.
+enum class Service { Anonymous, Certificate, CertificateCheckingClients };
+// What the certificate authority setting names: the installation's file (the
+// default), nothing, or a file of the site's own (by absolute path, or by a
+// name in the installation's folder).
+enum class Authority { Installed, None, Ours, Other, OursInCerts };
+// What the installation's "certs" folder holds.
+enum class Installed { Everything, WithoutCertificate, WithoutDhParameters, WithAnotherAuthority };
 
 struct SslCase
 {
     const char* name;
-    bool serviceHasCertificate;
+    Service service;
     Authority authority;
+    Installed installed;
     bool reached;
     const char* logged; // a line of the log that tells how
 };
@@ -135,16 +143,33 @@ class SslVariant : public EsDirectoryTest, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P(SslVariant, reaches_the_service_only_as_the_authority_allows)
+TEST_P(SslVariant, reaches_the_service_only_as_the_installation_and_the_authority_allow)
 {
     const SslCase& c = GetParam();
-    if (c.serviceHasCertificate) {
+    if (c.service != Service::Anonymous) {
         TestPeer::DirectoryServiceOptions options;
         options.certFile = material().serverCertFile();
         options.keyFile = material().serverKeyFile();
+        if (c.service == Service::CertificateCheckingClients)
+            options.clientCaFile = material().caFile();
         startService(options);
     }
-    const std::string authorities[] = {"", material().caFile(), material().otherCaFile(), "certs/ca.pem"};
+    switch (c.installed) {
+    case Installed::Everything:
+        break;
+    case Installed::WithoutCertificate:
+        ASSERT_EQ(std::remove((certs() + "/c_rsa1024_pub.pem").c_str()), 0);
+        break;
+    case Installed::WithoutDhParameters:
+        ASSERT_EQ(std::remove((certs() + "/c_dh1024.pem").c_str()), 0);
+        break;
+    case Installed::WithAnotherAuthority:
+        std::ofstream(certs() + "/cacert.pem", std::ios::trunc) << TestSupport::readFile(material().otherCaFile());
+        break;
+    }
+    std::ofstream(certs() + "/site_ca.pem") << TestSupport::readFile(material().caFile());
+    const std::string authorities[] = {setting(Receiver::Keys::EnterpriseDirectoryCertAuthFile).slotGetDefaultValue(),
+                                       "", material().caFile(), material().otherCaFile(), "site_ca.pem"};
     setSetting(Receiver::Keys::EnterpriseDirectoryCertAuthFile, authorities[static_cast<int>(c.authority)]);
 
     auto directory = makeDirectory();
@@ -160,22 +185,41 @@ TEST_P(SslVariant, reaches_the_service_only_as_the_authority_allows)
     EXPECT_TRUE(log.contains(c.logged)) << log.text();
 }
 
+const char kCertificateVariant[] = "DEBUG - EsDirectory::initCommunicator: Successfully created an rsa ES Communicator\n";
+const char kFallback[] = "DEBUG - Defaulting to adh ES Communicator\n";
+const char kNoFallback[] = "failed the certificate check; no fallback to anonymous Diffie-Hellman\n";
+const char kInitFailure[] = "Ice::PluginInitializationException\n"; // the SSL plug-in cannot start
+
 INSTANTIATE_TEST_SUITE_P(
     Services, SslVariant,
     ::testing::Values(
-        SslCase{"AnonymousServiceWithoutAuthority", false, Authority::None, true,
-                "DEBUG - Defaulting to adh ES Communicator\n"},
-        SslCase{"CertificateServiceWithoutAuthority", true, Authority::None, true,
-                "DEBUG - EsDirectory::initCommunicator: Successfully created an rsa ES Communicator\n"},
-        SslCase{"CertificateServiceWithItsAuthority", true, Authority::Ours, true,
-                "DEBUG - EsDirectory::initCommunicator: Successfully created an rsa ES Communicator\n"},
-        SslCase{"CertificateServiceWithAnotherAuthority", true, Authority::Other, false,
-                "Ice::SecurityException\n"},
-        SslCase{"AnonymousServiceWithAnAuthorityGetsNoFallback", false, Authority::Ours, false,
-                "failed the certificate check; no fallback to anonymous Diffie-Hellman\n"},
-        SslCase{"RelativeAuthorityPathIsRefused", true, Authority::Relative, false,
-                "ERROR - EsDirectory::initCommunicator: Tralvic.EnterpriseDirectory.CertAuthFile is not an "
-                "absolute path\n"}),
+        // The installation's files, as a site that installs them gets them.
+        SslCase{"InstalledFilesShowTheClientCertificate", Service::CertificateCheckingClients, Authority::Installed,
+                Installed::Everything, true, kCertificateVariant},
+        SslCase{"InstalledFilesFallBackToAnonymousAfterAProtocolError", Service::Anonymous, Authority::Installed,
+                Installed::Everything, true, kFallback},
+        SslCase{"InstalledAuthorityRefusesACertificateItDidNotSign", Service::Certificate, Authority::Installed,
+                Installed::WithAnotherAuthority, false, "Ice::SecurityException\n"},
+        SslCase{"MissingInstalledCertificateSkipsTheLocation", Service::Certificate, Authority::Installed,
+                Installed::WithoutCertificate, false, kInitFailure},
+        SslCase{"MissingDhParametersEndTheFallback", Service::Anonymous, Authority::Installed,
+                Installed::WithoutDhParameters, false, kInitFailure},
+        // No authority: nothing is checked.
+        SslCase{"AnonymousServiceWithoutAuthority", Service::Anonymous, Authority::None, Installed::Everything, true,
+                kFallback},
+        SslCase{"CertificateServiceWithoutAuthority", Service::Certificate, Authority::None, Installed::Everything,
+                true, kCertificateVariant},
+        // An authority of the site's own: checked for the host too, and never a fallback.
+        SslCase{"CertificateServiceWithItsAuthority", Service::Certificate, Authority::Ours, Installed::Everything,
+                true, kCertificateVariant},
+        SslCase{"SiteAuthorityNamedInTheInstallationFolder", Service::Certificate, Authority::OursInCerts,
+                Installed::Everything, true, kCertificateVariant},
+        SslCase{"CertificateServiceWithAnotherAuthority", Service::Certificate, Authority::Other,
+                Installed::Everything, false, "Ice::SecurityException\n"},
+        SslCase{"AnonymousServiceWithASiteAuthorityGetsNoFallback", Service::Anonymous, Authority::Ours,
+                Installed::Everything, false, kNoFallback},
+        SslCase{"AnonymousServiceWithASiteAuthorityInTheFolderGetsNoFallback", Service::Anonymous,
+                Authority::OursInCerts, Installed::Everything, false, kNoFallback}),
     [](const ::testing::TestParamInfo<SslCase>& info) { return info.param.name; });
 
 } // namespace

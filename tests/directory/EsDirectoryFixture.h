@@ -1,8 +1,9 @@
 #pragma once
 
 // What the enterprise directory tests share: a directory of the test's own aimed
-// at a loopback directory service, the SSL files made once per test program, and
-// a driver that answers the credentials dialog and closes message boxes.
+// at a loopback directory service, the SSL files made once per test program and
+// installed as the receiver's "certs" in a working directory of the test's own,
+// and a driver that answers the credentials dialog and closes message boxes.
 
 #include "DialogDriver.h"
 #include "EsDirectory.h"
@@ -20,11 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace EsTest {
 
@@ -94,14 +98,20 @@ inline std::size_t countLines(const TestSupport::LogCapture& log, const std::str
 }
 
 // A running service with bob's account (anonymous DH unless options say
-// otherwise), a driver, a DEBUG log capture, and the SSL settings and global
-// credentials reset afterwards.
+// otherwise), the receiver's installed SSL files in "certs" under the working
+// directory, a driver, a DEBUG log capture, and the working directory, the SSL
+// settings and global credentials put back afterwards.
 class EsDirectoryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        material();
+        material().installReceiverFiles(certs());
+        char* previous = getcwd(nullptr, 0);
+        ASSERT_TRUE(previous);
+        previousDirectory = previous;
+        std::free(previous);
+        ASSERT_EQ(chdir(work.path().c_str()), 0);
         startService(TestPeer::DirectoryServiceOptions());
     }
 
@@ -109,9 +119,15 @@ protected:
     {
         for (const char* key : {Receiver::Keys::EnterpriseDirectoryCertAuthFile,
                                 Receiver::Keys::EnterpriseDirectoryCertFile, Receiver::Keys::EnterpriseDirectoryKeyFile})
-            setSetting(key, "");
+            setSetting(key, setting(key).slotGetDefaultValue());
         SecurityNS::ReceiverSecurityContext::disableGlobalUsernamePassword();
+        if (!previousDirectory.empty()) {
+            EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        }
     }
+
+    // The installation's SSL folder: "certs" in the working directory.
+    std::string certs() const { return work.path() + "/certs"; }
 
     // (Re)starts the service on 127.0.0.1 with options (a free port when none is set).
     void startService(TestPeer::DirectoryServiceOptions options, TestPeer::DirectoryScript script = {})
@@ -138,6 +154,8 @@ protected:
     }
 
     TestSupport::TempDir temp;
+    TestSupport::TempDir work;
+    std::string previousDirectory;
     TestSupport::LogCapture log{5};
     TestSupport::DialogDriver driver;
     std::unique_ptr<TestPeer::TestDirectoryService> service;

@@ -242,7 +242,7 @@ TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
     EXPECT_EQ(table.getProperty("Tralvic.Log.Filename")->slotGetValue(),
               table.getProperty("Tralvic.Log.Filename")->slotGetDefaultValue());
     EXPECT_EQ(table.getProperty("Tralvic.Plugins.Directory")->slotGetValue(), "plugins");
-    EXPECT_EQ(table.getProperty("Tralvic.EnterpriseDirectory.CertAuthFile")->slotGetValue(), "");
+    EXPECT_EQ(table.getProperty("Tralvic.EnterpriseDirectory.CertAuthFile")->slotGetValue(), "cacert.pem");
     EXPECT_EQ(table.getProperty("Tralvic.Browser.Name.IsMutable")->slotGetValue(), "0");
     EXPECT_TRUE(log.contains("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename\n"));
 

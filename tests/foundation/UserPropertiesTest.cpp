@@ -102,9 +102,9 @@ const Entry expectedCatalogue[] = {
     {"Plugins.IsEnabled", B, "1", true},
     {"Plugins.Directory", S, "plugins", true},
     {"Plugins.StartupTimeout", I, "10000", true},
-    {"EnterpriseDirectory.CertAuthFile", S, "", false},
-    {"EnterpriseDirectory.CertFile", S, "", false},
-    {"EnterpriseDirectory.KeyFile", S, "", false},
+    {"EnterpriseDirectory.CertAuthFile", S, "cacert.pem", false},
+    {"EnterpriseDirectory.CertFile", S, "c_rsa1024_pub.pem", false},
+    {"EnterpriseDirectory.KeyFile", S, "c_rsa1024_priv.pem", false},
 };
 
 class Catalogue : public ::testing::Test

@@ -13,12 +13,18 @@
 #include <string>
 
 // When a reply repeats an id, the SOAP runtime copies the id buffer onto itself
-// (source and target the same bytes). The copy changes nothing, but the
-// sanitizer's overlap check stops there; that one copy inside the runtime is
-// excused, nothing else.
+// (source and target the same bytes): in soap_id_enter, and in soap_id_nullify
+// when soap_id_forward meets the repeated id inside an element it skips. The
+// copy changes nothing, but the sanitizer's overlap check stops there; those
+// copies inside the runtime are excused, nothing else. A suppression names one
+// function anywhere on the stack, not a caller and callee together, so the
+// second names soap_id_nullify itself, exactly: its one intercepted call is that
+// copy into the id buffer (soap_id_forward would also excuse the element copies
+// it calls back into).
 extern "C" const char* __asan_default_suppressions()
 {
-    return "interceptor_via_fun:soap_id_enter\n";
+    return "interceptor_via_fun:soap_id_enter\n"
+           "interceptor_via_fun:^soap_id_nullify$\n";
 }
 
 // read(soap, first byte, reply text) reads from soap, whose input is the reply.

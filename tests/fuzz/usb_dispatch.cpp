@@ -83,21 +83,36 @@ struct Rig
         connection.dispatch(new UsbProtocolMsg(bytes, size));
     }
 
-    // Selects the configuration again (an input may have left the request
-    // threads stopped) and waits until the device's queues are empty, so one
-    // input cannot pile up work for the next.
+    // Ends the input's work before the next input, or libFuzzer's leak check,
+    // can see it. Selects the configuration again (an input may have left the
+    // request threads stopped) so that queued requests are taken; once the
+    // request queue is empty, stops the request threads, which files the
+    // request one of them may still be preparing (its completion then waits in
+    // the fake driver); then waits until the response thread has handled every
+    // completion. No USB thread holds a request between inputs: a request
+    // thread's block lives only in its locals until it is filed, and the leak
+    // check finds a thread's stack by its kernel thread id, which the system
+    // hands out again (each input starts new request threads), so a thread
+    // with a reused id can go unscanned and its block be reported as leaked.
     void settle(const std::vector<std::uint8_t>& configure)
     {
         dispatch(configure.data(), configure.size());
         Device* device = connection.get_device(3);
         if (!device)
             return;
-        for (int turn = 0; turn < 400; ++turn) {
-            if (device->get_req_queue().size() == 0 && device->get_resp_queue().size() == 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        waitUntil([&] { return device->get_req_queue().size() == 0; });
+        device->stop_request_threads();
+        waitUntil([&] { return fake.completionsHandled() && device->get_resp_queue().size() == 0; });
         fake.forget();
+    }
+
+    // Waits at most 2 s for done(): a request the fake driver never completes
+    // stays filed, where it is still reachable.
+    template <typename Done>
+    static void waitUntil(Done done)
+    {
+        for (int turn = 0; turn < 2000 && !done(); ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     FakeUsb::FakeUsbDriver driver;

@@ -30,7 +30,8 @@ std::string findProgram(const std::string& name)
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env, const std::string& outputDir)
+                           const std::map<std::string, std::string>& env, const std::string& outputDir,
+                           const std::string& workingDirectory)
     : m_outPath(outputDir + "/stdout.txt"), m_errPath(outputDir + "/stderr.txt")
 {
     const std::string& outPath = m_outPath;
@@ -51,6 +52,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         dup2(err, 2);
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            _exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args)

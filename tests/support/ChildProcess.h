@@ -16,8 +16,10 @@ std::string findProgram(const std::string& name);
 class ChildProcess
 {
 public:
+    // The program runs in workingDirectory (empty: the caller's).
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, const std::string& outputDir);
+                 const std::map<std::string, std::string>& env, const std::string& outputDir,
+                 const std::string& workingDirectory = std::string());
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

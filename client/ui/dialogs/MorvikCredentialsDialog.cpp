@@ -2,6 +2,7 @@
 
 #include "ClientImages.h"
 #include "CredentialsDialog.h"
+#include "FormFit.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "StringUtils.h"
 
@@ -40,6 +41,7 @@ void MorvikCredentialsDialog::CreateForm()
     m_form = new CredentialsDialog(m_parent);
     m_form->setWindowTitle(m_caption);
     SetupForm();
+    FormFit::fitTexts(m_form);
     ConnectSignals();
     SetTabOrder();
 }
@@ -86,8 +88,10 @@ void MorvikCredentialsDialog::SetTabOrder()
 
 void MorvikCredentialsDialog::SetMessage(const QString& text)
 {
-    if (m_form)
-        m_form->textLabel_Message->setText(text);
+    if (!m_form)
+        return;
+    m_form->textLabel_Message->setText(text);
+    FormFit::fitTexts(m_form);
 }
 
 void MorvikCredentialsDialog::Exec()

@@ -172,7 +172,9 @@ void MorvikDisclaimerDisplayDialog::LayOutAround(const std::string& path)
     m_form->frame_DisclaimerDisplay->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_form->frame_DisclaimerDisplay->setLineWidth(2);
     m_form->frame_DisclaimerDisplay->move(0, 0);
-    m_form->frame_DisclaimerDisplay->setFixedSize(w, h + bh);
+    // The picture lies 2 pixels in, inside the frame's border: the frame is as
+    // wide as the window, so that it holds the picture whole.
+    m_form->frame_DisclaimerDisplay->setFixedSize(w + 4, h + bh);
     m_form->pixmapLabel_Disclaimer->move(2, 2);
     m_form->pixmapLabel_Disclaimer->setFixedSize(w, h);
     m_form->pixmapLabel_Disclaimer->setPixmap(QPixmap::fromImage(image));

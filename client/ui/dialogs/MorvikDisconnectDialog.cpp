@@ -5,6 +5,7 @@
 #include "CxConfiguration.h"
 #include "CxPasswordHelper.h"
 #include "DisconnectDialog.h"
+#include "FormFit.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "StringUtils.h"
 
@@ -47,6 +48,7 @@ void MorvikDisconnectDialog::CreateForm(QWidget* parent)
     m_form = new DisconnectDialog(parent);
     m_form->setWindowTitle(m_captionPrefix + QStringLiteral("- Confirm Disconnect Choice"));
     SetupWidgets();
+    FormFit::fitTexts(m_form);
     FixFormSize();
     ConnectSignals();
     SetTabOrder();

@@ -2,6 +2,7 @@
 
 #include "ClientImages.h"
 #include "CxAssignmentQueue.h"
+#include "FormFit.h"
 #include "MessageBoxes.h"
 #include "RoleSelectionDialog.h"
 
@@ -114,6 +115,7 @@ void MorvikRoleSelectionDialog::Show()
 {
     m_form->pushButton_Ok->setEnabled(false);
     ShowDetails(nullptr);
+    FormFit::fitTexts(m_form);
     m_form->show();
     FitColumns();
     m_form->raise();

@@ -3,6 +3,7 @@
 #include "ClientImages.h"
 #include "CxAssignmentQueue.h"
 #include "CxCommunicationSingleton.h"
+#include "FormFit.h"
 #include "MessageBoxes.h"
 #include "MorvikCredentialsDialog.h"
 #include "MorvikFontHandler.h"
@@ -191,6 +192,9 @@ void MorvikSaveLayoutDialog::Populate(const std::vector<std::string>& layoutIds,
         AddRowLabel(c5, y, c5 - c4, rowHeight)->setText(QStringLiteral("%1, %2").arg(entry.x).arg(entry.y));
         y += rowHeight;
     }
+    // Headers and rows grow to their texts where the font needs it, their
+    // columns move along, and the window with them.
+    FormFit::fitTexts(m_form);
 }
 
 void MorvikSaveLayoutDialog::Exec()

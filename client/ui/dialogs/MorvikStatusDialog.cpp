@@ -1,6 +1,7 @@
 #include "MorvikStatusDialog.h"
 
 #include "ClientImages.h"
+#include "FormFit.h"
 #include "GlobalServices.h"
 #include "MorvikFontHandler.h"
 #include "StatusDialog.h"
@@ -35,6 +36,7 @@ void MorvikStatusDialog::SetMessage(const QString& text)
     else
         UseButtonLayout();
     MorvikFontHandler::SetFont(m_form->textLabel_Message, text, FONT_SIZE_LARGE, FONT_PLAIN, FONT_ITALIC);
+    FormFit::fitTexts(m_form.get());
 }
 
 void MorvikStatusDialog::UseCompactLayout()

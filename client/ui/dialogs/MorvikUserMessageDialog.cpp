@@ -1,6 +1,7 @@
 #include "MorvikUserMessageDialog.h"
 
 #include "ClientImages.h"
+#include "FormFit.h"
 #include "UserMessageDialog.h"
 
 #include <QLabel>
@@ -95,6 +96,7 @@ void MorvikUserMessageDialog::SetupForm()
     m_form->textLabel_Message->resize(m_form->textLabel_Message->width(), labelHeight);
     QPushButton* ok = m_form->pushButton_Ok;
     ok->move(ok->x(), formHeight - ok->height() - 5);
+    FormFit::fitTexts(m_form.get());
 }
 
 void MorvikUserMessageDialog::ConnectSignals()

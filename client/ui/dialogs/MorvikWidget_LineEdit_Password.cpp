@@ -31,6 +31,12 @@ void MorvikWidget_LineEdit_Password::setVisible(bool visible)
     QLineEdit::setVisible(visible);
 }
 
+void MorvikWidget_LineEdit_Password::showEvent(QShowEvent* event)
+{
+    UpdateCapsLockLabel();
+    QLineEdit::showEvent(event);
+}
+
 void MorvikWidget_LineEdit_Password::keyPressEvent(QKeyEvent* event)
 {
     followCapsLockKey(event);

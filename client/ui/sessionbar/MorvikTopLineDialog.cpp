@@ -7,6 +7,7 @@
 #include "CxAssignmentQueue.h"
 #include "CxConfiguration.h"
 #include "DebugLog.h"
+#include "FormFit.h"
 #include "GlobalServices.h"
 #include "MorvikApplication.h"
 #include "MorvikFontHandler.h"
@@ -38,6 +39,8 @@ constexpr int kStatusSize = 32;
 constexpr int kDisconnectWidth = 75, kDisconnectHeight = 15;
 constexpr int kUsbLabelWidth = 44, kUsbLabelHeight = 20;
 constexpr int kUsbButtonSize = 20;
+// Where the entries start in the view; the view's contents hold them from there.
+constexpr int kEntryTop = 10;
 
 QPixmap* loadIcon(const char* file)
 {
@@ -69,6 +72,7 @@ MorvikTopLineDialog::MorvikTopLineDialog(MorvikApplication* application, CxConfi
 {
     LoadIcons();
     SetupForm();
+    FormFit::fitTexts(this); // what the fonts at hand need more room for grows
     ConnectSignals();
     UpdateScrollButtons();
     m_slideTimer = new QTimer(this);
@@ -163,7 +167,8 @@ void MorvikTopLineDialog::SetupForm()
     m_statusContents = new QWidget();
     m_statusContents->setObjectName(QStringLiteral("status contents"));
     setBackground(m_statusContents, *m_statusBackgroundColor);
-    m_statusContents->resize(kNameWidth + 12 + 10, kNameHeight + kStatusSize + kDisconnectHeight + kUsbLabelHeight);
+    m_statusContents->resize(kNameWidth + 12 + 10,
+                             kEntryTop + kNameHeight + kStatusSize + kDisconnectHeight + kUsbLabelHeight);
     m_statusView->setWidget(m_statusContents);
     m_statusView->show();
 }
@@ -321,9 +326,10 @@ void MorvikTopLineDialog::LayoutEntries()
 {
     const int n = EntryCount();
     const int nameWidth = n > 0 ? m_nameLabels[0]->width() : kNameWidth;
-    const int contentsHeight = n > 0 ? m_nameLabels[0]->height() + m_statusButtons[0]->height()
-                                           + m_disconnectButtons[0]->height() + m_usbLabels[0]->height()
-                                     : kNameHeight + kStatusSize + kDisconnectHeight + kUsbLabelHeight;
+    const int contentsHeight =
+        kEntryTop + (n > 0 ? m_nameLabels[0]->height() + m_statusButtons[0]->height()
+                                 + m_disconnectButtons[0]->height() + m_usbLabels[0]->height()
+                           : kNameHeight + kStatusSize + kDisconnectHeight + kUsbLabelHeight);
     m_statusContents->resize((n + 1) * (nameWidth + 12) + 10, contentsHeight);
 
     std::vector<int> sorted = m_sessionIds;
@@ -336,10 +342,10 @@ void MorvikTopLineDialog::LayoutEntries()
         QPushButton* status = m_statusButtons[i];
         QPushButton* disconnect = m_disconnectButtons[i];
         const int L = name->width();
-        const int statusY = 10 + name->height();
+        const int statusY = kEntryTop + name->height();
         const int disconnectY = statusY + status->height();
         const int usbY = disconnectY + disconnect->height();
-        name->move(x, 10);
+        name->move(x, kEntryTop);
         name->show();
         status->move(x + 21, statusY);
         status->show();
@@ -370,8 +376,12 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
         m_usbOwnerButton = nullptr;
     for (QWidget* w : {static_cast<QWidget*>(m_nameLabels[i]), static_cast<QWidget*>(m_statusButtons[i]),
                        static_cast<QWidget*>(m_disconnectButtons[i]), static_cast<QWidget*>(m_usbLabels[i]),
-                       static_cast<QWidget*>(usb)})
-        delete w; // the popup goes with its status button
+                       static_cast<QWidget*>(usb)}) {
+        w->hide();
+        m_removedEntryWidgets.push_back(w); // the popup goes with its status button
+    }
+    if (m_entryWidgetsInUse == 0)
+        releaseRemovedEntryWidgets();
     at(m_sessionIds);
     at(m_nameLabels);
     at(m_statusButtons);
@@ -382,6 +392,14 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     raise();
     LayoutEntries();
     UpdateScrollButtons();
+}
+
+void MorvikTopLineDialog::releaseRemovedEntryWidgets()
+{
+    for (const QPointer<QWidget>& w : m_removedEntryWidgets)
+        if (w)
+            w->deleteLater();
+    m_removedEntryWidgets.clear();
 }
 
 } // namespace ostrel_dovra_morvik

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 
 #include <string>
@@ -186,6 +187,29 @@ private:
     // Sliding (MorvikTopLineDialogShowHide.cpp).
     void moveAlongEdge(int globalX, int globalY);
 
+    // A stretch in which an entry's widget may be on the stack below an
+    // event loop of its own (a dialog, a question, a popup), where the
+    // entry's session may end: widgets of entries removed meanwhile are
+    // hidden at once and deleted only once the outermost stretch is over.
+    class EntryWidgetsInUse final
+    {
+    public:
+        explicit EntryWidgetsInUse(MorvikTopLineDialog& bar) : m_bar(bar) { ++m_bar.m_entryWidgetsInUse; }
+        ~EntryWidgetsInUse()
+        {
+            if (--m_bar.m_entryWidgetsInUse == 0)
+                m_bar.releaseRemovedEntryWidgets();
+        }
+        EntryWidgetsInUse(const EntryWidgetsInUse&) = delete;
+        EntryWidgetsInUse& operator=(const EntryWidgetsInUse&) = delete;
+
+    private:
+        MorvikTopLineDialog& m_bar;
+    };
+    // Deletes the removed entries' widgets once control is back in the event
+    // loop that delivered the caller's event.
+    void releaseRemovedEntryWidgets();
+
     MorvikApplication* m_application;
     MorvikTopLineWidget* m_topLineWidget;
     MorvikDisconnectDialog* m_disconnectDialog = nullptr;
@@ -232,6 +256,8 @@ private:
     // The contents widget of m_statusView, parent of every entry widget.
     QWidget* m_statusContents = nullptr;
     int m_geometryWaitLimit = 30;
+    int m_entryWidgetsInUse = 0;
+    std::vector<QPointer<QWidget>> m_removedEntryWidgets;
 };
 
 } // namespace ostrel_dovra_morvik

@@ -132,6 +132,7 @@ void MorvikTopLineDialog::slotDisconnectButtonClicked()
     const auto found = std::find(m_disconnectButtons.begin(), m_disconnectButtons.end(), sender());
     if (!queue || found == m_disconnectButtons.end())
         return;
+    EntryWidgetsInUse inUse(*this); // the clicked button, while dialogs run
     StartHiding();
     const int id = m_sessionIds[found - m_disconnectButtons.begin()];
     std::string user = queue->GetAssignmentUserName(id);

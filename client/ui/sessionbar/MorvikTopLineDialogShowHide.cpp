@@ -211,8 +211,10 @@ void MorvikTopLineDialog::mousePressEvent(QMouseEvent* event)
             QPushButton* button = m_statusButtons[i];
             if (!button->isVisible() || !button->rect().contains(button->mapFromGlobal(event->globalPos())))
                 continue;
-            if (m_statusPopups[i]->isEnabled())
+            if (m_statusPopups[i]->isEnabled()) {
+                EntryWidgetsInUse inUse(*this);
                 m_statusPopups[i]->exec(event->globalPos());
+            }
             StartHiding();
             return;
         }

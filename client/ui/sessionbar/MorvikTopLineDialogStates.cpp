@@ -170,6 +170,7 @@ void MorvikTopLineDialog::slotUsbActiveChanged()
         return;
     if (m_usbButtonGroup->checkedButton() == m_usbOwnerButton)
         return;
+    EntryWidgetsInUse inUse(*this); // the clicked button, while the question runs
     StartHiding();
     const QString caption = m_application ? m_application->GetMainWindowCaption() : QString();
     const bool carryOn = ShowQuestionMessageBox(

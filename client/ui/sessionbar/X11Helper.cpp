@@ -1,5 +1,6 @@
 #include "X11Helper.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -25,17 +26,41 @@ HelperState& state()
     return s;
 }
 
-XErrorHandler g_previousErrorHandler = nullptr;
+// The helper's connection once open, for the error handler of any thread.
+std::atomic<Display*> g_helperDisplay{nullptr};
+// The handler that was installed before the trap of the running operation.
+std::atomic<XErrorHandler> g_previousErrorHandler{nullptr};
 
-// Other programs' windows come and go between two requests: an error about a
-// window that has gone is expected and dropped; every other error goes to the
+// Other programs' windows come and go between two requests: on the helper's
+// connection an error about a window that has gone is expected and dropped;
+// every other error, and every error of another connection, goes to the
 // handler that was installed before.
 int dropVanishedWindowErrors(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+    if (display == g_helperDisplay.load()
+        && (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))
         return 0;
-    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+    const XErrorHandler previous = g_previousErrorHandler.load();
+    return previous ? previous(display, error) : 0;
 }
+
+// Installs the handler above for one operation of the helper (the helper's
+// lock is held) and takes it away again once the replies to the operation's
+// requests, and so their errors, have come in.
+class ErrorTrap final
+{
+public:
+    ErrorTrap() { g_previousErrorHandler = XSetErrorHandler(dropVanishedWindowErrors); }
+    ~ErrorTrap()
+    {
+        if (Display* display = g_helperDisplay.load())
+            XSync(display, False);
+        XSetErrorHandler(g_previousErrorHandler.load());
+        g_previousErrorHandler = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+};
 
 // Opens the connection when there is none; the lock is held.
 Display* openLocked()
@@ -43,11 +68,7 @@ Display* openLocked()
     HelperState& s = state();
     if (!s.display) {
         s.display = XOpenDisplay(std::getenv("DISPLAY"));
-        if (s.display && !g_previousErrorHandler) {
-            g_previousErrorHandler = XSetErrorHandler(dropVanishedWindowErrors);
-            if (g_previousErrorHandler == dropVanishedWindowErrors)
-                g_previousErrorHandler = nullptr;
-        }
+        g_helperDisplay = s.display;
     }
     return s.display;
 }
@@ -152,6 +173,7 @@ bool readRootLongs(Display* display, const char* atomName, unsigned long** data,
 bool X11Helper::OpenDisplay()
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     return openLocked() != nullptr;
 }
 
@@ -182,12 +204,14 @@ X11Helper::XWindow X11Helper::FindChildWindowByName(Display* display, XWindow pa
 bool X11Helper::WindowExists(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     return findLocked(name) != 0;
 }
 
 bool X11Helper::IsWindowUnmapped(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     const Window window = findLocked(name);
     if (!window)
         return false;
@@ -200,6 +224,7 @@ bool X11Helper::IsWindowUnmapped(const std::string& name)
 void X11Helper::RaiseWindowByName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     if (const Window window = findLocked(name)) {
         XRaiseWindow(state().display, window);
         activateLocked(state().display, window);
@@ -210,6 +235,7 @@ void X11Helper::RaiseWindowByName(const std::string& name)
 void X11Helper::MinimizeWindowByName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     if (const Window window = findLocked(name))
         minimizeLocked(state().display, window);
 }
@@ -217,6 +243,7 @@ void X11Helper::MinimizeWindowByName(const std::string& name)
 void X11Helper::MinimizeWindow(XWindow window)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     if (Display* display = openLocked())
         minimizeLocked(display, window);
 }
@@ -224,6 +251,7 @@ void X11Helper::MinimizeWindow(XWindow window)
 void X11Helper::SelectTargetWindowByName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     HelperState& s = state();
     s.target = findLocked(name);
     if (s.target) {
@@ -235,6 +263,7 @@ void X11Helper::SelectTargetWindowByName(const std::string& name)
 bool X11Helper::HasTargetWindow()
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     return state().target != 0;
 }
 
@@ -242,6 +271,7 @@ void X11Helper::GetTargetWindowGeometry(int* x, int* y, int* width, int* height)
 {
     *x = *y = *width = *height = 0;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     HelperState& s = state();
     if (!s.target || !openLocked())
         return;
@@ -266,6 +296,7 @@ void X11Helper::GetTargetWindowGeometry(int* x, int* y, int* width, int* height)
 void X11Helper::MoveTargetWindow(int x, int y)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     HelperState& s = state();
     if (!s.target || !openLocked())
         return;
@@ -276,6 +307,7 @@ void X11Helper::MoveTargetWindow(int x, int y)
 void X11Helper::WarpPointer(int x, int y)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     Display* display = openLocked();
     if (!display)
         return;
@@ -304,6 +336,7 @@ void X11Helper::GetPointerPosition(int* x, int* y)
     *x = *y = 0;
     unsigned mask = 0;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     queryPointerLocked(x, y, &mask);
 }
 
@@ -312,6 +345,7 @@ bool X11Helper::IsButton1Pressed()
     int x = 0, y = 0;
     unsigned mask = 0;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     return queryPointerLocked(&x, &y, &mask) && (mask & Button1Mask);
 }
 
@@ -320,6 +354,7 @@ bool X11Helper::IsCapsLockOn()
     int x = 0, y = 0;
     unsigned mask = 0;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     return queryPointerLocked(&x, &y, &mask) && (mask & LockMask);
 }
 
@@ -328,6 +363,7 @@ bool X11Helper::IsCapsLockKey(unsigned keycode)
     if (keycode < 8 || keycode > 255)
         return false;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     Display* display = openLocked();
     return display && XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0) == XK_Caps_Lock;
 }
@@ -339,6 +375,7 @@ void X11Helper::GetWorkArea(int* x, int* y, int* width, int* height)
     *width = 1280;
     *height = 973;
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     Display* display = openLocked();
     if (!display)
         return;
@@ -377,6 +414,7 @@ void setOverrideRedirectLocked(Display* display, Window window, bool on)
 void X11Helper::SetOverrideRedirect(XWindow window, bool on)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     if (Display* display = openLocked())
         setOverrideRedirectLocked(display, window, on);
 }
@@ -384,6 +422,7 @@ void X11Helper::SetOverrideRedirect(XWindow window, bool on)
 void X11Helper::SetTargetOverrideRedirect(bool on)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
+    ErrorTrap trap;
     HelperState& s = state();
     if (s.target && openLocked())
         setOverrideRedirectLocked(s.display, s.target, on);

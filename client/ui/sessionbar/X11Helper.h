@@ -10,6 +10,11 @@
 // are process-wide; every operation holds the helper's own lock for its whole
 // use of them, so no two threads ever use the connection at once.
 //
+// Errors about windows that vanished between two requests (BadWindow,
+// BadDrawable, BadMatch) are dropped on the helper's connection while one of
+// its operations runs; every other error, and every error of another
+// connection, reaches the Xlib error handler installed before.
+//
 // The connection is opened from DISPLAY by the first operation that needs one
 // and stays open until the process ends; while no display can be opened each
 // operation tries again and does nothing (queries answer "not found", false,

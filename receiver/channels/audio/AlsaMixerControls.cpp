@@ -85,4 +85,10 @@ bool AlsaMixerControls::setPlaybackVolume(std::size_t element, long value)
     return e && snd_mixer_selem_set_playback_volume_all(e, value) == 0;
 }
 
+bool AlsaMixerControls::switchPlaybackOn(std::size_t element)
+{
+    snd_mixer_elem_t* e = at(element);
+    return e && snd_mixer_selem_has_playback_switch(e) && snd_mixer_selem_set_playback_switch_all(e, 1) == 0;
+}
+
 } // namespace ZyrAudio

@@ -30,6 +30,7 @@ public:
     bool hasFrontLeftPlayback(std::size_t element) override;
     bool frontLeftVolume(std::size_t element, long& value) override;
     bool setPlaybackVolume(std::size_t element, long value) override;
+    bool switchPlaybackOn(std::size_t element) override;
 
 private:
     snd_mixer_elem_t* at(std::size_t element) const;

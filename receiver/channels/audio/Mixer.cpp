@@ -13,8 +13,8 @@ namespace ZyrAudio {
 IMixer::~IMixer() = default;
 MixerControls::~MixerControls() = default;
 
-// One element name and the slot it fills (-1: the headphone jack sense, which
-// only counts as found).
+// One element name and the slot it fills (-1: the headphone jack sense, kept
+// without a range).
 struct Mixer::Search
 {
     const char* name;
@@ -24,6 +24,10 @@ struct Mixer::Search
 namespace {
 
 const int kJackSense = -1;
+
+// The level PCM, line and wave are set to when the mixer is made, as a share of
+// the top of their range.
+const double kInitialLevel = 0.72;
 
 } // namespace
 
@@ -51,15 +55,37 @@ Mixer::Mixer(std::unique_ptr<MixerControls> controls) : m_controls(std::move(con
         {"Fr. Hdphn.", SlotMaster}, {"Front", SlotMaster}, {"Speaker", SlotMono}, {"Bk. Hdphn.", SlotHeadphone},
     };
     int found = search(first, sizeof first / sizeof first[0]);
+    bool thinClientSpeaker = false;
     if (!m_slots[SlotMaster].present) {
         ZLOG_DEBUG("LinuxMixer::Mixer() - No master mixer element found, looking for Tessaly Client specifics.");
         found += search(second, sizeof second / sizeof second[0]);
+        thinClientSpeaker = m_slots[SlotMono].present && strcasecmp(m_slots[SlotMono].name.c_str(), "Speaker") == 0;
     }
     if (!m_slots[SlotMaster].present && found == 0) {
         ZLOG_ERROR("LinuxMixer::Mixer() - No relevant mixer controls found!");
         m_noControls = true;
+        return;
     }
-    // The card's switches and levels stay as the user left them.
+    // Sound must be audible on the workstation: the card plays, whatever the
+    // user's switches and levels were (the thin client's speaker card is left
+    // switched as it is).
+    if (!thinClientSpeaker)
+        switchPlaybackOn();
+    for (int s : {SlotPcm, SlotLine, SlotWave}) {
+        const Slot& slot = m_slots[s];
+        if (slot.present)
+            m_controls->setPlaybackVolume(slot.element, static_cast<long>(slot.top * kInitialLevel));
+    }
+}
+
+void Mixer::switchPlaybackOn()
+{
+    for (const Slot& slot : m_slots) {
+        if (slot.present)
+            m_controls->switchPlaybackOn(slot.element);
+    }
+    if (m_jackSense.present)
+        m_controls->switchPlaybackOn(m_jackSense.element);
 }
 
 Mixer::~Mixer() = default;
@@ -77,7 +103,9 @@ int Mixer::search(const Search* names, std::size_t count)
             if (strcasecmp(name.c_str(), names[i].name) != 0)
                 continue;
             ++found;
-            if (names[i].slot != kJackSense)
+            if (names[i].slot == kJackSense)
+                m_jackSense = Slot{true, e, name.substr(0, 127), 0, 0};
+            else
                 fill(m_slots[names[i].slot], e, name);
         }
     }

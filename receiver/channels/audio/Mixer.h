@@ -12,10 +12,13 @@ namespace ZyrAudio {
 // The master playback volume of the local sound card through its simple-mixer
 // elements. Construction opens the "default" card and finds the elements it
 // knows by name (a second list serves the thin client whose card has no
-// "Master"); it changes no volume and no switch on the card. The master line
-// then reads from the master element and writes the master, mono and headphone
-// elements, each mapped over its own range. Without any known element reading
-// answers 0.5 and writing answers 1.
+// "Master"), and keeps the headphone jack-sense element it finds. So that sound
+// is audible on the workstation, it then switches playback on for every element
+// it found, jack sense last (not on the thin client's "Speaker" card), and sets
+// PCM, line and wave to 72 % of the top of their range. The master line then
+// reads from the master element and writes the master, mono and headphone
+// elements, each mapped over its own range. Without any known element nothing
+// is changed, reading answers 0.5 and writing answers 1.
 // Threads: one at a time (IMixer). Owns its controls.
 class Mixer final : public IMixer
 {
@@ -38,6 +41,8 @@ public:
     // The element name held in a slot (0 master, 1 mono, 2 headphone, 3 PCM,
     // 4 line, 5 wave); empty when the slot is empty.
     std::string slotName(int slot) const;
+    // The name of the headphone jack-sense element; empty when the card has none.
+    std::string jackSenseName() const { return m_jackSense.present ? m_jackSense.name : std::string(); }
 
 private:
     enum { SlotMaster, SlotMono, SlotHeadphone, SlotPcm, SlotLine, SlotWave, SlotCount };
@@ -54,6 +59,8 @@ private:
     // Walks the active elements, filling the slots whose names match; answers
     // the number of matches.
     int search(const Search* names, std::size_t count);
+    // Switches playback on for the elements found, in slot order, jack sense last.
+    void switchPlaybackOn();
     void fill(Slot& slot, std::size_t element, const std::string& name);
 
     std::unique_ptr<MixerControls> m_controls;
@@ -61,6 +68,7 @@ private:
     std::int32_t m_lastResult = 0;
     std::int32_t m_elementCount = 0;
     Slot m_slots[SlotCount];
+    Slot m_jackSense; // no range
 };
 
 // A new mixer on the ALSA "default" card; each call opens its own.

@@ -31,6 +31,9 @@ public:
     virtual bool frontLeftVolume(std::size_t element, long& value) = 0;
     // The playback volume of all channels.
     virtual bool setPlaybackVolume(std::size_t element, long value) = 0;
+    // Switches playback on for all channels; false when the element has no
+    // playback switch.
+    virtual bool switchPlaybackOn(std::size_t element) = 0;
 };
 
 } // namespace ZyrAudio

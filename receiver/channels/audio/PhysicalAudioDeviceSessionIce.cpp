@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace ZyrAudio {
@@ -51,6 +52,48 @@ bool askServer()
 
 // How long the GUI waits for the server's answer.
 constexpr std::chrono::seconds kProbeLimit{5};
+
+// The question to the server now running: its answer, and when the callers stop
+// waiting for it. No answer: none runs.
+struct ServerQuestion
+{
+    std::shared_future<bool> answer;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// The last question asked, under its mutex.
+struct QuestionRecord
+{
+    std::mutex mutex;
+    ServerQuestion last;
+};
+
+QuestionRecord& questions()
+{
+    static QuestionRecord record;
+    return record;
+}
+
+// The question a caller waits for: the one still running, else a new one on a
+// thread of its own. libjack waits for the server's answers without a limit, so
+// a server that takes the connection but never answers (one wedged by other
+// clients) holds that thread until it goes; asking once at a time keeps it to
+// one thread however often the question comes.
+ServerQuestion currentQuestion()
+{
+    QuestionRecord& record = questions();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    ServerQuestion& question = record.last;
+    const bool running =
+        question.answer.valid() && question.answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    if (!running) {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::thread([answer] { answer->set_value(askServer()); }).detach();
+        question.answer = answer->get_future().share();
+        question.deadline = std::chrono::steady_clock::now() + kProbeLimit;
+    }
+    return question;
+}
 
 std::mutex& mixerMutex()
 {
@@ -111,16 +154,18 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
     routeJackMessagesToLog();
-    // libjack waits for the server's answers without a limit: a server that
-    // takes the connection but never answers (one wedged by other clients)
-    // would hold the caller, the GUI thread, for ever. The question goes to a
-    // thread of its own; one that does not come back in time is left to finish
-    // alone and counts as no server.
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> supported = answer->get_future();
-    std::thread([answer] { answer->set_value(askServer()); }).detach();
-    if (supported.wait_for(kProbeLimit) == std::future_status::ready)
-        return supported.get();
+    // The caller, the GUI thread, waits for the answer until the question's
+    // deadline at most: a question still running past it counts as no server,
+    // and callers that come while it still runs answer so at once.
+    ServerQuestion question;
+    try {
+        question = currentQuestion();
+    } catch (const std::system_error& e) {
+        ZLOG_ERROR("PhysicalAudioDeviceSessionIce::isSupported: cannot ask the JACK server: " << e.what());
+        return false;
+    }
+    if (question.answer.wait_until(question.deadline) == std::future_status::ready)
+        return question.answer.get();
     ZLOG_ERROR("PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not answer within "
                << std::chrono::duration_cast<std::chrono::seconds>(kProbeLimit).count()
                << " s; audio output is off");

@@ -231,10 +231,11 @@ bool Error::isAlwaysShown(int id)
 
 void Error::error(int id, QWidget* parent, bool async)
 {
-    const ErrorId errorId = static_cast<ErrorId>(id);
-    ZLOG_INFO("Error::error " << id << ": " << ZyrUtilities::utf8(getErrorString(errorId).toStdString()));
+    // Dropped with dialogs off: no box and no log line either.
     if (!Globals::isShowGuiDialogs && !isAlwaysShown(id))
         return;
+    const ErrorId errorId = static_cast<ErrorId>(id);
+    ZLOG_INFO("Error::error " << id << ": " << ZyrUtilities::utf8(getErrorString(errorId).toStdString()));
     if (!QCoreApplication::instance())
         return;
     ErrorHandler* handler = ErrorHandler::instance();

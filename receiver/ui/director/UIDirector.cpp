@@ -112,9 +112,10 @@ UIDirector::~UIDirector()
     // views it draws into go.
     closeWindowSelectWidget();
     endAllSessions();
-    for (auto& entry : m_windows)
+    std::map<int, DisplayViewWindow*> windows;
+    windows.swap(m_windows);
+    for (auto& entry : windows)
         delete entry.second;
-    m_windows.clear();
     m_windowNumbers.clear();
     m_viewWindows.clear();
     m_views.clear();

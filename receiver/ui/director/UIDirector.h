@@ -262,6 +262,9 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
+    // Takes session number's window and view out of the tables (the window is
+    // going, deleted by someone else); the session stays.
+    void forgetWindow(int number);
     // Deletes the open window picker at once (none may be open when a session goes).
     void closeWindowSelectWidget();
     // Audio following the focus: the speaker channel of session number on or off,

@@ -170,39 +170,42 @@ void UIDirector::customEvent(QEvent* event)
     }
 }
 
+// The three handlers below call a session that may fail in any way: the
+// failure ends here, as one DEBUG line, and never leaves customEvent.
+
 void UIDirector::handleDisconnectBySenderEvent(int number)
 {
-    const auto found = m_sessions.find(number);
-    if (found == m_sessions.end()) {
+    try {
+        IReceiverSession& session = *m_sessions.at(number);
+        if (session.isConnected())
+            session.disconnect(DisconnectBySender);
+    } catch (...) {
         ZLOG_DEBUG("UIDirector::handleDisconnectBySenderEvent: Session not found!");
-        return;
     }
-    if (found->second->isConnected())
-        found->second->disconnect(DisconnectBySender);
 }
 
 void UIDirector::handleReconnectEvent(int number, const QString& reconnectInfo)
 {
-    const auto found = m_sessions.find(number);
-    if (found == m_sessions.end()) {
+    try {
+        IReceiverSession& session = *m_sessions.at(number);
+        if (session.isConnected())
+            session.reconnect(reconnectInfo.toLatin1().toStdString());
+    } catch (...) {
         ZLOG_DEBUG("UIDirector::handleReconnectEvent: Session not found!");
-        return;
     }
-    if (found->second->isConnected())
-        found->second->reconnect(reconnectInfo.toLatin1().toStdString());
 }
 
 void UIDirector::handleConnectionErrorEvent(int number)
 {
-    const auto found = m_sessions.find(number);
-    if (found == m_sessions.end()) {
+    try {
+        IReceiverSession& session = *m_sessions.at(number);
+        if (!session.isConnected())
+            return;
+        session.disconnect(DisconnectNetworkTimeout);
+        Error::error(Error::ConnectionLost, m_controlPanel, true);
+    } catch (...) {
         ZLOG_DEBUG("UIDirector::handleConnectionErrorEvent: Session not found!");
-        return;
     }
-    if (!found->second->isConnected())
-        return;
-    found->second->disconnect(DisconnectNetworkTimeout);
-    Error::error(Error::ConnectionLost, m_controlPanel, true);
 }
 
 void UIDirector::handleDisconnectingEvent(int number, const QString& host)
@@ -216,13 +219,16 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
     if (m_sessions.find(number) == m_sessions.end())
         return;
     postStatus(translated("Disconnected from") + QLatin1Char(' ') + host, false);
-    DisplayViewWindow* window = m_windows.at(number);
-    window->slotDisconnected();
+    // A session whose window is gone still has its panel brought up to date.
+    const auto window = m_windows.find(number);
+    if (window != m_windows.end()) {
+        window->second->slotDisconnected();
+        if (m_focusedWindow == window->second)
+            m_focusedWindow = nullptr;
+    }
     const auto view = m_views.find(number);
     if (view != m_views.end())
         view->second->disconnected();
-    if (m_focusedWindow == window)
-        m_focusedWindow = nullptr;
     forgetChannels(number);
     const int connected = countActiveSessions();
     if (connected != m_activeSessionCount)

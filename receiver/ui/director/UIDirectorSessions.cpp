@@ -14,6 +14,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "WindowPlacement.h"
 #include "WindowSelectWidget.h"
 
 namespace Receiver {
@@ -61,6 +62,8 @@ void UIDirector::activateSession(IReceiverSession& session)
         window->setDisplayViewWidget(view);
     }
     m_models[n] = session.getDisplayModel();
+    // A window deleted by anyone but the director leaves the tables with its view.
+    connect(window, &QObject::destroyed, this, [this, n] { forgetWindow(n); });
 
     const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
     const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
@@ -145,6 +148,24 @@ void UIDirector::deactivateSession(IReceiverSession& session)
 
     applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
     applyMutable(*m_audioIsFollowsFocusEnabledHandler, "Audio.IsFollowsFocusEnabled.IsMutable");
+}
+
+void UIDirector::forgetWindow(int n)
+{
+    const auto found = m_windows.find(n);
+    if (found == m_windows.end())
+        return;
+    // An open picker may show the view that goes with the window.
+    closeWindowSelectWidget();
+    const auto view = m_views.find(n);
+    if (view != m_views.end()) {
+        m_viewWindows.erase(view->second);
+        m_views.erase(view);
+    }
+    if (m_focusedWindow == found->second)
+        m_focusedWindow = nullptr;
+    m_windowNumbers.erase(found->second);
+    m_windows.erase(found);
 }
 
 void UIDirector::initSessionSignals(int n)
@@ -291,20 +312,17 @@ void UIDirector::showMenubars(bool show)
 void UIDirector::slotSaveDisplayViewWindowPositions()
 {
     // Pairs at 2n and 2n + 1 for session n, as a window placed later reads them;
-    // a session without a window keeps the pair stored before, or (0, 0).
+    // a session without a window keeps the pair stored before. The list is
+    // bounded (WindowPlacement::maxRecentSessions).
     ZyrUtilities::QProperty* positions = setting(Keys::RecentWindowPositions);
     if (!positions || m_windows.empty())
         return;
-    std::vector<int> values = positions->slotGetValueAsIntVector();
-    const std::size_t needed = 2 * static_cast<std::size_t>(m_windows.rbegin()->first + 1);
-    if (values.size() < needed)
-        values.resize(needed, 0);
-    for (const auto& entry : m_windows) {
-        const std::size_t at = 2 * static_cast<std::size_t>(entry.first);
-        values[at] = entry.second->getRemoteDisplayWindowX();
-        values[at + 1] = entry.second->getRemoteDisplayWindowY();
-    }
-    positions->slotSetValueAsIntVector(values);
+    std::map<int, QPoint> windows;
+    for (const auto& entry : m_windows)
+        windows[entry.first] =
+            QPoint(entry.second->getRemoteDisplayWindowX(), entry.second->getRemoteDisplayWindowY());
+    positions->slotSetValueAsIntVector(
+        WindowPlacement::recentPositionsToStore(positions->slotGetValueAsIntVector(), windows));
 }
 
 void UIDirector::slotCycleSessionWindows()

@@ -40,10 +40,16 @@ void UIDirector::calcStats()
         s.byteDelta = StatsAccumulator::advance(TrafficRates::total(session.getNumFrameBufferBytesUpdated()),
                                                 s.lastBytes);
         const TrafficRates rates = TrafficRates::of(s, seconds);
-        DisplayViewWindow* window = m_windows.at(n);
-        window->slotSetBandwidth(TrafficRates::bandwidthText(rates.megabits));
-        window->slotSetNumUpdates(TrafficRates::updatesText(rates.updates));
-        if ((window->isActiveWindow() || m_windows.size() == 1) && s.receivedDelta > 0)
+        const auto found = m_windows.find(n);
+        DisplayViewWindow* window = found != m_windows.end() ? found->second : nullptr;
+        if (window) {
+            window->slotSetBandwidth(TrafficRates::bandwidthText(rates.megabits));
+            window->slotSetNumUpdates(TrafficRates::updatesText(rates.updates));
+        }
+        // The compression shown is that of the window with the keyboard focus
+        // (its focus proxy is its view), or of the only window there is.
+        const bool chosen = window && (window->hasFocus() || m_windows.size() == 1);
+        if (chosen && s.receivedDelta > 0)
             compression = static_cast<double>(s.byteDelta) / static_cast<double>(s.receivedDelta);
         totalUpdates += rates.updates;
         totalBandwidth += rates.megabits;

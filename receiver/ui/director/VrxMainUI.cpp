@@ -7,6 +7,7 @@
 #include "ExperienceMinImageQualityHandler.h"
 #include "ExperienceMinUpdateRateHandler.h"
 #include "ExperienceModeHandler.h"
+#include "FormFit.h"
 #include "Globals.h"
 #include "HelpViewer.h"
 #include "IUiDirector.h"
@@ -73,6 +74,10 @@ VrxMainUI::VrxMainUI(IUiDirector* director, QWidget* parent, Qt::WindowFlags fla
     setupClipboardUI();
     setupLoggingUI();
     setupStatsUI();
+    // The fonts at hand may need more room than the strip and the option tabs
+    // give: they grow, and the panel with them (the option tabs open as wide
+    // as the panel).
+    FormFit::fitTexts(this);
 }
 
 VrxMainUI::~VrxMainUI()

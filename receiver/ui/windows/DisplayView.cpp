@@ -102,43 +102,48 @@ int DisplayView::getSessionId() const
 
 QRect DisplayView::cursorRect() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_cursorRect;
 }
 
 QRect DisplayView::previousCursorRect() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_previousCursorRect;
 }
 
 bool DisplayView::isConnectionWarningShown() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isConnectionWarningShown;
 }
 
 bool DisplayView::isQuasiMode() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isQuasiMode;
 }
 
 bool DisplayView::isMouseSyncEnabled() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_isMouseSyncEnabled;
 }
 
 int DisplayView::decoratorCount() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return m_decorationManager->decoratorCount();
 }
 
 const Utilities::Bitmap* DisplayView::saveUnderBitmap() const
 {
     return m_saveUnderBitmap;
+}
+
+QRecursiveMutex* DisplayView::modelMutex() const
+{
+    return modelGone() ? nullptr : &m_model->mutex();
 }
 
 unsigned long DisplayView::windowId() const
@@ -233,6 +238,8 @@ void DisplayView::moveSoftwareCursor()
 
 void DisplayView::paint()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     const bool softwareCursor = isSoftwareCursorUsed();
     if (softwareCursor)
@@ -280,7 +287,7 @@ void DisplayView::customEvent(QEvent* event)
 bool DisplayView::event(QEvent* event)
 {
     if (event->type() == QEvent::WinIdChange) {
-        QMutexLocker lock(&m_model->mutex());
+        QMutexLocker lock(modelMutex());
         m_windowId = static_cast<unsigned long>(internalWinId());
     }
     return QWidget::event(event);
@@ -290,7 +297,7 @@ bool DisplayView::event(QEvent* event)
 
 void DisplayView::slotEnd()
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (!m_colorizer)
@@ -301,7 +308,7 @@ void DisplayView::slotEnd()
 
 void DisplayView::slotCopy(int x, int y, int width, int height)
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_colorizer)
@@ -310,7 +317,7 @@ void DisplayView::slotCopy(int x, int y, int width, int height)
 
 void DisplayView::slotModify(int x, int y, int width, int height)
 {
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_colorizer)
@@ -319,6 +326,8 @@ void DisplayView::slotModify(int x, int y, int width, int height)
 
 void DisplayView::enableColorizer(bool on)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_isColorizerEnabled = on;
     if (on)
@@ -330,7 +339,7 @@ void DisplayView::enableColorizer(bool on)
 void DisplayView::slotResolutionModified(int width, int height)
 {
     QCoreApplication::postEvent(this, new ResizeEvent(width, height));
-    if (!m_isColorizerEnabled)
+    if (!m_isColorizerEnabled || modelGone())
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_isColorizerEnabled)
@@ -354,6 +363,8 @@ void DisplayView::slotSetCursorShape()
 
 void DisplayView::slotSetCursorPosition()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (isSoftwareCursorUsed())
         moveSoftwareCursor();
@@ -386,6 +397,8 @@ void DisplayView::slotFloorOwnerChanged()
 
 void DisplayView::updateCursor()
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (m_model->m_floorOwner) {
         if (m_cursorRect.left() <= m_cursorRect.right() &&
@@ -410,6 +423,8 @@ void DisplayView::updateCursor()
 
 void DisplayView::setHighlightColor(double alpha, int red, int green, int blue)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_highlightAlpha = alpha;
     m_highlightRed = red;
@@ -419,6 +434,8 @@ void DisplayView::setHighlightColor(double alpha, int red, int green, int blue)
 
 void DisplayView::setHighlightColorEnable(bool on)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (m_isConnectionWarningShown)
         return;
@@ -435,12 +452,16 @@ void DisplayView::setHighlightColorEnable(bool on)
 
 void DisplayView::slotSetConnectionWarningColor(uint color)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_connectionWarningColor = color;
 }
 
 void DisplayView::slotConnectionWarning(IReceiverSession&)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     if (!ViewSettings::boolValue(*m_userProperties, Keys::NetworkTimeoutIsGuiEnabled, true))
         return;
@@ -460,6 +481,8 @@ void DisplayView::slotConnectionWarning(IReceiverSession&)
 
 void DisplayView::slotConnectionOk(IReceiverSession&)
 {
+    if (modelGone())
+        return;
     QMutexLocker lock(&m_model->mutex());
     m_decorationManager->clearDecorators();
     m_isFullRepaintPending = true;

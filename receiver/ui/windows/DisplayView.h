@@ -7,11 +7,13 @@
 #include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QPointer>
+#include <QRecursiveMutex>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <vector>
@@ -51,6 +53,9 @@ class UserProperties;
 // Ownership: the session's view factory makes it without a parent; the session
 // window adopts it and deletes it with itself. The view owns its save-under
 // bitmap, forbidden cursor and decoration manager; it does not own the model.
+// When the session deletes the model while a window still holds the view, the
+// view touches the model no more: its operations then do nothing (accessors
+// answer from its own members).
 class DisplayView : public QWidget, public ISessionDisplayView
 {
     Q_OBJECT
@@ -169,6 +174,11 @@ public:
 protected:
 
 private:
+    // The session deleted the model: the view only waits to be deleted itself.
+    bool modelGone() const { return m_modelAlive.isNull(); }
+    // The model's mutex, or null once the model is gone (no drawing thread is
+    // left then); for QMutexLocker, which takes null as nothing to lock.
+    QRecursiveMutex* modelMutex() const;
     bool isSoftwareCursorUsed() const;
     // Shows (x, y, width, height) of the frame buffer through the decorators.
     void showRect(int x, int y, int width, int height);
@@ -215,7 +225,9 @@ private:
     bool m_isPointerWarpPending = false;
     QPoint m_pointerWarpPosition{0, 0};
     bool m_isGameMode = false;
-    bool m_isColorizerEnabled = false;
+    // Written under the model's mutex on the GUI thread, read without it first
+    // by the drawing threads' colorizer slots.
+    std::atomic<bool> m_isColorizerEnabled{false};
     std::shared_ptr<Colorizer> m_colorizer;
     std::unique_ptr<KeybdMouseChannelInput> m_channelInput;
     KeybdMouseInputSource m_inputSource;
@@ -224,7 +236,8 @@ private:
     // The save-under bitmap holds the cursor drawn over the frame buffer's
     // pixels at m_cursorRect.
     bool m_isCursorComposed = false;
-    // Turns null when the session deletes the model before the window deletes the view.
+    // Turns null when the session deletes the model before the window deletes
+    // the view; from then on nothing here touches the model (modelGone).
     QPointer<QObject> m_modelAlive;
     // Hands this view's key events to x11Event while it has the focus.
     std::unique_ptr<QAbstractNativeEventFilter> m_nativeKeys;

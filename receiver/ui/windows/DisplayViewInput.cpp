@@ -74,7 +74,7 @@ int DisplayView::heldKeyEventCount() const
 
 int DisplayView::pendingPointerEchoCount() const
 {
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     return static_cast<int>(m_pendingPointerEchoes.size());
 }
 
@@ -190,7 +190,7 @@ void DisplayView::mouseMoveEvent(QMouseEvent* event)
                         event->buttons(), event->modifiers());
     bool warp = false;
     QPoint warpPosition;
-    if (m_isMouseSyncEnabled) {
+    if (m_isMouseSyncEnabled && !modelGone()) {
         QMutexLocker lock(&m_model->mutex());
         if (m_isPointerWarpPending) {
             warp = true;
@@ -268,7 +268,7 @@ void DisplayView::focusOutEvent(QFocusEvent*)
 
 void DisplayView::slotQuasiMode(bool on)
 {
-    if (!ViewSettings::boolValue(*m_userProperties, Keys::HotkeysIsSetupModeEnabled, true))
+    if (modelGone() || !ViewSettings::boolValue(*m_userProperties, Keys::HotkeysIsSetupModeEnabled, true))
         return;
     QMutexLocker lock(&m_model->mutex());
     emit signalQuasiMode(on);

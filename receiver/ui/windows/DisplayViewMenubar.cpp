@@ -1,5 +1,7 @@
 #include "DisplayViewMenubar.h"
 
+#include "FormFit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
@@ -78,6 +80,7 @@ DisplayViewMenubar::DisplayViewMenubar(QWidget* parent) : QWidget(parent)
     setMinimumSize(100, 24);
     setCursor(Qt::ArrowCursor);
     setupUi(this);
+    FormFit::fitTexts(this); // the readouts grow to their texts where the font needs it
     setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : findChildren<QWidget*>())
         child->setFocusPolicy(Qt::NoFocus);

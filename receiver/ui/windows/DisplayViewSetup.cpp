@@ -35,6 +35,8 @@ bool receiverScreenSize(int& width, int& height)
 
 void DisplayView::setup(int& width, int& height)
 {
+    if (modelGone())
+        return;
     UserProperties& table = *m_userProperties;
     const int n = m_session.getId();
     const std::string windowX = table.buildPerSessionPropertyName(Keys::SessionWindowX, n);
@@ -100,7 +102,7 @@ void DisplayView::setup(int& width, int& height)
 void DisplayView::connected()
 {
     IKeybdMouseInput* channel = input();
-    if (!channel)
+    if (!channel || modelGone())
         return;
     const bool wanted = ViewSettings::boolValue(*m_userProperties, Keys::IsMouseSyncEnabled, true);
     const bool enabled = channel->setMouseSync(wanted);
@@ -114,14 +116,14 @@ void DisplayView::connected()
 void DisplayView::disconnected()
 {
     {
-        QMutexLocker lock(&m_model->mutex());
+        QMutexLocker lock(modelMutex());
         if (m_isConnectionWarningShown) {
             m_decorationManager->clearDecorators();
             m_isConnectionWarningShown = false;
         }
     }
     setGameMode(false);
-    QMutexLocker lock(&m_model->mutex());
+    QMutexLocker lock(modelMutex());
     m_isMouseSyncEnabled = false;
 }
 

@@ -39,4 +39,22 @@ QPoint WindowPlacement::recentPosition(const std::vector<int>& positions, int se
     return QPoint(positions[at], positions[at + 1]);
 }
 
+std::vector<int> WindowPlacement::recentPositionsToStore(std::vector<int> stored,
+                                                         const std::map<int, QPoint>& windows)
+{
+    const std::size_t limit = 2 * static_cast<std::size_t>(maxRecentSessions);
+    if (stored.size() > limit)
+        stored.resize(limit);
+    for (const auto& entry : windows) {
+        if (entry.first < 0 || entry.first >= maxRecentSessions)
+            continue;
+        const std::size_t at = 2 * static_cast<std::size_t>(entry.first);
+        if (stored.size() < at + 2)
+            stored.resize(at + 2, 0);
+        stored[at] = entry.second.x();
+        stored[at + 1] = entry.second.y();
+    }
+    return stored;
+}
+
 } // namespace Receiver

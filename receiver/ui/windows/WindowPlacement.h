@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <map>
 #include <vector>
 
 namespace Receiver {
@@ -33,6 +34,16 @@ public:
     // The position of session in a list of pairs (x and y of session n at 2n and
     // 2n + 1); (0, 0) when the list holds no pair for it.
     static QPoint recentPosition(const std::vector<int>& positions, int session);
+
+    // The sessions whose positions such a list keeps: 0 to maxRecentSessions - 1.
+    // Session numbers are never reused, so without a bound the list would grow
+    // with every session a controlling program ever made.
+    static constexpr int maxRecentSessions = 64;
+    // The list to store: stored, cut to maxRecentSessions pairs, with the
+    // position of every session in windows put in at 2n and 2n + 1 ("0 0" for a
+    // session in between that has no pair yet). Pairs of sessions without a
+    // window stay as stored; a session at or beyond the bound is not kept.
+    static std::vector<int> recentPositionsToStore(std::vector<int> stored, const std::map<int, QPoint>& windows);
 };
 
 } // namespace Receiver

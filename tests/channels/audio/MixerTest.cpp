@@ -1,5 +1,6 @@
-// The mixer's element search and master line over a table of elements, and the
-// ALSA backend on a card that is not there.
+// The mixer's element search, what it switches on and sets when it is made, and
+// its master line, over a table of elements; the ALSA backend on a card that is
+// not there.
 
 #include "AlsaMixerControls.h"
 #include "LogCapture.h"
@@ -27,6 +28,7 @@ struct Element
     long volume = 0;
     bool active = true;
     bool frontLeft = true;
+    bool playbackOn = false;
 };
 
 // A card made of a table of elements; records every volume written.
@@ -35,7 +37,7 @@ struct FakeCard
     std::vector<Element> elements;
     int openResult = 0;
     int attachResult = 0;
-    std::vector<std::string> writes; // "name=value"
+    std::vector<std::string> writes; // "name=value" for a volume, "name:on" for a switch
 };
 
 class FakeControls final : public ZyrAudio::MixerControls
@@ -67,6 +69,12 @@ public:
         m_card.writes.push_back(m_card.elements.at(e).name + "=" + std::to_string(value));
         return true;
     }
+    bool switchPlaybackOn(std::size_t e) override
+    {
+        m_card.elements.at(e).playbackOn = true;
+        m_card.writes.push_back(m_card.elements.at(e).name + ":on");
+        return true;
+    }
 
 private:
     FakeCard& m_card;
@@ -77,13 +85,15 @@ std::unique_ptr<Mixer> mixerOn(FakeCard& card)
     return std::unique_ptr<Mixer>(new Mixer(std::unique_ptr<ZyrAudio::MixerControls>(new FakeControls(card))));
 }
 
-TEST(Mixer, leaves_the_card_as_it_is_and_maps_the_master_over_its_range)
+TEST(Mixer, switches_playback_on_sets_pcm_to_72_percent_and_maps_the_master_over_its_range)
 {
+    // Sound must be audible on a workstation the receiver runs on, whatever the
+    // card's switches and levels were.
     FakeCard card;
     card.elements = {{"Master", 0, 31, 20}, {"PCM", 0, 255, 100}};
     auto mixer = mixerOn(card);
-    EXPECT_TRUE(card.writes.empty()) << "construction changes no volume";
-    EXPECT_EQ(100, card.elements[1].volume);
+    EXPECT_EQ((std::vector<std::string>{"Master:on", "PCM:on", "PCM=183"}), card.writes);
+    card.writes.clear();
 
     EXPECT_EQ(0, mixer->setVolume(MixerLineMaster, 0.5));
     EXPECT_EQ(std::vector<std::string>{"Master=15"}, card.writes);
@@ -92,11 +102,27 @@ TEST(Mixer, leaves_the_card_as_it_is_and_maps_the_master_over_its_range)
     EXPECT_DOUBLE_EQ(15.0 / 31.0, volume);
 }
 
+TEST(Mixer, switches_every_known_element_in_slot_order_then_the_jack_sense_and_levels_pcm_line_and_wave)
+{
+    FakeCard card;
+    card.elements = {{"Headphone Jack Sense"}, {"Wave", 0, 100, 5}, {"Line", 0, 31, 0},
+                     {"PCM", 0, 255, 0},       {"Headphone", 0, 63, 9}, {"Mono", 0, 15, 1},
+                     {"Master", 0, 31, 2},     {"Capture", 0, 31, 3}};
+    auto mixer = mixerOn(card);
+    EXPECT_EQ((std::vector<std::string>{"Master:on", "Mono:on", "Headphone:on", "PCM:on", "Line:on", "Wave:on",
+                                        "Headphone Jack Sense:on", "PCM=183", "Line=22", "Wave=72"}),
+              card.writes);
+    EXPECT_FALSE(card.elements[7].playbackOn) << "an element it does not know stays as it was";
+    EXPECT_EQ(3, card.elements[7].volume);
+    EXPECT_EQ("Headphone Jack Sense", mixer->jackSenseName()) << "the jack-sense control is kept";
+}
+
 TEST(Mixer, an_offset_range_reads_and_writes_between_its_ends)
 {
     FakeCard card;
     card.elements = {{"Master", 10, 110, 10}};
     auto mixer = mixerOn(card);
+    card.writes.clear();
     double volume = -1;
     mixer->getVolume(MixerLineMaster, &volume);
     EXPECT_DOUBLE_EQ(0.0, volume) << "the bottom of the range is silence, not 10%";
@@ -110,6 +136,7 @@ struct SearchCase
 {
     const char* name;
     std::vector<Element> elements;
+    std::vector<std::string> construction; // what making the mixer wrote
     std::vector<std::string> writesAtHalf; // after setVolume(0, 0.5)
     double readBack;                       // getVolume afterwards
     bool secondSearch;                     // the DEBUG line of the second search
@@ -126,6 +153,8 @@ TEST_P(MixerSearch, finds_the_elements_and_writes_master_mono_and_headphone)
     FakeCard card;
     card.elements = c.elements;
     auto mixer = mixerOn(card);
+    EXPECT_EQ(c.construction, card.writes);
+    card.writes.clear();
     EXPECT_EQ(0, mixer->setVolume(MixerLineMaster, 0.5));
     EXPECT_EQ(c.writesAtHalf, card.writes);
     double volume = -1;
@@ -140,31 +169,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SearchCase{"names_match_regardless_of_case",
                    {{"MASTER", 0, 100, 0}, {"mono", 0, 10, 0}, {"HeadPhone", 0, 20, 0}},
+                   {"MASTER:on", "mono:on", "HeadPhone:on"},
                    {"MASTER=50", "mono=5", "HeadPhone=10"},
                    0.5,
                    false},
         SearchCase{"an_inactive_master_is_passed_over",
                    {{"Master", 0, 100, 30, false}, {"Front", 0, 64, 16}},
+                   {"Front:on"},
                    {"Front=32"},
                    0.5,
                    true},
         SearchCase{"thin_client_headphones_and_speaker",
                    {{"Fr. Hdphn.", 0, 31, 0}, {"Speaker", 0, 63, 0}, {"Bk. Hdphn.", 0, 15, 0}},
+                   {}, // the thin client's speaker: nothing is switched on
                    {"Fr. Hdphn.=15", "Speaker=31", "Bk. Hdphn.=7"},
+                   15.0 / 31.0,
+                   true},
+        SearchCase{"the_thin_client_speaker_stops_the_switches_not_the_pcm_level",
+                   {{"PCM", 0, 100, 0}, {"Fr. Hdphn.", 0, 31, 0}, {"Speaker", 0, 63, 0}},
+                   {"PCM=72"},
+                   {"Fr. Hdphn.=15", "Speaker=31"},
                    15.0 / 31.0,
                    true},
         SearchCase{"without_master_the_mono_and_headphone_are_written",
                    {{"Mono", 0, 40, 0}, {"Headphone", 0, 10, 0}},
+                   {"Mono:on", "Headphone:on"},
                    {"Mono=20", "Headphone=5"},
                    0.5,
                    true},
         SearchCase{"a_later_match_replaces_the_earlier",
                    {{"Master Mono", 0, 10, 0}, {"Mono", 0, 30, 0}, {"Master", 0, 2, 0}},
+                   {"Master:on", "Mono:on"},
                    {"Master=1", "Mono=15"},
                    0.5,
                    false},
         SearchCase{"a_master_without_front_left_reads_half",
                    {{"Master", 0, 100, 80, true, false}},
+                   {"Master:on"},
                    {"Master=50"},
                    0.5,
                    false}),
@@ -205,6 +246,7 @@ TEST(Mixer, other_lines_devices_and_mute_are_refused)
     FakeCard card;
     card.elements = {{"Master", 0, 31, 31}};
     auto mixer = mixerOn(card);
+    card.writes.clear();
     double volume = 0.25;
     EXPECT_EQ(1, mixer->getVolume(static_cast<ZyrAudio::MixerLine>(3), &volume));
     EXPECT_EQ(0.25, volume);

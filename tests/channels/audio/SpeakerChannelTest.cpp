@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -214,7 +216,21 @@ TEST(SpeakerChannel, without_a_jack_server_the_channel_is_unsupported_and_takes_
     EXPECT_TRUE(speaker->isConnected());
 }
 
-TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_instead_of_holding_the_caller)
+// The threads of this process now.
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] != '.')
+                ++count;
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_thread_however_often_asked)
 {
     TestSupport::MuteJackServer server;
     ASSERT_TRUE(server.isUp());
@@ -224,6 +240,12 @@ TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_instead_of_holdi
     ASSERT_EQ(supported.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "the audio question still waits for the server";
     EXPECT_FALSE(supported.get());
+
+    // The question left waiting in libjack, with libjack's own threads for it.
+    const std::size_t waiting = threadCount();
+    for (int question = 0; question < 3; ++question)
+        EXPECT_FALSE(Receiver::AudioSession::isSupported());
+    EXPECT_LE(threadCount(), waiting) << "each question left a thread of its own waiting in libjack";
 }
 
 TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its_volume)

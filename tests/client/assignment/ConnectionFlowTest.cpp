@@ -17,6 +17,7 @@
 #include "GlobalServices.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,11 @@ const char* const UnableToContact =
     "The application is unable to contact the Tarnix server or any of the failover servers.\n\n"
     "Verify that you have typed the correct Tarnix server name or IP address";
 
-// A refused https connection is a failure to connect securely.
+// A TLS layer that fails (an untrusted certificate) is a failure to connect securely.
 const char* const NoSecureConnection = "The application is unable to make a secure connection (SSL) to the Tarnix "
                                        "server.  Please contact your administrator.";
+const char* const NoHttps = "The Tarnix server does not offer a secure (https) connection, and passwords are never "
+                            "sent over plain http.\n\nPlease contact your administrator.";
 
 class ConnectionFlowTest : public ::testing::Test
 {
@@ -239,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailoverCase{"both_fail_one_box_after_the_last", false, false, 1, 0,
                      {std::string("Morvik: ") + UnableToContact}, {}},
         FailoverCase{"without_fail_over_the_message_comes_at_once", false, true, 0, 0, {},
-                     {std::string("error: ") + NoSecureConnection}}),
+                     {std::string("error: ") + UnableToContact}}),
     CaseName());
 
 TEST_F(ConnectionFlowTest, step_down_to_version_1_gives_one_assignment_named_after_its_host)
@@ -348,6 +351,66 @@ TEST_F(ConnectionFlowTest, an_idle_thread_is_reused_and_a_new_one_starts_only_wh
     EXPECT_EQ(3u, all.size()); // both earlier threads serve again, one more was started
 }
 
+TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
+{
+    GatewayTest::LogRecorder log;
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n");
+    GatewayTest::RefusingPort refused;
+    configuration->Gateways = {service->Url()};
+    configuration->m_Server = "https://127.0.0.1:" + std::to_string(refused.Port());
+    configuration->Failover = 1;
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(waitForConnects(1));
+    manager->PrintConnectionThreads();
+    DeliverEvents();
+    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "GetNextGateway", "MarkGatewayFailed",
+                             "ApplyUsbOption", "AddConnectionThreads", "processPendingConnectionRequests",
+                             "PrintConnectionThreads"})
+        EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
+}
+
+// The service takes each lookup and holds it without answering; the window
+// never waits for it: a cancel ends the request at once, a new Connect
+// (which replaces the gateway) returns at once, and so does the end of the
+// manager (as the reset after the last session deletes it).
+TEST_F(ConnectionFlowTest, a_request_the_service_holds_never_holds_the_gui_thread)
+{
+    GatewayTest::LogRecorder log;
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n"
+          "on RequestRedirectL3 delay 8000\n");
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return service->Requests().size() == 1; }));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::postEvent(manager.get(), new CancelEvent());
+    EXPECT_TRUE(WaitFor(
+        [&] { return log.Has("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n"); },
+        1000))
+        << "the cancelled request ended at once";
+
+    timer.restart();
+    ASSERT_TRUE(manager->Start());
+    EXPECT_LT(timer.elapsed(), 1000) << "Connect again";
+    ASSERT_TRUE(WaitFor([&] { return service->Requests().size() == 2; }));
+
+    timer.restart();
+    manager.reset();
+    EXPECT_LT(timer.elapsed(), 1000) << "the manager's end";
+    EXPECT_TRUE(application.Lines("error").empty());
+}
+
+TEST_F(ConnectionFlowTest, a_server_without_https_is_named_as_such_and_gets_no_password)
+{
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n", Transport::Http);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !application.Lines("visible").empty(); }));
+    DeliverEvents();
+    EXPECT_EQ(Lines{std::string("error: ") + NoHttps}, application.Lines("error"));
+    EXPECT_EQ(Lines{"visible: 1"}, application.Lines("visible"));
+    EXPECT_TRUE(service->Requests().empty());
+}
+
 TEST_F(ConnectionFlowTest, a_cancel_during_the_request_leaves_nothing_behind)
 {
     GatewayTest::LogRecorder log;
@@ -358,7 +421,7 @@ TEST_F(ConnectionFlowTest, a_cancel_during_the_request_leaves_nothing_behind)
     // The main application forwards the status dialog's cancel.
     QCoreApplication::postEvent(manager.get(), new CancelEvent());
     ASSERT_TRUE(WaitFor([&] { return log.Has("AssignmentManager::onCancelEventHandler( )\n"); }));
-    manager.reset(); // waits for the worker to finish its request
+    manager.reset(); // the cancelled worker has ended, or ends at once
     DeliverEvents();
     EXPECT_TRUE(log.Has("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n"));
     EXPECT_EQ(0u, launchers.Records().size());

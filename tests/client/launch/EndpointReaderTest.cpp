@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "TralvicAutomation.Proxy=\"" + Id + " -t -e 1.0:ssl -h 127.0.0.1 -p 44989 -t 60000\"", true,
                      Id + " -t -e 1.0:ssl -h 127.0.0.1 -p 44989 -t 60000", Id, "ssl", "127.0.0.1",
                      "44989 -t 60000"},
+        // Ice's parser reads the proxy: a quoted identity may hold ':' and "-t:".
+        EndpointCase{"quoted_identity_holding_a_colon",
+                     "TralvicAutomation.Proxy=\"\"desk:tcp -t:tcp\" -t -e 1.0:ssl -h 127.0.0.1 -p 4063\"", true,
+                     "\"desk:tcp -t:tcp\" -t -e 1.0:ssl -h 127.0.0.1 -p 4063", "\"desk:tcp", "ssl", "127.0.0.1",
+                     "4063"},
         EndpointCase{"unterminated_quote", "TralvicAutomation.Proxy=\"id -t:ssl -h 10.0.0.1", false,
                      "TralvicAutomation.Proxy=\"id -t:ssl -h 10.0.0.1", "TralvicAutomation.Proxy=\"id", "ssl",
                      "10.0.0.1", "10000"},

@@ -7,6 +7,7 @@
 #include "CxLumoClient.h"
 #include "CxPasswordHelper.h"
 #include "CxProcess.h"
+#include "DebugLog.h"
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "LumoCommunicatorSingleton.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +209,32 @@ TEST_F(ReceiverSession, refused_credentials_lead_to_a_new_connect_and_the_users_
     events->OnConnected();
     events->OnDisconnect(ZyrTralvic::DisconnectByClient);
     ASSERT_TRUE(finished(*run));
+}
+
+// Stands for any failure after the automation client is made: the system log
+// (where the debug lines go) throws at the line of the session's settings.
+void throwAtTheSettings(const char* text)
+{
+    if (std::strstr(text, "Applying properties from session"))
+        throw std::runtime_error("no more memory");
+}
+
+TEST_F(ReceiverSession, an_exception_after_the_automation_client_is_made_still_leaves_the_receiver)
+{
+    CxAssignment a = queue.AddActive("desk7");
+    SetDebugValue(DebugToSysLog);
+    SetSysLogSink(throwAtTheSettings);
+    auto run = launch(a);
+    const bool ended = finished(*run);
+    SetSysLogSink(nullptr);
+    SetDebugValue(0);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(run->result.get());
+    EXPECT_EQ(22, run->errorCode);
+    EXPECT_EQ("Unknown Exception Caught", run->errorText);
+    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount()) << "counted out";
+    EXPECT_NE(std::string::npos, install.AudioHelper().find("stop")) << "the receiver stopped with its last session";
+    EXPECT_TRUE(receiver.Calls("Connect").empty());
 }
 
 TEST_F(ReceiverSession, a_receiver_that_dies_disconnects_its_session)

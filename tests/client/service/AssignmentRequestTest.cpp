@@ -5,10 +5,13 @@
 #include "AllocationH.h"
 #include "CxCommunicationSingleton.h"
 #include "GatewayTestSupport.h"
+#include "SoapCallGroup.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
 
 using namespace GatewayTest;
 
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"connection_closed_without_answer", "on * close\n", {Conn, Conn, Conn, Conn, Conn, Conn}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST(AssignmentRequests, unreachable_server_is_a_connection_error_and_an_ssl_error_where_credentials_go)
+TEST(AssignmentRequests, an_unreachable_server_is_a_connection_error_whatever_the_scheme)
 {
     LogRecorder log;
     RefusingPort port;
@@ -138,13 +141,16 @@ TEST(AssignmentRequests, unreachable_server_is_a_connection_error_and_an_ssl_err
     for (Operation operation : {Operation::V1Role, Operation::V2, Operation::V2Role, Operation::V3Role})
         EXPECT_EQ(Conn, request(gateway, operation)) << nameOf(operation);
 
-    // The request with credentials goes to the https form of the address.
+    // The request with credentials goes to the https form of the address; a
+    // server that is down is still down.
     log.Clear();
-    EXPECT_EQ("*SSL*", request(gateway, Operation::V3));
+    EXPECT_EQ(Conn, request(gateway, Operation::V3));
     EXPECT_EQ((std::vector<std::string>{"Calling GetAssignmentV3() for UID = alice\n", tcp,
                                         "ALERT: The Tarnix Server located at " + server + " may be misconfigured\n",
-                                        "wsdovra__RequestRedirectL3() returned a hard error: *SSL*\n"}),
+                                        "wsdovra__RequestRedirectL3() returned a hard error: *CONN*\n"}),
               log.Lines());
+    Gateway secure("https://" + server);
+    EXPECT_EQ(Conn, request(secure, Operation::V3));
 
     log.Clear();
     EXPECT_EQ(Conn, request(gateway, Operation::V3Role));
@@ -152,6 +158,26 @@ TEST(AssignmentRequests, unreachable_server_is_a_connection_error_and_an_ssl_err
                                         "wsdovra__RequestRedirectL3() returned a hard error: *CONN*\n",
                                         "ALERT: The Tarnix Server located at " + server + " is not responding\n"}),
               log.Lines());
+}
+
+TEST(AssignmentRequests, a_server_typed_with_http_that_offers_no_https_gets_no_credentials_and_is_named)
+{
+    LogRecorder log;
+    auto plain = StartService(AliceScript, Transport::Http);
+    const std::string server = "http://127.0.0.1:" + std::to_string(plain->Port());
+    Gateway gateway(server);
+    EXPECT_EQ("*NOHTTPS*", request(gateway, Operation::V3));
+    EXPECT_TRUE(log.Has("ALERT: The Tarnix Server located at " + server
+                        + " offers no https; passwords are never sent over plain http\n"));
+    EXPECT_TRUE(log.Has("wsdovra__RequestRedirectL3() returned a hard error: *NOHTTPS*\n"));
+    EXPECT_TRUE(plain->Requests().empty()) << "nothing reached the service over plain http";
+    EXPECT_EQ("<document 0>", request(gateway, Operation::V1)) << "requests without credentials keep http";
+
+    // A server that speaks TLS but whose certificate is not trusted offers
+    // https: that stays a failure of the secure connection.
+    auto secure = StartService(AliceScript, Transport::Https);
+    Gateway untrusting("http://127.0.0.1:" + std::to_string(secure->Port()), nullptr, "");
+    EXPECT_EQ("*SSL*", request(untrusting, Operation::V3));
 }
 
 TEST(AssignmentRequests, an_answer_later_than_the_receive_timeout_is_a_connection_error)
@@ -519,6 +545,75 @@ TEST(AssignmentRequests, a_gateway_destroyed_during_a_call_answers_abort)
     EXPECT_EQ("***ERROR***", entries[0].name);
     EXPECT_EQ("RequestMonitorLayoutIDs", service->Requests()[1].operation); // sent all the same
     EXPECT_TRUE(log.Has("ERROR: v=0, n=0\n"));
+}
+
+// Runs request on its own thread inside the canceller's scope, as a request
+// worker does.
+std::future<std::string> cancellable(SoapCallGroup& canceller, CxCommunication& gateway, Operation operation)
+{
+    return std::async(std::launch::async, [&canceller, &gateway, operation] {
+        SoapCallGroup::Scope scope(canceller);
+        return request(gateway, operation);
+    });
+}
+
+bool readyWithin(std::future<std::string>& result, int milliseconds)
+{
+    return result.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
+}
+
+TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
+{
+    for (const Transport transport : {Transport::Http, Transport::Https}) {
+        auto service = StartService(std::string(AliceScript) + "on * delay 30000\n", transport);
+        Gateway gateway(service->Url());
+        // (The request with credentials reaches only an https service.)
+        const Operation last = transport == Transport::Https ? Operation::V3 : Operation::V3Role;
+        for (const Operation operation : {Operation::V1, last}) {
+            const size_t before = service->Requests().size();
+            SoapCallGroup canceller;
+            auto result = cancellable(canceller, gateway, operation);
+            ASSERT_TRUE(service->WaitForRequests(before + 1, std::chrono::seconds(30)));
+            canceller.Abort();
+            ASSERT_TRUE(readyWithin(result, 1000)) << nameOf(operation);
+            EXPECT_EQ("*!ab0rt*", result.get()) << nameOf(operation);
+        }
+    }
+
+    // A request cancelled before it is sent never connects.
+    auto service = StartService(AliceScript, Transport::Https);
+    Gateway gateway(service->Url());
+    SoapCallGroup canceller;
+    canceller.Abort();
+    auto result = cancellable(canceller, gateway, Operation::V3);
+    ASSERT_TRUE(readyWithin(result, 1000));
+    EXPECT_EQ("*!ab0rt*", result.get());
+    EXPECT_EQ(0, service->Connections());
+}
+
+TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_call_nor_a_new_gateway_waiting)
+{
+    auto service = StartService(std::string(AliceScript) + "layout * Office\non RequestRedirectL3 delay 4000\n",
+                                Transport::Https);
+    CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    std::shared_ptr<CxCommunication> shared = CxCommunicationSingleton::Current();
+    SoapCallGroup canceller;
+    auto lookup = cancellable(canceller, *shared, Operation::V3);
+    ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<CxMonitorLayoutEntry> layouts =
+        CxCommunicationSingleton::GetInstance()->GetMonitorLayoutIDs(CxHardwareRecord());
+    CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    ASSERT_EQ(1u, layouts.size());
+    EXPECT_EQ("Office", layouts[0].name);
+    EXPECT_FALSE(readyWithin(lookup, 0)) << "the lookup still runs on the gateway it shares";
+
+    shared.reset();
+    EXPECT_EQ("*!ab0rt*", lookup.get()) << "the replaced gateway drops its answer";
+    CxCommunicationSingleton::Destroy();
 }
 
 TEST(AssignmentRequests, the_singleton_keeps_its_parameters_for_a_new_gateway)

@@ -2,7 +2,7 @@
 
 #include "AllocationH.h"
 #include "GatewayTestSupport.h"
-#include "SharedSoapContext.h"
+#include "SoapCall.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +66,11 @@ struct Timeouts
     int send, receive, connect;
 };
 
-Timeouts contextTimeouts()
+// The time-outs of a call made by the gateway.
+Timeouts callTimeouts(const Gateway& gateway)
 {
-    SharedSoapContext& context = SharedSoapContext::Instance();
-    std::lock_guard<std::mutex> lock(context.Lock());
-    return {context.Soap()->send_timeout, context.Soap()->recv_timeout, context.Soap()->connect_timeout};
+    SoapCall call(gateway.SoapSettings());
+    return {call.Soap()->send_timeout, call.Soap()->recv_timeout, call.Soap()->connect_timeout};
 }
 
 TEST(GatewaySetUp, time_outs_of_zero_keep_the_runtime_values_and_lcid_keeps_16_bits)
@@ -78,15 +78,15 @@ TEST(GatewaySetUp, time_outs_of_zero_keep_the_runtime_values_and_lcid_keeps_16_b
     {
         const CxSoapTimeouts timeouts{5, 6, 7};
         Gateway gateway("host", &timeouts, "");
-        const Timeouts set = contextTimeouts();
+        const Timeouts set = callTimeouts(gateway);
         EXPECT_EQ(5, set.send);
         EXPECT_EQ(6, set.receive);
         EXPECT_EQ(7, set.connect);
     }
     const CxSoapTimeouts connectOnly{0, 0, 20};
     Gateway gateway("host", &connectOnly, "");
-    const Timeouts set = contextTimeouts();
-    EXPECT_EQ(0, set.send); // a new gateway starts from the runtime's values
+    const Timeouts set = callTimeouts(gateway);
+    EXPECT_EQ(0, set.send); // every call starts from the runtime's values
     EXPECT_EQ(0, set.receive);
     EXPECT_EQ(20, set.connect);
 

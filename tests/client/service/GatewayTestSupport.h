@@ -84,6 +84,7 @@ public:
     const std::string& ApiUrl() const { return m_Url_TarnixApi; }
     const std::string& SecureApiUrl() const { return m_Url_SecureTarnixApi; }
     uint16_t Lcid() const { return m_Lcid; }
+    const SoapContextSettings& SoapSettings() const { return m_SoapSettings; }
 };
 
 // The last request a service received for an operation (its body; null or

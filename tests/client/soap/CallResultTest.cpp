@@ -101,6 +101,14 @@ const ReplyCase ReplyCases[] = {
     {"end_tag_inside_a_skipped_element",
      "body " RESPONSE_OPEN "<wsdovra:Unknown><wsdovra:Inner></wsdovra:Unknown>" RESPONSE_CLOSE, SOAP_SYNTAX_ERROR,
      ""},
+    {"end_tag_closing_another_element_inside_a_skipped_element_that_balances",
+     "body " RESPONSE_OPEN "<wsdovra:Unknown><x:Inner xmlns:x=\"urn:x\"><x:Deeper/></x:Other></wsdovra:Unknown>"
+     RESPONSE_CLOSE,
+     SOAP_SYNTAX_ERROR, ""},
+    {"skipped_elements_nested_well_are_read_past",
+     "body " RESPONSE_OPEN "<wsdovra:Unknown a=\"1\"><x:Inner xmlns:x=\"urn:x\"><x:Deeper/>text<x:Deeper>"
+     "</x:Deeper></x:Inner></wsdovra:Unknown><wsdovra:DocumentType>Error</wsdovra:DocumentType>" RESPONSE_CLOSE,
+     SOAP_OK, ""},
     {"no_xml_at_all", "http 200 text/xml \"<<<garbage>>>\"", SOAP_SYNTAX_ERROR, ""},
     {"reply_cut_short", "http 200 text/xml <<END\n<?xml version=\"1.0\"?>" ENVELOPE11_OPEN "<SOAP-ENV:Body>\nEND",
      SOAP_EOF, ""},
@@ -114,6 +122,9 @@ const ReplyCase ReplyCases[] = {
      "body <wsdovra:RequestRedirectL3Response/><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
      "<faultstring>late</faultstring></SOAP-ENV:Fault>",
      SOAP_SVR_FAULT, "late"},
+    {"unknown_element_after_the_response",
+     "body <wsdovra:RequestRedirectL3Response/><wsdovra:Unknown><wsdovra:Inner/></wsdovra:Unknown>",
+     SOAP_TAG_MISMATCH, "tag name or namespace mismatch"},
     {"known_element_after_the_response",
      "body <wsdovra:RequestRedirectL3Response/><wsdovra:RoleEntry><wsdovra:Name>x</wsdovra:Name>"
      "</wsdovra:RoleEntry>",

@@ -113,6 +113,17 @@ MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
     return *app;
 }
 
+MorvikForm& AppFixture::startFilledIn()
+{
+    installReceiver();
+    config().Gateways = {"https://tarnix.example.net"};
+    config().DefaultUsername = "jdoe";
+    config().DefaultDomain = "ACME";
+    config().EnableDomain = 1;
+    start();
+    return form();
+}
+
 int AppFixture::addAssignment(CxAssignmentState state, const std::string& role,
                               const std::vector<std::string>& dynamicPolicy)
 {

@@ -43,6 +43,9 @@ protected:
     void removeReceiver();
 
     MorvikApplication& start(const std::vector<std::string>& arguments = {});
+    // Starts with a receiver installed and the login window filled in as a
+    // site would (server, user name, domain); returns the window.
+    MorvikForm& startFilledIn();
     MorvikForm& form() { return *app->MainForm(); }
     CxConfiguration& config() { return **configuration; }
     CxSessionSettings& policy() { return config().m_SessionSettings; }

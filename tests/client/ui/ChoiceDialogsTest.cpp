@@ -258,6 +258,21 @@ TEST_F(DisconnectTypes, a_power_operation_first_in_the_list_asks_for_the_passwor
     EXPECT_EQ(run(none, [](DisconnectDialog* f) { QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton); }), 0);
 }
 
+TEST_F(DisconnectTypes, reads_the_caps_lock_when_it_comes_up)
+{
+    for (const bool caps : {true, false}) {
+        UiTest::SetCapsLock(!caps);
+        MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 2, "jdoe", -1); // made with the lock the other way
+        UiTest::SetCapsLock(caps);
+        bool hintShown = !caps;
+        run(dialog, [&](DisconnectDialog* f) {
+            hintShown = f->textLabel_CapsLock->isVisible();
+            QTest::mouseClick(f->pushButton_Cancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(hintShown, caps);
+    }
+}
+
 TEST_F(DisconnectTypes, the_window_manager_close_leaves_it_open)
 {
     MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 2, "jdoe", -1);

@@ -408,6 +408,25 @@ TEST_F(LoginWindow, the_end_of_all_connections_brings_the_login_window_back)
     EXPECT_EQ(visible.at(0).at(0).toBool(), true);
 }
 
+TEST_F(LoginWindow, caps_hint_is_read_each_time_the_window_comes_back)
+{
+    // Caps Lock changes while the window is away (the sessions run, or the
+    // legal banner is up): no key reaches the field, yet the hint must match.
+    UiTest::SetCapsLock(false);
+    start();
+    post(new ShowMainFormEvent());
+    ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    EXPECT_FALSE(form().textLabel_CapsLock->isVisible());
+    for (const bool caps : {true, false}) {
+        post(new UiVisibleEvent(false));
+        ASSERT_TRUE(UiTest::WaitFor([&] { return !form().isVisible(); }));
+        UiTest::SetCapsLock(caps);
+        post(new UiVisibleEvent(true));
+        ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+        EXPECT_EQ(form().textLabel_CapsLock->isVisible(), caps);
+    }
+}
+
 TEST_F(LoginWindow, showing_the_ui_with_a_pending_assignment_keeps_server_and_domain_locked)
 {
     start();
@@ -487,7 +506,7 @@ TEST_F(LoginWindow, cancel_before_any_connect_and_unknown_events_change_nothing)
     EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
     EXPECT_FALSE(form().isVisible());
     form().show();
-    EXPECT_TRUE(form().close()) << "closing the login window does not end the program";
+    EXPECT_TRUE(form().close()) << "without a kiosk lock the window closes (the program goes on: MorvikProgramTest)";
 }
 
 TEST_F(LoginWindow, screen_services_answer_from_start_up_values_and_the_spanning_box)
@@ -526,6 +545,29 @@ TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
     worker.join();
     EXPECT_EQ(password, "");
     EXPECT_EQ(app->GetMainWindowCaption(), "");
+}
+
+TEST_F(LoginWindow, messages_still_waiting_when_the_ui_is_torn_down_are_dropped)
+{
+    start();
+    std::vector<std::string> titles;
+    UiTest::WhenShown answer([&](QWidget* w) {
+        auto* box = qobject_cast<UserMessageDialog*>(w);
+        if (!box)
+            return false;
+        titles.push_back(box->windowTitle().toStdString());
+        if (titles.size() == 1) {
+            post(new ShowMessageBoxEvent("waits behind the open message"));
+            deliver();
+            app->DestroyUi();
+        }
+        QTest::mouseClick(box->pushButton_Ok, Qt::LeftButton);
+        return false;
+    });
+    _g_PostErrorEvent("first");
+    ASSERT_TRUE(UiTest::WaitFor([&] { return !titles.empty(); }));
+    deliver();
+    EXPECT_EQ(titles, std::vector<std::string>{"Ostrel Tarnix Client - Error"});
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -439,17 +440,26 @@ TEST_F(OptionTabs, save_writes_the_personal_file_with_its_saved_policy)
 TEST_F(OptionTabs, save_without_a_writable_home_writes_nothing_and_says_nothing)
 {
     start();
-    const std::string home = configuration->home().path();
-    chmod(home.c_str(), 0555);
-    const bool root = access(home.c_str(), W_OK) == 0; // root writes anyway
-    if (!root) {
-        EXPECT_EQ(pressSave(form()), "");
-        EXPECT_EQ(saved(), "");
+    const std::string saveHome = getenv("HOME");
+    // Homes nobody may write below: a read-only folder, which root (as the
+    // tests run in CI) writes to all the same, and a file where the folder
+    // should be, which stops root too.
+    const std::string readOnly = saveHome + "/read-only";
+    mkdir(readOnly.c_str(), 0555);
+    const std::string notAFolder = saveHome + "/not-a-folder";
+    std::ofstream(notAFolder) << "kept";
+    for (const std::string& home : {readOnly, notAFolder}) {
+        if (home == readOnly && access(home.c_str(), W_OK) == 0)
+            continue; // root
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(pressSave(form()), "") << home;
+        setenv("HOME", saveHome.c_str(), 1);
         QTest::mouseClick(form().pushButton_Options_Save, Qt::LeftButton); // toggle off
     }
-    chmod(home.c_str(), 0755);
+    EXPECT_FALSE(TestSupport::fileExists(readOnly + "/morvdc.tarnix"));
+    EXPECT_EQ(TestSupport::readFile(notAFolder), "kept");
+    EXPECT_EQ(saved(), "");
 
-    const std::string saveHome = getenv("HOME");
     unsetenv("HOME");
     EXPECT_EQ(pressSave(form()), "");
     setenv("HOME", saveHome.c_str(), 1);

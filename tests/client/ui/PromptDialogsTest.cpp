@@ -168,6 +168,28 @@ TEST(PasswordField, caps_label_follows_the_lock_when_shown_and_on_caps_lock_keys
     EXPECT_EQ(field->text().size(), 80);
 }
 
+TEST(PasswordField, credentials_prompt_reads_the_caps_lock_when_it_comes_up)
+{
+    REQUIRE_UI_DISPLAY();
+    for (const bool caps : {true, false}) {
+        UiTest::SetCapsLock(!caps);
+        MorvikCredentialsDialog dialog(nullptr, "Lab", "jdoe"); // made with the lock the other way
+        UiTest::SetCapsLock(caps);
+        bool hintShown = !caps;
+        UiTest::WhenShown answer([&](QWidget* w) {
+            auto* form = qobject_cast<CredentialsDialog*>(w);
+            if (!form)
+                return false;
+            hintShown = form->textLabel_CapsLock->isVisible();
+            QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
+            return true;
+        });
+        dialog.Exec();
+        EXPECT_TRUE(answer.done());
+        EXPECT_EQ(hintShown, caps);
+    }
+}
+
 // A legal banner tree: the install and writable roots of a temporary directory.
 class Banner : public ::testing::Test
 {

@@ -63,13 +63,7 @@ private:
 TEST_F(Screenshots, login_window_its_option_pages_and_every_dialog)
 {
     REQUIRE_UI_DISPLAY();
-    installReceiver();
-    config().Gateways = {"https://tarnix.example.net"};
-    config().DefaultUsername = "jdoe";
-    config().DefaultDomain = "ACME";
-    config().EnableDomain = 1;
-    start();
-    MorvikForm& f = form();
+    MorvikForm& f = startFilledIn();
     f.move(0, 0);
     shoot(&f, "client-login");
     QTest::mouseClick(f.pushButton_Options, Qt::LeftButton);

@@ -234,4 +234,37 @@ TEST_F(X11HelperTest, reads_the_current_desktops_work_area_or_falls_back)
     EXPECT_EQ(workArea(), fallback) << "more than 128 values (33 desktops)";
 }
 
+// The errors that reach the handler the application installed.
+std::vector<int> g_reportedErrors;
+int reportError(Display*, XErrorEvent* error)
+{
+    g_reportedErrors.push_back(error->error_code);
+    return 0;
+}
+
+TEST_F(X11HelperTest, drops_errors_of_vanished_windows_only_on_its_own_connection_during_its_requests)
+{
+    const Window gone = window(root, nullptr, 0, 0, 10, 10, false);
+    made.pop_back();
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    g_reportedErrors.clear();
+    const XErrorHandler before = XSetErrorHandler(reportError);
+
+    ASSERT_TRUE(X11Helper::OpenDisplay());
+    X11Helper::SetOverrideRedirect(gone, true);
+    X11Helper::IsWindowUnmapped("Nobody");
+    EXPECT_TRUE(g_reportedErrors.empty()) << "the helper's own request about a window that has gone";
+
+    // The same request on the application's own connection: its handler
+    // hears of it.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, gone, CWOverrideRedirect, &attributes);
+    XSync(display, False);
+    EXPECT_EQ(g_reportedErrors, std::vector<int>{BadWindow});
+
+    XSetErrorHandler(before);
+}
+
 } // namespace

@@ -467,12 +467,16 @@ TEST_F(ControlPanel, the_status_text_moves_with_the_options_and_back)
     EXPECT_EQ(panel.statusLabel->text(), text);
     EXPECT_EQ(panel.statusLabel->textFormat(), Qt::PlainText);
 
+    // 479 x 225, or wider where the option tabs' texts need it.
+    const QSize closed = panel.size();
+    EXPECT_EQ(closed.height(), 225);
+    EXPECT_GE(closed.width(), 479);
     panel.optionsPB->click();
     EXPECT_EQ(panel.height(), 225 + panel.extension()->height());
     EXPECT_EQ(tabs().statusLabelExtended->text(), text);
     EXPECT_TRUE(panel.statusLabel->text().isEmpty());
     panel.optionsPB->click();
-    EXPECT_EQ(panel.size(), QSize(479, 225));
+    EXPECT_EQ(panel.size(), closed);
     EXPECT_EQ(panel.statusLabel->text(), text);
 }
 

@@ -13,6 +13,7 @@
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
+#include "Error.h"
 #include "IReceiverSession.h"
 #include "TrafficRates.h"
 #include "XvfbGuard.h"
@@ -169,6 +170,7 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     GetParam().script(script);
     TestPeer::TestSender& sender = startSender(script);
     Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
+    CatalogueBoxes boxes;
     director.connectToSender(GetParam().reachable ? hostOf(sender) : std::string("127.0.0.1:1"));
     IReceiverSession& session = *director.getSessions()[0];
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
@@ -177,8 +179,8 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     EXPECT_FALSE(controlPanel().statusWidget().isBusy());
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    const std::string line = "Error::error " + std::to_string(GetParam().message) + ":";
-    EXPECT_EQ(m_log.contains(line), GetParam().message >= 0) << line;
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), GetParam().message >= 0 ? std::vector<int>{GetParam().message} : std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,6 +216,7 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     REQUIRE_X_DISPLAY();
     TestPeer::TestSender& sender = startSender();
     IReceiverSession& session = connectPlain(sender);
+    CatalogueBoxes boxes;
     Receiver::UIDirector& director = *m_director;
     Receiver::DisplayView& view = *director.getDisplayViewWindow(session.getId())->getDisplayView();
     std::thread status([&] { emit session.signalConnectionWarning(session); });
@@ -226,7 +229,8 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     EXPECT_FALSE(view.isConnectionWarningShown());
     EXPECT_TRUE(controlPanel().connectPB->isEnabled());
     EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
-    EXPECT_FALSE(m_log.contains("Error::error"));
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{});
 }
 
 TEST_F(DirectorDisconnect, a_connection_error_disconnects_once_with_the_lost_message)
@@ -234,6 +238,7 @@ TEST_F(DirectorDisconnect, a_connection_error_disconnects_once_with_the_lost_mes
     REQUIRE_X_DISPLAY();
     TestPeer::TestSender& sender = startSender();
     IReceiverSession& session = connectPlain(sender);
+    CatalogueBoxes boxes;
     int reason = -1;
     struct Listener
     {
@@ -249,11 +254,8 @@ TEST_F(DirectorDisconnect, a_connection_error_disconnects_once_with_the_lost_mes
     }
     pumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(reason, DisconnectNetworkTimeout);
-    const std::string log = m_log.text();
-    std::size_t count = 0;
-    for (std::size_t at = log.find("Error::error 0:"); at != std::string::npos; at = log.find("Error::error 0:", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u);
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{Receiver::Error::ConnectionLost});
 }
 
 TEST_F(DirectorDisconnect, the_director_stops_its_sessions_before_their_windows_go)
@@ -300,6 +302,7 @@ TEST_P(DirectorChannels, a_connected_session_gets_the_channels_the_settings_and_
     TestPeer::TestSender& sender = startSender(script);
     Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
     IReceiverSession& session = *director.getSessions()[0];
+    CatalogueBoxes boxes;
     set("Clipboard.IsEnabled", "1");
     set("Session." + std::to_string(session.getId()) + ".Clipboard.IsEnabled", GetParam().sessionClipboard ? "1" : "0");
     director.connectToSender(hostOf(sender));
@@ -311,7 +314,8 @@ TEST_P(DirectorChannels, a_connected_session_gets_the_channels_the_settings_and_
     if (*GetParam().logLine) {
         EXPECT_TRUE(m_log.contains(GetParam().logLine)) << m_log.text();
     }
-    EXPECT_FALSE(m_log.contains("Error::error"));
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #include "DirectorFixture.h"
 
+#include "Error.h"
 #include "Globals.h"
 #include "IDisplayViewFactory.h"
 #include "LoggingManager.h"
@@ -8,6 +9,7 @@
 #include "UserProperties.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <thread>
 
@@ -55,6 +57,48 @@ void deliverPosted()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// The catalogue number of a box's text, or -1.
+int catalogueId(const QString& text)
+{
+    for (int id = 0; id <= 36; ++id) {
+        const QString known = Receiver::Error::getErrorString(static_cast<Receiver::Error::ErrorId>(id));
+        if (!known.isEmpty() && known == text)
+            return id;
+    }
+    return -1;
+}
+
+bool isCatalogueBox(const QMessageBox& box)
+{
+    // Every catalogue box is rich text with the single button OK.
+    return box.textFormat() == Qt::RichText && box.standardButtons() == QMessageBox::Ok;
+}
+
+} // namespace
+
+CatalogueBoxes::CatalogueBoxes()
+    : m_savedDialogs(Globals::isShowGuiDialogs), m_closer([this](QMessageBox& box) {
+          if (!isCatalogueBox(box))
+              return;
+          m_ids.push_back(catalogueId(box.text()));
+          box.button(QMessageBox::Ok)->click();
+      })
+{
+    Globals::isShowGuiDialogs = true;
+}
+
+CatalogueBoxes::~CatalogueBoxes()
+{
+    Globals::isShowGuiDialogs = m_savedDialogs;
+}
+
+void CatalogueBoxes::settle() const
+{
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+}
+
 DirectorFixture::DirectorFixture()
     : m_savedFlags{Globals::isTraderReceiver, Globals::isEnterpriseReceiver, Globals::isEmbeddedReceiver,
                    Globals::isShowGuiDialogs}
@@ -68,7 +112,8 @@ DirectorFixture::DirectorFixture()
     set("Log.Level", "DEBUG");
     set("Log.MaxFileSize", "10000");
     set("Log.IsFileLoggerEnabled", "1");
-    // Message boxes are counted through the log; dialogs off keeps them off screen.
+    // Dialogs off keeps message boxes off screen (and out of the log); a test that
+    // looks for messages switches them on through CatalogueBoxes.
     Globals::isShowGuiDialogs = false;
     Receiver::IDisplayViewFactory::install(&m_views);
 }

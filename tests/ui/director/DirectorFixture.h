@@ -9,6 +9,7 @@
 #include "VrxMainUI.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace DirectorTest {
 
@@ -72,6 +74,29 @@ private:
     QByteArray m_mark; // the property that marks a widget this driver has had
     QTimer m_poll;
     int m_seen = 0;
+};
+
+// Switches message dialogs on for its lifetime and closes every box of the
+// message catalogue once it is shown, keeping the message numbers in the order
+// it found the boxes (-1 for a text the catalogue does not hold; boxes open at
+// the same time may be found in any order). Boxes of other texts (the
+// disconnect question, ...) are left to the test. GUI thread.
+class CatalogueBoxes
+{
+public:
+    CatalogueBoxes();
+    ~CatalogueBoxes();
+    CatalogueBoxes(const CatalogueBoxes&) = delete;
+    CatalogueBoxes& operator=(const CatalogueBoxes&) = delete;
+
+    const std::vector<int>& ids() const { return m_ids; }
+    // Runs the GUI loop for a while, so that messages posted so far show.
+    void settle() const;
+
+private:
+    bool m_savedDialogs;
+    std::vector<int> m_ids;
+    WidgetDriver<QMessageBox> m_closer;
 };
 
 // The application as the director sees it; counts stop requests.

@@ -83,11 +83,16 @@ TEST_F(DirectorPrompt, a_cancelled_credential_dialog_clears_the_status_and_shows
     REQUIRE_X_DISPLAY();
     TestPeer::TestSender& sender = startSender(accountScript());
     IReceiverSession& session = connectOne(sender);
-    WidgetDriver<QDialog> driver([&](QDialog& dialog) { answer(dialog, {{"editUserName", "typed"}}, false); });
+    CatalogueBoxes boxes;
+    WidgetDriver<QDialog> driver([&](QDialog& dialog) {
+        if (!qobject_cast<QMessageBox*>(&dialog))
+            answer(dialog, {{"editUserName", "typed"}}, false);
+    });
     connectAll(session);
     ASSERT_TRUE(pumpUntil([&] { return !statusTexts().empty() && statusTexts().back().empty(); }));
     EXPECT_FALSE(session.isConnected());
-    EXPECT_FALSE(m_log.contains("Error::error"));
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{});
 }
 
 struct StoredCase

@@ -15,6 +15,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "WindowPlacement.h"
 #include "WindowSelectWidget.h"
 #include "XvfbGuard.h"
 
@@ -299,7 +300,10 @@ TEST_F(SetupKeys, more_than_nine_windows_never_open_the_picker)
 TEST_F(SetupKeys, window_positions_are_stored_by_session_number)
 {
     UIDirector& director = make(3);
+    if (sessions[2]->getId() >= Receiver::WindowPlacement::maxRecentSessions)
+        GTEST_SKIP() << "session numbers beyond the stored ones in this run";
     // Session 1 goes: its pair stays as stored before, or 0 0 when there is none.
+    const std::size_t second = 2 * static_cast<std::size_t>(sessions[1]->getId());
     director.deactivateSession(*sessions[1]);
     delete sessions[1];
     auto* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
@@ -337,6 +341,15 @@ TEST_F(SetupKeys, window_positions_are_stored_by_session_number)
     if (numberedFromZero()) {
         EXPECT_EQ("100 50 3 4 300 80", recent.slotGetValue()) << "session 1 keeps its pair";
     }
+
+    // A list stored before there was a bound, grown by many sessions, is cut.
+    recent.slotSetValueAsIntVector(std::vector<int>(1000, 7));
+    deliverPosted();
+    director.slotSaveDisplayViewWindowPositions();
+    numbers = recent.slotGetValueAsIntVector();
+    ASSERT_EQ(2u * Receiver::WindowPlacement::maxRecentSessions, numbers.size());
+    EXPECT_EQ(100, numbers[first]);
+    EXPECT_EQ(7, numbers[second]);
 }
 
 } // namespace

@@ -123,9 +123,10 @@ TEST_F(CatalogueDisplay, a_parentless_box_is_rich_text_on_top_and_a_modal_one_wa
     EXPECT_EQ(format, Qt::RichText);
 }
 
-TEST_F(CatalogueDisplay, dialogs_off_drop_all_but_the_password_messages)
+TEST_F(CatalogueDisplay, dialogs_off_drop_all_but_the_password_messages_without_a_word)
 {
     REQUIRE_X_DISPLAY();
+    TestSupport::LogCapture log(5);
     Receiver::Globals::isShowGuiDialogs = false;
     WidgetDriver<QMessageBox> closer([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
     Error::error(Error::UnableToConnect, nullptr, true);
@@ -133,6 +134,9 @@ TEST_F(CatalogueDisplay, dialogs_off_drop_all_but_the_password_messages)
     ASSERT_TRUE(pumpUntil([&] { return closer.seen() == 1; }));
     pumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(closer.seen(), 1);
+    EXPECT_FALSE(log.contains("Error::error 1:")) << log.text();
+    EXPECT_TRUE(log.contains("INFO  - Error::error 33: You must change your password before logging on."))
+        << log.text();
 }
 
 TEST_F(CatalogueDisplay, a_synchronous_message_from_a_worker_returns_once_the_box_was_closed)

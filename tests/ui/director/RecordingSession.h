@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,8 @@ namespace DirectorTest {
 
 // A real session (with its window and view) that records, in order, what the
 // setting handlers tell it, and answers the handlers' questions (connected?
-// lossless? experience modes supported?) as the test says. Never connects.
+// lossless? experience modes supported?) and the statistics' counter readings
+// as the test says. Never connects.
 // Its number is the test's, so that settings naming sessions (Usb.ActiveSession)
 // mean what they would in a receiver. Made on the GUI thread; the director
 // deletes it once activated.
@@ -24,6 +27,35 @@ public:
 
     int getId() const override { return m_number; }
     bool isConnected() const override { return connected; }
+
+    // With failing set, disconnect and reconnect record themselves and throw, as
+    // a session broken by some later change would; otherwise they are the
+    // session's own (which do nothing, as it never connected).
+    void disconnect(EmbeddedDisconnectReason reason) override
+    {
+        if (!failing) {
+            Receiver::ReceiverSession::disconnect(reason);
+            return;
+        }
+        record("disconnect", reason);
+        throw std::runtime_error("session call failed");
+    }
+    void reconnect(const std::string& info) override
+    {
+        if (!failing) {
+            Receiver::ReceiverSession::reconnect(info);
+            return;
+        }
+        record("reconnect(" + info + ")");
+        throw std::runtime_error("session call failed");
+    }
+
+    // The traffic counters, as the test sets them.
+    std::uint64_t getBandwidthReceived() const override { return received; }
+    std::uint64_t getBandwidthSent() const override { return sent; }
+    std::int64_t getNumFrameBufferUpdates() const override { return updates; }
+    std::int64_t getNumCopyUpdates() const override { return copies; }
+    std::int64_t getNumFrameBufferBytesUpdated() const override { return bytes; }
     bool isCodecLossless() const override { return connected && lossless; }
     bool isExperienceModeSupported() const override { return experienceModes; }
 
@@ -75,6 +107,12 @@ public:
     }
 
     bool connected = false;
+    bool failing = false;
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    std::int64_t updates = 0;
+    std::int64_t copies = 0;
+    std::int64_t bytes = 0;
     bool lossless = false;
     bool experienceModes = true;
     std::vector<std::string> calls;

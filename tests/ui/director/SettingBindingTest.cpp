@@ -4,6 +4,7 @@
 // coupling rules, the unit conversions, restoring the logging defaults, and no
 // binding left after deactivation.
 #include "DirectorFixture.h"
+#include "Error.h"
 
 #include "FileViewer.h"
 #include "Singleton.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -364,10 +366,12 @@ TEST_F(BrowserCheck, a_browser_found_is_used_without_a_word)
 {
     REQUIRE_X_DISPLAY();
     TestSupport::LogCapture log(4);
+    CatalogueBoxes boxes;
     write("Browser.Name", "mybrowser");
     EXPECT_EQ("mybrowser", panel().last("setBrowserName"));
     EXPECT_FALSE(log.contains("ERROR")) << log.text();
-    EXPECT_FALSE(log.contains("Error::error")) << log.text();
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{});
     // A name not found falls back to the default browser the viewer finds.
     write("Browser.Name", "no-such-browser");
     EXPECT_EQ("firefox", panel().last("setBrowserName"));
@@ -379,6 +383,7 @@ TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_a
     REQUIRE_X_DISPLAY();
     removeDefault();
     TestSupport::LogCapture log(4);
+    CatalogueBoxes boxes;
     write("Browser.Name", "no-such-browser");
     const std::string text = log.text();
     EXPECT_NE(std::string::npos, text.find("ERROR - BrowserNameHandler::udpateUi: invalid browser "
@@ -387,16 +392,23 @@ TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_a
     EXPECT_NE(std::string::npos, text.find("ERROR -     using default browser: unknown")) << text;
     EXPECT_NE(std::string::npos, text.find("ERROR -     unable to determine suitable help viewer"))
         << text;
+    // Raised in this order (the shown messages are logged); both boxes are open
+    // at once, so the closer may find them in either order.
     const auto invalid = text.find("Error::error 26");
     ASSERT_NE(std::string::npos, invalid) << text;
     EXPECT_NE(std::string::npos, text.find("Error::error 25", invalid)) << text;
+    boxes.settle();
+    std::vector<int> shown = boxes.ids();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{Receiver::Error::BrowserNotFound, Receiver::Error::InvalidBrowser}));
     EXPECT_EQ("unknown", panel().last("setBrowserName"));
     EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
 
     TestSupport::LogCapture quiet(4);
     write("Browser.Name", "");
     EXPECT_FALSE(quiet.contains("ERROR")) << quiet.text();
-    EXPECT_FALSE(quiet.contains("Error::error")) << quiet.text();
+    boxes.settle();
+    EXPECT_EQ(boxes.ids().size(), 2u) << "no further message";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // colorizer's tint on screen; a time-out given to a session before it connects;
 // and the Setup Mode sequence reaching every view.
 #include "DirectorFixture.h"
+#include "Error.h"
 
 #include "ChannelWrappers.h"
 #include "DisplayModel.h"
@@ -245,13 +246,15 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
         EXPECT_FALSE(entersSetupMode(*view, XK_Shift_L));
     }
 
-    TestSupport::LogCapture log(4);                 // the messages shown are logged at INFO
+    TestSupport::LogCapture log(4);
+    CatalogueBoxes boxes;
     set("Hotkeys.SetupModeSequence", "Shift Down"); // one event: too few
     deliverPosted();
     EXPECT_TRUE(
         log.contains("WARN  - Invalid setup mode sequence: Shift Down\n    Using default sequence"))
         << log.text();
-    EXPECT_TRUE(log.contains("Error::error 22"));
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(), std::vector<int>{Receiver::Error::SetupModeSequenceReset});
     EXPECT_EQ("Shift Down, Space Down, Space Up", panel().last("setHotkeysSetupModeSequence"));
     EXPECT_EQ("Shift Down", setting("Hotkeys.SetupModeSequence").slotGetValue());
     for (DisplayView* view : views)
@@ -263,7 +266,9 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
     deliverPosted();
     EXPECT_TRUE(log.contains(
         "ERROR - Invalid setup mode sequence: Alt Down\n    Setup mode inaccessible via hotkey"));
-    EXPECT_TRUE(log.contains("Error::error 23"));
+    boxes.settle();
+    EXPECT_EQ(boxes.ids(),
+              (std::vector<int>{Receiver::Error::SetupModeSequenceReset, Receiver::Error::SetupModeSequenceDisabled}));
     EXPECT_EQ("Alt Down", panel().last("setHotkeysSetupModeSequence"));
     for (DisplayView* view : views) {
         EXPECT_FALSE(entersSetupMode(*view, XK_Shift_L));

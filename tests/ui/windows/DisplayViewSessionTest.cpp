@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <thread>
+
 using namespace ViewTest;
 using Receiver::Keys::SessionWindowX;
 using Receiver::Keys::SessionWindowY;
@@ -220,6 +222,50 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
     EXPECT_EQ(2, lines);
 }
 
+// A window may still hold the view after its session, and the session's model,
+// went: every path the director, the window's handlers or a leftover thread can
+// still take does nothing, and the accessors answer from the view's own state.
+TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
+{
+    REQUIRE_X_DISPLAY();
+    SettingGuard settings;
+    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "1");
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    QPointer<Receiver::DisplayView> view = makeSessionWithView(factory, session);
+    QWidget window;
+    view->setParent(&window); // adopted: the session leaves the view to the window
+    ScriptedSession bystander; // the session the status slots are told about
+    RecordingInput channel;
+    view->setKeybdMouseInputSource([&channel] { return &channel; });
+    session.reset();
+    ASSERT_FALSE(view.isNull());
+
+    view->setHighlightColor(0.5, 10, 20, 30);
+    view->setHighlightColorEnable(true);
+    view->enableColorizer(true);
+    view->slotConnectionWarning(bystander);
+    view->slotConnectionOk(bystander);
+    view->slotSetConnectionWarningColor(0x80FF0000u);
+    view->slotQuasiMode(true); // and with it the cursor refresh
+    view->connected();
+    view->disconnected();
+    view->slotResolutionModified(640, 480);
+    view->slotModify(0, 0, 10, 10);
+    view->slotEnd();
+    view->paint();
+    view->slotSetCursorPosition();
+    processEvents();
+
+    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(view->isConnectionWarningShown());
+    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_FALSE(view->isMouseSyncEnabled());
+    EXPECT_EQ(nullptr, view->getBitmap());
+    EXPECT_TRUE(channel.calls.empty()) << "Setup Mode released nothing";
+}
+
 // The seam: sessions made with the windows' factory get a real view widget,
 // whose position is the session's and which the session deletes when no window
 // adopted it; without a factory the stand-in, at 0,0.
@@ -234,12 +280,24 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         Receiver::IDisplayViewFactory::install(nullptr);
         widget = session.getDisplayViewWidget();
         ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
-        // The session's position is the view's within its parent.
+        // The session's position is the view's within its parent, as the GUI
+        // thread saw it last, for the automation's Ice threads.
+        const auto fromAnotherThread = [&session] {
+            QPoint position;
+            std::thread([&] { position = QPoint(session.x(), session.y()); }).join();
+            return position;
+        };
         QWidget parent;
         widget->setParent(&parent);
+        parent.show();
+        widget->show();
         widget->move(12, 34);
-        EXPECT_EQ(12, session.x());
-        EXPECT_EQ(34, session.y());
+        EXPECT_EQ(QPoint(12, 34), fromAnotherThread());
+        // A move while hidden counts once the view shows again.
+        widget->hide();
+        widget->move(5, 6);
+        widget->show();
+        EXPECT_EQ(QPoint(5, 6), fromAnotherThread());
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,66 @@ TEST(RecentPositions, pair_n_belongs_to_session_n)
     EXPECT_EQ(QPoint(0, 0), WindowPlacement::recentPosition({10, 10, 5}, 1)) << "half a pair";
     EXPECT_EQ(QPoint(0, 0), WindowPlacement::recentPosition(two, -1));
 }
+
+struct StoreCase
+{
+    const char* name;
+    std::vector<int> stored;
+    std::map<int, QPoint> windows;
+    std::vector<int> expected;
+};
+
+class RecentPositionsStored : public ::testing::TestWithParam<StoreCase>
+{
+};
+
+TEST_P(RecentPositionsStored, keep_pair_n_for_session_n_within_the_bound)
+{
+    EXPECT_EQ(GetParam().expected, WindowPlacement::recentPositionsToStore(GetParam().stored, GetParam().windows));
+}
+
+// A list as long as the bound allows: session n at (n, 100 + n).
+std::vector<int> fullList()
+{
+    std::vector<int> list;
+    for (int n = 0; n < WindowPlacement::maxRecentSessions; ++n) {
+        list.push_back(n);
+        list.push_back(100 + n);
+    }
+    return list;
+}
+
+std::vector<int> fullListWith(int session, int x, int y)
+{
+    std::vector<int> list = fullList();
+    list[2 * static_cast<std::size_t>(session)] = x;
+    list[2 * static_cast<std::size_t>(session) + 1] = y;
+    return list;
+}
+
+const int lastKept = WindowPlacement::maxRecentSessions - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecentPositionsStored,
+    ::testing::Values(
+        StoreCase{"gap_between_windows", {10, 10}, {{0, {100, 50}}, {2, {300, 80}}}, {100, 50, 0, 0, 300, 80}},
+        StoreCase{"pair_of_a_session_gone_stays", {1, 2, 3, 4, 5, 6}, {{0, {100, 50}}, {2, {300, 80}}},
+                  {100, 50, 3, 4, 300, 80}},
+        StoreCase{"longer_stored_list_kept", {1, 2, 3, 4, 5, 6}, {{0, {7, 8}}}, {7, 8, 3, 4, 5, 6}},
+        StoreCase{"last_session_kept", {}, {{lastKept, {9, 9}}}, [] {
+                      std::vector<int> gaps(2 * static_cast<std::size_t>(lastKept), 0);
+                      gaps.insert(gaps.end(), {9, 9});
+                      return gaps;
+                  }()},
+        StoreCase{"sessions_beyond_the_bound_not_kept", fullList(),
+                  {{lastKept + 1, {9, 9}}, {100000, {9, 9}}}, fullList()},
+        StoreCase{"an_old_longer_list_is_cut", [] {
+                      std::vector<int> old = fullList();
+                      old.resize(old.size() + 400, 7);
+                      return old;
+                  }(),
+                  {{1, {5, 5}}}, fullListWith(1, 5, 5)}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // Session windows on the test's X display (one screen of 1920 x 1200, no window
 // manager), directed by nobody.

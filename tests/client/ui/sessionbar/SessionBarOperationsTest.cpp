@@ -4,8 +4,10 @@
 
 #include "SessionBarTestSupport.h"
 
+#include "CutTexts.h"
 #include "CxAssignmentQueue.h"
 #include "CxPasswordHelper.h"
+#include "DisconnectDialog.h"
 #include "GlobalServices.h"
 
 #include <QAction>
@@ -13,7 +15,9 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -115,6 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "Disconnect", true, true, false}),
     AssignmentTest::CaseName());
 
+// Four entries fill the view: each shows its name, its status button, its
+// Disconnect or Reconnect button and its USB row whole. (A name of more than
+// 10 characters is cut at the label's 75 pixels by design.)
+TEST_F(SessionBarStates, show_four_entries_whole_with_the_fonts_at_hand)
+{
+    const std::pair<const char*, CxAssignmentState> sessions[] = {{"desk-one", CxAssignmentState::Connected},
+                                                                  {"desk-two", CxAssignmentState::Disconnected},
+                                                                  {"workplace3", CxAssignmentState::Pending},
+                                                                  {"desk-four", CxAssignmentState::Connected}};
+    for (const auto& [name, state] : sessions) {
+        const int id = addSession(name, CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+        bar().OnAssignmentStateChanged(name, id, state);
+    }
+    settle();
+    ASSERT_EQ(bar().EntryCount(), 4);
+    bar().m_showX = 640;
+    bar().StartShowing();
+    ASSERT_TRUE(waitShown());
+    EXPECT_TRUE(TestSupport::showsWholeTexts(&bar()));
+    EXPECT_EQ(bar().width(), 660);
+    EXPECT_GE(bar().height(), 120);
+}
+
 TEST_F(SessionBarStates, disconnect_instance_off_keeps_buttons_disabled_while_the_text_switches)
 {
     config().ConnectionBar.EnableDisconnectInstance = false;
@@ -194,6 +221,71 @@ TEST_F(SessionBarStates, reconnect_button_and_add_new_ask_the_application)
     bar().pushButton_AddConnection->click();
     settle();
     EXPECT_EQ(posted.lines, (std::vector<std::string>{"reconnect ann Lab", "new connection"}));
+}
+
+TEST_F(SessionBarStates, an_entry_that_ends_while_its_widget_waits_for_the_user_goes_once_that_is_over)
+{
+    // The Disconnect button's choice, the USB button's question and the
+    // status button's popup run event loops of their own, in which the
+    // session may end.
+    enum Widget
+    {
+        Disconnect,
+        Usb,
+        Popup
+    };
+    for (const Widget which : {Disconnect, Usb, Popup}) {
+        const char* name = which == Disconnect ? "disconnect" : which == Usb ? "usb" : "popup";
+        addSession("stays", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+        const int id = addSession("leaves", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
+        const int i = bar().EntryCount() - 1;
+        ASSERT_EQ(bar().SessionIds()[i], id);
+        QWidget* const widgets[] = {bar().DisconnectButton(i), bar().UsbButton(i), bar().StatusPopup(i)};
+        QPointer<QWidget> widget = widgets[which];
+        QPointer<QWidget> status = bar().StatusButton(i);
+        const int before = bar().EntryCount();
+        bool removalPosted = false, keptMeanwhile = false, hiddenMeanwhile = false;
+        int turnsSinceRemoval = 0;
+        UiTest::WhenShown answer([&](QWidget* w) {
+            const bool itsWindow = which == Disconnect ? qobject_cast<DisconnectDialog*>(w) != nullptr
+                                   : which == Usb      ? qobject_cast<QMessageBox*>(w) != nullptr
+                                                       : w == widget;
+            if (!itsWindow)
+                return false;
+            if (!removalPosted) {
+                bar().OnAssignmentRemoved("leaves", id); // handled by the window's own loop
+                removalPosted = true;
+                return false;
+            }
+            if (bar().EntryCount() == before || ++turnsSinceRemoval < 5)
+                return false; // a few more turns of that loop
+            keptMeanwhile = widget && status;
+            hiddenMeanwhile = keptMeanwhile && (which == Popup || widget->isHidden()) && status->isHidden();
+            if (which == Usb)
+                qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
+            else if (which == Disconnect)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+            return true;
+        });
+        if (which == Popup) {
+            bar().StartShowing(); // the popup opens on a visible status button
+            ASSERT_TRUE(waitShown());
+            const QPoint at = status->mapToGlobal(QPoint(5, 5));
+            QMouseEvent press(QEvent::MouseButtonPress, status->mapFromGlobal(at), at, Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(status, &press); // the bar opens the popup
+        } else {
+            QTest::mouseClick(widget, Qt::LeftButton);
+        }
+        settle();
+        EXPECT_TRUE(answer.done()) << name;
+        EXPECT_TRUE(keptMeanwhile) << name << ": deleted while still in use";
+        EXPECT_TRUE(hiddenMeanwhile) << name;
+        EXPECT_EQ(bar().EntryCount(), before - 1) << name;
+        EXPECT_TRUE(!widget && !status) << name << ": gone once no longer in use";
+    }
 }
 
 // ---- window operations, with openbox managing the windows ----

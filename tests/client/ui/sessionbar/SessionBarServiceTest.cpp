@@ -9,6 +9,7 @@
 
 #include "ConnectionGlobals.h"
 #include "CredentialsDialog.h"
+#include "CutTexts.h"
 #include "CxAssignmentQueue.h"
 #include "CxCommunicationSingleton.h"
 #include "CxPasswordHelper.h"
@@ -21,6 +22,7 @@
 #include "UserMessageDialog.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -399,6 +402,29 @@ TEST_F(SavingLayout, waits_for_a_session_that_never_answers_only_so_long)
     EXPECT_TRUE(GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation").empty()) << "Cancel sends nothing";
 }
 
+TEST_F(SavingLayout, asks_for_the_layouts_at_once_while_the_service_holds_a_lookup)
+{
+    serve("layout * A default\non RequestRedirectByRoleL3 delay 8000\n");
+    CxCommunication* gateway = CxCommunicationSingleton::GetInstance();
+    std::thread lookup([gateway] { gateway->GetAssignmentV3("alice", CxHardwareRecord(), "Staff", 0, 3, 0); });
+    ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
+    QElapsedTimer timer;
+    qint64 shownAfter = -1;
+    QStringList ids;
+    timer.start();
+    save([&](SaveLayoutDialog* form) {
+        shownAfter = timer.elapsed();
+        for (int i = 0; i < form->comboBox_MLO_Value->count(); ++i)
+            ids << form->comboBox_MLO_Value->itemText(i);
+        QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
+    });
+    service.reset(); // the held answer ends with the service
+    lookup.join();
+    EXPECT_EQ(ids, QStringList{"A"});
+    EXPECT_GE(shownAfter, 0);
+    EXPECT_LT(shownAfter, 1000) << "the layout request does not wait behind the lookup";
+}
+
 // The dialog alone, as the bar fills it.
 class SaveLayoutWindow : public SessionBarService
 {
@@ -458,6 +484,17 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
                 || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
         << body;
     EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:IsCommonPolicyDefault>true"), 1);
+}
+
+TEST_F(SaveLayoutWindow, shows_its_texts_whole_with_the_fonts_at_hand)
+{
+    MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+    dialog.Populate({"@@@UNMANAGED@@@", "L1"}, layout(3));
+    SaveLayoutDialog* form = dialog.Form();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_TRUE(TestSupport::showsWholeTexts(form));
+    form->hide();
 }
 
 TEST_F(SaveLayoutWindow, another_id_needs_administrator_credentials)

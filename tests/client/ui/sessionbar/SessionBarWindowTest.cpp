@@ -73,7 +73,8 @@ TEST_F(SessionBarWindow, lays_entries_out_by_session_id_with_their_short_names)
         EXPECT_EQ(bar().DisconnectButton(i)->text(), "Disconnect");
         EXPECT_FALSE(bar().UsbButton(i)->isEnabled());
     }
-    EXPECT_EQ(bar().StatusView()->widget()->size(), QSize(87 * 4 + 10, 87));
+    // The contents hold the entries from their top offset of 10 down.
+    EXPECT_EQ(bar().StatusView()->widget()->size(), QSize(87 * 4 + 10, 10 + 87));
 
     bar().OnAssignmentRemoved("alpha", 3);
     bar().OnAssignmentRemoved("alpha", 3); // reported twice: nothing more happens
@@ -154,13 +155,15 @@ TEST_F(SessionBarWindow, scrolls_four_entries_at_a_time)
     EXPECT_EQ(bar().FirstVisibleIndex(), 0);
 }
 
+// Positions of the bar as functions of its size (the form's 660 x 120, or
+// more where the fonts at hand need it).
 struct SlideCase
 {
     const char* name;
     int location;
     QPoint anchor;
-    QPoint start;
-    QPoint final;
+    QPoint (*start)(QSize bar);
+    QPoint (*final)(QSize bar);
 };
 
 class SlideIn : public SessionBarWindow, public ::testing::WithParamInterface<SlideCase>
@@ -174,9 +177,9 @@ TEST_P(SlideIn, starts_beyond_its_edge_and_stops_at_it)
     bar().m_showX = c.anchor.x();
     bar().m_showY = c.anchor.y();
     bar().StartShowing();
-    EXPECT_EQ(bar().pos(), c.start);
+    EXPECT_EQ(bar().pos(), c.start(bar().size()));
     ASSERT_TRUE(waitShown());
-    EXPECT_EQ(bar().pos(), c.final);
+    EXPECT_EQ(bar().pos(), c.final(bar().size()));
 
     bar().StartHiding();
     ASSERT_TRUE(waitHidden());
@@ -184,11 +187,17 @@ TEST_P(SlideIn, starts_beyond_its_edge_and_stops_at_it)
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SlideIn,
-    ::testing::Values(SlideCase{"top_at_the_pointer", 0, {100, 0}, {0, -120}, {0, 0}},
-                      SlideCase{"top_far_right", 0, {W - 1, 0}, {W - 661, -120}, {W - 661, 0}},
-                      SlideCase{"bottom", 1, {100, H - 1}, {0, H - 1 + 120}, {0, H - 121}},
-                      SlideCase{"left", 2, {0, 500}, {-660, 440}, {0, 440}},
-                      SlideCase{"right", 3, {W - 1, 500}, {W - 1 + 660, 440}, {W - 661, 440}}),
+    ::testing::Values(
+        SlideCase{"top_at_the_pointer", 0, {100, 0}, [](QSize b) { return QPoint(0, -b.height()); },
+                  [](QSize) { return QPoint(0, 0); }},
+        SlideCase{"top_far_right", 0, {W - 1, 0}, [](QSize b) { return QPoint(W - b.width() - 1, -b.height()); },
+                  [](QSize b) { return QPoint(W - b.width() - 1, 0); }},
+        SlideCase{"bottom", 1, {100, H - 1}, [](QSize b) { return QPoint(0, H - 1 + b.height()); },
+                  [](QSize b) { return QPoint(0, H - b.height() - 1); }},
+        SlideCase{"left", 2, {0, 500}, [](QSize b) { return QPoint(-b.width(), 500 - b.height() / 2); },
+                  [](QSize b) { return QPoint(0, 500 - b.height() / 2); }},
+        SlideCase{"right", 3, {W - 1, 500}, [](QSize b) { return QPoint(W - 1 + b.width(), 500 - b.height() / 2); },
+                  [](QSize b) { return QPoint(W - b.width() - 1, 500 - b.height() / 2); }}),
     AssignmentTest::CaseName());
 
 TEST_F(SessionBarWindow, comes_in_centred_without_follow_mouse)
@@ -293,8 +302,10 @@ TEST_F(SessionBarWindow, strip_lies_along_the_configured_edge)
         QRect geometry;
     } cases[] = {{1, {0, H - 1, W, 1}}, {2, {0, 0, 1, H}}, {3, {W - 1, 0, 1, H}}, {7, {W - 1, 0, 1, H}}, {0, {0, 0, W, 1}}};
     for (const auto& c : cases) {
+        const QRect before = strip->geometry();
         config().ConnectionBar.Location = c.location;
-        EXPECT_EQ(strip->geometry(), strip->geometry()) << "nothing changes before UpdatePlacement";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->geometry(), before) << "nothing changes before UpdatePlacement";
         strip->UpdatePlacement();
         EXPECT_EQ(strip->geometry(), c.geometry) << c.location;
         EXPECT_TRUE(strip->isVisible());

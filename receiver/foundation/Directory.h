@@ -16,6 +16,8 @@ namespace Receiver {
 // are reported only by the exceptions of ZyrEsExceptions.h.
 // Ownership: each concrete class owns its one process-wide object; callers reach it
 // through DirectoryFactory and never delete it.
+// The classes live in receiver/directory; this interface lives here so that the
+// control panel can show a directory without depending on them.
 class Directory : public QWidget
 {
 public:

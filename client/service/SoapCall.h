@@ -1,0 +1,98 @@
+#pragma once
+
+// One call's own SOAP context, made from its gateway's settings when the call
+// begins and freed when it ends, so that calls of different threads never
+// share a context and never wait for each other. Another thread may end the
+// call at once (Abort): its socket is shut down in whatever step the call is
+// (connecting, the TLS handshake, sending, waiting for the answer), and a call
+// aborted before it connects never connects. The call then fails like a
+// broken connection.
+//
+// TLS always asks for server authentication: the server's certificate must
+// chain to a certificate authority of the system or of the gateway's CA file,
+// and name the host the call goes to. When the TLS set-up itself fails (an
+// unreadable CA file), an HTTPS call fails at once with SOAP_SSL_ERROR instead
+// of connecting.
+//
+// Threads: made, run and destroyed on one thread; Abort, Aborted and
+// PeerSpokeTls from any thread while the object lives (SoapCallGroup keeps
+// Abort and the destruction apart).
+
+#include "PipeSignalGuard.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct soap;
+
+// How a gateway wants its calls made: TLS trust, time-outs, an HTTP proxy.
+struct SoapContextSettings
+{
+    std::string caFile;    // PEM file of extra trusted authorities; empty: the system's only
+    int sendTimeout = 0;   // seconds; 0 keeps the runtime's value
+    int receiveTimeout = 0;
+    int connectTimeout = 0;
+    std::string proxyHost; // empty: no proxy
+    int proxyPort = 0;
+};
+
+class SoapCall final
+{
+public:
+    explicit SoapCall(const SoapContextSettings& settings);
+    ~SoapCall();
+    SoapCall(const SoapCall&) = delete;
+    SoapCall& operator=(const SoapCall&) = delete;
+
+    // The context, for the generated call and for reading its fault.
+    struct soap* Soap() const { return m_soap; }
+
+    // Whether TLS could be set up with these settings; the reason when not.
+    bool TlsReady() const { return m_tlsReady; }
+    const std::string& TlsFailure() const { return m_tlsFailure; }
+
+    // Runs call() (a generated client call on Soap(), through
+    // AllocationSoap::RunCall) unless the endpoint is https and TLS could not
+    // be set up; then the context carries SOAP_SSL_ERROR with the reason and
+    // nothing is sent. SIGPIPE is kept from the process meanwhile.
+    template <typename Call>
+    int Run(const std::string& endpoint, Call&& call)
+    {
+        if (!m_tlsReady && IsHttps(endpoint))
+            return FailTls();
+        PipeSignalGuard guard;
+        return call();
+    }
+
+    // Ends the call at once, or before it connects. Any thread.
+    void Abort();
+    bool Aborted() const;
+    // Whether the server answered the TLS handshake at all (a handshake
+    // message or an alert came back): false when nothing that speaks TLS
+    // listens where the call went.
+    bool PeerSpokeTls() const;
+
+    static bool IsHttps(const std::string& endpoint);
+
+    // The runtime's hooks (public for the C callbacks only).
+    int OnOpen(const char* endpoint, const char* host, int port);
+    int OnClose(int socket);
+    void OnTlsRecord(bool received, int contentType);
+
+private:
+    int FailTls();
+    void Configure();
+
+    const SoapContextSettings m_settings; // the context refers to its proxy host text
+    struct soap* m_soap;
+    bool m_tlsReady = false;
+    std::string m_tlsFailure;
+    int (*m_open)(struct soap*, const char*, const char*, int) = nullptr;
+    int (*m_close)(struct soap*, int) = nullptr;
+
+    mutable std::mutex m_mutex; // orders Abort against opening and closing the socket
+    bool m_aborted = false;
+    bool m_peerSpokeTls = false;
+    std::vector<int> m_closed; // sockets this call closed since it last opened one
+};

@@ -1,0 +1,121 @@
+// Every window of the client shows its whole text with the fonts this system
+// has: the login window closed and with each option page open, and every
+// dialog as its owner fills it. cutTexts finds no text wider or taller than
+// its widget and no control reaching outside its parents.
+#include "AppTestSupport.h"
+#include "CredentialsDialog.h"
+#include "CutTexts.h"
+#include "DisclaimerDisplayDialog.h"
+#include "DisconnectDialog.h"
+#include "MorvikCredentialsDialog.h"
+#include "MorvikDisclaimerDisplayDialog.h"
+#include "MorvikDisconnectDialog.h"
+#include "MorvikRoleSelectionDialog.h"
+#include "MorvikStatusDialog.h"
+#include "MorvikUserMessageDialog.h"
+#include "RoleSelectionDialog.h"
+#include "StatusDialog.h"
+#include "UserMessageDialog.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+using TestSupport::showsWholeTexts;
+
+// Shows window and lets its layouts run.
+QWidget* shown(QWidget* window)
+{
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    return window;
+}
+
+using WholeTexts = UiTest::AppFixture;
+
+TEST_F(WholeTexts, in_the_login_window_and_each_option_page)
+{
+    REQUIRE_UI_DISPLAY();
+    MorvikForm& f = startFilledIn();
+    // With Caps Lock on, its hint shows beside the password.
+    f.textLabel_CapsLock->show();
+    EXPECT_TRUE(showsWholeTexts(shown(&f))) << "the login window";
+    EXPECT_GE(f.width(), 385);
+
+    QTest::mouseClick(f.pushButton_Options, Qt::LeftButton);
+    for (QPushButton* tab : {f.pushButton_Options_Display, f.pushButton_Options_Audio, f.pushButton_Options_Keyboard,
+                             f.pushButton_Options_Devices, f.pushButton_Options_Timers, f.pushButton_Options_Other}) {
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(showsWholeTexts(&f)) << "the page of " << tab->objectName().toStdString();
+    }
+    EXPECT_EQ(f.height(), 660);
+    f.hide();
+}
+
+TEST_F(WholeTexts, in_every_dialog)
+{
+    REQUIRE_UI_DISPLAY();
+    installReceiver();
+    start();
+    MorvikStatusDialog status("Ostrel Tarnix Client");
+    status.SetMessage("Connecting to Desk1...");
+    EXPECT_TRUE(showsWholeTexts(shown(status.Form()))) << "the status window";
+    status.Hide();
+
+    MorvikCredentialsDialog credentials(nullptr, "Ostrel Tarnix Client", "ACME\\jdoe");
+    credentials.SetMessage("Please enter your password for Desk1");
+    credentials.Form()->textLabel_CapsLock->show();
+    EXPECT_TRUE(showsWholeTexts(shown(credentials.Form()))) << "the credentials prompt";
+    credentials.Form()->hide();
+
+    MorvikUserMessageDialog message("Ostrel Tarnix Client", nullptr, "A valid Username must be specified");
+    EXPECT_TRUE(showsWholeTexts(shown(message.Form()))) << "the user message";
+    message.Form()->hide();
+
+    MorvikRoleSelectionDialog roles(nullptr, "Ostrel Tarnix Client");
+    roles.ClearRoles();
+    roles.AddRole({"Nurse", "Ward workstations", "No"});
+    roles.AddRole({"Kiosk", "Shared terminal", "Yes"});
+    roles.Show();
+    EXPECT_TRUE(showsWholeTexts(shown(roles.Form()))) << "the role choice";
+    roles.Form()->hide();
+
+    // Every choice offered, for one session and for all.
+    const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On", "Logoff=On", "Powercycle=On"});
+    for (int scope : {1, 2}) {
+        MorvikDisconnectDialog disconnect(nullptr, "Ostrel Tarnix Client", &config(), scope, "jdoe", id);
+        disconnect.Form()->textLabel_CapsLock->show();
+        EXPECT_TRUE(showsWholeTexts(shown(disconnect.Form()))) << "the disconnect choice for scope " << scope;
+        disconnect.Form()->hide();
+    }
+
+    // A site's legal banner (PNG bytes under the name the banner looks for).
+    TestSupport::TempDir site;
+    const std::string picture = site.file("site/en_US.UTF-8/disclaimer.gif");
+    ASSERT_EQ(system(("mkdir -p '" + site.file("site/en_US.UTF-8") + "'").c_str()), 0);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+    const char* lang = std::getenv("LANG");
+    const std::string savedLang = lang ? lang : "";
+    setenv("MORVIK_INSTALL_DIR", site.path().c_str(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
+    unsetenv("MORVIK_INSTALL_DIR");
+    if (lang)
+        setenv("LANG", savedLang.c_str(), 1);
+    else
+        unsetenv("LANG");
+    ASSERT_TRUE(banner.IsDisplayable());
+    EXPECT_TRUE(showsWholeTexts(shown(banner.Form()))) << "the legal banner";
+    banner.Form()->hide();
+}
+
+} // namespace
