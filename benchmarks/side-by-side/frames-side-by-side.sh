@@ -22,7 +22,8 @@
 #   -b DIR     our programs (tralvic, test-sender) (build/bin of the project)
 #   -o DIR     another build's programs, measured as the case "other" in the same
 #              runs (say, main's build/bin, for a before and after); adds it to -c
-#   -d N       first of three free X display numbers, N to N+2 (260)
+#   -d N       X displays: N for ours, N+1 for the peer, N+2 for other (260); a number
+#              another program holds is passed over for the next free one 3 up
 #   -l JOBS    busy machine: JOBS processes that keep a core busy each, at ordinary
 #              priority, for the whole run (0); `-l $(nproc)` keeps every core busy
 #   -c CASES   comma list of ours, peer, other (ours,peer; other with -o)
@@ -61,9 +62,6 @@ done
 case ",$CASES," in *,peer,*) command -v vncviewer >/dev/null || die "missing vncviewer (apt-get install tigervnc-viewer)" ;; esac
 case ",$CASES," in *,ours,*) [ -x "$BIN/tralvic" ] && [ -x "$BIN/test-sender" ] || die "no tralvic and test-sender in $BIN" ;; esac
 case ",$CASES," in *,other,*) [ -x "$OTHER/tralvic" ] && [ -x "$OTHER/test-sender" ] || die "no tralvic and test-sender in $OTHER" ;; esac
-for d in $BASE $((BASE + 1)) $((BASE + 2)); do
-  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && die "display :$d is taken; pick others with -d"
-done
 
 WORK=$(mktemp -d /tmp/frames-side-by-side.XXXXXX)
 PIDS=()
@@ -102,10 +100,24 @@ stat_cpu() { awk '/^cpu / {b = $2+$3+$4+$7+$8+$9; print b, b+$5+$6}' /proc/stat;
 host_pct() { awk -v n="$(nproc)" -v b0="$1" -v t0="$2" -v b1="$3" -v t1="$4" 'BEGIN {if (t1 > t0) printf "%.0f", 100*n*(b1-b0)/(t1-t0); else print "nan"}'; }
 per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (c ~ /^[0-9.]+$/ && f > 0) printf "%.2f", 10 * c / f; else print "nan"}'; }
 
+display_taken() { [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
 start_xvfb() { # $1: display number; sets XVFB
   Xvfb ":$1" -screen 0 1920x1200x24 -nolisten tcp -noreset >"$WORK/xvfb.$1.log" 2>&1 &
   XVFB=$!; PIDS+=("$XVFB")
-  wait_display "$1" || die "Xvfb :$1 did not come up"
+  # Our own server or none: another program may take the number between the
+  # check and the start, and a viewer must never draw on someone else's screen.
+  wait_display "$1" && kill -0 "$XVFB" 2>/dev/null && return 0
+  stop_pid "$XVFB"
+  return 1
+}
+start_own_xvfb() { # $1: preferred display number; sets XVFB and DISP
+  local d tries
+  for tries in $(seq 20); do
+    d=$(($1 + 3 * (tries - 1)))
+    display_taken "$d" && continue
+    start_xvfb "$d" && { DISP=$d; return 0; }
+  done
+  die "no free X display from :$1 on"
 }
 
 declare -A R # R[case,figure,run]
@@ -116,7 +128,7 @@ measure() { # $1 case, $2 run
   local home="$WORK/home.$case.$run"
   local bin=$BIN
   case $case in ours) disp=$BASE ;; peer) disp=$((BASE + 1)) ;; other) disp=$((BASE + 2)) bin=$OTHER ;; esac
-  start_xvfb "$disp"
+  start_own_xvfb "$disp"; disp=$DISP
   local port; port=$(free_port)
   if [ "$case" != peer ]; then
     HOME=$home "$bin/test-sender" --port "$port" --size 1920x1080 --pattern gradient --fps 0 \
