@@ -1,7 +1,8 @@
 // The test sender's pushes of whole frames: every call goes out without waiting
 // for the one before, and still arrives in order; a refused call fails the push
 // only once the frame's other calls are answered. The frame pump sends the next
-// frame while the last one is still unanswered, and stops at a refused call.
+// frame while the last one is still unanswered, the frames still whole and in
+// order, and stops at a refused call.
 
 #include "CallLog.h"
 #include "FramePump.h"
@@ -191,6 +192,50 @@ TEST_F(FramePushes, the_pump_sends_the_next_frame_while_the_last_is_unanswered)
     const std::unique_ptr<TestPeer::FramePump> pump = pumpFrames(2, 3);
     EXPECT_TRUE(receiver->overlapped());
     pump->stop();
+}
+
+// The pump keeps calls of several frames out at once; a receiver that
+// dispatches as tralvic does (four threads, one connection's calls in turn)
+// still gets every frame whole and the frames in the order they were sent.
+TEST_F(FramePushes, pipelined_frames_arrive_whole_and_in_order)
+{
+    TestSupport::TestCommunicator receiverLike{
+        TestSupport::Transport::Ssl,
+        {"Ice.ThreadPool.Server.Size=4", "Ice.ThreadPool.Server.SizeMax=4",
+         "Ice.ThreadPool.Server.Serialize=1"}};
+    linkTo(new CallRecorder(-1), receiverLike);
+    const int frames = 6;
+    const int count = static_cast<int>(TestPeer::ReceiverLink::kCallsInFlight) * 2 + 1;
+    // Frame k's updates at x = 100 k, 100 k + 1, ...: each frame tells itself apart.
+    int made = 0;
+    TestPeer::FramePump pump(
+        link, log,
+        [&made, count] {
+            auto updates = std::make_shared<std::vector<TestPeer::ImageUpdate>>(rows(count));
+            for (TestPeer::ImageUpdate& update : *updates)
+                update.x += 100 * made;
+            ++made;
+            return TestPeer::ImageFrame(updates);
+        },
+        0, std::chrono::milliseconds(0));
+    pump.start();
+    for (int i = 0; i < frames; ++i)
+        pump.requestUpdate();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.count("Push.frame") < static_cast<std::size_t>(frames) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pump.stop();
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < frames; ++frame) {
+        expected.push_back("beginImageUpdate");
+        for (int i = 0; i < count; ++i)
+            expected.push_back("putImageUpdate " + std::to_string(100 * frame + i));
+        expected.push_back("endImageUpdate");
+    }
+    EXPECT_EQ(expected, recorder->calls());
+    EXPECT_EQ(static_cast<std::size_t>(frames), log.count("Push.frame"));
+    EXPECT_EQ(0u, log.count("Pump.error"));
 }
 
 TEST_F(FramePushes, a_refused_call_stops_the_pump_and_forgets_the_receiver)
