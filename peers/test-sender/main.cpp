@@ -1,5 +1,6 @@
 // test-sender: the loopback sender that scripts/run connects the receiver to.
 
+#include "BufferReuse.h"
 #include "PeerProgram.h"
 #include "ProgramOptions.h"
 #include "SenderCommand.h"
@@ -55,6 +56,8 @@ void readCommands(TestPeer::TestSender& sender)
 
 int main(int argc, char** argv)
 {
+    // The frames' messages reuse the buffers the last ones freed.
+    ZyrUtilities::keepFreedLargeBuffers();
     TestPeer::ProgramOptions options;
     const int status = TestPeer::parseProgramOptions("test-sender", argc, argv, options);
     if (status >= 0)
