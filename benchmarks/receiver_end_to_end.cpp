@@ -33,6 +33,7 @@
 // TRALVIC_BENCH_SENDER_PLAIN=1 makes the test sender send each TLS record on its
 // own (IceSSL's own context) instead of gathering them.
 
+#include "BufferReuse.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
@@ -356,16 +357,29 @@ void BM_Road_ConnectToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_Road_ConnectToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// True when a row across the middle of the view shows frame 0 of pattern.
+// True when a row across the middle of the view shows frame 0 of pattern, as
+// far as the row is on the screen (the session window may reach past its
+// edge, and the server reads a window's pixels only where it is on screen).
 bool showsPattern(Display* display, Window view, const std::string& pattern)
 {
     const int row = kHeight / 2;
-    XImage* image = XGetImage(display, view, 0, row, kWidth, 1, AllPlanes, ZPixmap);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, view, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                               &child))
+        return false;
+    const int first = std::max(0, -rootX);
+    const int last = std::min(kWidth, DisplayWidth(display, DefaultScreen(display)) - rootX);
+    if (last - first < kWidth / 2)
+        return false;
+    XImage* image = XGetImage(display, view, first, row, static_cast<unsigned>(last - first), 1,
+                              AllPlanes, ZPixmap);
     if (!image)
         return false;
     bool same = true;
-    for (int x = 0; x < kWidth && same; ++x)
-        same = (XGetPixel(image, x, 0) & 0xFFFFFFu) == TestPeer::TestPattern::pixel(pattern, x, row, 0);
+    for (int x = first; x < last && same; ++x)
+        same = (XGetPixel(image, x - first, 0) & 0xFFFFFFu) ==
+               TestPeer::TestPattern::pixel(pattern, x, row, 0);
     XDestroyImage(image);
     return same;
 }
@@ -564,6 +578,8 @@ BENCHMARK_CAPTURE(BM_Stage_SenderFrame, gradient, "gradient")->UseRealTime()->Un
 
 int main(int argc, char** argv)
 {
+    // As both programs do (tralvic, test-sender).
+    ZyrUtilities::keepFreedLargeBuffers();
     g_logger.setLevel(ZyrUtilities::Log::NONE);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     XInitThreads();

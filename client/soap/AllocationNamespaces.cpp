@@ -51,6 +51,7 @@ void PrepareCall(struct soap* soap)
 {
     soap->mode = CallMode();
     soap->omode = CallMode();
+    soap->recv_maxlength = MaxReplyLength;
 }
 
 } // namespace AllocationSoap

@@ -7,6 +7,7 @@
 //
 // Stateless; safe on any thread.
 
+#include <cstdint>
 #include <string>
 
 struct soap;
@@ -28,8 +29,13 @@ std::string ManagementApiAction(const std::string& operation);
 // written once, with an id, and referred to by href elsewhere).
 int CallMode();
 
-// Sets the context's mode and output mode to CallMode(); the input mode is left
-// as it is. The caller owns the context and runs no other call on it meanwhile.
+// The longest reply a call reads, headers included: far above any answer of
+// the services, far below what a workstation client should hold for one.
+constexpr uint64_t MaxReplyLength = 16u << 20;
+
+// Sets the context's mode and output mode to CallMode() and bounds the reply
+// to MaxReplyLength; the input mode is left as it is. The caller owns the
+// context and runs no other call on it meanwhile.
 void PrepareCall(struct soap* soap);
 
 } // namespace AllocationSoap

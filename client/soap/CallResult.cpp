@@ -18,6 +18,11 @@ int headerHook(struct soap*, const char* key, const char* value)
     return activeHooks ? activeHooks->OnHeader(key, value) : SOAP_OK;
 }
 
+int replyHeaderHook(struct soap*, const char* key, const char* value)
+{
+    return activeHooks ? activeHooks->OnReplyHeader(key, value) : SOAP_OK;
+}
+
 int beginHook(struct soap*, const char* tag)
 {
     return activeHooks ? activeHooks->OnElementBegin(tag) : SOAP_OK;
@@ -121,10 +126,12 @@ CallHooks::CallHooks(struct soap* soap)
     , m_previousBegin(soap->feltbegin)
     , m_previousEnd(soap->feltendin)
     , m_previousHeader(soap->fposthdr)
+    , m_previousReplyHeader(soap->fparsehdr)
     , m_previousIgnore(soap->fignore)
     , m_previousCheck(activeHooks)
 {
     soap->fposthdr = headerHook;
+    soap->fparsehdr = replyHeaderHook;
     soap->feltbegin = beginHook;
     soap->feltendin = endHook;
     soap->fignore = ignoreHook;
@@ -137,6 +144,7 @@ CallHooks::~CallHooks()
     m_soap->feltbegin = m_previousBegin;
     m_soap->feltendin = m_previousEnd;
     m_soap->fposthdr = m_previousHeader;
+    m_soap->fparsehdr = m_previousReplyHeader;
     activeHooks = m_previousCheck;
 }
 
@@ -145,6 +153,20 @@ int CallHooks::OnHeader(const char* key, const char* value)
     if ((key && !strcasecmp(key, "Accept-Encoding")) || !m_previousHeader)
         return SOAP_OK;
     return m_previousHeader(m_soap, key, value);
+}
+
+int CallHooks::OnReplyHeader(const char* key, const char* value)
+{
+    const int result = m_previousReplyHeader ? m_previousReplyHeader(m_soap, key, value) : SOAP_OK;
+    // Whichever spelling of the header the runtime took for the length.
+    if (result != SOAP_OK || m_soap->length <= MaxReplyLength)
+        return result;
+    // The runtime still reads the body of a reply whose header it refuses, as
+    // the text of the error: it is told there is none.
+    m_announcedLength = m_soap->length;
+    m_soap->length = 0;
+    m_soap->keep_alive = 0;
+    return SOAP_LENGTH;
 }
 
 int CallHooks::OnElementBegin(const char* tag)
@@ -213,7 +235,11 @@ int CallHooks::Classify(int result)
 {
     struct soap* soap = m_soap;
     const int received = result;
-    if (m_malformed)
+    if (m_announcedLength > MaxReplyLength) {
+        const std::string detail = "the reply announces " + std::to_string(m_announcedLength)
+                                   + " bytes, more than the " + std::to_string(MaxReplyLength) + " a call reads";
+        result = soap_set_receiver_error(soap, "Reply too long", detail.c_str(), SOAP_LENGTH);
+    } else if (m_malformed)
         result = SOAP_SYNTAX_ERROR;
     else if (isFaultResult(result) && receivedFaultCode(soap))
         result = resultOfFaultCode(receivedFaultCode(soap));
@@ -227,7 +253,7 @@ int CallHooks::Classify(int result)
             result = *soap->tag ? SOAP_VERSIONMISMATCH : SOAP_EOF;
     } else if (result == SOAP_OK && soap->level >= 2)
         result = SOAP_NO_TAG;
-    if (result != received && !isFaultResult(received)) {
+    if (result != received && !isFaultResult(received) && result != SOAP_LENGTH) {
         // The fault text then describes the local failure, as for any other.
         soap->error = result;
         *soap_faultcode(soap) = nullptr;

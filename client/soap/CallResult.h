@@ -20,7 +20,11 @@
 //    more than the answer;
 //  - a body that holds neither the response element nor a fault gives
 //    SOAP_TAG_MISMATCH, an empty body SOAP_NO_TAG;
-//  - an HTTP status other than 200, 400 and 500 stays the result.
+//  - an HTTP status other than 200, 400 and 500 stays the result;
+//  - a reply that announces more than MaxReplyLength bytes gives SOAP_LENGTH
+//    before any of it is read (the runtime would otherwise reserve whatever a
+//    Content-Length says for the body of an HTTP error), and one that goes on
+//    past that length without announcing it (chunked) stops there.
 // Callers compare results with the runtime's symbols, never with numbers.
 //
 // Thread: runs on the thread that makes the call; the context must not be used
@@ -29,6 +33,7 @@
 
 #include "AllocationNamespaces.h"
 
+#include <cstdint>
 #include <utility>
 
 struct soap;
@@ -55,6 +60,7 @@ public:
 
     // Hooks of the runtime (public for the C callbacks only).
     int OnHeader(const char* key, const char* value);
+    int OnReplyHeader(const char* key, const char* value);
     int OnElementBegin(const char* tag);
     int OnElementEnd(const char* tag, const char* expected);
     int OnIgnore(const char* tag);
@@ -64,9 +70,11 @@ private:
     int (*m_previousBegin)(struct soap*, const char*);
     int (*m_previousEnd)(struct soap*, const char*, const char*);
     int (*m_previousHeader)(struct soap*, const char*, const char*);
+    int (*m_previousReplyHeader)(struct soap*, const char*, const char*);
     int (*m_previousIgnore)(struct soap*, const char*);
     CallHooks* m_previousCheck;
     bool m_malformed = false;
+    uint64_t m_announcedLength = 0; // of a reply refused for its length
 };
 
 // Sets the modes of every call (PrepareCall), runs call() (a generated

@@ -20,10 +20,11 @@ void CallLog::add(const std::string& operation, const std::string& arguments, co
     if (m_recording)
         m_calls.push_back(RecordedCall{operation, arguments, bytes});
     if (m_echo) {
-        *m_echo << operation << "(" << arguments << ")";
+        // One write per line: a program's other threads write to the same stream.
+        std::string line = operation + "(" + arguments + ")";
         if (!bytes.empty())
-            *m_echo << " [" << bytes.size() << " bytes]";
-        *m_echo << std::endl;
+            line += " [" + std::to_string(bytes.size()) + " bytes]";
+        *m_echo << line + "\n" << std::flush;
     }
     m_changed.notify_all();
 }

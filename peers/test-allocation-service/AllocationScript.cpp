@@ -76,6 +76,16 @@ int toInt(const std::string& text, const std::string& what)
     return static_cast<int>(value);
 }
 
+uint64_t toLength(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end || errno)
+        throw ScriptError("length is no number: \"" + text + "\"");
+    return value;
+}
+
 bool toBool(const std::string& text, const std::string& what)
 {
     if (text == "true" || text == "1")
@@ -397,12 +407,15 @@ void AllocationScript::ReadReply(const std::vector<Word>& words)
         r.code = words[i + 1].text;
         r.text = words[i + 2].text;
     } else if (kind == "http") {
-        need(words, i + 2, "on ... http STATUS [CONTENT-TYPE [BODY]]");
+        need(words, i + 2, "on ... http STATUS [length=N] [CONTENT-TYPE [BODY]]");
         r.kind = ScriptedReply::Kind::Http;
         r.status = toInt(words[i + 1].text, "status");
-        if (words.size() > i + 2)
-            r.contentType = words[i + 2].text;
-        r.text = words.size() > i + 3 ? words[i + 3].text : std::string();
+        i += 2;
+        if (words.size() > i && words[i].text.compare(0, 7, "length=") == 0)
+            r.announcedLength = toLength(words[i++].text.substr(7));
+        if (words.size() > i)
+            r.contentType = words[i].text;
+        r.text = words.size() > i + 1 ? words[i + 1].text : std::string();
     } else if (kind == "body" || kind == "envelope") {
         need(words, i + 2, "on ... body|envelope XML");
         r.kind = kind == "body" ? ScriptedReply::Kind::Body : ScriptedReply::Kind::Envelope;

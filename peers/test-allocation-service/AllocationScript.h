@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,7 @@ struct ScriptedReply
     std::string code;      // Fault: the fault code as a QName
     std::string text;      // Fault: the fault string; Http, Body, Envelope: the body
     int status = 200;      // Http
+    std::optional<uint64_t> announcedLength; // Http: the Content-Length sent, when not the body's
     std::string contentType = "text/html"; // Http
     int delayMs = 0;       // Delay
 };

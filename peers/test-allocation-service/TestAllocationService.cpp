@@ -49,12 +49,14 @@ const char* reasonOf(int status)
 }
 
 // Writes a whole HTTP reply of our own on the connection, which then closes.
-int sendRaw(struct soap* connection, int status, const std::string& contentType, const std::string& body)
+int sendRaw(struct soap* connection, int status, const std::string& contentType, const std::string& body,
+            std::optional<uint64_t> announcedLength = std::nullopt)
 {
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     if (!contentType.empty())
         reply += "Content-Type: " + contentType + "\r\n";
-    reply += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    reply += "Content-Length: " + std::to_string(announcedLength.value_or(body.size()));
+    reply += "\r\nConnection: close\r\n\r\n" + body;
     connection->fsend(connection, reply.data(), reply.size());
     connection->keep_alive = 0;
     return SOAP_STOP;
@@ -284,7 +286,7 @@ int TestAllocationService::Reply(struct soap* connection, const ScriptedReply& r
         *soap_faultstring(connection) = soap_strdup(connection, reply.text.c_str());
         return SOAP_FAULT;
     case ScriptedReply::Kind::Http:
-        return sendRaw(connection, reply.status, reply.contentType, reply.text);
+        return sendRaw(connection, reply.status, reply.contentType, reply.text, reply.announcedLength);
     case ScriptedReply::Kind::Body:
         return sendRaw(connection, 200, "text/xml; charset=utf-8", envelopeAround(reply.text));
     case ScriptedReply::Kind::Envelope:

@@ -61,7 +61,7 @@ void FramePump::run()
         const Clock::time_point now = Clock::now();
         const bool frameDue = m_pending > 0 && now >= nextFrame && m_link.hasReceiver();
         const bool pulseDue = m_pulse.count() > 0 && now >= nextPulse;
-        if (!frameDue && !pulseDue) {
+        if (!frameDue && !pulseDue && m_window.empty()) {
             Clock::time_point wake = now + std::chrono::milliseconds(200);
             if (m_pending > 0 && nextFrame < wake)
                 wake = nextFrame;
@@ -70,19 +70,13 @@ void FramePump::run()
             m_wake.wait_until(lock, wake);
             continue;
         }
+        if (frameDue)
+            nextFrame = now + m_frameInterval;
+        if (pulseDue)
+            nextPulse = now + m_pulse;
         lock.unlock();
         try {
-            if (pulseDue) {
-                nextPulse = now + m_pulse;
-                if (m_link.hasReceiver())
-                    m_link.pushSync();
-            }
-            if (frameDue) {
-                nextFrame = now + m_frameInterval;
-                m_link.pushFrame(*m_makeFrame());
-                if (m_afterFrame)
-                    m_afterFrame();
-            }
+            send(frameDue, pulseDue);
             lock.lock();
             if (frameDue && m_pending > 0)
                 --m_pending;
@@ -94,6 +88,36 @@ void FramePump::run()
             m_pending = 0;
         }
     }
+    lock.unlock();
+    try {
+        m_window.finish();
+    } catch (const std::exception&) {
+        // Stopping: the receiver's answers no longer matter.
+    }
+}
+
+void FramePump::send(bool frameDue, bool pulseDue)
+{
+    try {
+        if (pulseDue && m_link.hasReceiver())
+            m_link.sendSync(m_window);
+        if (frameDue) {
+            m_link.sendFrame(*m_makeFrame(), m_window);
+            if (m_afterFrame)
+                m_afterFrame(m_window);
+        }
+        if (!frameDue && !pulseDue)
+            m_window.finish();
+    } catch (...) {
+        // The calls still out are answered (or fail) before the next start.
+        try {
+            m_window.finish();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (m_window.failed())
+        m_window.finish();
 }
 
 } // namespace TestPeer

@@ -14,19 +14,22 @@ namespace TestPeer {
 
 // The sender's own thread: answers each image-update request of the receiver
 // with one frame, no faster than the frame rate, and sends a sync pulse every
-// pulse interval while a receiver is registered. A failed push (the receiver went
-// away) is logged as "Pump.error", forgets the receiver and drops the pending
-// requests. Started and stopped by its owner's thread; requestUpdate comes from
-// dispatch threads.
+// pulse interval while a receiver is registered. Frames, pulses and whatever
+// afterFrame sends go out through one CallWindow: the next frame's calls leave
+// while the receiver still works on the last frame, at most
+// ReceiverLink::kCallsInFlight calls unanswered; the window is emptied whenever
+// nothing is due. A failed call (the receiver went away) is logged as
+// "Pump.error", forgets the receiver and drops the pending requests. Started
+// and stopped by its owner's thread; requestUpdate comes from dispatch threads.
 class FramePump final
 {
 public:
     typedef std::function<ImageFrame()> FrameMaker;
-    typedef std::function<void()> AfterFrame;
+    typedef std::function<void(CallWindow&)> AfterFrame;
 
     // fps <= 0 answers at once; pulse <= 0 sends no pulses. afterFrame, when set,
-    // runs on the pump's thread after each frame was pushed (its failures count
-    // as a failed push).
+    // runs on the pump's thread after each frame was sent, with the pump's window
+    // for its own calls (its failures count as a failed push).
     FramePump(ReceiverLink& link, CallLog& log, FrameMaker makeFrame, double fps,
               std::chrono::milliseconds pulse, AfterFrame afterFrame = AfterFrame());
     ~FramePump();
@@ -40,7 +43,8 @@ public:
 
 private:
     void run();
-    void pushOne();
+    // Sends what is due through the window; empties it when nothing is.
+    void send(bool frameDue, bool pulseDue);
 
     ReceiverLink& m_link;
     CallLog& m_log;
@@ -52,6 +56,7 @@ private:
     std::condition_variable m_wake;
     int m_pending = 0;
     bool m_stop = false;
+    CallWindow m_window{ReceiverLink::kCallsInFlight}; // the pump's thread only
     std::thread m_thread;
 };
 

@@ -87,8 +87,8 @@ ImageFrame FrameSource::make(const Step& step)
 
 ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
 {
-    // A frame made ahead for nothing goes after the lock: its end waits for its maker.
-    std::shared_future<ImageFrame> unused;
+    // Frames made ahead for nothing go after the lock: their end waits for their maker.
+    std::vector<std::shared_future<ImageFrame>> unused;
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto payload = m_payloads.find(codec);
     if (codec != ZyrCodec::CodecRaw && payload != m_payloads.end()) {
@@ -104,25 +104,58 @@ ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int hei
         }
         return m_payloadFrame;
     }
-    const Step step{m_pattern, codec, width, height, m_still ? m_frame : m_frame++};
-    std::shared_future<ImageFrame> frame;
-    if (m_last.valid() && m_lastStep == step)
-        frame = m_last;
-    else if (m_next.valid() && m_nextStep == step)
-        frame = m_next;
-    else
-        frame = std::async(std::launch::deferred, &FrameSource::make, step).share(); // made by the first get
-    m_last = frame;
-    m_lastStep = step;
+    const Step key{m_pattern, codec, width, height, 0};
+    selectLoop(key, unused);
+    const int number = m_still ? m_frame : m_frame++;
+    const std::size_t index = static_cast<std::size_t>(number) % m_loop.size();
+    Step step = key;
+    step.number = static_cast<int>(index);
+    if (!m_loop[index].valid())
+        m_loop[index] = std::async(std::launch::deferred, &FrameSource::make, step)
+                            .share(); // made by the first get
+    const std::shared_future<ImageFrame> frame = m_loop[index];
     if (!m_still) {
-        Step following = step;
-        ++following.number;
-        unused = std::move(m_next);
-        m_next = std::async(std::launch::async, &FrameSource::make, following).share();
-        m_nextStep = following;
+        const std::size_t following = (index + 1) % m_loop.size();
+        if (!m_loop[following].valid()) {
+            step.number = static_cast<int>(following);
+            m_loop[following] = std::async(std::launch::async, &FrameSource::make, step).share();
+        }
     }
     lock.unlock();
     return frame.get();
+}
+
+void FrameSource::selectLoop(const Step& key, std::vector<std::shared_future<ImageFrame>>& unused)
+{
+    if (!m_loop.empty() && m_loopKey == key)
+        return;
+    unused.swap(m_loop);
+    m_loop.resize(static_cast<std::size_t>(loopLength(key.width, key.height)));
+    m_loopKey = key;
+}
+
+void FrameSource::prepare(ZyrCodec::ImageCodec codec, int width, int height)
+{
+    std::vector<std::shared_future<ImageFrame>> unused;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (codec != ZyrCodec::CodecRaw && m_payloads.count(codec) != 0)
+        return;
+    Step step{m_pattern, codec, width, height, 0};
+    selectLoop(step, unused);
+    const std::size_t index = static_cast<std::size_t>(m_frame) % m_loop.size();
+    if (m_loop[index].valid())
+        return;
+    step.number = static_cast<int>(index);
+    m_loop[index] = std::async(std::launch::async, &FrameSource::make, step).share();
+}
+
+int FrameSource::loopLength(int width, int height)
+{
+    const std::size_t frameBytes =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(width, 1)) *
+                                     static_cast<std::size_t>(std::max(height, 1)) * 4u);
+    return static_cast<int>(
+        std::max<std::size_t>(2, std::min<std::size_t>(kLoopFrames, kLoopBytes / frameBytes)));
 }
 
 std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)

@@ -25,6 +25,10 @@ public:
     static constexpr std::size_t kMaxBandBytes = 1024u * 1024u;
     // Payload files larger than this are refused.
     static constexpr std::size_t kMaxPayloadBytes = 64u * 1024u * 1024u;
+    // A moving source shows a loop of at most kLoopFrames pattern frames, as
+    // many as fit in kLoopBytes (at least 2), each made once.
+    static constexpr int kLoopFrames = 64;
+    static constexpr std::size_t kLoopBytes = 128u * 1024u * 1024u;
 
     FrameSource();
 
@@ -38,13 +42,18 @@ public:
 
     // The next frame for a width x height display: the payload of codec when one
     // is loaded, else the pattern in JPEG-LS bands for JPEG-LS and in RAW bands
-    // for every other codec. Every frame is made once: a payload's for as long
-    // as it, its codec and the size stay; a still source's for as long as its
-    // pattern, codec and size stay; a moving source advances the frame number
-    // and makes the following frame on a thread of its own while the caller
-    // sends this one, so a request waits only when the sending outpaces the
-    // making. Throws std::runtime_error when the JPEG-LS library refuses a band.
+    // for every other codec. Every frame is made once and kept for as long as
+    // the pattern (or payload), codec and size stay: a still source hands out its
+    // frame again and again; a moving source advances the frame number and shows
+    // pattern frame (number modulo the loop's length), making the following one
+    // on a thread of its own while the caller sends this one, so that once the
+    // loop is made a frame costs the sender nothing but its sending. Throws
+    // std::runtime_error when the JPEG-LS library refuses a band.
     ImageFrame nextFrame(ZyrCodec::ImageCodec codec, int width, int height);
+    // Starts making, on a thread of its own, the pattern frame that nextFrame
+    // with these arguments would hand out next, so that the first request
+    // does not wait for it. Does nothing for a loaded payload's codec.
+    void prepare(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
     // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
@@ -54,6 +63,8 @@ public:
     static std::vector<ImageUpdate> jpegLsPatternFrame(const std::string& pattern, int width, int height, int frame,
                                                        std::size_t maxBandBytes = kMaxBandBytes);
     int frameNumber() const;
+    // Frames in a moving source's loop for this size (kLoopFrames, kLoopBytes).
+    static int loopLength(int width, int height);
     // A still sender sends frame 0 of its pattern again and again, so that a
     // test outside the process knows every pixel it should see.
     void setStill(bool still);
@@ -74,17 +85,20 @@ private:
         bool operator==(const Step& other) const;
     };
     static ImageFrame make(const Step& step);
+    // The loop for this pattern, codec and size (a new one when they changed;
+    // the frames of the old one go to `unused`, to be dropped after the lock).
+    void selectLoop(const Step& key, std::vector<std::shared_future<ImageFrame>>& unused);
 
     mutable std::mutex m_mutex;
     std::string m_pattern;
     std::map<ZyrCodec::ImageCodec, Ice::ByteSeq> m_payloads;
     int m_frame;
     bool m_still = false;
-    // The frame handed out last, and the one made ahead of it (moving only).
-    Step m_lastStep;
-    std::shared_future<ImageFrame> m_last;
-    Step m_nextStep;
-    std::shared_future<ImageFrame> m_next;
+    // The pattern frames of one pattern, codec and size (m_loopKey, number 0),
+    // pattern frame i at index i, each made once (deferred by the first that
+    // asks, or ahead on a thread of its own).
+    Step m_loopKey;
+    std::vector<std::shared_future<ImageFrame>> m_loop;
     // The payload frame handed out last (its number is unused).
     Step m_payloadStep;
     ImageFrame m_payloadFrame;

@@ -3,6 +3,7 @@
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -27,6 +28,7 @@ struct GatherState
     int fd = -1;
     std::vector<char> buffer;
     std::size_t sent = 0;
+    std::size_t largestRecord = 0; // body length of the largest record written
     int error = 0;          // errno of a send that failed for good
     bool closed = false;    // the BIO is freed: nothing more goes out
     bool scheduled = false; // the flusher will look at this BIO
@@ -75,8 +77,11 @@ public:
     void schedule(const StatePtr& state, Clock::time_point when)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // The flusher sleeps until its first entry is due: only an earlier one wakes it.
+        const bool earliest = m_queue.empty() || when < m_queue.begin()->first;
         m_queue.emplace(when, state);
-        m_wake.notify_one();
+        if (earliest)
+            m_wake.notify_one();
     }
 
 private:
@@ -145,6 +150,25 @@ StatePtr* holderOf(BIO* bio)
     return static_cast<StatePtr*>(BIO_get_data(bio));
 }
 
+// A record shorter than a full one is the last of OpenSSL's write: OpenSSL
+// cuts a write into full records and a shorter one at the end (a write of a
+// whole number of full records, and every record not written whole at once,
+// leave their end to the flusher). The bytes are one record: OpenSSL hands
+// them over a record at a time.
+bool endsWrite(GatherState& state, const char* data, int length)
+{
+    constexpr std::size_t kHeaderBytes = 5;
+    constexpr std::size_t kFullPayload = 16384;
+    if (static_cast<std::size_t>(length) < kHeaderBytes)
+        return false;
+    const auto* header = reinterpret_cast<const unsigned char*>(data);
+    const std::size_t body = static_cast<std::size_t>(header[3]) << 8 | header[4];
+    if (body + kHeaderBytes != static_cast<std::size_t>(length))
+        return false;
+    state.largestRecord = std::max(state.largestRecord, body);
+    return body < std::max(kFullPayload, state.largestRecord);
+}
+
 int gatheringWrite(BIO* bio, const char* data, int length)
 {
     BIO_clear_retry_flags(bio);
@@ -163,13 +187,23 @@ int gatheringWrite(BIO* bio, const char* data, int length)
         BIO_set_retry_write(bio); // the socket is full: OpenSSL comes back with this record
         return -1;
     }
-    if (state.sent > 0) {
+    if (state.sent > 0 && state.sent >= state.pending()) {
+        // Moved to the front once the sent part is the larger: each byte moves at most once.
         state.buffer.erase(state.buffer.begin(), state.buffer.begin() + static_cast<std::ptrdiff_t>(state.sent));
         state.sent = 0;
     }
+    const bool last = endsWrite(state, data, length);
     state.buffer.insert(state.buffer.end(), data, data + length);
-    if (state.pending() >= GatheringSocketBio::kFlushBytes)
+    if (state.pending() >= GatheringSocketBio::kFlushBytes || last)
         sendSome(state); // a failure shows on the next write or flush
+    if (last && state.error == 0 && state.pending() >= static_cast<std::size_t>(length)) {
+        // The socket is full and the write's last record still whole here: it
+        // goes back, so that the writer returns with it once the socket takes
+        // more (Ice waits for that), rather than a flusher trying meanwhile.
+        state.buffer.resize(state.buffer.size() - static_cast<std::size_t>(length));
+        BIO_set_retry_write(bio);
+        return -1;
+    }
     state.lastWrite = Clock::now();
     if (state.pending() > 0 && !state.scheduled) {
         state.scheduled = true;

@@ -2,9 +2,6 @@
 
 #include <ImageBytes.h>
 
-#include <deque>
-#include <exception>
-#include <functional>
 #include <stdexcept>
 
 namespace TestPeer {
@@ -49,51 +46,16 @@ Receiver::IReceiverIntfPrx ReceiverLink::require() const
     return proxy;
 }
 
-namespace {
-
-// Calls sent and not yet answered, oldest first; finish() waits for their
-// answers in order and throws the first failure once all are in.
-class CallsInFlight final
-{
-public:
-    typedef std::function<void()> Answer;
-
-    void add(Answer answer)
-    {
-        m_waiting.push_back(std::move(answer));
-        if (m_waiting.size() > ReceiverLink::kCallsInFlight)
-            takeOldest();
-    }
-    void finish()
-    {
-        while (!m_waiting.empty())
-            takeOldest();
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-    }
-
-private:
-    void takeOldest()
-    {
-        try {
-            m_waiting.front()();
-        } catch (...) {
-            if (!m_failure)
-                m_failure = std::current_exception();
-        }
-        m_waiting.pop_front();
-    }
-
-    std::deque<Answer> m_waiting;
-    std::exception_ptr m_failure;
-};
-
-} // namespace
-
 void ReceiverLink::pushFrame(const std::vector<ImageUpdate>& updates)
 {
+    CallWindow calls(kCallsInFlight);
+    sendFrame(updates, calls);
+    calls.finish();
+}
+
+void ReceiverLink::sendFrame(const std::vector<ImageUpdate>& updates, CallWindow& calls)
+{
     const Receiver::IReceiverIntfPrx proxy = require();
-    CallsInFlight calls;
     const Ice::AsyncResultPtr begun = proxy->begin_beginImageUpdate();
     calls.add([proxy, begun] { proxy->end_beginImageUpdate(begun); });
     for (const ImageUpdate& update : updates) {
@@ -123,9 +85,27 @@ void ReceiverLink::pushFrame(const std::vector<ImageUpdate>& updates)
         }
     }
     const Ice::AsyncResultPtr ended = proxy->begin_endImageUpdate(static_cast<Ice::Int>(updates.size()));
-    calls.add([proxy, ended] { proxy->end_endImageUpdate(ended); });
-    calls.finish();
-    m_log.add("Push.frame", std::to_string(updates.size()) + " updates");
+    const std::size_t count = updates.size();
+    CallWindow* window = &calls;
+    calls.add([this, proxy, ended, count, window] {
+        proxy->end_endImageUpdate(ended);
+        if (!window->failed())
+            m_log.add("Push.frame", std::to_string(count) + " updates");
+    });
+}
+
+void ReceiverLink::sendCursorPosition(short x, short y, CallWindow& calls)
+{
+    const Receiver::IReceiverIntfPrx proxy = require();
+    const Ice::AsyncResultPtr moved = proxy->begin_setCursorPosition(x, y);
+    calls.add([proxy, moved] { proxy->end_setCursorPosition(moved); });
+}
+
+void ReceiverLink::sendSync(CallWindow& calls)
+{
+    const Receiver::IReceiverIntfPrx proxy = require();
+    const Ice::AsyncResultPtr synced = proxy->begin_sync();
+    calls.add([proxy, synced] { proxy->end_sync(synced); });
 }
 
 void ReceiverLink::pushCursorShape(const Cursors::ICursorShapeData& shape)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallLog.h"
+#include "CallWindow.h"
 
 #include <IReceiverIntf.h>
 
@@ -39,9 +40,12 @@ typedef std::shared_ptr<const std::vector<ImageUpdate>> ImageFrame;
 // every push the sender makes on it. Every push is made of two-way calls, so
 // when it returns the receiver has dispatched them; a frame's calls go out
 // without waiting for each other's answers (at most kCallsInFlight unanswered),
-// in order on the one connection, which the receiver dispatches in order. A
-// push without a registered receiver throws std::runtime_error, and Ice
-// failures reach the caller (a frame's first, once all its calls are answered).
+// in order on the one connection, which the receiver dispatches in order. The
+// send operations put their calls into a CallWindow of the caller's and return
+// without waiting for the window's older calls: the frame pump sends frame
+// after frame that way. A push or send without a registered receiver throws
+// std::runtime_error, and Ice failures reach the caller (a frame's first, once
+// all its calls are answered; through the window's finish for sends).
 // Thread-safe: the register calls come from dispatch threads, pushes from the
 // test's thread or the frame pump.
 class ReceiverLink final
@@ -62,6 +66,11 @@ public:
 
     // beginImageUpdate, the updates in order, endImageUpdate(number of updates).
     void pushFrame(const std::vector<ImageUpdate>& updates);
+    // The same calls into `window`; "Push.frame" is logged when the frame's end
+    // is answered and no call of the window has failed.
+    void sendFrame(const std::vector<ImageUpdate>& updates, CallWindow& window);
+    void sendCursorPosition(short x, short y, CallWindow& window);
+    void sendSync(CallWindow& window);
     void pushCursorShape(const Cursors::ICursorShapeData& shape);
     void pushCursorPosition(short x, short y);
     void pushResolution(int width, int height);

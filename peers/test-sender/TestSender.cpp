@@ -81,12 +81,19 @@ void TestSender::start()
         addServant(new CodecServant(*m_parts), Identities::Codec);
         addServant(new LensServant(*m_parts), Identities::Lens);
         m_port = listeningPort(m_adapter);
+        if (m_options.answerRequests) {
+            // The first frame is made before a receiver asks for it.
+            const ReceiverSettings settings = this->settings();
+            m_frames.prepare(settings.codec, displayWidth(), displayHeight());
+        }
         if (m_options.answerRequests || m_options.syncPulseMs > 0) {
-            m_pump.reset(new FramePump(m_link, m_state.log, [this] { return makeFrame(); },
-                                       m_options.answerRequests ? m_options.fps : 0,
-                                       std::chrono::milliseconds(m_options.syncPulseMs),
-                                       m_options.animateCursor ? FramePump::AfterFrame([this] { moveCursor(); })
-                                                               : FramePump::AfterFrame()));
+            m_pump.reset(new FramePump(
+                m_link, m_state.log, [this] { return makeFrame(); },
+                m_options.answerRequests ? m_options.fps : 0,
+                std::chrono::milliseconds(m_options.syncPulseMs),
+                m_options.animateCursor
+                    ? FramePump::AfterFrame([this](CallWindow& calls) { moveCursor(calls); })
+                    : FramePump::AfterFrame()));
             m_pump->start();
         }
         m_adapter->activate();
@@ -226,7 +233,7 @@ ImageFrame TestSender::makeFrame()
     return m_frames.nextFrame(codec, width, height);
 }
 
-void TestSender::moveCursor()
+void TestSender::moveCursor(CallWindow& calls)
 {
     const Receiver::IReceiverIntfPrx receiver = m_link.receiver();
     if (!receiver)
@@ -237,7 +244,7 @@ void TestSender::moveCursor()
     }
     short x = 0, y = 0;
     TestCursor::position(m_cursorStep++, displayWidth(), displayHeight(), x, y);
-    receiver->setCursorPosition(x, y);
+    m_link.sendCursorPosition(x, y, calls);
 }
 
 void TestSender::pushPatternFrame()

@@ -93,8 +93,9 @@ private:
     void onUpdateRequested(bool fullUpdate);
     ZyrCore::SenderSessionIceIntfPrx newDeviceFactory();
     ImageFrame makeFrame();
-    // After each answered frame: the arrow shape once per receiver, then its position.
-    void moveCursor();
+    // After each frame sent: the arrow shape once per receiver (answered before
+    // anything more is sent), then its position into the pump's window.
+    void moveCursor(CallWindow& calls);
     void addServant(const Ice::ObjectPtr& servant, const char* identity);
 
     const SenderOptions m_options;

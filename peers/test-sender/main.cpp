@@ -1,5 +1,6 @@
 // test-sender: the loopback sender that scripts/run connects the receiver to.
 
+#include "BufferReuse.h"
 #include "PeerProgram.h"
 #include "ProgramOptions.h"
 #include "SenderCommand.h"
@@ -15,6 +16,13 @@
 
 namespace {
 
+// One line on standard output in one write, whole beside the call log's lines
+// that other threads write there.
+void answer(const std::string& text)
+{
+    std::cout << text + "\n" << std::flush;
+}
+
 // Reads commands from standard input until it ends; "quit" stops the program as
 // SIGTERM does. Runs on a thread of its own, left behind at exit.
 void readCommands(TestPeer::TestSender& sender)
@@ -26,20 +34,20 @@ void readCommands(TestPeer::TestSender& sender)
         TestPeer::SenderCommand command;
         std::string error;
         if (!TestPeer::SenderCommand::parse(line, command, error)) {
-            std::cout << "error: " << error << std::endl;
+            answer("error: " + error);
             continue;
         }
         if (command.kind == TestPeer::SenderCommand::Quit) {
-            std::cout << "ok: " << line << std::endl;
+            answer("ok: " + line);
             kill(getpid(), SIGTERM);
             return;
         }
         try {
             command.apply(sender);
-            std::cout << "ok: " << line << std::endl;
+            answer("ok: " + line);
         } catch (const std::exception& e) {
             // A size change with no receiver connected still takes effect.
-            std::cout << "ok: " << line << " (" << e.what() << ")" << std::endl;
+            answer("ok: " + line + " (" + e.what() + ")");
         }
     }
 }
@@ -48,6 +56,8 @@ void readCommands(TestPeer::TestSender& sender)
 
 int main(int argc, char** argv)
 {
+    // The frames' messages reuse the buffers the last ones freed.
+    ZyrUtilities::keepFreedLargeBuffers();
     TestPeer::ProgramOptions options;
     const int status = TestPeer::parseProgramOptions("test-sender", argc, argv, options);
     if (status >= 0)

@@ -1,6 +1,7 @@
 #include "ReceiverMain.h"
 
 #include "AutomationControls.h"
+#include "BufferReuse.h"
 #include "CommandLine.h"
 #include "CustomEventInvoker.h"
 #include "EsDirectory.h"
@@ -39,6 +40,7 @@ namespace Receiver {
 
 int receiverMain(int argc, char** argv)
 {
+    ZyrUtilities::keepFreedLargeBuffers();
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     blockTerminationSignals();
     try {

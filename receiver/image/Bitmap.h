@@ -62,7 +62,17 @@ public:
 
     // Not part of the drawing interface: the pixel memory and its size in
     // bytes (height x width x bytes per pixel), for writers such as the decoders.
-    unsigned char* bits() const { return m_bits; }
+    // A window blit of a bitmap whose memory the X server shares returns before
+    // the server has read the pixels; bits() first waits until it has, so that
+    // nothing written through the pointer reaches a blit already made.
+    unsigned char* bits() const
+    {
+        if (m_serverReading)
+            finishServerReads();
+        return m_bits;
+    }
+    // The pixel memory for reading only: no wait, as the X server only reads it too.
+    const unsigned char* readBits() const { return m_bits; }
     std::size_t byteSize() const;
 
 protected:
@@ -71,10 +81,16 @@ protected:
     {
     }
 
+    // Waits until the X server has read every blit made of this bitmap, then
+    // clears m_serverReading (only bitmaps that set it need it).
+    virtual void finishServerReads() const { m_serverReading = false; }
+
     int m_width;
     int m_height;
     int m_bitsPerPixel;
     unsigned char* m_bits = nullptr;
+    // A blit left the X server reading the pixel memory.
+    mutable bool m_serverReading = false;
 };
 
 // A bitmap in plain heap memory, without any X object: for work that never

@@ -19,10 +19,21 @@ std::size_t pitchOf(const Bitmap* b)
     return static_cast<std::size_t>(b->getWidth()) * static_cast<std::size_t>(b->getBitsPerPixel() >> 3);
 }
 
+std::size_t offsetOf(const Bitmap* b, int x, int y)
+{
+    return static_cast<std::size_t>(y) * pitchOf(b) +
+           static_cast<std::size_t>(x) * static_cast<std::size_t>(b->getBitsPerPixel() >> 3);
+}
+
+// A pixel to write (after the X server has read the bitmap) or only to read.
 unsigned char* at(const Bitmap* b, int x, int y)
 {
-    return b->bits() + static_cast<std::size_t>(y) * pitchOf(b) +
-           static_cast<std::size_t>(x) * static_cast<std::size_t>(b->getBitsPerPixel() >> 3);
+    return b->bits() + offsetOf(b, x, y);
+}
+
+const unsigned char* readAt(const Bitmap* b, int x, int y)
+{
+    return b->readBits() + offsetOf(b, x, y);
 }
 
 unsigned char blendByte(unsigned char d, unsigned char s, int a)
@@ -32,7 +43,7 @@ unsigned char blendByte(unsigned char d, unsigned char s, int a)
 
 bool usable(const Bitmap* b)
 {
-    return b && b->bits() && b->getWidth() > 0 && b->getHeight() > 0;
+    return b && b->readBits() && b->getWidth() > 0 && b->getHeight() > 0;
 }
 
 } // namespace
@@ -83,7 +94,7 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
         return;
     const std::size_t bpp = static_cast<std::size_t>(source->getBitsPerPixel() >> 3);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
-    const unsigned char* s = at(source, srcX, srcY);
+    const unsigned char* s = readAt(source, srcX, srcY);
     unsigned char* d = at(destination, dstX, dstY);
     for (int row = 0; row < height; ++row, s += pitchOf(source), d += pitchOf(destination)) {
         switch (op) {

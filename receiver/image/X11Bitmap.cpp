@@ -225,6 +225,42 @@ public:
     }
 
 protected:
+    // After a window blit from shared memory: the request goes out now, and the
+    // server reads the pixels while this thread goes on; the next write into
+    // them waits for it (finishServerReads). The caller's lock that serialises
+    // this bitmap's use covers the flag.
+    void leaveServerReading(Display* display)
+    {
+        XLockDisplay(display);
+        m_readRequest = NextRequest(display) - 1;
+        XUnlockDisplay(display);
+        XFlush(display);
+        m_serverReading = true;
+    }
+    void finishServerReads() const override
+    {
+        // Requests of one connection are handled in order (every blit goes
+        // through m_display): once a reply to a later request is in, the blit
+        // has been read. A sync made since (for another bitmap, or the last
+        // frame) already tells; otherwise this one does.
+        XLockDisplay(m_display);
+        const bool answered =
+            static_cast<long>(LastKnownRequestProcessed(m_display) - m_readRequest) >= 0;
+        XUnlockDisplay(m_display);
+        if (!answered)
+            XSync(m_display, False);
+        m_serverReading = false;
+    }
+
+    // Cuts a window blit of an XImage to the image (the server cuts it to the
+    // window): a bitmap smaller than the window (a cursor picture) may go
+    // anywhere in it. True when nothing is left.
+    bool clipToImage(int& srcX, int& srcY, int& dstX, int& dstY, int& width, int& height) const
+    {
+        return BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
+                                         kMaxBitmapSide * 2, kMaxBitmapSide * 2);
+    }
+
     GC makeGC(Drawable d, unsigned long mask, XGCValues* values)
     {
         GC gc = XCreateGC(m_display, d, mask, values);
@@ -264,6 +300,8 @@ protected:
     }
 
     Display* m_display;
+    // The request number of the last window blit the server may still be reading.
+    unsigned long m_readRequest = 0;
     Visual* m_visual;
     int m_sizeInBytes = 0;
     GC m_windowGC = nullptr;
@@ -311,13 +349,13 @@ public:
     void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY, int dstX,
                        int dstY, int width, int height) override
     {
-        if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
-                                      m_width, m_height))
+        if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
-        // No completion event: the sync below already tells that the server is done.
+        // No completion event: the next writer's sync (finishServerReads) tells
+        // that the server is done.
         XShmPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
                      static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-        XSync(display, False);
+        leaveServerReading(display);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {
@@ -398,7 +436,7 @@ public:
             return;
         XCopyArea(display, m_pixmap, window, gc, srcX, srcY, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), dstX, dstY);
-        XSync(display, False);
+        leaveServerReading(display);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {
@@ -449,12 +487,12 @@ public:
     void doBltToWindow(Display* display, unsigned long window, GC gc, int srcX, int srcY, int dstX,
                        int dstY, int width, int height) override
     {
-        if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
-                                      m_width, m_height))
+        if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
+        // Xlib has sent the pixels when XPutImage returns: nothing to wait for.
         XPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
                   static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(display, False);
+        XFlush(display);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {

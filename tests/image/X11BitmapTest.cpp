@@ -126,6 +126,10 @@ protected:
         // A source origin at -10: 10 columns further right, from column 0.
         b->bltToWindow(m_window, -10, 0, 0, 20, 20, 1, Bitmap::RasterCopy);
         EXPECT_EQ(0x00000055u, readWindowPixel(10, 20));
+        // Past the bitmap's own size in the window (a cursor picture goes anywhere).
+        b->bltToWindow(m_window, 1, 1, 40, 30, 8, 8, Bitmap::RasterCopy);
+        EXPECT_EQ(0x00010155u, readWindowPixel(40, 30));
+        EXPECT_EQ(0x00080855u, readWindowPixel(47, 37));
     }
 
     Display* m_display = nullptr;
@@ -147,6 +151,28 @@ TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
     REQUIRE_X_DISPLAY();
     drawsIntoWindow(X11ReceiverBitmapFactory::Mode::PlainImageOnly,
                     X11ReceiverBitmapFactory::Kind::PlainImage);
+}
+
+// A window blit returns before the server has read the shared pixels (no
+// round trip per paint); the next write through bits() waits until it has, so
+// the window shows what was blitted, never pixels written after.
+TEST_F(X11BitmapTest, a_write_after_a_window_blit_waits_for_the_server_to_read_it)
+{
+    REQUIRE_X_DISPLAY();
+    X11ReceiverBitmapFactory factory(m_display);
+    std::unique_ptr<Bitmap> b(factory.createBitmap(64, 48, 32));
+    ASSERT_NE(nullptr, b);
+    ASSERT_NE(X11ReceiverBitmapFactory::Kind::PlainImage,
+              X11ReceiverBitmapFactory::kindOf(b.get()));
+    for (int frame = 0; frame < 20; ++frame) {
+        const std::uint32_t base = 0x10u + static_cast<std::uint32_t>(frame);
+        paint(*b, base);
+        b->bltToWindow(m_window, 0, 0, 0, 0, 64, 48, Bitmap::RasterCopy);
+        EXPECT_LT(LastKnownRequestProcessed(m_display), NextRequest(m_display) - 1)
+            << "the blit waited";
+        paint(*b, 0xA0u);
+        EXPECT_EQ(0x003f2f00u + base, readWindowPixel(63, 47)) << frame;
+    }
 }
 
 TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
@@ -173,9 +199,7 @@ TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
     for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic, X11ReceiverBitmapFactory::Mode::PlainImageOnly}) {
         base += 0x20u;
         X11ReceiverBitmapFactory factory(m_display, mode);
-        // Window blits are cut at the bitmap's own size on both sides: the
-        // source is large enough to reach the spot on the root window.
-        std::unique_ptr<Bitmap> source(factory.createBitmap(400, 300, 32));
+        std::unique_ptr<Bitmap> source(factory.createBitmap(8, 8, 32));
         std::unique_ptr<Bitmap> copy(factory.createBitmap(8, 8, 32));
         ASSERT_TRUE(source && copy);
         paint(*source, base);

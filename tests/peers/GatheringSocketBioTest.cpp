@@ -1,5 +1,6 @@
 // The test sender's gathering write layer: records go out in order, the tail of
-// a write goes out without a flush and without more writes, a flush empties
+// a write goes out without a flush and without more writes (at once when its
+// last record is a short one), a flush empties
 // the layer at once, a full socket makes OpenSSL come back without losing a
 // byte; and over Ice every call of a sweep of sizes around TLS record
 // boundaries is answered, on the same anonymous Diffie-Hellman TLS 1.2 link.
@@ -81,6 +82,21 @@ std::vector<char> readBytes(int fd, std::size_t count)
     return got;
 }
 
+// The bytes the socket holds now, without waiting: exactly count expected.
+std::vector<char> readNow(int fd, std::size_t count)
+{
+    std::vector<char> got(count + 1);
+    const ssize_t n = recv(fd, got.data(), got.size(), MSG_DONTWAIT);
+    got.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return got;
+}
+
+// A writer whose socket takes no more than about `bytes` unread.
+void shrinkSendBuffer(int fd, int bytes)
+{
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 // Writes records of the given sizes as OpenSSL would: answers the bytes sent.
 std::size_t writeRecords(BIO* bio, const std::vector<std::size_t>& sizes)
 {
@@ -108,6 +124,69 @@ TEST(GatheringSocketBio, records_arrive_in_order_and_the_tail_without_a_flush)
     EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
 }
 
+// TLS records as OpenSSL writes them: a 5-byte header whose last two bytes
+// are the length of the body after it.
+std::vector<char> tlsRecord(std::size_t body, char fill)
+{
+    std::vector<char> record(5 + body, fill);
+    record[0] = 23;
+    record[1] = 3;
+    record[2] = 3;
+    record[3] = static_cast<char>(body >> 8);
+    record[4] = static_cast<char>(body & 0xFF);
+    return record;
+}
+
+// The short record that ends OpenSSL's write goes out with the write, not a
+// flusher's delay later: the end of an Ice message is not held back.
+TEST(GatheringSocketBio, a_short_record_ends_the_write_and_goes_out_at_once)
+{
+    SocketPair sockets;
+    auto bio = gatheringBio(sockets.writer);
+    ASSERT_TRUE(bio);
+    std::vector<char> written;
+    for (std::size_t body : {16408u, 16408u, 16408u, 700u}) {
+        const std::vector<char> record = tlsRecord(body, static_cast<char>(body & 0x7F));
+        ASSERT_EQ(BIO_write(bio.get(), record.data(), static_cast<int>(record.size())),
+                  static_cast<int>(record.size()));
+        written.insert(written.end(), record.begin(), record.end());
+    }
+    EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
+    EXPECT_EQ(readNow(sockets.reader, written.size()), written);
+}
+
+// When the socket cannot take the write's end, its last record goes back to
+// OpenSSL as a retry (Ice then waits for the socket), and comes out once only.
+TEST(GatheringSocketBio, a_short_record_that_finds_the_socket_full_comes_again_and_out_once)
+{
+    SocketPair sockets;
+    shrinkSendBuffer(sockets.writer, 32 * 1024);
+    auto bio = gatheringBio(sockets.writer);
+    ASSERT_TRUE(bio);
+    std::vector<char> written;
+    for (int i = 0; i < 15; ++i) { // gathered, under the flush size
+        const std::vector<char> record = tlsRecord(16408, static_cast<char>(i));
+        ASSERT_EQ(BIO_write(bio.get(), record.data(), static_cast<int>(record.size())),
+                  static_cast<int>(record.size()));
+        written.insert(written.end(), record.begin(), record.end());
+    }
+    const std::vector<char> last = tlsRecord(700, 'z');
+    ASSERT_LT(BIO_write(bio.get(), last.data(), static_cast<int>(last.size())), 0);
+    ASSERT_TRUE(BIO_should_retry(bio.get()) && BIO_should_write(bio.get()));
+    written.insert(written.end(), last.begin(), last.end());
+    std::vector<char> got;
+    std::thread reader([&] { got = readBytes(sockets.reader, written.size()); });
+    int n = -1;
+    for (int tries = 0; tries < 10000 && n < 0; ++tries) {
+        n = BIO_write(bio.get(), last.data(), static_cast<int>(last.size()));
+        if (n < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(n, static_cast<int>(last.size()));
+    reader.join();
+    EXPECT_EQ(got, written);
+}
+
 TEST(GatheringSocketBio, a_flush_sends_everything_gathered_at_once)
 {
     SocketPair sockets;
@@ -116,18 +195,13 @@ TEST(GatheringSocketBio, a_flush_sends_everything_gathered_at_once)
     const std::size_t total = writeRecords(bio.get(), {517, 16413, 60});
     ASSERT_EQ(BIO_flush(bio.get()), 1);
     EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
-    std::vector<char> got(total + 1);
-    const ssize_t n = recv(sockets.reader, got.data(), got.size(), MSG_DONTWAIT);
-    ASSERT_EQ(n, static_cast<ssize_t>(total));
-    got.resize(total);
-    EXPECT_EQ(got, streamBytes(0, total));
+    EXPECT_EQ(readNow(sockets.reader, total), streamBytes(0, total));
 }
 
 TEST(GatheringSocketBio, a_full_socket_asks_for_a_retry_and_loses_nothing)
 {
     SocketPair sockets;
-    const int small = 64 * 1024;
-    setsockopt(sockets.writer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    shrinkSendBuffer(sockets.writer, 64 * 1024);
     auto bio = gatheringBio(sockets.writer);
     ASSERT_TRUE(bio);
     // Write as OpenSSL does: a refused record comes again, the same bytes.

@@ -216,12 +216,14 @@ TEST(ProgramRun, a_still_sender_follows_commands_from_its_input)
         EXPECT_EQ(patternPixels("gradient", 48, 40), framePixels(frameAfterRequest(2), 48, 40));
 
         ASSERT_TRUE(sender.write("pattern checker\n"));
-        ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("ok: pattern checker") != std::string::npos; }));
+        ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("ok: pattern checker") != std::string::npos; }))
+            << sender.out() << sender.err();
         EXPECT_EQ(patternPixels("checker", 48, 40), framePixels(frameAfterRequest(3), 48, 40));
 
         ASSERT_TRUE(sender.write("size 32x16\nfly away\n"));
         EXPECT_TRUE(client.servant().waitForEvent("changeDisplayResolution 32x16"));
-        ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("error: unknown command") != std::string::npos; }));
+        ASSERT_TRUE(sender.waitFor([&] { return sender.out().find("error: unknown command") != std::string::npos; }))
+            << sender.out() << sender.err();
         EXPECT_EQ(patternPixels("checker", 32, 16), framePixels(frameAfterRequest(4), 32, 16));
     }
 

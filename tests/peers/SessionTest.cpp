@@ -429,6 +429,38 @@ TEST(TestPatterns, frames_are_made_once_each_in_the_patterns_order)
     EXPECT_EQ(Ice::ByteSeq{4}, source.nextFrame(ZyrCodec::CodecJpegLs, 40, 70)->at(0).data);
 }
 
+// Once a moving source's loop is made, a frame costs nothing to make: the
+// loop's frames come round again, the very same objects.
+TEST(TestPatterns, a_moving_source_shows_a_loop_of_frames_made_once)
+{
+    TestPeer::FrameSource source;
+    source.setPattern("bars");
+    source.prepare(ZyrCodec::CodecRaw, 40, 70); // made ahead, handed out first
+    EXPECT_EQ(0, source.frameNumber());
+    const int loop = TestPeer::FrameSource::loopLength(40, 70);
+    std::vector<TestPeer::ImageFrame> first;
+    for (int number = 0; number < loop; ++number)
+        first.push_back(source.nextFrame(ZyrCodec::CodecRaw, 40, 70));
+    EXPECT_TRUE(first.front()->at(0).data ==
+                TestPeer::FrameSource::patternFrame("bars", 40, 70, 0).at(0).data);
+    EXPECT_TRUE(first.back()->at(0).data ==
+                TestPeer::FrameSource::patternFrame("bars", 40, 70, loop - 1).at(0).data);
+    for (int number = 0; number < loop; ++number)
+        EXPECT_EQ(first[static_cast<std::size_t>(number)],
+                  source.nextFrame(ZyrCodec::CodecRaw, 40, 70))
+            << number;
+    EXPECT_EQ(2 * loop, source.frameNumber());
+
+    // The loop is as long as its bytes allow, two frames at the least.
+    struct Case
+    {
+        int width, height, frames;
+    } cases[] = {{40, 70, TestPeer::FrameSource::kLoopFrames}, {1920, 1080, 16}, {8192, 8192, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.frames, TestPeer::FrameSource::loopLength(c.width, c.height))
+            << c.width << "x" << c.height;
+}
+
 TEST(TestPatterns, raw_rectangles_hold_the_patterns_pixels)
 {
     // Off the origin, across stripes of the checkerboard, at a moving frame.

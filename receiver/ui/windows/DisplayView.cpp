@@ -174,11 +174,12 @@ void DisplayView::showWholeFrame()
     showRect(0, 0, m_model->m_width, m_model->m_height);
 }
 
-void DisplayView::bltCursorToVFrameBuffer()
+void DisplayView::composeCursor()
 {
     Utilities::Bitmap* andMask = m_model->getCursorAndMaskBitmap();
     Utilities::Bitmap* xorMask = m_model->getCursorXorMaskBitmap();
     Utilities::Bitmap* frame = m_model->m_frameBuffer.get();
+    m_isCursorComposed = false;
     if (!andMask || !xorMask || !frame)
         return;
     m_previousCursorRect = m_cursorRect;
@@ -197,38 +198,42 @@ void DisplayView::bltCursorToVFrameBuffer()
     m_cursorRect = QRect(left, top, width, height);
     frame->bltToBitmap(m_saveUnderBitmap, left, top, 0, 0, width, height, Utilities::Bitmap::RasterCopy);
     if (m_model->m_cursorHasAlpha) {
-        xorMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterPerPixelAlpha);
+        xorMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
+                             Utilities::Bitmap::RasterPerPixelAlpha);
     } else {
-        andMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterAnd);
-        xorMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterXor);
+        andMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
+                             Utilities::Bitmap::RasterAnd);
+        xorMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
+                             Utilities::Bitmap::RasterXor);
     }
-    m_isCursorInFrameBuffer = true;
+    m_isCursorComposed = true;
 }
 
-void DisplayView::bltCursorToWindow()
+void DisplayView::showCursor()
 {
-    QMutexLocker lock(&m_model->mutex());
-    const QRect bounds = m_previousCursorRect.united(m_cursorRect);
-    showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-}
-
-void DisplayView::cleanCursorFromVFrameBuffer()
-{
-    // Only pixels this view put there are restored: a save-under left from an
-    // earlier shape must never be written over newer frame-buffer contents.
     Utilities::Bitmap* frame = m_model->m_frameBuffer.get();
-    if (!m_saveUnderBitmap || !m_isCursorInFrameBuffer || !frame)
+    if (!m_isCursorComposed || !m_saveUnderBitmap || !frame)
         return;
-    m_saveUnderBitmap->bltToBitmap(frame, 0, 0, m_cursorRect.x(), m_cursorRect.y(), m_cursorRect.width(),
-                                   m_cursorRect.height(), Utilities::Bitmap::RasterCopy);
-    m_isCursorInFrameBuffer = false;
+    // Only the part over the frame buffer: the rest of the picture holds nothing.
+    const QRect shown =
+        m_cursorRect.intersected(QRect(0, 0, frame->getWidth(), frame->getHeight()))
+            .intersected(QRect(m_cursorRect.topLeft(), QSize(m_saveUnderBitmap->getWidth(),
+                                                             m_saveUnderBitmap->getHeight())));
+    if (shown.isEmpty())
+        return;
+    m_decorationManager->setExtents(shown.x(), shown.y(), shown.width(), shown.height());
+    m_decorationManager->displayPicture(m_saveUnderBitmap, shown.x() - m_cursorRect.x(),
+                                        shown.y() - m_cursorRect.y(), frame);
 }
 
 void DisplayView::moveSoftwareCursor()
 {
-    bltCursorToVFrameBuffer();
-    bltCursorToWindow();
-    cleanCursorFromVFrameBuffer();
+    QMutexLocker lock(&m_model->mutex());
+    composeCursor();
+    // The old place from the frame buffer (which never holds the cursor), then the new picture.
+    const QRect bounds = m_previousCursorRect.united(m_cursorRect);
+    showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    showCursor();
 }
 
 void DisplayView::paint()
@@ -238,7 +243,7 @@ void DisplayView::paint()
     QMutexLocker lock(&m_model->mutex());
     const bool softwareCursor = isSoftwareCursorUsed();
     if (softwareCursor)
-        bltCursorToVFrameBuffer();
+        composeCursor();
     if (m_isFullRepaintPending) {
         m_isFullRepaintPending = false;
         showWholeFrame();
@@ -247,7 +252,7 @@ void DisplayView::paint()
                  m_model->m_extentBottom - m_model->m_extentTop);
     }
     if (softwareCursor)
-        cleanCursorFromVFrameBuffer();
+        showCursor();
     m_model->resetExtents();
 }
 
@@ -396,8 +401,11 @@ void DisplayView::updateCursor()
         return;
     QMutexLocker lock(&m_model->mutex());
     if (m_model->m_floorOwner) {
-        if (m_cursorRect.left() <= m_cursorRect.right() && m_cursorRect.top() <= m_cursorRect.bottom())
-            bltCursorToWindow();
+        if (m_cursorRect.left() <= m_cursorRect.right() &&
+            m_cursorRect.top() <= m_cursorRect.bottom()) {
+            const QRect bounds = m_previousCursorRect.united(m_cursorRect);
+            showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        }
         m_cursorRect = QRect(0, 0, 0, 0);
         m_previousCursorRect = QRect(0, 0, 0, 0);
         if (m_model->m_currentCursor)

@@ -183,10 +183,13 @@ private:
     // Shows (x, y, width, height) of the frame buffer through the decorators.
     void showRect(int x, int y, int width, int height);
     void showWholeFrame();
-    void bltCursorToVFrameBuffer();
-    void bltCursorToWindow();
-    void cleanCursorFromVFrameBuffer();
-    // Draw into the frame buffer, show, restore.
+    // The software cursor is never drawn into the frame buffer: composeCursor
+    // copies the frame buffer's pixels under it into the save-under bitmap and
+    // draws the cursor over them there; showCursor puts that picture into the
+    // window (after the frame buffer's pixels, so that it stays on top).
+    void composeCursor();
+    void showCursor();
+    // Compose, show the old and the new place from the frame buffer, show the picture.
     void moveSoftwareCursor();
     void updateCursor();
     void applyPointerEcho();
@@ -230,8 +233,9 @@ private:
     KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
-    // The software cursor's pixels are in the frame buffer (drawn, not yet restored).
-    bool m_isCursorInFrameBuffer = false;
+    // The save-under bitmap holds the cursor drawn over the frame buffer's
+    // pixels at m_cursorRect.
+    bool m_isCursorComposed = false;
     // Turns null when the session deletes the model before the window deletes
     // the view; from then on nothing here touches the model (modelGone).
     QPointer<QObject> m_modelAlive;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace UsbTestKit;
 using namespace UsbWire;
@@ -181,8 +183,14 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_ends_the_usb_connection_with
     EXPECT_FALSE(device->isAlive());
     EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }));
     EXPECT_FALSE(device->getChannel()->has_connection());
-    ASSERT_EQ(log.lines().size(), 1u) << log.text();
-    const std::string line = log.lines()[0];
+    // The session's own watch may log the lost connection too; the send is logged once.
+    std::vector<std::string> sends;
+    for (const std::string& line : log.lines()) {
+        if (line.find("SendMsg") != std::string::npos)
+            sends.push_back(line);
+    }
+    ASSERT_EQ(sends.size(), 1u) << log.text();
+    const std::string line = sends[0];
     EXPECT_NE(line.find("ERROR - SendMsg"), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 9), "Exception") << "the exception right after the name: " << line;
     EXPECT_EQ(received(*sender), std::vector<std::string>{"arrived 3 046d:c52b"});

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "Logger.h"
 #include "ReceiverBitmapFactory.h"
+#include "X11ReceiverBitmapFactory.h"
 #include "XvfbGuard.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,9 @@ protected:
 
     std::uint32_t pixel(int x, int y)
     {
+        // The colorizer draws through the application's connection and does not
+        // wait for the server: what it sent is drawn once that connection syncs.
+        XSync(Utilities::X11ReceiverBitmapFactory::applicationDisplay(), False);
         XImage* image = XGetImage(m_display, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image)
             return 0xDEADBEEF;

@@ -236,6 +236,18 @@ TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
         EXPECT_NEAR(0x60, int((grey >> shift) & 0xFF), 2) << std::hex << grey;
 }
 
+TEST_F(DisplayViewDraw, software_cursor_is_tinted_with_the_frame_in_setup_mode)
+{
+    view->setHighlightColor(0.5, 0, 0, 255);
+    view->setHighlightColorEnable(true);
+    redCursorAt(20, 20);
+    const uint32_t cursor = shown(21, 21);
+    EXPECT_NEAR(0x80, int((cursor >> 16) & 0xFF), 2) << std::hex << cursor;
+    EXPECT_NEAR(0x7F, int(cursor & 0xFF), 2) << std::hex << cursor;
+    EXPECT_EQ(shown(150, 80), shown(25, 25)) << "beside the cursor the frame's tint";
+    EXPECT_EQ(kGrey, framePixel(*model, 21, 21));
+}
+
 TEST_F(DisplayViewDraw, warning_with_the_gui_setting_off_changes_nothing)
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "0");
@@ -303,7 +315,12 @@ TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
         std::this_thread::yield();
     stop = true;
     updates.join();
-    processEvents();
+    // Every event the threads posted, and those these post in turn, however
+    // long a loaded machine takes to deliver them.
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(QSize(64, 48), view->size());
     fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
     cursors->dropMasks();

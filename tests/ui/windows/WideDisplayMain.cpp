@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "CustomEventInvoker.h"
+#include "FramingWindowManager.h"
 #include "TempDir.h"
 #include "XvfbServer.h"
 
@@ -9,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -58,35 +56,6 @@ bool mapShiftedDigitKey(const std::string& display)
     return mapped;
 }
 
-// A window manager runs when it frames a new window: a probe window mapped on
-// display gets a parent other than the root window within timeoutMs.
-bool framesWindows(const std::string& display, int timeoutMs)
-{
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return false;
-    const Window root = DefaultRootWindow(x);
-    const Window probe = XCreateSimpleWindow(x, root, 10, 10, 50, 50, 0, 0, 0);
-    XMapWindow(x, probe);
-    XSync(x, False);
-    bool framed = false;
-    for (int waited = 0; !framed && waited < timeoutMs; waited += 20) {
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(x, probe, &rootReturn, &parent, &children, &count)) {
-            framed = parent != root;
-            if (children)
-                XFree(children);
-        }
-        if (!framed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    XDestroyWindow(x, probe);
-    XCloseDisplay(x);
-    return framed;
-}
-
 } // namespace
 
 bool haveFramingWindowManager()
@@ -109,19 +78,14 @@ int main(int argc, char** argv)
     TestSupport::XvfbServer server({"-screen", "0", "2560x1024x24", "-nolisten", "tcp"});
     TestSupport::TempDir scratch;
     std::unique_ptr<TestSupport::ChildProcess> openbox;
-    const std::string program = TestSupport::findProgram("openbox");
     // Listing the tests (the build does) needs no display.
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    if (!listing && server.running() && !program.empty()) {
+    if (!listing && server.running()) {
         setenv("DISPLAY", server.name().c_str(), 1);
-        openbox = std::make_unique<TestSupport::ChildProcess>(
-            program, std::vector<std::string>{"--sm-disable"},
-            std::map<std::string, std::string>{{"DISPLAY", server.name()}, {"HOME", scratch.path()}},
-            scratch.path());
-        // Until openbox frames a window (a probe of our own).
-        windowManagerUp = openbox->waitFor([&] { return framesWindows(server.name(), 500); }, 20000);
+        openbox = TestSupport::StartFramingWindowManager(server.name(), scratch.path());
+        windowManagerUp = openbox != nullptr;
     }
     // Before the application reads the server's keyboard map.
     if (windowManagerUp)

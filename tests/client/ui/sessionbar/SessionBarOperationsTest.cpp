@@ -350,18 +350,21 @@ TEST_F(SessionWindows, move_lets_the_window_follow_the_pointer_with_the_highligh
     int x0 = 0, y0 = 0;
     window.position(&x0, &y0);
 
-    // The user moves the pointer while the bar's loop holds the GUI thread.
+    // The user moves the pointer while the bar's loop holds the GUI thread, once
+    // the move has begun (the highlight is asked for), however long that takes.
     std::atomic<bool> sawHighlight{false};
     std::thread user([&] {
+        for (int waited = 0; waited < 10000 && !sawHighlight; waited += 5) {
+            std::string name, value;
+            (*queue)->GetWindowMoveRequest(id, name, value);
+            sawHighlight = value == "1";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         Display* d = XOpenDisplay(nullptr);
         for (int step = 1; step <= 20; ++step) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 400 + step * 10, 300 + step * 5);
             XSync(d, False);
-            std::string name, value;
-            (*queue)->GetWindowMoveRequest(id, name, value);
-            if (value == "1")
-                sawHighlight = true;
         }
         XCloseDisplay(d);
     });

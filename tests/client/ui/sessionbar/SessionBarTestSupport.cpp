@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "ConnectionEvents.h"
 #include "CxAssignmentQueue.h"
+#include "FramingWindowManager.h"
 #include "SystemPaths.h"
 #include "TempDir.h"
 #include "UiEvents.h"
@@ -355,48 +356,16 @@ void SessionWindow::iconify()
 
 bool EnsureWindowManager()
 {
-    static std::unique_ptr<TestSupport::TempDir> output;
+    static std::unique_ptr<TestSupport::TempDir> directory;
     static std::unique_ptr<TestSupport::ChildProcess> openbox;
     if (openbox && openbox->isRunning())
         return true;
     const char* display = getenv("DISPLAY");
     if (!display)
         return false;
-    std::string program;
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        const std::string path = std::string(dir) + "/openbox";
-        if (access(path.c_str(), X_OK) == 0) {
-            program = path;
-            break;
-        }
-    }
-    if (program.empty())
-        return false;
-    output = std::make_unique<TestSupport::TempDir>();
-    openbox = std::make_unique<TestSupport::ChildProcess>(program, std::vector<std::string>{"--sm-disable"},
-                                                          std::map<std::string, std::string>{{"DISPLAY", display}},
-                                                          output->path());
-    Display* d = XOpenDisplay(display);
-    if (!d)
-        return false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool up = openbox->waitFor(
-        [&] {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool set = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                                                &format, &count, &after, &data)
-                                 == Success
-                             && count == 1;
-            if (data)
-                XFree(data);
-            return set;
-        },
-        20000);
-    XCloseDisplay(d);
-    return up;
+    directory = std::make_unique<TestSupport::TempDir>();
+    openbox = TestSupport::StartFramingWindowManager(display, directory->path());
+    return openbox != nullptr;
 }
 
 } // namespace SessionBarTest
