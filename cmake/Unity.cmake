@@ -1,6 +1,6 @@
 # Unity builds: each target's sources are compiled in batches of eight, so that
 # the heavy headers (Qt, Ice, the generated interfaces, GoogleTest) are read
-# once a batch. Two rules keep the batches sound:
+# once a batch. Three rules keep the batches sound:
 # - A source that includes X11 headers is compiled on its own: Xlib's macros
 #   (None, Bool, Status, True, KeyPress, ...) would break the Qt and GoogleTest
 #   headers of the sources after it.
