@@ -6,6 +6,7 @@
 #include "DebugLog.h"
 #include "GlobalServices.h"
 #include "IRoleChooser.h"
+#include "Utf8Text.h"
 
 #include <QCoreApplication>
 
@@ -18,11 +19,6 @@ const char* const StepDownTag = "*STEPDOWN*";
 const char* const CancelledText = "CANCELLED";
 // How long the destructor waits for cancelled workers to end.
 constexpr std::chrono::milliseconds WorkerEndLimit(2000);
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
 
 } // namespace
 

@@ -15,17 +15,13 @@
 #include "GlobalServices.h"
 #include "IConnectionHost.h"
 #include "SessionSettingsMerge.h"
+#include "Utf8Text.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
 
 bool offersProtocol(const CxAssignment& a, int code)
 {

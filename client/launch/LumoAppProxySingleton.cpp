@@ -7,7 +7,7 @@
 
 namespace {
 
-std::mutex& holderMutex()
+std::mutex& appProxyHolderMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -20,7 +20,7 @@ IceTralvicEndpoint* m_Endpoint = nullptr;
 
 ZyrTralvic::IIceAppPrx LumoAppProxySingleton::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(appProxyHolderMutex());
     if (m_AppProxy)
         return m_AppProxy;
     // Without a receiver that announced itself there is nothing to reach (and
@@ -35,13 +35,13 @@ ZyrTralvic::IIceAppPrx LumoAppProxySingleton::GetInstance()
 
 void LumoAppProxySingleton::Destroy()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(appProxyHolderMutex());
     m_AppProxy = ZyrTralvic::IIceAppPrx();
     m_Endpoint = nullptr;
 }
 
 void LumoAppProxySingleton::SetEndpoint(IceTralvicEndpoint* endpoint)
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(appProxyHolderMutex());
     m_Endpoint = endpoint;
 }

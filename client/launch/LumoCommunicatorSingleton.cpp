@@ -9,7 +9,7 @@
 
 namespace {
 
-std::mutex& holderMutex()
+std::mutex& communicatorHolderMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -22,7 +22,7 @@ IceTralvicEndpoint* m_Endpoint = nullptr;
 
 Ice::CommunicatorPtr LumoCommunicatorSingleton::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(communicatorHolderMutex());
     if (m_Communicator)
         return m_Communicator;
     Ice::InitializationData data;
@@ -48,7 +48,7 @@ void LumoCommunicatorSingleton::Destroy()
 {
     Ice::CommunicatorPtr communicator;
     {
-        std::lock_guard<std::mutex> lock(holderMutex());
+        std::lock_guard<std::mutex> lock(communicatorHolderMutex());
         if (!m_Communicator)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         communicator = m_Communicator;
@@ -62,18 +62,18 @@ void LumoCommunicatorSingleton::Destroy()
 
 bool LumoCommunicatorSingleton::HasInstance()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(communicatorHolderMutex());
     return m_Communicator != 0;
 }
 
 void LumoCommunicatorSingleton::SetEndpoint(IceTralvicEndpoint* endpoint)
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(communicatorHolderMutex());
     m_Endpoint = endpoint;
 }
 
 IceTralvicEndpoint* LumoCommunicatorSingleton::GetEndpoint()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
+    std::lock_guard<std::mutex> lock(communicatorHolderMutex());
     return m_Endpoint;
 }

@@ -7,6 +7,8 @@
 #include "CxSessionSettings.h"
 #include "DebugLog.h"
 #include "MorvikForm.h"
+#include "OptionButtons.h"
+#include "SessionProtocols.h"
 #include "StringUtils.h"
 
 #include <QCheckBox>
@@ -18,20 +20,6 @@
 #include <QSpinBox>
 
 #include <cctype>
-
-namespace {
-
-bool isReceiverProtocol(int protocol)
-{
-    return protocol == 0 || protocol == 3;
-}
-
-int checked(const QCheckBox* box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
-} // namespace
 
 void MorvikApplication::BuildResolutionSteps()
 {

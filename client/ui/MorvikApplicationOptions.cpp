@@ -11,6 +11,8 @@
 #include "IEdgeStrip.h"
 #include "MorvikCustomEventQueue.h"
 #include "MorvikForm.h"
+#include "OptionButtons.h"
+#include "SessionProtocols.h"
 #include "StringUtils.h"
 
 #include <QCheckBox>
@@ -30,24 +32,9 @@ const char* const Automatic = "Automatic";
 const char* const RdpProtocol = "Microsoft Remote Desktop Protocol";
 const char* const LumoProtocol = "Ostrel Lumo";
 
-bool isReceiverProtocol(int protocol)
-{
-    return protocol == 0 || protocol == 3;
-}
-
 bool isRdpProtocol(int protocol)
 {
     return protocol == 1 || protocol == 2;
-}
-
-void check(QAbstractButton* box, int value)
-{
-    box->setChecked(value != 0);
-}
-
-int checked(const QAbstractButton* box)
-{
-    return box->isChecked() ? 1 : 0;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 namespace Receiver {
 
 namespace {
-const char* const CreationFailure = "UsbSession::UsbSession() Exception creating usb session. ";
+const char* const UsbCreationFailure = "UsbSession::UsbSession() Exception creating usb session. ";
 }
 
 UsbSession::UsbSession(IReceiverSession& session) : m_session(session)
@@ -21,10 +21,10 @@ UsbSession::UsbSession(IReceiverSession& session) : m_session(session)
         ZLOG_DEBUG("UsbSession::UsbSession() USB session not authorized!");
         throw;
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR(CreationFailure << e);
+        ZLOG_ERROR(UsbCreationFailure << e);
         throw;
     } catch (...) {
-        ZLOG_ERROR(CreationFailure);
+        ZLOG_ERROR(UsbCreationFailure);
         throw;
     }
 }

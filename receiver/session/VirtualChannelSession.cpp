@@ -5,7 +5,7 @@
 namespace Receiver {
 
 namespace {
-const char* const CreationFailure =
+const char* const ChannelCreationFailure =
     "VirtualChannelSession::VirtualChannelSession() Exception creating virtual channel session. ";
 }
 
@@ -13,7 +13,7 @@ VirtualChannelSession::VirtualChannelSession(const std::string& name, IReceiverS
 {
     m_channel = createDeviceChannel(
         session, [&name](ZyrCore::ReceiverSessionIce& factory) { return factory.createVirtualChannel(name); },
-        CreationFailure);
+        ChannelCreationFailure);
     initChannel();
 }
 
@@ -32,7 +32,7 @@ void VirtualChannelSession::initChannel()
         if (m_channel->isReadyToSend())
             m_channel->notifyReadyToSend();
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR(CreationFailure << e);
+        ZLOG_ERROR(ChannelCreationFailure << e);
         throw;
     }
 }

@@ -38,11 +38,13 @@
 namespace {
 
 // Reads the commands from standard input on the GUI thread and reports what the
-// driver saw. Lives until the process ends.
+// driver saw. A child of the application: it goes, with the driver and the
+// answers still queued, when the application does.
 class Commands final : public QObject
 {
 public:
-    Commands() : m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    explicit Commands(QObject* application)
+        : QObject(application), m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
     {
         m_driver.setObserver([](const TestSupport::DialogDriver::Seen& seen) {
             if (seen.isMessage)
@@ -82,9 +84,12 @@ private:
                 QString::fromStdString(rest.substr(0, tab)),
                 QString::fromStdString(tab == std::string::npos ? std::string() : rest.substr(tab + 1))));
         } else if (line == "connect-all") {
-            connectAllWhenReady();
+            // From the event loop, once the lines read with this one are taken:
+            // the dialogs the connects open then find the answers that follow.
+            QTimer::singleShot(0, this, [this] { connectAllWhenReady(); });
         } else if (line.rfind("connect-box ", 0) == 0) {
-            typeHostWhenShown(QString::fromStdString(line.substr(12)));
+            const QString host = QString::fromStdString(line.substr(12));
+            QTimer::singleShot(0, this, [this, host] { typeHostWhenShown(host); });
         } else {
             std::cout << "error: " << line << std::endl;
         }
@@ -127,7 +132,7 @@ private:
 // first event loop.
 void startDriver()
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(QCoreApplication::instance()); });
 }
 
 } // namespace

@@ -184,7 +184,7 @@ TEST_F(Catalogue, keys_of_the_public_header_name_catalogue_settings)
 
 namespace {
 
-struct ParseCase
+struct CatalogueParseCase
 {
     const char* line;
     bool consumed;
@@ -192,12 +192,12 @@ struct ParseCase
     const char* value;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os)
+void PrintTo(const CatalogueParseCase& c, std::ostream* os)
 {
     *os << '"' << c.line << '"';
 }
 
-class CatalogueParse : public Catalogue, public ::testing::WithParamInterface<ParseCase>
+class CatalogueParse : public Catalogue, public ::testing::WithParamInterface<CatalogueParseCase>
 {
 };
 
@@ -205,7 +205,7 @@ class CatalogueParse : public Catalogue, public ::testing::WithParamInterface<Pa
 
 TEST_P(CatalogueParse, applies_the_receivers_text_form)
 {
-    const ParseCase& c = GetParam();
+    const CatalogueParseCase& c = GetParam();
     table->setProperty("Tralvic.Network.Router.Name", "before");
     LogCapture log(Log::ERROR);
     EXPECT_EQ(table->parseProperty(QString::fromUtf8(c.line)), c.consumed);
@@ -216,19 +216,19 @@ TEST_P(CatalogueParse, applies_the_receivers_text_form)
 INSTANTIATE_TEST_SUITE_P(
     Lines, CatalogueParse,
     ::testing::Values(
-        ParseCase{"  -Tralvic.Log.MaxFileSize = 5  ", true, "Tralvic.Log.MaxFileSize", "5"},
-        ParseCase{"Tralvic.Audio.IsEnabled", true, "Tralvic.Audio.IsEnabled", "0"},
-        ParseCase{"Tralvic.Audio.IsEnabled=", true, "Tralvic.Audio.IsEnabled", "0"},
-        ParseCase{"Tralvic.Network.Router.Name", true, "Tralvic.Network.Router.Name", ""},
-        ParseCase{"Tralvic.Network.Router.Name=", true, "Tralvic.Network.Router.Name", ""},
-        ParseCase{"Tralvic.Network.Router.Name=a=b", true, "Tralvic.Network.Router.Name", "a"},
-        ParseCase{"Tralvic.Network.Router.Name==x", true, "Tralvic.Network.Router.Name", "x"},
-        ParseCase{"# Tralvic.Network.Router.Name=x", false, "Tralvic.Network.Router.Name", "before"},
-        ParseCase{"   ", false, "Tralvic.Network.Router.Name", "before"},
-        ParseCase{"===", false, "Tralvic.Network.Router.Name", "before"},
-        ParseCase{"-display", false, "Tralvic.Network.Router.Name", "before"},
-        ParseCase{"--Ice.Default.Host=127.0.0.1", false, "Tralvic.Network.Router.Name", "before"},
-        ParseCase{"Tralvic.Nothing=1", false, "Tralvic.Network.Router.Name", "before"}));
+        CatalogueParseCase{"  -Tralvic.Log.MaxFileSize = 5  ", true, "Tralvic.Log.MaxFileSize", "5"},
+        CatalogueParseCase{"Tralvic.Audio.IsEnabled", true, "Tralvic.Audio.IsEnabled", "0"},
+        CatalogueParseCase{"Tralvic.Audio.IsEnabled=", true, "Tralvic.Audio.IsEnabled", "0"},
+        CatalogueParseCase{"Tralvic.Network.Router.Name", true, "Tralvic.Network.Router.Name", ""},
+        CatalogueParseCase{"Tralvic.Network.Router.Name=", true, "Tralvic.Network.Router.Name", ""},
+        CatalogueParseCase{"Tralvic.Network.Router.Name=a=b", true, "Tralvic.Network.Router.Name", "a"},
+        CatalogueParseCase{"Tralvic.Network.Router.Name==x", true, "Tralvic.Network.Router.Name", "x"},
+        CatalogueParseCase{"# Tralvic.Network.Router.Name=x", false, "Tralvic.Network.Router.Name", "before"},
+        CatalogueParseCase{"   ", false, "Tralvic.Network.Router.Name", "before"},
+        CatalogueParseCase{"===", false, "Tralvic.Network.Router.Name", "before"},
+        CatalogueParseCase{"-display", false, "Tralvic.Network.Router.Name", "before"},
+        CatalogueParseCase{"--Ice.Default.Host=127.0.0.1", false, "Tralvic.Network.Router.Name", "before"},
+        CatalogueParseCase{"Tralvic.Nothing=1", false, "Tralvic.Network.Router.Name", "before"}));
 
 TEST_F(Catalogue, refused_value_keeps_the_old_one_and_logs_one_error_line)
 {

@@ -1,1 +1,1 @@
-tralvic_fuzz(highlight_color ${CMAKE_CURRENT_LIST_DIR}/highlight_color.cpp ui_windows)
+tralvic_fuzz(highlight_color ${CMAKE_CURRENT_LIST_DIR}/highlight_color.cpp window_texts)

@@ -1,1 +1,1 @@
-tralvic_fuzz(quasi_sequence ${CMAKE_CURRENT_LIST_DIR}/quasi_sequence.cpp ui_windows)
+tralvic_fuzz(quasi_sequence ${CMAKE_CURRENT_LIST_DIR}/quasi_sequence.cpp window_texts)

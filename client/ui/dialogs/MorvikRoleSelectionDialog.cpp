@@ -7,6 +7,7 @@
 #include "RoleSelectionDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -21,9 +22,12 @@ MorvikRoleSelectionDialog::MorvikRoleSelectionDialog(QWidget* /*parent*/, const 
 
 MorvikRoleSelectionDialog::~MorvikRoleSelectionDialog()
 {
-    if (m_form) {
-        m_form->hide();
-        delete m_form;
+    // The list's viewport still reports events while the form is destroyed;
+    // by then the filter must neither be installed nor reach the form.
+    if (RoleSelectionDialog* form = std::exchange(m_form, nullptr)) {
+        form->listView_RoleSelection->viewport()->removeEventFilter(this);
+        form->hide();
+        delete form;
     }
 }
 

@@ -316,8 +316,9 @@ void Player::jackFailure()
 {
     ZLOG_ERROR("LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!");
     ZLOG_INFO("LinuxPlayer::jackFailure - Disabling audio!");
-    m_status = Disabled;
+    // The state first: whoever sees Disabled also sees NoClient.
     m_state = NoClient;
+    m_status = Disabled;
 }
 
 std::string Player::clientName() const

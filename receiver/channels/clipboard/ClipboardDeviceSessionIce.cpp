@@ -12,7 +12,7 @@ namespace ZyrClipboard {
 
 namespace {
 
-typedef IceUtil::RecMutex::Lock Lock;
+typedef IceUtil::RecMutex::Lock RecLock;
 
 } // namespace
 
@@ -31,7 +31,7 @@ ClipboardDeviceSessionIce::ClipboardDeviceSessionIce(const Ice::CommunicatorPtr&
     : DeviceSessionIce(communicator, adapter)
 {
     // Off until the channel wrapper or the sender switches it on.
-    Lock lock(m_mutex);
+    RecLock lock(m_mutex);
     m_isEnabled = false;
 }
 
@@ -44,7 +44,7 @@ bool ClipboardDeviceSessionIce::isSupported()
 
 void ClipboardDeviceSessionIce::markNotAlive()
 {
-    Lock lock(m_mutex);
+    RecLock lock(m_mutex);
     m_isAlive = false;
 }
 
@@ -59,7 +59,7 @@ ClipboardDeviceSessionIceIntfPrx ClipboardDeviceSessionIce::peerLocked(bool twow
 template <class Call> void ClipboardDeviceSessionIce::sendOneway(const char* operation, const Call& call)
 {
     try {
-        Lock lock(m_mutex);
+        RecLock lock(m_mutex);
         if (isUsableLocked())
             call(peerLocked(false));
     } catch (const IceUtil::Exception& e) {
@@ -72,7 +72,7 @@ template <class Open, class Emit>
 void ClipboardDeviceSessionIce::relay(const char* operation, const Open& open, const Emit& emit)
 {
     try {
-        Lock lock(m_mutex);
+        RecLock lock(m_mutex);
         if (open())
             emit();
     } catch (const IceUtil::Exception& e) {
@@ -96,7 +96,7 @@ void ClipboardDeviceSessionIce::getClipboardData(ClipboardData& data)
     try {
         ClipboardDeviceSessionIceIntfPrx peer;
         {
-            Lock lock(m_mutex);
+            RecLock lock(m_mutex);
             if (!isUsableLocked())
                 return;
             peer = peerLocked(true);
@@ -128,7 +128,7 @@ void ClipboardDeviceSessionIce::getInterfaceVersion(int& version)
     version = 1;
     ClipboardDeviceSessionIceIntfPrx peer;
     {
-        Lock lock(m_mutex);
+        RecLock lock(m_mutex);
         if (!isUsableLocked() || !m_remoteTwowayPrx)
             return;
         peer = peerLocked(true);

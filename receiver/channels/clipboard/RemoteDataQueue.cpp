@@ -4,30 +4,30 @@
 
 namespace ZyrClipboard {
 
-typedef IceUtil::Monitor<IceUtil::Mutex>::Lock Lock;
+typedef IceUtil::Monitor<IceUtil::Mutex>::Lock MonitorLock;
 
 void RemoteDataQueue::append(const std::vector<ClipboardData>& chunks)
 {
-    Lock lock(m_monitor);
+    MonitorLock lock(m_monitor);
     m_chunks.insert(m_chunks.end(), chunks.begin(), chunks.end());
     m_monitor.notifyAll();
 }
 
 void RemoteDataQueue::clear()
 {
-    Lock lock(m_monitor);
+    MonitorLock lock(m_monitor);
     m_chunks.clear();
 }
 
 void RemoteDataQueue::wakeAll()
 {
-    Lock lock(m_monitor);
+    MonitorLock lock(m_monitor);
     m_monitor.notifyAll();
 }
 
 bool RemoteDataQueue::takeFront(ClipboardData& data, int timeoutMs)
 {
-    Lock lock(m_monitor);
+    MonitorLock lock(m_monitor);
     if (m_chunks.empty())
         m_monitor.timedWait(IceUtil::Time::milliSeconds(timeoutMs));
     if (m_chunks.empty())
@@ -39,7 +39,7 @@ bool RemoteDataQueue::takeFront(ClipboardData& data, int timeoutMs)
 
 std::size_t RemoteDataQueue::size() const
 {
-    Lock lock(m_monitor);
+    MonitorLock lock(m_monitor);
     return m_chunks.size();
 }
 

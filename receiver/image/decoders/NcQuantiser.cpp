@@ -9,13 +9,6 @@ namespace ZyrCodec {
 
 namespace {
 
-float fromBits(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // Class of a frequency index for the normalisation table.
 int frequencyClass(int i)
 {

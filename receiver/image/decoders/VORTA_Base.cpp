@@ -16,13 +16,6 @@ const uint32_t kIdctMultBits[8] = {0x3EB504F3, 0x3EFB14C1, 0x3EEC835F, 0x3ED4DB3
 const uint32_t kFdctMultBits[8] = {0x3EB504F3, 0x3E8281F7, 0x3E8A8BD4, 0x3E99F1BD,
                                    0x3EB504F3, 0x3EE664D7, 0x3F273D74, 0x3FA406CE};
 
-float fromBits(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 } // namespace
 
 const uint32_t VORTA_Base::FirstPalette[16] = {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace ZyrCodec {
 
@@ -30,6 +31,15 @@ inline int32_t saturatingTrunc(double v)
         return INT32_MIN;
     }
     return int32_t(v);
+}
+
+// The float whose IEEE 754 bit pattern is bits: the codecs' constant tables are
+// given bit for bit, so that every build computes with the same values.
+inline float fromBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 } // namespace ZyrCodec

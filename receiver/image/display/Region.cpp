@@ -445,7 +445,7 @@ bool regionOp(_Region* newReg, const _Region* reg1, const _Region* reg2, BandOp 
     bool ok = true;
     int ybot = std::min(r1 != r1End ? r1->y1 : kMaxCoord, r2 != r2End ? r2->y1 : kMaxCoord);
     int64_t prevBand = 0;
-    auto emit = [&](auto&& write) {
+    auto emitBand = [&](auto&& write) {
         int64_t curBand = regionNumRects(newReg);
         if (!write())
             return false;
@@ -462,7 +462,7 @@ bool regionOp(_Region* newReg, const _Region* reg1, const _Region* reg2, BandOp 
                 int top = std::max<int>(r1->y1, ybot);
                 int bot = std::min(r1->y2, r2->y1);
                 if (top < bot)
-                    ok = emit([&] { return appendBand(newReg, r1, b1End, top, bot); });
+                    ok = emitBand([&] { return appendBand(newReg, r1, b1End, top, bot); });
             }
             ytop = r2->y1;
         } else if (r2->y1 < r1->y1) {
@@ -470,7 +470,7 @@ bool regionOp(_Region* newReg, const _Region* reg1, const _Region* reg2, BandOp 
                 int top = std::max<int>(r2->y1, ybot);
                 int bot = std::min(r2->y2, r1->y1);
                 if (top < bot)
-                    ok = emit([&] { return appendBand(newReg, r2, b2End, top, bot); });
+                    ok = emitBand([&] { return appendBand(newReg, r2, b2End, top, bot); });
             }
             ytop = r1->y1;
         } else {
@@ -479,7 +479,7 @@ bool regionOp(_Region* newReg, const _Region* reg1, const _Region* reg2, BandOp 
         ytop = std::max(ytop, ybot);
         ybot = std::min(r1->y2, r2->y2);
         if (ok && ybot > ytop)
-            ok = emit([&] { return op(newReg, r1, b1End, r2, b2End, ytop, ybot, overlap); });
+            ok = emitBand([&] { return op(newReg, r1, b1End, r2, b2End, ytop, ybot, overlap); });
         if (r1->y2 == ybot)
             r1 = b1End;
         if (r2->y2 == ybot)
@@ -493,7 +493,7 @@ bool regionOp(_Region* newReg, const _Region* reg1, const _Region* reg2, BandOp 
             int top = first ? std::max<int>(r->y1, ybot) : r->y1;
             first = false;
             if (top < r->y2)
-                ok = emit([&] { return appendBand(newReg, r, bEnd, top, r->y2); });
+                ok = emitBand([&] { return appendBand(newReg, r, bEnd, top, r->y2); });
             r = bEnd;
         }
     };

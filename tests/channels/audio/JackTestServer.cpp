@@ -6,6 +6,7 @@
 
 #include "JackMessages.h"
 #include "PhysicalAudioDeviceSessionIce.h"
+#include "Player.h"
 
 #include <jack/jack.h>
 #include <signal.h>
@@ -131,6 +132,13 @@ int JackCapture::xrun(void* self)
 bool JackCapture::waitForFrames(std::size_t total) const
 {
     return waitUntil([&] { return frames() >= total; });
+}
+
+bool JackCapture::waitForPlayed(const ZyrAudio::Player& player) const
+{
+    if (!waitUntil([&] { return player.queuedSamples() == 0; }))
+        return false;
+    return waitForFrames(frames() + 2048);
 }
 
 std::vector<float> JackCapture::copy(const std::vector<float>& samples) const

@@ -11,6 +11,10 @@
 typedef struct _jack_client jack_client_t;
 typedef struct _jack_port jack_port_t;
 
+namespace ZyrAudio {
+class Player;
+}
+
 namespace AudioTest {
 
 // A dummy JACK server of the test's own (48 kHz, periods of 1024 frames), so
@@ -64,6 +68,9 @@ public:
     std::size_t frames() const { return m_frames.load(); }
     // Waits until the card has recorded `total` frames since it opened.
     bool waitForFrames(std::size_t total) const;
+    // Waits until player has handed over all it queued and the card has
+    // listened two cycles more, however late the test queued it.
+    bool waitForPlayed(const ZyrAudio::Player& player) const;
     // Cycles the server reported late (xruns) while the card listened: a
     // cycle's samples may then be missing from the recording.
     unsigned xruns() const { return m_xruns.load(); }

@@ -284,8 +284,13 @@ TEST(MicChannel, stream_calls_wait_for_the_pairing_and_after_a_failed_call_only_
     ASSERT_TRUE(mic.received().waitFor("appendToStream"));
 
     channels.sender().stop(); // gone without a word
-    capture.recorder().push(loudBlock(1764, 3001));
-    ASSERT_TRUE(waitUntil([&] { return log.contains("ERROR - VirtualAudioDeviceSessionIce::appendToStream: "); }));
+    // A block that goes out before the receiver has read the close is lost
+    // without an error (the calls are oneway); one of the next ones fails.
+    ASSERT_TRUE(waitUntil([&] {
+        if (capture.recorder().drained())
+            capture.recorder().push(loudBlock(1764, 3001));
+        return log.contains("ERROR - VirtualAudioDeviceSessionIce::appendToStream: ");
+    }));
     EXPECT_FALSE(mic.receiver->isAlive());
     EXPECT_TRUE(mic.receiver->isConnected());
     capture.recorder().push({});

@@ -56,12 +56,6 @@ struct Card
     JackCapture capture{"card", kSoundCardNames};
 
     bool isUp() const { return server.isUp() && capture.isOpen(); }
-    // Waits until the card has played, since it had played `from` frames, the
-    // prefill, `frames` more and two spare cycles.
-    bool waitForPlayed(std::size_t from, std::size_t frames) const
-    {
-        return capture.waitForFrames(from + 1536 + frames + 2048);
-    }
     testing::AssertionResult heardLeft(const std::vector<float>& sent) const
     {
         return AudioTest::heardAsSent(capture.left(), sent, capture.xruns());
@@ -140,7 +134,7 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     player.appendToStream(pcm(samples));
     player.setStreamVolume(0.5);
     player.appendToStream(constantPcm(100, 2, 3000));
-    ASSERT_TRUE(card.waitForPlayed(before, 700));
+    ASSERT_TRUE(card.capture.waitForPlayed(player));
 
     const std::vector<float> left = card.capture.left();
     const auto first = std::find_if(left.begin() + static_cast<std::ptrdiff_t>(before), left.end(),
@@ -287,12 +281,11 @@ TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and
         EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::appendToStream - Unsupported bit rate."));
     }
     Player mono;
-    const std::size_t start = card.capture.frames();
     mono.openStream(1, 8, 48000);
     mono.startStream();
     mono.appendToStream(constantPcm(200, 1, 4096));
     EXPECT_EQ(Player::Ready, mono.status());
-    ASSERT_TRUE(card.waitForPlayed(start, 200));
+    ASSERT_TRUE(card.capture.waitForPlayed(mono));
     EXPECT_TRUE(card.heardRight(std::vector<float>(200, 0.125f)));
 }
 
@@ -301,12 +294,11 @@ TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
     Card card;
     ASSERT_TRUE(card.isUp());
     Player player;
-    const std::size_t start = card.capture.frames();
     startMono(player);
     player.appendToStream(constantPcm(2000, 1, 1000));
     player.pauseStream();
     player.appendToStream(constantPcm(500, 1, 2000));
-    ASSERT_TRUE(card.waitForPlayed(start, 2000));
+    ASSERT_TRUE(card.capture.waitForPlayed(player));
     EXPECT_TRUE(card.heardLeft(std::vector<float>(2000, 1000.0f / 32768.0f)));
 }
 
@@ -315,12 +307,11 @@ TEST(Player, a_new_server_rate_applies_from_the_next_packet)
     Card card;
     ASSERT_TRUE(card.isUp());
     Player player;
-    const std::size_t start = card.capture.frames();
     startMono(player);
     player.appendToStream(constantPcm(100, 1, 1000));
     player.jackRateChange(24000);
     player.appendToStream(constantPcm(100, 1, 2000));
-    ASSERT_TRUE(card.waitForPlayed(start, 150));
+    ASSERT_TRUE(card.capture.waitForPlayed(player));
     std::vector<float> expected(100, 1000.0f / 32768.0f);
     ZyrAudio::Resampler halving;
     halving.setInputFormat(1, ZyrAudio::Type16Bit, 48000);

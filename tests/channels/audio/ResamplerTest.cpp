@@ -1,6 +1,7 @@
 // The resampler: frame counts, the choice of filter, sample-exact output of both
 // filters, volume, channel mixing, and the formats it refuses.
 
+#include "AudioTestSupport.h"
 #include "Resampler.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,10 @@
 
 namespace {
 
+using AudioTest::pcm;
 using ZyrAudio::Resampler;
 using ZyrAudio::Type16Bit;
 using ZyrAudio::TypeFloat;
-
-std::vector<std::uint8_t> pcm(const std::vector<int>& samples)
-{
-    std::vector<std::uint8_t> bytes;
-    for (int s : samples) {
-        const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(s));
-        bytes.push_back(static_cast<std::uint8_t>(raw & 0xff));
-        bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
-    }
-    return bytes;
-}
 
 std::vector<int> samples(const std::vector<std::uint8_t>& bytes)
 {

@@ -259,7 +259,6 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
     ZyrAudio::Player* player = playerOf(speaker);
     ASSERT_FALSE(speaker->isEnabled());
 
-    const std::size_t start = card.frames();
     channel.speaker->openStream(1, 16, 24000);
     EXPECT_EQ(ZyrAudio::Player::Open, player->state());
     channel.speaker->startStream();
@@ -272,7 +271,7 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
     EXPECT_EQ(ZyrAudio::Player::Open, player->state());
     // 24 kHz to 48 kHz uses the cubic filter: from a silent start it settles on
     // 2000 (4000 at half volume) after two input samples.
-    ASSERT_TRUE(card.waitForFrames(start + 1536 + 960 + 2048));
+    ASSERT_TRUE(card.waitForPlayed(*player));
     const std::vector<float> left = heard(card.left());
     const auto settled = std::count(left.begin(), left.end(), 2000.0f / 32768.0f);
     if (card.xruns() == 0)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include <X11/XKBlib.h>
@@ -34,34 +35,48 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+// An act may end its own driver (a driver that answers one window and makes
+// the next): the tick keeps the state alive until the act returns, and a timer
+// whose tick is running is deleted once the tick is over.
 struct WhenShown::State
 {
-    QTimer timer;
     std::function<bool(QWidget*)> act;
     bool done = false;
+    int acting = 0; // ticks inside act (an act may spin a nested loop)
 };
 
-WhenShown::WhenShown(std::function<bool(QWidget*)> act) : m_state(new State)
+WhenShown::WhenShown(std::function<bool(QWidget*)> act) : m_state(std::make_shared<State>()), m_timer(new QTimer)
 {
     m_state->act = std::move(act);
-    State* state = m_state;
-    QObject::connect(&state->timer, &QTimer::timeout, [state] {
-        if (state->done)
+    std::weak_ptr<State> weak = m_state;
+    QTimer* timer = m_timer;
+    QObject::connect(timer, &QTimer::timeout, [weak, timer] {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state || state->done)
             return;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && state->act(window)) {
+            if (!window->isVisible())
+                continue;
+            ++state->acting;
+            const bool acted = state->act(window);
+            --state->acting;
+            if (acted) {
                 state->done = true;
-                state->timer.stop();
+                timer->stop();
                 return;
             }
         }
     });
-    state->timer.start(20);
+    timer->start(20);
 }
 
 WhenShown::~WhenShown()
 {
-    delete m_state;
+    m_timer->stop();
+    if (m_state->acting > 0)
+        m_timer->deleteLater();
+    else
+        delete m_timer;
 }
 
 bool WhenShown::done() const

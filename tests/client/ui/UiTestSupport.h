@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
+class QTimer;
 class QWidget;
 
 #define REQUIRE_UI_DISPLAY()                                                                                         \
@@ -46,7 +48,8 @@ public:
 
 private:
     struct State;
-    State* m_state;
+    std::shared_ptr<State> m_state;
+    QTimer* m_timer;
 };
 
 // The visible top-level window whose title is title, or null.

@@ -68,11 +68,6 @@ std::string fileText(const std::string& path)
     return TestSupport::readFile(path);
 }
 
-bool has(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 class ControlPanel : public DirectorFixture
 {
 protected:

@@ -36,11 +36,6 @@ namespace {
 using Receiver::IReceiverSession;
 using TestPeer::SenderScript;
 
-bool has(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 using DirectorStructure = DirectorFixture;
 
 TEST_F(DirectorStructure, keeps_sessions_and_windows_by_ascending_number)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -153,5 +154,11 @@ private:
     bool m_savedFlags[4];
     std::map<std::string, std::string> m_savedSettings; // every setting as the test found it
 };
+
+// Whether the recorded texts hold text.
+inline bool has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 
 } // namespace DirectorTest
