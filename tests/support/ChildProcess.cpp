@@ -125,9 +125,23 @@ void ChildProcess::signal(int number)
         kill(m_pid, number);
 }
 
+// A program that does not end in time leaves the stacks of its threads at the
+// end of its error output, where a failing test shows it, when gdb is at hand.
+void ChildProcess::appendStacks()
+{
+    const std::string gdb = findProgram("gdb");
+    if (gdb.empty())
+        return;
+    const std::string command = gdb + " -batch -nx -p " + std::to_string(m_pid) +
+                                " -ex 'thread apply all bt' >>" + m_errPath + " 2>&1 </dev/null";
+    if (std::system(command.c_str()) != 0)
+        return;  // what gdb could say is in the file all the same
+}
+
 int ChildProcess::waitExit(int timeoutMs)
 {
     if (!waitFor([this] { return !isRunning(); }, timeoutMs)) {
+        appendStacks();
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_ended = true;

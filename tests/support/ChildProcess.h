@@ -28,8 +28,8 @@ public:
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
     bool isRunning();
     void signal(int number);
-    // The exit status, or -1 when it did not end within timeoutMs (it is then killed)
-    // or ended by a signal.
+    // The exit status, or -1 when it did not end within timeoutMs (it is then killed,
+    // its threads' stacks appended to err() when gdb is installed) or ended by a signal.
     int waitExit(int timeoutMs = 20000);
     // The signal that ended the program, 0 when it exited (or still runs).
     int endSignal() const { return m_signal; }
@@ -40,6 +40,8 @@ public:
     std::string err() const;
 
 private:
+    void appendStacks();
+
     int m_pid = -1;
     int m_input = -1;
     int m_status = -1;

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -102,7 +105,10 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-int freeLoopbackPort()
+namespace {
+
+// True when 127.0.0.1:port can be bound now.
+bool bindsOnLoopback(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -110,13 +116,38 @@ int freeLoopbackPort()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    if (!bound)
-        throw std::runtime_error("freeLoopbackPort: no port");
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+// The first port the system hands to outgoing connections (and to bind(0)).
+int firstEphemeralPort()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low && low > 2048 ? low : 32768;
+}
+
+} // namespace
+
+int freeLoopbackPort()
+{
+    // Below the ephemeral range: a port the system chose would be free again
+    // once closed, and the system may then give it to any process's outgoing
+    // connection before the test's program listens on it. Random, so that tests
+    // running side by side seldom try the same one.
+    const int high = firstEphemeralPort();
+    const int low = std::max(1024, high - 12000);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(low, high - 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = pick(random);
+        if (bindsOnLoopback(port))
+            return port;
+    }
+    throw std::runtime_error("freeLoopbackPort: no port");
 }
 
 std::string binDir()

@@ -22,7 +22,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::map<std::string, std::string>& env = {},
                          const std::string& input = {}, int timeoutMs = 30000);
 
-// A TCP port of 127.0.0.1 that was free a moment ago (the system's choice).
+// A TCP port of 127.0.0.1 that was free a moment ago, picked at random below
+// the range the system gives to outgoing connections.
 int freeLoopbackPort();
 
 // The build's bin/ folder (where programs land), from the test's own location.

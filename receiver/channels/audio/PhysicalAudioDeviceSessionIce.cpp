@@ -4,7 +4,7 @@
 #include "Logger.h"
 #include "Mixer.h"
 #include "PhysicalAudioDeviceSessionIceImpl.h"
-#include "Player.h"
+#include "PlayerLifetime.h"
 #include "QtString.h"
 #include "ReceiverSessionIce.h"
 
@@ -148,7 +148,14 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce: " << e);
     }
-    m_player.reset();
+    // Closing the JACK client may wait on the server without a limit: the
+    // caller (the GUI thread, a shutdown) waits for it a few seconds at most.
+    IPlayerPtr player;
+    {
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        m_player.swap(player);
+    }
+    PlayerLifetime::release(std::move(player));
 }
 
 bool PhysicalAudioDeviceSessionIce::isSupported()
@@ -212,13 +219,13 @@ void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
 
 void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
 {
-    IPlayerPtr player;
-    if (mode == PlayDefault) {
-        player = std::make_shared<Player>();
-        player->setDevice(AudioDeviceDefault);
+    // Opening and closing JACK clients wait a few seconds at most (PlayerLifetime).
+    IPlayerPtr player = mode == PlayDefault ? PlayerLifetime::make() : IPlayerPtr();
+    {
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        m_player.swap(player);
     }
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    m_player.swap(player); // the previous player goes when this returns
+    PlayerLifetime::release(std::move(player)); // the previous player
 }
 
 IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const

@@ -23,15 +23,18 @@ typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessio
 // session adapter's one dispatch thread; setRecorderFormat, enable and disable
 // come from the audio channel wrapper. The session lock (recursive, the base's)
 // serialises all of them, but setRecorderFormat sends without it; the player's
-// JACK callbacks never take it. The static
-// volume operations are the GUI thread's (a mutex of their own guards the mixer).
+// JACK callbacks never take it. Its player is made and let go on threads of
+// their own (PlayerLifetime): the GUI thread waits a few seconds for a JACK
+// client at most. The static volume operations are the GUI thread's (a mutex of
+// their own guards the mixer).
 // Ownership: the device factory and the channel wrapper hold counted handles;
 // the session owns its player (shared handle), the process the mixer.
 class PhysicalAudioDeviceSessionIce final : public virtual PhysicalAudioDeviceSessionIntf,
                                             public ZyrCore::DeviceSessionIce
 {
 public:
-    // A new, disabled session with its servant and its player for mode.
+    // A new, disabled session with its servant and its player for mode (none when
+    // the JACK server does not take the player's client in time).
     static PhysicalAudioDeviceSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
                                                    const Ice::ObjectAdapterPtr& adapter, PlayMode mode);
     // Disables (mirrored), disconnects, then releases the player; Ice failures

@@ -68,10 +68,23 @@ JackTestServer::~JackTestServer()
 void JackTestServer::shutDown()
 {
     if (m_process && m_process->isRunning()) {
+        m_process->signal(SIGCONT); // a paused server must see the signal
         m_process->signal(SIGTERM);
         m_process->waitExit(20000);
     }
     m_up = false;
+}
+
+void JackTestServer::pause()
+{
+    if (m_process)
+        m_process->signal(SIGSTOP);
+}
+
+void JackTestServer::resume()
+{
+    if (m_process)
+        m_process->signal(SIGCONT);
 }
 
 void JackTestServer::selectNoServer()

@@ -39,6 +39,10 @@ public:
     const std::string& name() const { return m_name; }
     // Ends the server as a user would (SIGTERM) and waits for it.
     void shutDown();
+    // Stops the server where it is (SIGSTOP): it keeps its clients and answers
+    // none of them, as one wedged does, until resume().
+    void pause();
+    void resume();
 
     // Points JACK_DEFAULT_SERVER at a server that does not exist.
     static void selectNoServer();
