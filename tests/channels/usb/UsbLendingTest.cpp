@@ -107,7 +107,8 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
         EXPECT_EQ(log.lines().size(), 1u) << log.text();
         EXPECT_TRUE(log.contains("ERROR - SendMsg")) << log.text();
     } else {
-        EXPECT_TRUE(half->devices().empty()) << "the sender heard of the removal";
+        // The removal reaches the sender as a one-way message, after the device is freed here.
+        EXPECT_TRUE(waitUntil([&] { return half->devices().empty(); })) << "the sender heard of the removal";
         EXPECT_EQ(log.text(), "");
     }
 }
