@@ -256,9 +256,11 @@ void PhysicalAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std
 
 template <class Call> void PhysicalAudioDeviceSessionIce::withPlayer(Call call)
 {
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    if (m_player)
-        call(*m_player);
+    // Not under the session lock: the player serialises its operations itself,
+    // and one waiting in libjack for a server that stopped answering must hold
+    // neither enable, disable nor the session's end.
+    if (const IPlayerPtr player = getPlayer())
+        call(*player);
 }
 
 void PhysicalAudioDeviceSessionIce::openStream(std::int16_t channels, std::int16_t bitsPerSample,
@@ -274,8 +276,10 @@ void PhysicalAudioDeviceSessionIce::startStream()
 
 void PhysicalAudioDeviceSessionIce::appendToStream(const std::vector<std::uint8_t>& data)
 {
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    updateBytesReceived();
+    {
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        updateBytesReceived();
+    }
     withPlayer([&](IPlayer& player) { player.appendToStream(data); });
 }
 

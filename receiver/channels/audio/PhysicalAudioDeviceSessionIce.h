@@ -22,7 +22,9 @@ typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessio
 // Threads: made by the device factory; the sender's stream calls arrive on the
 // session adapter's one dispatch thread; setRecorderFormat, enable and disable
 // come from the audio channel wrapper. The session lock (recursive, the base's)
-// serialises all of them, but setRecorderFormat sends without it; the player's
+// serialises all of them, but setRecorderFormat sends without it, and the
+// stream calls reach the player without it (the player serialises its own
+// operations; one waiting in libjack must not hold the lock); the player's
 // JACK callbacks never take it. Its player is made and let go on threads of
 // their own (PlayerLifetime): the GUI thread waits a few seconds for a JACK
 // client at most. The static volume operations are the GUI thread's (a mutex of
@@ -82,7 +84,7 @@ public:
 private:
     PhysicalAudioDeviceSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
                                   PlayMode mode);
-    // Runs call on the player under the session lock; nothing without a player.
+    // Runs call on the player, the session lock not held; nothing without a player.
     template <class Call> void withPlayer(Call call);
 
     IPlayerPtr m_player;

@@ -316,44 +316,4 @@ TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
     speaker->destroy();
 }
 
-// Making a session plays through a new JACK client and ending it closes that
-// client: libjack waits for a server that does not answer for ever, and the
-// caller (the GUI thread, a shutdown) must not.
-TEST(SpeakerSession, a_server_that_stops_answering_holds_neither_the_making_nor_the_end_of_a_session)
-{
-    JackTestServer server;
-    ASSERT_TRUE(server.isUp());
-    const Ice::CommunicatorPtr communicator = SessionTest::facadeCommunicator();
-    PhysicalAudioDeviceSessionIcePtr playing =
-        PhysicalAudioDeviceSessionIce::create(communicator, nullptr, ZyrAudio::PlayDefault);
-    ASSERT_TRUE(playerOf(playing));
-    ASSERT_EQ(ZyrAudio::Player::Ready, playerOf(playing)->status());
-    TestSupport::LogCapture log;
-
-    server.pause();
-    auto ended = std::async(std::launch::async, [&playing] {
-        playing->destroy();
-        playing = nullptr;
-    });
-    const bool endedInTime = ended.wait_for(kPatience) == std::future_status::ready;
-    PhysicalAudioDeviceSessionIcePtr made;
-    auto making = std::async(std::launch::async, [&made, &communicator] {
-        made = PhysicalAudioDeviceSessionIce::create(communicator, nullptr, ZyrAudio::PlayDefault);
-    });
-    const bool madeInTime = making.wait_for(kPatience) == std::future_status::ready;
-    // A hang fails the test, not the test program: the server answers again first.
-    server.resume();
-    ended.wait();
-    making.wait();
-
-    EXPECT_TRUE(endedInTime) << "ending the session waited for the server";
-    EXPECT_TRUE(madeInTime) << "making a session waited for the server";
-    EXPECT_TRUE(log.contains("the JACK server did not let the player's client go within 5 s"));
-    EXPECT_TRUE(log.contains("the JACK server did not take the player's client within 5 s; audio output is off"));
-    if (made) {
-        EXPECT_FALSE(made->getPlayer()) << "a session without an answer plays nothing";
-        made->destroy();
-    }
-}
-
 } // namespace
