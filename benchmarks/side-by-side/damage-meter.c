@@ -64,6 +64,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "clocks.h"
+
 /* ---- options ---- */
 static const char *opt_display;
 static Window opt_win;
@@ -101,17 +103,6 @@ static int damage_ev, damage_err;
 static Atom a_net_wm_name, a_utf8, a_net_wm_pid;
 static int target_gone;
 
-static double mono(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-static long long real_ns(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static Window err_watch_win;
 static int on_xerror(Display *d, XErrorEvent *e) {

@@ -72,20 +72,12 @@
 #include <openssl/objects.h>
 #include <openssl/ssl.h>
 
+#include "clocks.h"
+
 static volatile sig_atomic_t stop_flag, mark_flag;
 static void on_stop(int s) { (void)s; stop_flag = 1; }
 static void on_mark(int s) { (void)s; mark_flag = 1; }
 
-static double mono(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-static long long real_ns(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static int read_all(int fd, void *p, size_t n) {
     char *c = p;
