@@ -39,15 +39,14 @@ struct Delivery
 
 } // namespace
 
-IPlayerPtr PlayerLifetime::make(const Maker& maker, std::chrono::milliseconds limit)
+IPlayerPtr PlayerLifetime::make(std::chrono::milliseconds limit)
 {
     auto delivery = std::make_shared<Delivery>();
-    const Maker build = maker ? maker : Maker(&makeDefaultPlayer);
     try {
-        std::thread([delivery, build] {
+        std::thread([delivery] {
             IPlayerPtr player;
             try {
-                player = build();
+                player = makeDefaultPlayer();
             } catch (...) {
                 ZLOG_ERROR("PlayerLifetime::make: the player could not be made");
             }
@@ -75,10 +74,10 @@ IPlayerPtr PlayerLifetime::make(const Maker& maker, std::chrono::milliseconds li
     return std::move(delivery->player);
 }
 
-bool PlayerLifetime::release(IPlayerPtr player, std::chrono::milliseconds limit)
+void PlayerLifetime::release(IPlayerPtr player, std::chrono::milliseconds limit)
 {
     if (!player)
-        return true;
+        return;
     auto over = std::make_shared<std::promise<void>>();
     std::future<void> released = over->get_future();
     try {
@@ -89,13 +88,11 @@ bool PlayerLifetime::release(IPlayerPtr player, std::chrono::milliseconds limit)
     } catch (const std::system_error& e) {
         // No thread: the player went with the failed start, on this thread.
         ZLOG_ERROR("PlayerLifetime::release: no thread for the player (" << e.what() << ")");
-        return true;
+        return;
     }
-    if (released.wait_for(limit) == std::future_status::ready)
-        return true;
-    ZLOG_ERROR("PlayerLifetime::release: the JACK server did not let the player's client go within "
-               << secondsOf(limit) << " s; it is closed in the background");
-    return false;
+    if (released.wait_for(limit) != std::future_status::ready)
+        ZLOG_ERROR("PlayerLifetime::release: the JACK server did not let the player's client go within "
+                   << secondsOf(limit) << " s; it is closed in the background");
 }
 
 } // namespace ZyrAudio

@@ -3,7 +3,6 @@
 #include "IPlayer.h"
 
 #include <chrono>
-#include <functional>
 
 namespace ZyrAudio {
 
@@ -25,14 +24,12 @@ public:
     // How long a caller waits for a JACK client to open or close.
     static constexpr std::chrono::seconds kLimit{5};
 
-    // What make() builds; the default makes a Player on the default device.
-    typedef std::function<IPlayerPtr()> Maker;
-
-    // The player make() built, or null when it took longer than limit or failed.
-    static IPlayerPtr make(const Maker& maker = Maker(), std::chrono::milliseconds limit = kLimit);
+    // A Player on the default device, or null when making it took longer than
+    // limit or failed.
+    static IPlayerPtr make(std::chrono::milliseconds limit = kLimit);
     // Drops this holder's reference to player on a thread of its own; waits for
-    // it at most limit. True when the release was over in time.
-    static bool release(IPlayerPtr player, std::chrono::milliseconds limit = kLimit);
+    // it at most limit.
+    static void release(IPlayerPtr player, std::chrono::milliseconds limit = kLimit);
 
     PlayerLifetime() = delete;
 };
