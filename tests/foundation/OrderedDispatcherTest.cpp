@@ -3,6 +3,7 @@
 // that floods a held lane is cut off; idle lanes end; nothing queued is lost
 // when the communicator goes.
 
+#include "CallRecorder.h"
 #include "OrderedDispatcher.h"
 #include "TestCommunicator.h"
 
@@ -11,81 +12,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using Receiver::OrderedDispatcher;
 using Receiver::OrderedDispatcherPtr;
+using TestSupport::CallRecorder;
+using TestSupport::CallRecorderPtr;
 using TestSupport::TestCommunicator;
 using TestSupport::Transport;
 
 namespace {
 
-constexpr std::chrono::seconds kPatience{20};
-
-// Records every operation in order with the thread it ran on; "hold" keeps its
-// lane until released.
-class Recorder final : public Ice::Blobject
-{
-public:
-    bool ice_invoke(const std::vector<Ice::Byte>&, std::vector<Ice::Byte>&,
-                    const Ice::Current& current) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (current.operation == "hold") {
-            m_held = true;
-            m_changed.notify_all();
-            m_changed.wait_for(lock, kPatience, [this] { return m_released; });
-        }
-        m_seen.push_back(current.operation);
-        m_threads.push_back(std::this_thread::get_id());
-        m_changed.notify_all();
-        return true;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    bool waitHeld()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, [this] { return m_held; });
-    }
-    bool waitCount(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, [&] { return m_seen.size() >= count; });
-    }
-    std::vector<std::string> seen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_seen;
-    }
-    std::vector<std::thread::id> threads()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_threads;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_seen;
-    std::vector<std::thread::id> m_threads;
-    bool m_held = false;
-    bool m_released = false;
-};
-typedef IceUtil::Handle<Recorder> RecorderPtr;
+constexpr std::chrono::seconds kPatience{TestSupport::CallRecorder::kPatienceSeconds};
 
 // A communicator as the receiver's: one Ice thread a pool, the dispatcher's lanes.
 struct ReceiverEnd
 {
-    ReceiverEnd() : dispatcher(new OrderedDispatcher), recorder(new Recorder)
+    ReceiverEnd() : dispatcher(new OrderedDispatcher), recorder(new CallRecorder)
     {
         Ice::InitializationData init;
         init.properties = Ice::createProperties();
@@ -108,7 +53,7 @@ struct ReceiverEnd
     }
 
     OrderedDispatcherPtr dispatcher;
-    RecorderPtr recorder;
+    CallRecorderPtr recorder;
     Ice::CommunicatorPtr communicator;
     Ice::ObjectAdapterPtr adapter;
     Ice::ObjectPrx proxy;
@@ -143,11 +88,11 @@ TEST(OrderedDispatcher, runs_a_connections_calls_in_order_and_never_holds_the_re
         invoke(held, "call" + std::to_string(i));
     // Another connection goes through the same Ice thread, two-way.
     invoke(reach(second, receiver)->ice_invocationTimeout(20000), "other");
-    EXPECT_EQ(std::vector<std::string>{"other"}, receiver.recorder->seen());
+    EXPECT_EQ(std::vector<std::string>{"other"}, receiver.recorder->operations());
 
     receiver.recorder->release();
     ASSERT_TRUE(receiver.recorder->waitCount(202));
-    const std::vector<std::string> seen = receiver.recorder->seen();
+    const std::vector<std::string> seen = receiver.recorder->operations();
     std::vector<std::string> expected{"other", "hold"};
     for (int i = 0; i < 200; ++i)
         expected.push_back("call" + std::to_string(i));
@@ -206,7 +151,7 @@ TEST(OrderedDispatcher, ends_the_lanes_that_go_idle)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(0u, receiver.dispatcher->laneCount());
     invoke(reach(sender, receiver), "again"); // a new lane serves the connection
-    EXPECT_EQ((std::vector<std::string>{"once", "again"}), receiver.recorder->seen());
+    EXPECT_EQ((std::vector<std::string>{"once", "again"}), receiver.recorder->operations());
 }
 
 } // namespace
