@@ -134,6 +134,7 @@ void ConnectionManager::OnAssignmentRemoved(const std::string& /*hostname*/, int
 
 void ConnectionManager::customEvent(QEvent* event)
 {
+    CxDebugLog("ConnectionManager::customEvent( )\n");
     const int type = static_cast<int>(event->type());
     if (type == CancelEvent::EventType()) {
         if (m_AssignmentManager)
@@ -168,6 +169,7 @@ void ConnectionManager::postToReceiver(QEvent* event)
 
 bool ConnectionManager::IsSameServer(const std::string& a, const std::string& b)
 {
+    CxDebugLog("ConnectionManager::IsSameServer( )\n");
     return withoutScheme(a) == withoutScheme(b);
 }
 

@@ -363,9 +363,9 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
     ASSERT_TRUE(waitForConnects(1));
     manager->PrintConnectionThreads();
     DeliverEvents();
-    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "GetNextGateway", "MarkGatewayFailed",
-                             "ApplyUsbOption", "AddConnectionThreads", "processPendingConnectionRequests",
-                             "PrintConnectionThreads"})
+    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "IsSameServer", "GetNextGateway",
+                             "MarkGatewayFailed", "customEvent", "ApplyUsbOption", "AddConnectionThreads",
+                             "processPendingConnectionRequests", "PrintConnectionThreads"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
 }
 
