@@ -369,6 +369,9 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     if (!IsIndexInRange(i))
         return; // not listed (already removed)
     const auto at = [i](auto& list) { list.erase(list.begin() + i); };
+    // The entry's popup, if open, closes: its session is gone.
+    if (m_statusPopups[i]->isVisible())
+        m_statusPopups[i]->hide();
     QRadioButton* usb = m_usbButtons[i];
     if (m_usbButtonGroup)
         m_usbButtonGroup->removeButton(usb);

@@ -172,6 +172,9 @@ private:
     std::string WindowNameOfEntry(int i) const;
     // operation on entry i's window; nothing for an index out of range.
     void actOnEntryWindow(int i, void (*operation)(const std::string& name));
+    // The popup's operation on the window of the session it was opened for;
+    // nothing when that session has left the bar.
+    void actOnPopupSessionWindow(void (*operation)(const std::string& name));
 
     // Management (MorvikTopLineDialogManagement.cpp).
     void performOperationOnAllSessions(int operation);
@@ -219,7 +222,7 @@ private:
     std::vector<QLabel*> m_nameLabels;
     std::vector<QPushButton*> m_statusButtons;
     std::vector<QMenu*> m_statusPopups;
-    int m_popupIndex = -1;
+    int m_popupSessionId = -1; // the session whose entry's popup was opened last
     std::vector<QPushButton*> m_disconnectButtons;
     std::vector<QLabel*> m_usbLabels;
     std::vector<QRadioButton*> m_usbButtons;

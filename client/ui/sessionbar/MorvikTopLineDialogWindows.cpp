@@ -67,8 +67,10 @@ void MorvikTopLineDialog::slotStatusButtonPopupAboutToShow()
     if (found == m_statusPopups.end())
         return;
     QMenu* popup = *found;
-    m_popupIndex = static_cast<int>(found - m_statusPopups.begin());
-    const std::string name = WindowNameOfEntry(m_popupIndex);
+    const int i = static_cast<int>(found - m_statusPopups.begin());
+    // The popup acts on its session, wherever the entry is when an item is chosen.
+    m_popupSessionId = m_sessionIds[i];
+    const std::string name = WindowNameOfEntry(i);
     X11Helper::OpenDisplay();
     const bool exists = !name.empty() && X11Helper::WindowExists(name);
     const bool mapped = exists && !X11Helper::IsWindowUnmapped(name);
@@ -88,17 +90,22 @@ void MorvikTopLineDialog::actOnEntryWindow(int i, void (*operation)(const std::s
         operation(name);
 }
 
+void MorvikTopLineDialog::actOnPopupSessionWindow(void (*operation)(const std::string& name))
+{
+    actOnEntryWindow(IndexOfSession(m_popupSessionId), operation);
+}
+
 void MorvikTopLineDialog::slotStatusButtonPopupSwitchTo()
 {
     StartHiding();
-    actOnEntryWindow(m_popupIndex, &X11Helper::RaiseWindowByName);
+    actOnPopupSessionWindow(&X11Helper::RaiseWindowByName);
     StartShowing();
 }
 
 void MorvikTopLineDialog::slotStatusButtonPopupMinimize()
 {
     StartHiding();
-    actOnEntryWindow(m_popupIndex, &X11Helper::MinimizeWindowByName);
+    actOnPopupSessionWindow(&X11Helper::MinimizeWindowByName);
     StartShowing();
 }
 
@@ -128,8 +135,8 @@ void MorvikTopLineDialog::slotStatusButtonPopupMove()
         return;
     StartHiding();
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
-    if (queue && IsIndexInRange(m_popupIndex)) {
-        const int id = m_sessionIds[m_popupIndex];
+    if (queue && IsIndexInRange(IndexOfSession(m_popupSessionId))) {
+        const int id = m_popupSessionId;
         const CxAssignment assignment = queue->GetAssignment(id);
         const std::string name = SessionWindowName(assignment);
         X11Helper::OpenDisplay();
