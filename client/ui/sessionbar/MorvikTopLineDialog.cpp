@@ -397,6 +397,27 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     UpdateScrollButtons();
 }
 
+MorvikTopLineDialog::CommandUnderWay::CommandUnderWay(MorvikTopLineDialog& bar) : m_bar(bar)
+{
+    m_bar.m_commandUnderWay = true;
+    m_bar.frame3->setEnabled(false);
+    m_bar.setCursor(Qt::BusyCursor);
+}
+
+MorvikTopLineDialog::CommandUnderWay::~CommandUnderWay()
+{
+    m_bar.unsetCursor();
+    m_bar.frame3->setEnabled(true);
+    m_bar.m_commandUnderWay = false;
+}
+
+bool MorvikTopLineDialog::refuseWhileCommandUnderWay(const char* slot) const
+{
+    if (m_commandUnderWay)
+        CxDebugLog("MorvikTopLineDialog::%s( ) -- refused: a command is under way\n", slot);
+    return m_commandUnderWay;
+}
+
 void MorvikTopLineDialog::releaseRemovedEntryWidgets()
 {
     for (const QPointer<QWidget>& w : m_removedEntryWidgets)

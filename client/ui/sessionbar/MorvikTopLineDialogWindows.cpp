@@ -97,6 +97,8 @@ void MorvikTopLineDialog::actOnPopupSessionWindow(void (*operation)(const std::s
 
 void MorvikTopLineDialog::slotStatusButtonPopupSwitchTo()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupSwitchTo"))
+        return;
     StartHiding();
     actOnPopupSessionWindow(&X11Helper::RaiseWindowByName);
     StartShowing();
@@ -104,6 +106,8 @@ void MorvikTopLineDialog::slotStatusButtonPopupSwitchTo()
 
 void MorvikTopLineDialog::slotStatusButtonPopupMinimize()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupMinimize"))
+        return;
     StartHiding();
     actOnPopupSessionWindow(&X11Helper::MinimizeWindowByName);
     StartShowing();
@@ -111,6 +115,8 @@ void MorvikTopLineDialog::slotStatusButtonPopupMinimize()
 
 void MorvikTopLineDialog::slotStatusButtonPopupMinimizeAll()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupMinimizeAll"))
+        return;
     StartHiding();
     for (int i = 0; i < EntryCount(); ++i)
         actOnEntryWindow(i, &X11Helper::MinimizeWindowByName);
@@ -119,6 +125,8 @@ void MorvikTopLineDialog::slotStatusButtonPopupMinimizeAll()
 
 void MorvikTopLineDialog::slotHandleWindowSwitchTo()
 {
+    if (refuseWhileCommandUnderWay("slotHandleWindowSwitchTo"))
+        return;
     StartHiding();
     const auto found = std::find(m_statusButtons.begin(), m_statusButtons.end(), sender());
     if (found != m_statusButtons.end()) {
@@ -131,7 +139,8 @@ void MorvikTopLineDialog::slotHandleWindowSwitchTo()
 
 void MorvikTopLineDialog::slotStatusButtonPopupMove()
 {
-    if (!m_configuration->ConnectionBar.SessionWindowEnableIdentify)
+    if (!m_configuration->ConnectionBar.SessionWindowEnableIdentify
+        || refuseWhileCommandUnderWay("slotStatusButtonPopupMove"))
         return;
     StartHiding();
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
