@@ -5,11 +5,14 @@
 #include <QX11Info>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +56,76 @@ void onExit()
         DisplayLossGuard::end("the X connection broke");
 }
 
+// Watches the X server on a connection and a thread of its own, and ends the
+// program when that connection breaks. The application's connection cannot
+// always tell: when it breaks while two threads wait for replies on it (the GUI
+// thread and a session's drawing thread), libxcb 1.15 may leave one of them
+// spinning for ever with the connection locked, and neither Xlib's handler
+// nor Qt's check then runs. Made and destroyed on the GUI thread.
+class ServerWatch final
+{
+public:
+    explicit ServerWatch(const char* displayName)
+    {
+        m_connection = xcb_connect(displayName, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            ZLOG_WARN("DisplayLossGuard: no connection of its own to the X server; its loss is noticed "
+                      "through the application's connection only");
+            return;
+        }
+        if (pipe2(m_wake, O_CLOEXEC) != 0) {
+            m_wake[0] = m_wake[1] = -1;
+            ZLOG_WARN("DisplayLossGuard: no pipe to stop the X server watch: " << errno);
+            return;
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ServerWatch()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 0;
+            while (::write(m_wake[1], &stop, 1) < 0 && errno == EINTR) {
+            }
+            m_thread.join();
+        }
+        for (const int fd : m_wake)
+            if (fd >= 0)
+                close(fd);
+        xcb_disconnect(m_connection);
+    }
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+private:
+    void run()
+    {
+        pollfd watched[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        for (;;) {
+            if (poll(watched, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                ZLOG_WARN("DisplayLossGuard: the X server watch stops: poll failed: " << errno);
+                return;
+            }
+            if (watched[1].revents != 0)
+                return;
+            if (watched[0].revents == 0)
+                continue;
+            // Nothing is asked for: whatever comes is dropped, and reading finds the end.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+                std::free(event);
+            if (xcb_connection_has_error(m_connection) || (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+                DisplayLossGuard::end("the X server closed the connection");
+        }
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+std::unique_ptr<ServerWatch> g_watch; // GUI thread only
+
 // Destroys the communicator on a thread of its own and waits for it at most
 // limit; true when Ice has stopped.
 bool stopIce(const Ice::CommunicatorPtr& communicator, std::chrono::milliseconds limit)
@@ -94,10 +167,13 @@ DisplayLossGuard::DisplayLossGuard(const Ice::CommunicatorPtr& communicator)
     }
     g_previousHandler = XSetIOErrorHandler(&onXlibIoError);
     g_connection = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+    if (QX11Info::isPlatformX11() && QX11Info::display())
+        g_watch = std::make_unique<ServerWatch>(DisplayString(QX11Info::display()));
 }
 
 DisplayLossGuard::~DisplayLossGuard()
 {
+    g_watch.reset();
     g_connection = nullptr;
     XSetIOErrorHandler(g_previousHandler);
     g_previousHandler = nullptr;
