@@ -1,14 +1,19 @@
 // The pieces of the launchers that need no outside program: the choice of
 // launcher by protocol, version tests, rdesktop's banner, experience text and
-// drive list, and the receiver's version comparison.
+// drive list, the receiver's version comparison, and the order in which
+// receiver sessions are created.
 
+#include "CxAssignmentQueue.h"
 #include "CxLumoClient.h"
 #include "CxRdpClient.h"
 #include "CxRemoteClient.h"
 #include "LumoClientApplication.h"
+#include "ReceiverSessionOrder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -94,4 +99,52 @@ TEST(ReceiverVersionComparison, weighs_three_decimal_fields)
             << c.version << " against " << c.wanted;
 }
 
+// Two receiver desktops after an RDP one, all taken by connection threads.
+class ReceiverSessionTurns : public ::testing::Test
+{
+protected:
+    ReceiverSessionTurns()
+    {
+        for (const char* host : {"rdp-host", "desk-1", "desk-2"}) {
+            CxAssignment a;
+            a.m_Hostname = a.m_Address = host;
+            queue.AddPendingAssignment(a, host == std::string("rdp-host") ? 1 : 3);
+            taken.push_back(a);
+        }
+        for (size_t i = 0; i < taken.size(); ++i)
+            queue.TakeNextPendingAssignment();
+    }
+    const CxAssignment& first() const { return taken[1]; }
+    const CxAssignment& second() const { return taken[2]; }
+
+    CxAssignmentQueue queue;
+    std::vector<CxAssignment> taken;
+};
+
+TEST_F(ReceiverSessionTurns, a_session_is_created_only_once_those_numbered_before_it_were_asked_to_connect)
+{
+    EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, first().m_LumoSessionId)) << "the RDP entry has no session";
+
+    bool turn = false;
+    CxAssignmentState firstWhenTurn = CxAssignmentState::Pending;
+    std::thread launcher([&] {
+        turn = ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId);
+        firstWhenTurn = queue.GetAssignmentState(first().m_SessionId);
+    });
+    queue.SetAssignmentConnecting(first().m_SessionId);
+    launcher.join();
+    EXPECT_TRUE(turn);
+    EXPECT_EQ(CxAssignmentState::Connecting, firstWhenTurn);
+}
+
+TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_or_goes_gives_the_turn_and_one_that_hangs_only_delays_it)
+{
+    EXPECT_FALSE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId, std::chrono::milliseconds(50)))
+        << "the first one still waits to be asked to connect";
+    std::thread failing([&] { queue.SetAssignmentFailed(first().m_SessionId); });
+    EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId));
+    failing.join();
+}
+
 } // namespace
+
