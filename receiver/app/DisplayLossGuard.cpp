@@ -2,7 +2,9 @@
 
 #include "Logger.h"
 
+#include <QString>
 #include <QX11Info>
+#include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
@@ -47,8 +49,23 @@ int onXlibIoError(Display*)
     DisplayLossGuard::end("Xlib I/O error");
 }
 
+// The Qt message handler found at construction, which goes on hearing every message.
+std::atomic<QtMessageHandler> g_previousMessageHandler{nullptr};
+
+// Qt warns that its X connection broke right before it calls exit(1) from its
+// event processing: the end starts here, on that thread, so that exit() never
+// destroys the statics under threads that still run.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (const QtMessageHandler previous = g_previousMessageHandler.load())
+        previous(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+        DisplayLossGuard::end("the X connection broke");
+}
+
 // Runs at exit(): Qt ends the process this way when its event processing finds
-// the X connection broken. Any other exit goes on as it would.
+// the X connection broken (a last resort should its warning not come). Any
+// other exit goes on as it would.
 void onExit()
 {
     xcb_connection_t* connection = g_connection.load();
@@ -166,6 +183,7 @@ DisplayLossGuard::DisplayLossGuard(const Ice::CommunicatorPtr& communicator)
         g_communicator = communicator;
     }
     g_previousHandler = XSetIOErrorHandler(&onXlibIoError);
+    g_previousMessageHandler = qInstallMessageHandler(&onQtMessage);
     g_connection = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
     if (QX11Info::isPlatformX11() && QX11Info::display())
         g_watch = std::make_unique<ServerWatch>(DisplayString(QX11Info::display()));
@@ -175,6 +193,8 @@ DisplayLossGuard::~DisplayLossGuard()
 {
     g_watch.reset();
     g_connection = nullptr;
+    qInstallMessageHandler(g_previousMessageHandler.load());
+    g_previousMessageHandler = nullptr;
     XSetIOErrorHandler(g_previousHandler);
     g_previousHandler = nullptr;
     std::lock_guard<std::mutex> lock(stateMutex());
