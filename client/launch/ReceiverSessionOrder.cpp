@@ -3,43 +3,44 @@
 #include "CxAssignmentQueue.h"
 #include "CxAssignmentQueueObserver.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace {
 
-// Counts the queue's changes for one waiting launcher and wakes it on each.
+// The numbers whose sessions are done, and a count of every change a waiting
+// launcher must look again after (a number done, a change in the queue).
+struct Record
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<int> done;
+    unsigned long changes = 0;
+
+    void change()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++changes;
+        changed.notify_all();
+    }
+};
+
+Record& record()
+{
+    static Record instance;
+    return instance;
+}
+
+// Tells the record of every change in the queue while a launcher waits.
 class QueueChanges final : public CxAssignmentQueueObserver
 {
 public:
-    void OnAssignmentAdded(const std::string&, int) override { changed(); }
-    void OnAssignmentFailed(const std::string&, int) override { changed(); }
-    void OnAssignmentStateChanged(const std::string&, int, CxAssignmentState) override { changed(); }
-    void OnAssignmentRemoved(const std::string&, int) override { changed(); }
-
-    unsigned long count()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_count;
-    }
-    // Waits until the count differs from seen, or until deadline; false then.
-    bool waitBeyond(unsigned long seen, std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_until(lock, deadline, [&] { return m_count != seen; });
-    }
-
-private:
-    void changed()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_count;
-        m_changed.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    unsigned long m_count = 0;
+    void OnAssignmentAdded(const std::string&, int) override { record().change(); }
+    void OnAssignmentFailed(const std::string&, int) override { record().change(); }
+    void OnAssignmentStateChanged(const std::string&, int, CxAssignmentState) override { record().change(); }
+    void OnAssignmentRemoved(const std::string&, int) override { record().change(); }
 };
 
 } // namespace
@@ -49,14 +50,30 @@ bool ReceiverSessionOrder::WaitForTurn(CxAssignmentQueue& queue, int lumoSession
     QueueChanges changes;
     queue.AddObserver(&changes);
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    Record& r = record();
     bool turn = false;
     for (;;) {
-        // The count before the look: a change after it wakes the wait.
-        const unsigned long seen = changes.count();
-        turn = !queue.HasEarlierReceiverSessionPending(lumoSessionId);
-        if (turn || !changes.waitBeyond(seen, deadline))
+        unsigned long seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(r.mutex);
+            seen = r.changes;
+        }
+        // The queue is asked without the record's lock (its observer takes it).
+        const std::vector<int> earlier = queue.GetPendingReceiverSessionsBefore(lumoSessionId);
+        std::unique_lock<std::mutex> lock(r.mutex);
+        turn = std::all_of(earlier.begin(), earlier.end(), [&](int n) { return r.done.count(n) != 0; });
+        if (turn || !r.changed.wait_until(lock, deadline, [&] { return r.changes != seen; }))
             break;
     }
     queue.RemoveObserver(&changes);
     return turn;
+}
+
+void ReceiverSessionOrder::Done(int lumoSessionId)
+{
+    Record& r = record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.done.insert(lumoSessionId);
+    ++r.changes;
+    r.changed.notify_all();
 }

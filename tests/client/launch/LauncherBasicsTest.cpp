@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -121,30 +122,33 @@ protected:
     std::vector<CxAssignment> taken;
 };
 
-TEST_F(ReceiverSessionTurns, a_session_is_created_only_once_those_numbered_before_it_were_asked_to_connect)
+TEST_F(ReceiverSessionTurns, a_session_is_created_only_once_those_numbered_before_it_were)
 {
     EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, first().m_LumoSessionId)) << "the RDP entry has no session";
 
+    std::atomic<bool> firstDone{false};
     bool turn = false;
-    CxAssignmentState firstWhenTurn = CxAssignmentState::Pending;
+    bool firstDoneAtTurn = false;
     std::thread launcher([&] {
         turn = ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId);
-        firstWhenTurn = queue.GetAssignmentState(first().m_SessionId);
+        firstDoneAtTurn = firstDone;
     });
-    queue.SetAssignmentConnecting(first().m_SessionId);
+    firstDone = true;
+    ReceiverSessionOrder::Done(first().m_LumoSessionId);
     launcher.join();
     EXPECT_TRUE(turn);
-    EXPECT_EQ(CxAssignmentState::Connecting, firstWhenTurn);
+    EXPECT_TRUE(firstDoneAtTurn);
+    EXPECT_EQ(CxAssignmentState::Pending, queue.GetAssignmentState(first().m_SessionId))
+        << "not yet asked to connect: the order is only that of creation";
 }
 
-TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_or_goes_gives_the_turn_and_one_that_hangs_only_delays_it)
+TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_gives_the_turn_and_one_that_hangs_only_delays_it)
 {
     EXPECT_FALSE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId, std::chrono::milliseconds(50)))
-        << "the first one still waits to be asked to connect";
+        << "the first one is still to be created";
     std::thread failing([&] { queue.SetAssignmentFailed(first().m_SessionId); });
     EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId));
     failing.join();
 }
 
 } // namespace
-
