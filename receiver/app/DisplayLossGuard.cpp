@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QX11Info>
 #include <QtGlobal>
@@ -35,6 +36,15 @@ Ice::CommunicatorPtr g_communicator;     // under stateMutex()
 XIOErrorHandler g_previousHandler = nullptr; // GUI thread only
 std::atomic<xcb_connection_t*> g_connection{nullptr}; // set while a guard exists
 std::atomic<bool> g_ending{false};
+std::mutex g_endMutex;                   // with g_endStarted: the end has begun
+std::condition_variable g_endStarted;
+
+// Waits at most limit for the end to begin on some thread; true when it has.
+bool waitUntilEnding(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(g_endMutex);
+    return g_endStarted.wait_for(lock, limit, [] { return g_ending.load(); });
+}
 
 [[noreturn]] void waitForTheEnd()
 {
@@ -132,9 +142,26 @@ private:
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
                 std::free(event);
             if (xcb_connection_has_error(m_connection) || (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
-                DisplayLossGuard::end("the X server closed the connection");
+                endOnTheGuiThread();
         }
     }
+
+    // The end runs best on the GUI thread: it then touches the dead connection
+    // no more, and nothing Ice's stop hands it runs meanwhile. A GUI thread
+    // stuck in the X libraries never takes it, and the watch ends the program.
+    [[noreturn]] static void endOnTheGuiThread()
+    {
+        static const char* const cause = "the X server closed the connection";
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { DisplayLossGuard::end(cause); }, Qt::QueuedConnection);
+        if (!waitUntilEnding(kGuiThreadLimit))
+            ZLOG_WARN("DisplayLossGuard: the GUI thread did not take up the end within "
+                      << kGuiThreadLimit.count() << " ms");
+        DisplayLossGuard::end(cause);
+    }
+
+    // How long the watch leaves the end to the GUI thread.
+    static constexpr std::chrono::milliseconds kGuiThreadLimit{5000};
 
     xcb_connection_t* m_connection = nullptr;
     int m_wake[2] = {-1, -1};
@@ -203,8 +230,14 @@ DisplayLossGuard::~DisplayLossGuard()
 
 void DisplayLossGuard::end(const char* cause)
 {
-    if (g_ending.exchange(true))
+    bool begun = false;
+    {
+        std::lock_guard<std::mutex> lock(g_endMutex);
+        begun = g_ending.exchange(true);
+    }
+    if (begun)
         waitForTheEnd();
+    g_endStarted.notify_all();
     ZLOG_FATAL("DisplayLossGuard::end: the X display is gone (" << cause << "); stopping Ice, exit status 1");
     std::fputs("The X display is gone: the receiver ends.\n", stderr);
     Ice::CommunicatorPtr communicator;
