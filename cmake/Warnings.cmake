@@ -6,8 +6,9 @@ target_compile_options(tralvic_warnings INTERFACE -Wall -Wextra -Wpedantic
   # in its generated and public headers.
   -Wno-deprecated-copy
   # A unity batch includes the sources as headers: a test fixture in an
-  # anonymous namespace would be reported as if a header declared it.
-  -Wno-subobject-linkage)
+  # anonymous namespace would be reported as if a header declared it (GCC's
+  # warning; clang has none of that name).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # Links the warning set into a target of ours.
 function(tralvic_strict target)

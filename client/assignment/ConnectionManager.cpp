@@ -38,6 +38,17 @@ const char* const NoHttpsText =
     "The Tarnix server does not offer a secure (https) connection, and passwords are never sent over plain "
     "http.\n\nPlease contact your administrator.";
 
+// The message of a client whose own TLS set-up failed: it names the CA file,
+// not the server.
+std::string tlsSetupText(const std::string& caFile)
+{
+    if (caFile.empty())
+        return "The application could not prepare its secure connections (SSL).\n\nPlease contact your "
+               "administrator.";
+    return "The certificate authority file " + caFile
+           + " cannot be read, so no secure connection (SSL) can be made.\n\nPlease contact your administrator.";
+}
+
 // Everything after the last "://", or the whole text.
 std::string withoutScheme(const std::string& address)
 {
@@ -134,6 +145,7 @@ void ConnectionManager::OnAssignmentRemoved(const std::string& /*hostname*/, int
 
 void ConnectionManager::customEvent(QEvent* event)
 {
+    CxDebugLog("ConnectionManager::customEvent( )\n");
     const int type = static_cast<int>(event->type());
     if (type == CancelEvent::EventType()) {
         if (m_AssignmentManager)
@@ -168,6 +180,7 @@ void ConnectionManager::postToReceiver(QEvent* event)
 
 bool ConnectionManager::IsSameServer(const std::string& a, const std::string& b)
 {
+    CxDebugLog("ConnectionManager::IsSameServer( )\n");
     return withoutScheme(a) == withoutScheme(b);
 }
 
@@ -348,8 +361,13 @@ void ConnectionManager::onAssignmentDoneHandler(const AssignmentDoneEvent& event
         message += event.m_Roles.front().Name + ": ";
     message += event.m_Text.toUtf8().toStdString();
 
-    bool serverProblem = true;
-    if (contains(message, "*CONN*") || contains(message, "*UNK*"))
+    // The client's own TLS set-up is not the server's fault, and another
+    // server would fail alike.
+    const bool ownTlsFault = contains(message, CxErrorTag::TlsSetup);
+    bool serverProblem = !ownTlsFault;
+    if (ownTlsFault)
+        message = tlsSetupText(m_Configuration->CertificateAuthorityFile);
+    else if (contains(message, "*CONN*") || contains(message, "*UNK*"))
         message = UnableToContactText;
     else if (contains(message, "*SSL*"))
         message = NoSecureConnectionText;

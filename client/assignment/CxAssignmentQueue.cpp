@@ -338,6 +338,17 @@ bool CxAssignmentQueue::HasLiveAssignments()
     return std::any_of(m_Active.begin(), m_Active.end(), [](const CxAssignment& e) { return IsLiveState(e.m_State); });
 }
 
+std::vector<int> CxAssignmentQueue::GetPendingReceiverSessionsBefore(int lumoSessionId)
+{
+    CxMutexLock lock(*m_Mutex);
+    std::vector<int> numbers;
+    for (const CxAssignment& e : m_Active)
+        if ((e.m_Protocol == 0 || e.m_Protocol == 3) && e.m_LumoSessionId >= 0 && e.m_LumoSessionId < lumoSessionId
+            && e.m_State == CxAssignmentState::Pending)
+            numbers.push_back(e.m_LumoSessionId);
+    return numbers;
+}
+
 bool CxAssignmentQueue::HasConnectedAssignment()
 {
     return GetConnectedAssignmentCount() > 0;

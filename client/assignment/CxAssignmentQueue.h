@@ -93,6 +93,10 @@ public:
     int GetConnectedAssignmentCount();
     bool HasDisconnectedAssignment();
     bool HasAssignmentForRole(const std::string& role);
+    // The receiver session numbers below lumoSessionId of the active entries of
+    // the receiver's protocols (0 and 3) that are still Pending: taken by a
+    // connection thread that has not yet asked the receiver to connect them.
+    std::vector<int> GetPendingReceiverSessionsBefore(int lumoSessionId);
     bool IsRoleConnected(const std::string& role);
 
     // Writes the active entries to the debug log.

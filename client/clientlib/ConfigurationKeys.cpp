@@ -87,4 +87,5 @@ const char* const ConfigurationKeyNames[ConfigKeyCount] = {
     "ConnectionBar.SessionWindow.EnableIdentify",
     "DisclaimerDisplay.Timeout",
     "CertificateAuthorityFile",
+    "ManagementCallLimit",
 };

@@ -7,6 +7,7 @@
 #include "LaunchPaths.h"
 #include "LaunchQueue.h"
 #include "LumoClientlibMutexSingleton.h"
+#include "ReceiverSessionOrder.h"
 #include "SessionSettingsMerge.h"
 #include "StaticLock.h"
 #include "StringUtils.h"
@@ -71,6 +72,13 @@ bool CxLumoClient::MaySupplyCredentials(const std::vector<std::string>& dynamicP
 
 void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainInLogon)
 {
+    // Sessions numbered before this one are created first (not under the lock,
+    // which they need for it); later ones wait for this one.
+    if (assignment.m_State != CxAssignmentState::Unavailable && assignment.m_LumoSessionId >= 0
+        && !ReceiverSessionOrder::WaitForTurn(LaunchQueue(), assignment.m_LumoSessionId))
+        CxDebugLog("CxLumoClient::setUpSession( ): an earlier receiver session never started; session %d goes on\n",
+                   assignment.m_LumoSessionId);
+    const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId);
     StaticLock<LumoClientlibMutexSingleton> lock;
     if (assignment.m_State == CxAssignmentState::Unavailable) {
         m_SessionEvents = nullptr;

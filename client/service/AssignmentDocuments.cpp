@@ -94,12 +94,12 @@ void unknownDocument(Result& result, bool present, long kind, int generation)
 
 template <typename Result, typename Document>
 void CxCommunication::ReadSingleTarget(const Document* document, Result& result, Generation generation,
-                                       bool withRole)
+                                       bool withRole, const std::string& server)
 {
     const int number = static_cast<int>(generation);
     const long kind = document ? static_cast<long>(document->DocumentType) : -1;
     if (kind == wsdovra__RedirectDocumentType__Error) {
-        softError(result, document->Fault, m_ServerUrl,
+        softError(result, document->Fault, server,
                   generation == Generation::V1 ? "wsdovra__RequestRedirectL()" : "wsdovra__RequestRedirectL2()");
     } else if (kind == wsdovra__RedirectDocumentType__RoleDocument && !withRole) {
         result.DocumentType = CxRoleListDocument;
@@ -123,23 +123,23 @@ void CxCommunication::ReadSingleTarget(const Document* document, Result& result,
 }
 
 void CxCommunication::ReadDocument(const wsdovra__RedirectDocument* document, CxRedirectResult& result,
-                                   Generation generation, bool withRole)
+                                   Generation generation, bool withRole, const std::string& server)
 {
-    ReadSingleTarget(document, result, generation, withRole);
+    ReadSingleTarget(document, result, generation, withRole, server);
 }
 
 void CxCommunication::ReadDocument(const wsdovra__RedirectDocument2* document, CxRedirectResultV2& result,
-                                   Generation generation, bool withRole)
+                                   Generation generation, bool withRole, const std::string& server)
 {
-    ReadSingleTarget(document, result, generation, withRole);
+    ReadSingleTarget(document, result, generation, withRole, server);
 }
 
 void CxCommunication::ReadDocument(const wsdovra__RedirectDocument3* document, CxRedirectResultV3& result,
-                                   Generation /*generation: 3*/, bool withRole)
+                                   Generation /*generation: 3*/, bool withRole, const std::string& server)
 {
     const long kind = document ? static_cast<long>(document->DocumentType) : -1;
     if (kind == wsdovra__RedirectDocumentType__Error) {
-        softError(result, document->Fault, m_ServerUrl,
+        softError(result, document->Fault, server,
                   withRole ? "RequestRedirectByRoleL3Result()" : "wsdovra__RequestRedirectL3()");
     } else if (kind == wsdovra__RedirectDocumentType__RoleDocument && !withRole) {
         result.DocumentType = CxRoleListDocument;

@@ -86,68 +86,82 @@ std::vector<wsdovra__SessionProtocol> SupportedProtocols(int protocol, int avail
 }
 
 template <typename Result, typename Request, typename Response, typename Document, typename Fill>
-Result CxCommunication::RedirectRequest(Generation generation, bool withRole, const char* operationName,
-                                        const std::string& line,
+Result CxCommunication::RedirectRequest(Operation& operation, Generation generation, bool withRole, bool secret,
+                                        const char* operationName, const std::string& line,
                                         int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                                         Document* Response::*document, Fill&& fill)
 {
-    Operation operation(*this);
     Result result;
     result.Reset();
     TimeZoneElement zone;
-    FillTimeZone(zone);
-    std::string agent = m_AgentVersion;
+    operation.FillTimeZone(zone);
+    std::string agent = operation.AgentVersion();
     Request request;
-    request.LCID = m_Lcid;
+    request.LCID = operation.Lcid();
     request.Agent = &agent;
     request.TimeZone = &zone.element;
     fill(request);
     CxDebugLog("%s", line.c_str());
 
-    // The request with credentials goes over https whatever the address's scheme.
-    const bool credentials = generation == Generation::V3 && !withRole;
-    const std::string endpoint = credentials ? SecureForm(TrimString(m_Url)) : TrimString(m_Url);
+    // A password or a token never goes over plain http: such a request goes
+    // to the https form of the address whatever its scheme. Every other
+    // request goes where the address says.
+    const std::string url = TrimString(operation.Url());
+    const std::string endpoint = secret ? SecureForm(url) : url;
     const std::string action = AllocationSoap::AllocationServiceAction(operationName);
     Response response;
     const int code = operation.Run(endpoint, [&](struct soap* soap) {
         return call(soap, endpoint.c_str(), action.c_str(), &request, &response);
     });
-    if (!m_Enabled || operation.Aborted()) {
+    if (!operation.Enabled() || operation.Aborted()) {
         result.Error = CxErrorTag::Abort;
         result.DocumentType = CxErrorDocument;
         return result;
     }
     if (code != SOAP_OK) {
         result.Fault.clear();
+        result.DocumentType = CxErrorDocument;
         CxDebugLog("ERROR: %ld\n", static_cast<long>(code));
+        if (!operation.TlsReady() && SoapCall::IsHttps(endpoint)) {
+            // The client's own TLS set-up failed: nothing was sent, and the
+            // server is not to blame.
+            result.Error = CxErrorTag::TlsSetup;
+            LogTlsSetupFailure(operation.CaFile(), operation.TlsFailure());
+            CxDebugLog("%s returned a hard error: %s\n", RequestName(generation), result.Error.c_str());
+            return result;
+        }
         result.Error = HardErrorText(code, generation, withRole, endpoint, operation.Soap());
         // A server typed with http that answers no TLS where the credentials
         // were to go offers no https at all: they are not sent over http.
-        if (credentials && code == SOAP_SSL_ERROR && !SoapCall::IsHttps(TrimString(m_Url))
-            && !operation.PeerSpokeTls()) {
+        if (secret && code == SOAP_SSL_ERROR && !SoapCall::IsHttps(url) && !operation.PeerSpokeTls()) {
             result.Error = CxErrorTag::NoHttps;
             _g_SysLog("ALERT: The Tarnix Server located at %s offers no https; passwords are never sent over plain "
                       "http\n",
-                      m_ServerUrl.c_str());
+                      operation.ServerUrl().c_str());
         }
-        result.DocumentType = CxErrorDocument;
-        LogHardError(generation, withRole, result.Error);
+        LogHardError(operation, generation, withRole, result.Error);
         return result;
     }
     if (generation == Generation::V3 && withRole)
-        _g_SysLog("INFO: The Tarnix Server located at %s has responded\n", m_ServerUrl.c_str());
-    ReadDocument(response.*document, result, generation, withRole);
+        _g_SysLog("INFO: The Tarnix Server located at %s has responded\n", operation.ServerUrl().c_str());
+    ReadDocument(response.*document, result, generation, withRole, operation.ServerUrl());
     return result;
 }
 
-void CxCommunication::LogHardError(Generation generation, bool withRole, const std::string& error) const
+const char* CxCommunication::RequestName(Generation generation)
 {
     static const char* const requestNames[] = {"", "wsdovra__RequestRedirectL()", "wsdovra__RequestRedirectL2()",
                                                "wsdovra__RequestRedirectL3()"};
-    const char* const server = m_ServerUrl.c_str();
+    return requestNames[static_cast<int>(generation)];
+}
+
+void CxCommunication::LogHardError(const Operation& operation, Generation generation, bool withRole,
+                                   const std::string& error)
+{
+    const char* const server = operation.ServerUrl().c_str();
     if (generation == Generation::V3 && !withRole)
         _g_SysLog("ALERT: The Tarnix Server located at %s may be misconfigured\n", server);
-    CxDebugLog("%s returned a hard error: %s\n", requestNames[static_cast<int>(generation)], error.c_str());
+    CxDebugLog("%s returned a hard error: %s\n", RequestName(generation), error.c_str());
     if (generation == Generation::V1 && !withRole)
         _g_SysLog("ALERT: The Tarnix Server located at %s is not responding or is misconfigured\n", server);
     if (generation == Generation::V3 && withRole)
@@ -156,19 +170,21 @@ void CxCommunication::LogHardError(Generation generation, bool withRole, const s
 
 CxRedirectResult CxCommunication::GetAssignmentV1(const std::string& uid)
 {
+    Operation operation(*this);
     std::string user = uid;
     return RedirectRequest<CxRedirectResult>(
-        Generation::V1, false, "RequestRedirectL", callLine(1, uid, nullptr), &soap_call___wsdovra__RequestRedirectL,
+        operation, Generation::V1, false, false, "RequestRedirectL", callLine(1, uid, nullptr), &soap_call___wsdovra__RequestRedirectL,
         &_wsdovra__RequestRedirectLResponse::RequestRedirectLResult,
         [&](_wsdovra__RequestRedirectL& request) { request.Uid = &user; });
 }
 
 CxRedirectResult CxCommunication::GetAssignmentV1(const std::string& uid, const std::string& role)
 {
+    Operation operation(*this);
     std::string user = uid;
     std::string chosenRole = role;
     return RedirectRequest<CxRedirectResult>(
-        Generation::V1, true, "RequestRedirectByRoleL", callLine(1, uid, &role),
+        operation, Generation::V1, true, false, "RequestRedirectByRoleL", callLine(1, uid, &role),
         &soap_call___wsdovra__RequestRedirectByRoleL,
         &_wsdovra__RequestRedirectByRoleLResponse::RequestRedirectByRoleLResult,
         [&](_wsdovra__RequestRedirectByRoleL& request) {
@@ -180,11 +196,12 @@ CxRedirectResult CxCommunication::GetAssignmentV1(const std::string& uid, const 
 CxRedirectResultV2 CxCommunication::GetAssignmentV2(const std::string& uid, int protocol, int availableProtocols,
                                                     int queryFlags)
 {
+    Operation operation(*this);
     std::string user = uid;
     wsdovra__ArrayOfSessionProtocol protocols;
     protocols.SessionProtocol = SupportedProtocols(protocol, availableProtocols);
     return RedirectRequest<CxRedirectResultV2>(
-        Generation::V2, false, "RequestRedirectL2", callLine(2, uid, nullptr),
+        operation, Generation::V2, false, false, "RequestRedirectL2", callLine(2, uid, nullptr),
         &soap_call___wsdovra__RequestRedirectL2, &_wsdovra__RequestRedirectL2Response::RequestRedirectL2Result,
         [&](_wsdovra__RequestRedirectL2& request) {
             request.Uid = &user;
@@ -196,12 +213,13 @@ CxRedirectResultV2 CxCommunication::GetAssignmentV2(const std::string& uid, int 
 CxRedirectResultV2 CxCommunication::GetAssignmentV2(const std::string& uid, const std::string& role, int protocol,
                                                     int availableProtocols, int queryFlags)
 {
+    Operation operation(*this);
     std::string user = uid;
     std::string chosenRole = role;
     wsdovra__ArrayOfSessionProtocol protocols;
     protocols.SessionProtocol = SupportedProtocols(protocol, availableProtocols);
     return RedirectRequest<CxRedirectResultV2>(
-        Generation::V2, true, "RequestRedirectByRoleL2", callLine(2, uid, &role),
+        operation, Generation::V2, true, false, "RequestRedirectByRoleL2", callLine(2, uid, &role),
         &soap_call___wsdovra__RequestRedirectByRoleL2,
         &_wsdovra__RequestRedirectByRoleL2Response::RequestRedirectByRoleL2Result,
         [&](_wsdovra__RequestRedirectByRoleL2& request) {
@@ -216,13 +234,15 @@ CxRedirectResultV3 CxCommunication::GetAssignmentV3(const std::string& uid, cons
                                                     const CxHardwareRecord& hardware, int protocol,
                                                     int availableProtocols, int queryFlags)
 {
+    Operation operation(*this);
     std::string user = uid;
     AuthenticationElement credentials(auth);
     HardwareElement machine(hardware);
     wsdovra__ArrayOfSessionProtocol protocols;
     protocols.SessionProtocol = SupportedProtocols(protocol, availableProtocols);
+    const bool secret = !auth.Password.empty() || !auth.Token.empty();
     return RedirectRequest<CxRedirectResultV3>(
-        Generation::V3, false, "RequestRedirectL3", callLine(3, uid, nullptr),
+        operation, Generation::V3, false, secret, "RequestRedirectL3", callLine(3, uid, nullptr),
         &soap_call___wsdovra__RequestRedirectL3, &_wsdovra__RequestRedirectL3Response::RequestRedirectL3Result,
         [&](_wsdovra__RequestRedirectL3& request) {
             request.Uid = &user;
@@ -237,13 +257,14 @@ CxRedirectResultV3 CxCommunication::GetAssignmentV3(const std::string& uid, cons
                                                     const std::string& role, int protocol, int availableProtocols,
                                                     int /*queryFlags: not sent with a role*/)
 {
+    Operation operation(*this);
     std::string user = uid;
     std::string chosenRole = role;
     HardwareElement machine(hardware);
     wsdovra__ArrayOfSessionProtocol protocols;
     protocols.SessionProtocol = SupportedProtocols(protocol, availableProtocols);
     return RedirectRequest<CxRedirectResultV3>(
-        Generation::V3, true, "RequestRedirectByRoleL3", callLine(3, uid, nullptr),
+        operation, Generation::V3, true, false, "RequestRedirectByRoleL3", callLine(3, uid, nullptr),
         &soap_call___wsdovra__RequestRedirectByRoleL3,
         &_wsdovra__RequestRedirectByRoleL3Response::RequestRedirectByRoleL3Result,
         [&](_wsdovra__RequestRedirectByRoleL3& request) {

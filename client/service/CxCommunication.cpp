@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 CxAssignmentDocumentV1 CxCommunication::m_DocumentV1;
 CxAssignmentDocumentV2 CxCommunication::m_DocumentV2;
@@ -57,8 +56,7 @@ void CxCommunication::Construct(const std::string& url, const std::string& agent
     SetUrl(address);
     m_AgentVersion = agentVersion;
     m_Lcid = static_cast<uint16_t>(lcid & 0xFFFF);
-    m_Enabled = 1;
-    InitTimeZoneCache(&m_TimeZoneCache);
+    m_CallState = std::make_shared<CallState>();
 
     if (caFile)
         m_SoapSettings.caFile = TrimString(caFile);
@@ -73,22 +71,33 @@ void CxCommunication::Construct(const std::string& url, const std::string& agent
     // Server authentication is always required over https; a CA file that
     // cannot be used shows now, and then on every https call.
     CxDebugLog("SSL Authentication is: %ld\n", 1L);
-    if (!SoapCall(m_SoapSettings).TlsReady())
-        CxDebugLog("SSL set-up failed; https calls will fail\n");
+    const SoapCall probe(m_SoapSettings);
+    if (!probe.TlsReady())
+        LogTlsSetupFailure(m_SoapSettings.caFile, probe.TlsFailure());
 }
 
 CxCommunication::~CxCommunication()
 {
-    // Disabled first: a call that is running answers "*!ab0rt*" when it
-    // returns. Only a caller that keeps no share of the gateway can still be
-    // in a call here; it is waited for a little, then ended.
-    m_Enabled = 0;
-    if (!m_RunningCalls.WaitUntilEmpty(std::chrono::seconds(5))) {
-        m_RunningCalls.Abort();
-        if (!m_RunningCalls.WaitUntilEmpty(std::chrono::seconds(2)))
-            CxDebugLog("CxCommunication::~CxCommunication( ) -- a call still runs\n");
-    }
-    FreeTimeZoneCache(&m_TimeZoneCache);
+    // A call that still runs (made through a plain pointer from another
+    // thread) holds its own share of what it touches: it is ended at once
+    // and answers "*!ab0rt*", and nothing here waits for it.
+    m_CallState->enabled = 0;
+    m_CallState->runningCalls.Abort();
+}
+
+void CxCommunication::Disable()
+{
+    m_CallState->enabled = 0;
+}
+
+void CxCommunication::LogTlsSetupFailure(const std::string& caFile, const std::string& reason)
+{
+    if (caFile.empty())
+        CxDebugLog("CxCommunication: the TLS set-up failed (%s); https calls will fail\n", reason.c_str());
+    else
+        CxDebugLog("CxCommunication: the certificate authority file %s cannot be used (%s); https calls will "
+                   "fail\n",
+                   caFile.c_str(), reason.c_str());
 }
 
 void CxCommunication::SetUrl(std::string& url)
@@ -113,16 +122,22 @@ void CxCommunication::SetUrl(std::string& url)
     CxDebugLog("m_Url_SecureTarnixApi = %s\n", m_Url_SecureTarnixApi.c_str());
 }
 
-void CxCommunication::FillTimeZone(TimeZoneElement& zone)
+void CxCommunication::Operation::FillTimeZone(TimeZoneElement& zone)
 {
-    std::lock_guard<std::mutex> lock(m_TimeZoneMutex);
+    std::lock_guard<std::mutex> lock(m_state->timeZoneMutex);
     TIME_ZONE_INFORMATION local{};
-    if (GetTimeZoneInformation(&m_TimeZoneCache, &local) != -1)
+    if (GetTimeZoneInformation(&m_state->timeZoneCache, &local) != -1)
         ConvertTimeZone(local, zone.element, zone.daylightName, zone.standardName);
 }
 
+void CxCommunication::Operation::SystemTime(SYSTEMTIME* now)
+{
+    std::lock_guard<std::mutex> lock(m_state->timeZoneMutex);
+    GetSystemTime(&m_state->timeZoneCache, now);
+}
+
 std::string CxCommunication::HardErrorText(int code, Generation generation, bool withRole,
-                                           const std::string& endpoint, struct soap* soap) const
+                                           const std::string& endpoint, struct soap* soap)
 {
     if (code >= 400 && code <= 499)
         return CxErrorTag::Unknown;

@@ -9,17 +9,21 @@
 // thrown for a service or transport failure.
 //
 // Threads: the assignment thread calls the GetAssignment operations, the GUI
-// thread the management operations. Every call has a SOAP context of its own
-// (SoapCall), so calls of the two threads never wait for each other and no
-// lock is held across the network. A call made inside a SoapCallGroup::Scope
-// (a request worker's canceller) can be ended at once from another thread;
-// it then answers "*!ab0rt*" (or its failure value). Disable (the gateway is
-// replaced) and the destructor make a call that is running answer
-// "*!ab0rt*" when it returns; the destructor waits for such a call at most a
-// few seconds and then ends it. The process's gateway is shared
-// (CxCommunicationSingleton::Current) by whoever calls it from another
-// thread, so it is not destroyed under a running call. Results are values the
-// caller owns; they refer to nothing of the SOAP context.
+// thread (or a worker it starts) the management operations. Every call has a
+// SOAP context of its own (SoapCall), so calls of different threads never wait
+// for each other and no lock is held across the network. A call made inside a
+// SoapCallGroup::Scope (a request worker's canceller) can be ended at once from
+// another thread; it then answers "*!ab0rt*" (or its failure value). Disable
+// (the gateway is replaced) and the destructor make a call that is running
+// answer "*!ab0rt*" when it returns; the destructor also ends such a call at
+// once and never waits for it. From its first step a call holds everything it
+// touches of its gateway (endpoints, agent, settings, the enabled flag, the
+// running calls, the time-zone cache), so a call that ends after its gateway
+// is gone touches nothing freed. The caller keeps the gateway alive until the
+// operation has begun: the process's gateway is shared
+// (CxCommunicationSingleton::Current) by whoever calls it from another thread.
+// Results are values the caller owns; they refer to nothing of the SOAP
+// context.
 
 #include "CxAssignmentDocument.h"
 #include "CxAuthenticationRecord.h"
@@ -29,12 +33,10 @@
 #include "CxResourceEvent.h"
 #include "ManagementRecords.h"
 #include "SoapCall.h"
-#include "SoapCallGroup.h"
 #include "TimeHelpers.h"
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ constexpr const char* Connection = "*CONN*";    // the server cannot be reached
 constexpr const char* StepDown = "*STEPDOWN*";  // the service does not know this generation
 constexpr const char* Ssl = "*SSL*";            // no secure connection could be made
 constexpr const char* NoHttps = "*NOHTTPS*";    // the server speaks no https, and credentials never go over http
+constexpr const char* TlsSetup = "*TLSSETUP*";  // the client's own TLS set-up failed (its CA file cannot be read)
 constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
 } // namespace CxErrorTag
 
@@ -89,7 +92,7 @@ public:
 
     // The gateway is no longer the process's: a call that is running answers
     // "*!ab0rt*" (or its failure value) when it returns. Any thread.
-    void Disable() { m_Enabled = 0; }
+    void Disable();
 
     // Assignment requests (generations 1 and 2). protocol: 0 Automatic,
     // 1 MsRdp, 3 OstrelLumo; availableProtocols (when automatic): bit value 1
@@ -100,10 +103,11 @@ public:
                                                int queryFlags);
     virtual CxRedirectResultV2 GetAssignmentV2(const std::string& uid, const std::string& role, int protocol,
                                                int availableProtocols, int queryFlags);
-    // Generation 3: with the credentials (sent over https whatever the
-    // address's scheme: "*NOHTTPS*" when a server typed with http answers no
-    // TLS there) and the machine description; with a role, no credentials and
-    // no query flags are sent.
+    // Generation 3: with the credentials and the machine description; with a
+    // role, no credentials and no query flags are sent. A request that
+    // carries a password or a token goes over https whatever the address's
+    // scheme ("*NOHTTPS*" when a server typed with http answers no TLS there);
+    // every other request goes to the address as typed.
     virtual CxRedirectResultV3 GetAssignmentV3(const std::string& uid, const CxAuthenticationRecord& auth,
                                                const CxHardwareRecord& hardware, int protocol,
                                                int availableProtocols, int queryFlags);
@@ -159,8 +163,6 @@ protected:
     std::string m_Url_TarnixApi;       // management endpoint with m_Url's scheme
     std::string m_Url_SecureTarnixApi; // management endpoint over https
     std::string m_AgentVersion;
-    std::atomic<uint8_t> m_Enabled{1}; // cleared by Disable and when destruction begins
-    TimeZoneCache m_TimeZoneCache{};
     SoapContextSettings m_SoapSettings; // how every call's context is made
 
 private:
@@ -171,45 +173,66 @@ private:
         V3 = 3
     };
     class Operation;
+    struct CallState;
     struct TimeZoneElement;
 
     void Construct(const std::string& url, const std::string& agentVersion, int lcid, int isClient,
                    const CxSoapTimeouts* timeouts, const char* caFile, const std::string& proxyHost,
                    int proxyPort);
-    void FillTimeZone(TimeZoneElement& element);
     // The https form of an endpoint ("s" inserted before "://").
     static std::string SecureForm(const std::string& url);
+    // The debug line of a TLS set-up that failed, naming the CA file.
+    static void LogTlsSetupFailure(const std::string& caFile, const std::string& reason);
+
+    // The operations' steps after their first one (an Operation made from the
+    // gateway) are static: they reach the gateway only through the
+    // operation, which holds what they need of it.
 
     // One assignment request of any generation: builds the request (fill()
     // adds what the generation has beyond user id, LCID, agent and time
-    // zone), calls, and maps the outcome into the result.
+    // zone), calls, and maps the outcome into the result. secret: the request
+    // carries a password or a token (it then goes over https).
     template <typename Result, typename Request, typename Response, typename Document, typename Fill>
-    Result RedirectRequest(Generation generation, bool withRole, const char* operationName,
-                           const std::string& callLine,
-                           int (*call)(struct soap*, const char*, const char*, Request*, Response*),
-                           Document* Response::*document, Fill&& fill);
+    static Result RedirectRequest(Operation& operation, Generation generation, bool withRole, bool secret,
+                                  const char* operationName, const std::string& callLine,
+                                  int (*call)(struct soap*, const char*, const char*, Request*, Response*),
+                                  Document* Response::*document, Fill&& fill);
     // The Error text of a failed assignment request, and its log lines.
-    std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint,
-                              struct soap* soap) const;
-    void LogHardError(Generation generation, bool withRole, const std::string& error) const;
-    // The answer's document into the result, by its kind.
-    void ReadDocument(const wsdovra__RedirectDocument* document, CxRedirectResult& result, Generation generation,
-                      bool withRole);
-    void ReadDocument(const wsdovra__RedirectDocument2* document, CxRedirectResultV2& result, Generation generation,
-                      bool withRole);
-    void ReadDocument(const wsdovra__RedirectDocument3* document, CxRedirectResultV3& result, Generation generation,
-                      bool withRole);
+    static std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint,
+                                     struct soap* soap);
+    static void LogHardError(const Operation& operation, Generation generation, bool withRole,
+                             const std::string& error);
+    // "wsdovra__RequestRedirectL3()" and the like, for the log lines.
+    static const char* RequestName(Generation generation);
+    // The answer's document into the result, by its kind; server names the
+    // server in the ALERT line of an error document.
+    static void ReadDocument(const wsdovra__RedirectDocument* document, CxRedirectResult& result,
+                             Generation generation, bool withRole, const std::string& server);
+    static void ReadDocument(const wsdovra__RedirectDocument2* document, CxRedirectResultV2& result,
+                             Generation generation, bool withRole, const std::string& server);
+    static void ReadDocument(const wsdovra__RedirectDocument3* document, CxRedirectResultV3& result,
+                             Generation generation, bool withRole, const std::string& server);
     template <typename Result, typename Document>
-    void ReadSingleTarget(const Document* document, Result& result, Generation generation, bool withRole);
+    static void ReadSingleTarget(const Document* document, Result& result, Generation generation, bool withRole,
+                                 const std::string& server);
+    static int RegisterEvent(Operation& operation, const CxResourceEvent& event, int reason,
+                             std::string& resultText);
     // The result text of a failed event report.
-    std::string EventErrorText(int code, struct soap* soap) const;
+    static std::string EventErrorText(int code, struct soap* soap);
     template <typename Request, typename Response>
-    int SessionCommand(const char* operation, const char* caller, std::string* userId, std::string* password,
-                       const std::string& resourceId, const std::string& friendlyName,
-                       int (*call)(struct soap*, const char*, const char*, Request*, Response*),
-                       tarnixapi__TApiGenericReturnList* Response::*result);
-    void LogManagementFailure(int code, bool alert) const;
+    static int SessionCommand(Operation& operation, const char* operationName, const char* caller,
+                              std::string* userId, std::string* password, const std::string& resourceId,
+                              const std::string& friendlyName,
+                              int (*call)(struct soap*, const char*, const char*, Request*, Response*),
+                              tarnixapi__TApiGenericReturnList* Response::*result);
+    static CxGenericReturn Restriction(Operation& operation, int accessRestrictionId, int clientAddress,
+                                       int dayOfWeek, int timeOfDay);
+    static std::vector<CxMonitorLayoutEntry> MonitorLayouts(Operation& operation, const CxHardwareRecord& hardware);
+    static int SaveLayout(Operation& operation, const CxLayoutRecord& layout);
+    static void CheckCredentials(Operation& operation, std::string* userId, std::string* password,
+                                 bool* isAuthenticated, bool* isAdministrator);
+    static void LogManagementFailure(const Operation& operation, int code, bool alert);
 
-    SoapCallGroup m_RunningCalls; // the calls of this gateway while they run
-    std::mutex m_TimeZoneMutex;    // the time-zone cache, for calls of several threads
+    // What the calls touch of the gateway while they run; each call shares it.
+    std::shared_ptr<CallState> m_CallState;
 };

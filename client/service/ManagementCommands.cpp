@@ -29,21 +29,20 @@ const tarnixapi__TApiGenericReturn* firstReturn(const tarnixapi__TApiGenericRetu
 
 } // namespace
 
-void CxCommunication::LogManagementFailure(int code, bool alert) const
+void CxCommunication::LogManagementFailure(const Operation& operation, int code, bool alert)
 {
-    CxDebugLog("ERROR: v=%ld, n=%ld\n", static_cast<long>(m_Enabled.load()), static_cast<long>(code));
+    CxDebugLog("ERROR: v=%ld, n=%ld\n", static_cast<long>(operation.EnabledFlag()), static_cast<long>(code));
     if (alert)
-        _g_SysLog("ALERT: The Tarnix Server located at %s is not responding\n", m_ServerUrl.c_str());
+        _g_SysLog("ALERT: The Tarnix Server located at %s is not responding\n", operation.ServerUrl().c_str());
 }
 
 template <typename Request, typename Response>
-int CxCommunication::SessionCommand(const char* operationName, const char* caller, std::string* userId,
-                                    std::string* password, const std::string& resourceId,
+int CxCommunication::SessionCommand(Operation& operation, const char* operationName, const char* caller,
+                                    std::string* userId, std::string* password, const std::string& resourceId,
                                     const std::string& friendlyName,
                                     int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                                     tarnixapi__TApiGenericReturnList* Response::*result)
 {
-    Operation operation(*this);
     tarnixapi__FriendlyNamesObject friendlyNames;
     friendlyNames.FriendlyName.push_back(friendlyName);
     tarnixapi__ResourceIdsObject resourceIds;
@@ -56,7 +55,7 @@ int CxCommunication::SessionCommand(const char* operationName, const char* calle
     CxDebugLog("Calling %s() for UID = %s\n", caller, TrimmedString(userId).c_str());
 
     Response response;
-    const std::string endpoint = TrimString(m_Url_SecureTarnixApi);
+    const std::string endpoint = TrimString(operation.SecureApiUrl());
     const std::string action = AllocationSoap::ManagementApiAction(operationName);
     const int code = operation.Run(endpoint, [&](struct soap* soap) {
         return call(soap, endpoint.c_str(), action.c_str(), &request, &response);
@@ -74,7 +73,8 @@ int CxCommunication::SessionCommand(const char* operationName, const char* calle
 int CxCommunication::DoCommandLogoff(std::string* userId, std::string* password, std::string resourceId,
                                      std::string friendlyName)
 {
-    return SessionCommand("DoCommandLogoff", "DoCommandLogoff", userId, password, resourceId, friendlyName,
+    Operation operation(*this);
+    return SessionCommand(operation, "DoCommandLogoff", "DoCommandLogoff", userId, password, resourceId, friendlyName,
                           &soap_call___tarnixapi__DoCommandLogoff,
                           &_tarnixapi__DoCommandLogoffResponse::DoCommandLogoffResult);
 }
@@ -82,7 +82,8 @@ int CxCommunication::DoCommandLogoff(std::string* userId, std::string* password,
 int CxCommunication::DoCommandReboot(std::string* userId, std::string* password, std::string resourceId,
                                      std::string friendlyName)
 {
-    return SessionCommand("DoCommandReboot", "DoCommandReboot", userId, password, resourceId, friendlyName,
+    Operation operation(*this);
+    return SessionCommand(operation, "DoCommandReboot", "DoCommandReboot", userId, password, resourceId, friendlyName,
                           &soap_call___tarnixapi__DoCommandReboot,
                           &_tarnixapi__DoCommandRebootResponse::DoCommandRebootResult);
 }
@@ -90,7 +91,8 @@ int CxCommunication::DoCommandReboot(std::string* userId, std::string* password,
 int CxCommunication::DoCommandCyclePower(std::string* userId, std::string* password, std::string resourceId,
                                          std::string friendlyName)
 {
-    return SessionCommand("DoCommandPowercycle", "DoCommandCyclePower", userId, password, resourceId,
+    Operation operation(*this);
+    return SessionCommand(operation, "DoCommandPowercycle", "DoCommandCyclePower", userId, password, resourceId,
                           friendlyName, &soap_call___tarnixapi__DoCommandPowercycle,
                           &_tarnixapi__DoCommandPowercycleResponse::DoCommandPowercycleResult);
 }
@@ -99,6 +101,12 @@ CxGenericReturn CxCommunication::AccessRestriction(int accessRestrictionId, int 
                                                    int timeOfDay)
 {
     Operation operation(*this);
+    return Restriction(operation, accessRestrictionId, clientAddress, dayOfWeek, timeOfDay);
+}
+
+CxGenericReturn CxCommunication::Restriction(Operation& operation, int accessRestrictionId, int clientAddress,
+                                             int dayOfWeek, int timeOfDay)
+{
     CxGenericReturn result;
     _tarnixapi__AccessRestriction request;
     request.AccessRestrictionID = accessRestrictionId;
@@ -108,7 +116,7 @@ CxGenericReturn CxCommunication::AccessRestriction(int accessRestrictionId, int 
     CxDebugLog("Calling AccessRestriction() for AccessRestrictionID = %i\n", accessRestrictionId);
 
     _tarnixapi__AccessRestrictionResponse response;
-    const std::string endpoint = TrimString(m_Url_SecureTarnixApi);
+    const std::string endpoint = TrimString(operation.SecureApiUrl());
     const std::string action = AllocationSoap::ManagementApiAction("AccessRestriction");
     const int code = operation.Run(endpoint, [&](struct soap* soap) {
         return soap_call___tarnixapi__AccessRestriction(soap, endpoint.c_str(), action.c_str(), &request, &response);
@@ -131,13 +139,19 @@ CxGenericReturn CxCommunication::AccessRestriction(int accessRestrictionId, int 
 std::vector<CxMonitorLayoutEntry> CxCommunication::GetMonitorLayoutIDs(const CxHardwareRecord& hardware)
 {
     Operation operation(*this);
+    return MonitorLayouts(operation, hardware);
+}
+
+std::vector<CxMonitorLayoutEntry> CxCommunication::MonitorLayouts(Operation& operation,
+                                                                  const CxHardwareRecord& hardware)
+{
     std::vector<CxMonitorLayoutEntry> result;
     std::string serialNumber = hardware.SerialNumber;
     tarnixapi__AccessDeviceInformation device;
     device.SerialNumber = &serialNumber;
     _tarnixapi__RequestMonitorLayoutIDs request;
     request.AccessDevice = &device;
-    const std::string endpoint = TrimString(m_Url_TarnixApi);
+    const std::string endpoint = TrimString(operation.ApiUrl());
     CxDebugLog("Calling GetMonitorLayoutIDs() for Access Device = %s on %s\n",
                TrimmedString(hardware.SerialNumber).c_str(), endpoint.c_str());
 
@@ -147,8 +161,8 @@ std::vector<CxMonitorLayoutEntry> CxCommunication::GetMonitorLayoutIDs(const CxH
         return soap_call___tarnixapi__RequestMonitorLayoutIDs(soap, endpoint.c_str(), action.c_str(), &request,
                                                                &response);
     });
-    if (code != SOAP_OK || !m_Enabled) {
-        LogManagementFailure(code, true);
+    if (code != SOAP_OK || !operation.Enabled()) {
+        LogManagementFailure(operation, code, true);
         return layoutError();
     }
     const tarnixapi__MLOInformationList* list = response.RequestMonitorLayoutIDsResult;
@@ -173,6 +187,11 @@ std::vector<CxMonitorLayoutEntry> CxCommunication::GetMonitorLayoutIDs(const CxH
 int CxCommunication::SetLayoutInformation(const CxLayoutRecord& layout)
 {
     Operation operation(*this);
+    return SaveLayout(operation, layout);
+}
+
+int CxCommunication::SaveLayout(Operation& operation, const CxLayoutRecord& layout)
+{
     CxLayoutRecord copy = layout;
     tarnixapi__LayoutInformationList list;
     list.UserID = &copy.userId;
@@ -195,7 +214,7 @@ int CxCommunication::SetLayoutInformation(const CxLayoutRecord& layout)
     }
     _tarnixapi__RequestSaveLayoutInformation request;
     request.Layout = &list;
-    const std::string endpoint = TrimString(m_Url_TarnixApi);
+    const std::string endpoint = TrimString(operation.ApiUrl());
     CxDebugLog("Calling SetLayoutInformation() on %s\n", endpoint.c_str());
 
     _tarnixapi__RequestSaveLayoutInformationResponse response;
@@ -205,8 +224,8 @@ int CxCommunication::SetLayoutInformation(const CxLayoutRecord& layout)
                                                                     &request, &response);
     });
     const tarnixapi__SaveLayoutResult* saved = response.RequestSaveLayoutInformationResult;
-    if (code != SOAP_OK || !m_Enabled || !saved) {
-        LogManagementFailure(code, true);
+    if (code != SOAP_OK || !operation.Enabled() || !saved) {
+        LogManagementFailure(operation, code, true);
         return -99;
     }
     CxDebugLog("Successfully saved the layout information.\n");
@@ -217,6 +236,12 @@ void CxCommunication::ValidateCredentials(std::string* userId, std::string* pass
                                           bool* isAdministrator)
 {
     Operation operation(*this);
+    CheckCredentials(operation, userId, password, isAuthenticated, isAdministrator);
+}
+
+void CxCommunication::CheckCredentials(Operation& operation, std::string* userId, std::string* password,
+                                       bool* isAuthenticated, bool* isAdministrator)
+{
     *isAuthenticated = false;
     *isAdministrator = false;
     tarnixapi__CredentialsInformation credentials;
@@ -224,7 +249,7 @@ void CxCommunication::ValidateCredentials(std::string* userId, std::string* pass
     credentials.Password = password;
     _tarnixapi__RequestValidateCredentials request;
     request.Credentials = &credentials;
-    const std::string endpoint = TrimString(m_Url_SecureTarnixApi);
+    const std::string endpoint = TrimString(operation.SecureApiUrl());
     const char* user = userId ? userId->c_str() : "";
     CxDebugLog("Calling ValidateCredentials() for %s on %s\n", user, endpoint.c_str());
 
@@ -235,8 +260,8 @@ void CxCommunication::ValidateCredentials(std::string* userId, std::string* pass
                                                                   &response);
     });
     const tarnixapi__CredentialsResult* answer = response.RequestValidateCredentialsResult;
-    if (code != SOAP_OK || !m_Enabled || !answer) {
-        LogManagementFailure(code, false);
+    if (code != SOAP_OK || !operation.Enabled() || !answer) {
+        LogManagementFailure(operation, code, false);
     } else {
         *isAuthenticated = answer->IsAuthenticated == 1;
         *isAdministrator = answer->IsAdministrator == 1;

@@ -116,6 +116,12 @@ private:
 int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, std::string& resultText)
 {
     Operation operation(*this);
+    return RegisterEvent(operation, event, reason, resultText);
+}
+
+int CxCommunication::RegisterEvent(Operation& operation, const CxResourceEvent& event, int reason,
+                                   std::string& resultText)
+{
     CxDebugLog("RegisterEventV2 called\n");
     try {
         EventRequest parts;
@@ -127,7 +133,7 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
         extension.Protocols = &protocolList;
 
         SYSTEMTIME now{};
-        GetSystemTime(&m_TimeZoneCache, &now);
+        operation.SystemTime(&now);
         FILETIME stamp{};
         SystemTimeToFileTime(&now, &stamp);
         extension.EventStamp = (static_cast<ULONG64>(stamp.dwHighDateTime) << 32) | stamp.dwLowDateTime;
@@ -165,12 +171,12 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
             }
         }
         request.ExtensionData = &extension;
-        request.Agent = parts.Text("Linux " + m_AgentVersion);
-        request.LCID = m_Lcid;
+        request.Agent = parts.Text("Linux " + operation.AgentVersion());
+        request.LCID = operation.Lcid();
         request.Reason =
             reason == 2 ? wsdovra__RemoteEventReason__UpdateRequested : wsdovra__RemoteEventReason__EventFired;
 
-        if (!m_Enabled) {
+        if (!operation.Enabled()) {
             resultText = CxErrorTag::Abort;
             return -1;
         }
@@ -210,19 +216,19 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
 
         CxDebugLog("Calling server-side method\n");
         _wsdovra__RegisterEventL2Response response;
-        const std::string endpoint = TrimString(m_Url);
+        const std::string endpoint = TrimString(operation.Url());
         const std::string action = AllocationSoap::AllocationServiceAction("RegisterEventL2");
         const int code = operation.Run(endpoint, [&](struct soap* soap) {
             return soap_call___wsdovra__RegisterEventL2(soap, endpoint.c_str(), action.c_str(), &request, &response);
         });
-        if (!m_Enabled || operation.Aborted()) {
+        if (!operation.Enabled() || operation.Aborted()) {
             resultText = CxErrorTag::Abort;
             return -1;
         }
         CxDebugLog("Done {%d}, performing cleanup\n", code);
         if (code != SOAP_OK) {
             resultText = EventErrorText(code, operation.Soap());
-            _g_SysLog("ALERT: The Tarnix Server located at %s is not responding\n", m_ServerUrl.c_str());
+            _g_SysLog("ALERT: The Tarnix Server located at %s is not responding\n", operation.ServerUrl().c_str());
             CxDebugLog("wsdovra__RegisterEventV2() returned a hard error: %s\n", resultText.c_str());
             return -1;
         }
@@ -233,7 +239,7 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
             return 1;
         }
         resultText = answer ? TrimWideString(answer->Description) : std::string();
-        _g_SysLog("ALERT: The Tarnix Server located at %s may be misconfigured\n", m_ServerUrl.c_str());
+        _g_SysLog("ALERT: The Tarnix Server located at %s may be misconfigured\n", operation.ServerUrl().c_str());
         CxDebugLog("wsdovra__RegisterEventV2() returns a soft error: %s\n", resultText.c_str());
         return answer && answer->Code != 0 ? static_cast<int>(answer->Code) : -1;
     } catch (const std::bad_alloc&) {
@@ -242,7 +248,7 @@ int CxCommunication::RegisterEventV2(const CxResourceEvent& event, int reason, s
     }
 }
 
-std::string CxCommunication::EventErrorText(int code, struct soap* soap) const
+std::string CxCommunication::EventErrorText(int code, struct soap* soap)
 {
     if (code == SOAP_TCP_ERROR)
         return CxErrorTag::Connection;

@@ -48,6 +48,8 @@ public:
     // The context, for the generated call and for reading its fault.
     struct soap* Soap() const { return m_soap; }
 
+    const SoapContextSettings& Settings() const { return m_settings; }
+
     // Whether TLS could be set up with these settings; the reason when not.
     bool TlsReady() const { return m_tlsReady; }
     const std::string& TlsFailure() const { return m_tlsFailure; }

@@ -17,7 +17,8 @@
 //    content at all SOAP_EOF;
 //  - an element of no known type after the response element (or after a
 //    fault) inside the body gives SOAP_TAG_MISMATCH, as the body then holds
-//    more than the answer;
+//    more than the answer, and a fault there gives its code, in a SOAP 1.1
+//    and a SOAP 1.2 envelope alike;
 //  - a body that holds neither the response element nor a fault gives
 //    SOAP_TAG_MISMATCH, an empty body SOAP_NO_TAG;
 //  - an HTTP status other than 200, 400 and 500 stays the result;

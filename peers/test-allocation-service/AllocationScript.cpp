@@ -383,7 +383,7 @@ void AllocationScript::ReadAssignment(const std::vector<Word>& words)
 
 void AllocationScript::ReadReply(const std::vector<Word>& words)
 {
-    const char* usage = "on OPERATION|* [user=NAME] [role=NAME] [times=N] fault|http|body|envelope|close|delay ...";
+    const char* usage = "on OPERATION|* [user=NAME] [role=NAME] [times=N] fault|http|body|envelope|close|delay|hold ...";
     need(words, 3, usage);
     ScriptedReply r;
     r.operation = words[1].text;
@@ -426,6 +426,8 @@ void AllocationScript::ReadReply(const std::vector<Word>& words)
         need(words, i + 2, "on ... delay MILLISECONDS");
         r.kind = ScriptedReply::Kind::Delay;
         r.delayMs = toInt(words[i + 1].text, "delay");
+    } else if (kind == "hold") {
+        r.kind = ScriptedReply::Kind::Hold;
     } else {
         throw ScriptError("unknown reply " + kind);
     }

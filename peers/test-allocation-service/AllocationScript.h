@@ -70,7 +70,8 @@ struct ScriptedReply
         Body,     // a SOAP 1.1 envelope around the given body content, status 200
         Envelope, // the given XML as the whole reply, status 200
         Close,    // the connection closed without a reply
-        Delay     // the canned answer after a pause
+        Delay,    // the canned answer after a pause
+        Hold      // no answer until the service releases its held requests or stops
     };
     Kind kind = Kind::Fault;
     std::string operation; // "*" for every operation

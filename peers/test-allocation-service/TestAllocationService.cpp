@@ -175,6 +175,21 @@ int TestAllocationService::Connections() const
     return m_connections;
 }
 
+int TestAllocationService::HeldRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held;
+}
+
+void TestAllocationService::ReleaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+    }
+    m_changed.notify_all();
+}
+
 void TestAllocationService::SetEcho(std::ostream* echo)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -277,6 +292,16 @@ bool TestAllocationService::Pause(int milliseconds)
     return !m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_stopping; });
 }
 
+bool TestAllocationService::Hold()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_held;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_stopping || m_released; });
+    --m_held;
+    return !m_stopping;
+}
+
 int TestAllocationService::Reply(struct soap* connection, const ScriptedReply& reply)
 {
     switch (reply.kind) {
@@ -295,6 +320,7 @@ int TestAllocationService::Reply(struct soap* connection, const ScriptedReply& r
         connection->keep_alive = 0;
         return SOAP_STOP;
     case ScriptedReply::Kind::Delay:
+    case ScriptedReply::Kind::Hold:
         break;
     }
     return SOAP_OK;
@@ -312,9 +338,10 @@ int TestAllocationService::Answer(struct soap* connection, const IncomingRequest
         script = m_script;
     }
     if (const ScriptedReply* reply = MatchReply(*script, request)) {
-        if (reply->kind != ScriptedReply::Kind::Delay)
+        const bool waits = reply->kind == ScriptedReply::Kind::Delay || reply->kind == ScriptedReply::Kind::Hold;
+        if (!waits)
             return Reply(connection, *reply);
-        if (!Pause(reply->delayMs)) {
+        if (!(reply->kind == ScriptedReply::Kind::Delay ? Pause(reply->delayMs) : Hold())) {
             connection->keep_alive = 0;
             return SOAP_STOP;
         }

@@ -76,6 +76,11 @@ public:
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit) const;
     // Connections accepted so far.
     int Connections() const;
+    // Requests held ("hold") without an answer right now.
+    int HeldRequests() const;
+    // Lets every held request, and every one held later, go on to its canned
+    // answer.
+    void ReleaseHeld();
 
     // Each request is echoed as one line ("RequestRedirectL3 /client/query.asmx
     // user=alice") to this stream; null for none. Passwords are not echoed.
@@ -97,6 +102,8 @@ private:
     const ScriptedReply* MatchReply(const AllocationScript& script, const IncomingRequest& request);
     int Reply(struct soap* connection, const ScriptedReply& reply);
     bool Pause(int milliseconds);
+    // Waits until ReleaseHeld (true) or the service stops (false).
+    bool Hold();
 
     const AllocationServiceOptions m_options;
     struct soap* m_listener = nullptr;
@@ -110,6 +117,8 @@ private:
     std::map<size_t, int> m_replyUses; // by index in the script's replies
     std::vector<AllocationRequest> m_requests;
     int m_connections = 0;
+    int m_held = 0;
+    bool m_released = false;
     std::ostream* m_echo = nullptr;
     std::vector<std::thread> m_connectionThreads; // joined by the destructor
 };

@@ -56,6 +56,9 @@ std::string ProgramOptions::usage()
            "  --commands          read commands from standard input, one a line:\n"
            "                        pattern NAME   draw another pattern\n"
            "                        size WxH       change the desktop size\n"
+           "                        hold NAME      hold back the answers to the\n"
+           "                                       receiver's calls of operation NAME\n"
+           "                        release NAME   answer them again\n"
            "                        quit           stop as on SIGTERM\n"
            "                      each answered with \"ok: LINE\" or \"error: TEXT\"\n";
 }

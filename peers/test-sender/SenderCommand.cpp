@@ -31,9 +31,16 @@ bool SenderCommand::parse(const std::string& line, SenderCommand& command, std::
         command.kind = Size;
         return true;
     }
-    error = verb == "pattern" ? "unknown pattern \"" + argument + "\""
-            : verb == "size"  ? "size takes WxH, each from 1 to 8192"
-                              : "unknown command \"" + line + "\"";
+    if ((verb == "hold" || verb == "release") && !argument.empty()) {
+        command = SenderCommand();
+        command.kind = verb == "hold" ? Hold : Release;
+        command.operation = argument;
+        return true;
+    }
+    error = verb == "pattern"                      ? "unknown pattern \"" + argument + "\""
+            : verb == "size"                       ? "size takes WxH, each from 1 to 8192"
+            : verb == "hold" || verb == "release" ? verb + " takes an operation name"
+                                                   : "unknown command \"" + line + "\"";
     return false;
 }
 
@@ -43,6 +50,10 @@ void SenderCommand::apply(TestSender& sender) const
         sender.frames().setPattern(pattern);
     else if (kind == Size)
         sender.changeResolution(width, height);
+    else if (kind == Hold)
+        sender.updateScript([this](SenderScript& script) { script.heldOperations.insert(operation); });
+    else if (kind == Release)
+        sender.updateScript([this](SenderScript& script) { script.heldOperations.erase(operation); });
 }
 
 } // namespace TestPeer

@@ -19,13 +19,18 @@ namespace Receiver {
 // complaint that the communicator outlived global destruction.
 //
 // The guard takes over both: it installs the process's Xlib I/O error handler,
-// and an exit handler that recognises an exit() made while the Qt application's
-// X connection is broken. Whichever comes first ends the program; a thread that
-// comes later (or that is stuck in Xlib) waits until the process ends.
+// a Qt message handler that starts the end on Qt's warning that comes right
+// before its exit() (passing every message on to the handler it found), and an
+// exit handler that recognises an exit() made while the Qt application's X
+// connection is broken. A third sign needs no thread of the application: a
+// connection of the guard's own to the same server, watched by a thread of its
+// own, breaks with the server (the application's threads may all be stuck in
+// the X libraries by then). Whichever comes first ends the program; a thread
+// that comes later (or that is stuck in Xlib) waits until the process ends.
 //
 // Threads: made and destroyed on the GUI thread by the application's run step,
 // after the Qt application exists and before it goes (one at a time). The
-// handlers run on the thread that noticed the loss.
+// handlers run on the thread that noticed the loss, the watch on its own.
 class DisplayLossGuard final
 {
 public:

@@ -7,6 +7,7 @@
 // goes away ends in order.
 
 #include "ChildProcess.h"
+#include "ProgramPair.h"
 #include "ProgramRun.h"
 #include "SessionWindowSearch.h"
 #include "TempDir.h"
@@ -21,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <pwd.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +31,7 @@
 #include <X11/Xutil.h>
 
 using namespace TestSupport;
+using namespace AppTest;
 
 namespace {
 
@@ -93,66 +94,6 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds time
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
-}
-
-std::string userName()
-{
-    const passwd* entry = getpwuid(getuid());
-    return entry ? entry->pw_name : "";
-}
-
-// A directory file naming the senders at ports, in order, for this user.
-std::string directoryFile(TempDir& home, const std::vector<int>& ports)
-{
-    std::string line = "ANYDOMAIN " + userName();
-    for (int port : ports)
-        line += " 127.0.0.1:" + std::to_string(port);
-    return home.write("directory.txt", line + "\n");
-}
-
-// A test-sender program listening on a free loopback port (see its port()).
-class SenderProgram
-{
-public:
-    explicit SenderProgram(const std::vector<std::string>& options = {}) : m_port(freeLoopbackPort())
-    {
-        std::vector<std::string> args{"--port", std::to_string(m_port)};
-        args.insert(args.end(), options.begin(), options.end());
-        m_process = std::make_unique<ChildProcess>(binDir() + "/test-sender", args,
-                                                   std::map<std::string, std::string>{}, m_dir.path());
-    }
-    bool listening()
-    {
-        return m_process->waitFor([&] { return m_process->out().find("listening on") != std::string::npos; }, 10000);
-    }
-    int port() const { return m_port; }
-    ChildProcess& process() { return *m_process; }
-
-private:
-    TempDir m_dir;
-    int m_port;
-    std::unique_ptr<ChildProcess> m_process;
-};
-
-// tralvic on server's display, with home as its home and settings.
-std::map<std::string, std::string> receiverEnvironment(const XvfbServer& server, const TempDir& home)
-{
-    return {{"DISPLAY", server.name()},
-            {"HOME", home.path()},
-            {"XDG_CONFIG_HOME", home.path()},
-            {"XDG_RUNTIME_DIR", home.path()},
-            {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
-            {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
-}
-
-std::string receiverLog(const TempDir& home)
-{
-    return readFile(home.path() + "/.vadidurarizu/tralvic/lumo.log");
-}
-
-std::string tail(const std::string& text, std::size_t length = 3000)
-{
-    return text.size() > length ? text.substr(text.size() - length) : text;
 }
 
 // test-sender on port, drawing the still gradient at 640 x 480, once it listens.

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -438,6 +441,22 @@ on * times=1 delay 50
     ASSERT_NE(nullptr, replaced);
     EXPECT_EQ("other", *replaced->AssignmentList.at(0)->RedirectName);
     EXPECT_EQ(4u, service.Requests().size());
+}
+
+TEST(AllocationService, holds_a_request_unanswered_until_released)
+{
+    TestAllocationService service(AllocationScript::Parse(std::string(Script) + "on RequestRedirectL3 hold\n"));
+    auto answered = std::async(std::launch::async, [&service] {
+        Client client;
+        return client.RedirectV3(allocationUrl(service), "alice", "secret") != nullptr;
+    });
+    for (int i = 0; i < 3000 && service.HeldRequests() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(1, service.HeldRequests());
+    EXPECT_EQ(std::future_status::timeout, answered.wait_for(std::chrono::seconds(0)));
+    service.ReleaseHeld(); // the canned answer follows
+    EXPECT_TRUE(answered.get());
+    EXPECT_EQ(0, service.HeldRequests());
 }
 
 TEST(AllocationService, serves_https_with_a_certificate_made_for_the_run)

@@ -93,19 +93,24 @@ TEST(SenderCommandParse, reads_commands_and_refuses_the_rest)
         SenderCommand::Kind kind;
         const char* pattern;
         int width, height;
+        const char* operation;
     };
     const Case cases[] = {
-        {"pattern checker", true, SenderCommand::Pattern, "checker", 0, 0},
-        {"  pattern   solid \r", true, SenderCommand::Pattern, "solid", 0, 0},
-        {"size 800x600", true, SenderCommand::Size, "", 800, 600},
-        {"quit", true, SenderCommand::Quit, "", 0, 0},
-        {"pattern", false, SenderCommand::Quit, "", 0, 0},
-        {"pattern plaid", false, SenderCommand::Quit, "", 0, 0},
-        {"size 0x600", false, SenderCommand::Quit, "", 0, 0},
-        {"size 800x600 extra", false, SenderCommand::Quit, "", 0, 0},
-        {"size 9000x10", false, SenderCommand::Quit, "", 0, 0},
-        {"quit now", false, SenderCommand::Quit, "", 0, 0},
-        {"resize 10x10", false, SenderCommand::Quit, "", 0, 0},
+        {"pattern checker", true, SenderCommand::Pattern, "checker", 0, 0, ""},
+        {"  pattern   solid \r", true, SenderCommand::Pattern, "solid", 0, 0, ""},
+        {"size 800x600", true, SenderCommand::Size, "", 800, 600, ""},
+        {"hold setRecorderFormat", true, SenderCommand::Hold, "", 0, 0, "setRecorderFormat"},
+        {"release setRecorderFormat", true, SenderCommand::Release, "", 0, 0, "setRecorderFormat"},
+        {"quit", true, SenderCommand::Quit, "", 0, 0, ""},
+        {"pattern", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"pattern plaid", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"size 0x600", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"size 800x600 extra", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"size 9000x10", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"hold", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"release a b", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"quit now", false, SenderCommand::Quit, "", 0, 0, ""},
+        {"resize 10x10", false, SenderCommand::Quit, "", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SenderCommand command;
@@ -119,6 +124,7 @@ TEST(SenderCommandParse, reads_commands_and_refuses_the_rest)
         EXPECT_EQ(c.pattern, command.pattern) << c.line;
         EXPECT_EQ(c.width, command.width) << c.line;
         EXPECT_EQ(c.height, command.height) << c.line;
+        EXPECT_EQ(c.operation, command.operation) << c.line;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "ClientImages.h"
 #include "CxAssignmentQueue.h"
-#include "CxCommunicationSingleton.h"
+#include "CxConfiguration.h"
 #include "FormFit.h"
+#include "GlobalServices.h"
+#include "ManagementCall.h"
 #include "MessageBoxes.h"
 #include "MorvikCredentialsDialog.h"
 #include "MorvikFontHandler.h"
@@ -15,8 +17,11 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 namespace ostrel_dovra_morvik {
 
@@ -29,6 +34,38 @@ QString shownId(const std::string& id)
 {
     return id == kUnmanagedId ? kUnmanagedText : QString::fromStdString(id);
 }
+
+// The longest wait for one call to the service, from the process's configuration.
+int callLimit()
+{
+    const CxConfiguration* configuration = _g_GetConfiguration();
+    return configuration ? configuration->EffectiveManagementCallLimit()
+                         : CxConfiguration::ManagementCallLimitDefault;
+}
+
+// The form takes no input while a call of its runs (the event loop keeps
+// turning meanwhile).
+class FormBusy final
+{
+public:
+    explicit FormBusy(QWidget* form) : m_form(form)
+    {
+        m_form->setEnabled(false);
+        m_form->setCursor(Qt::BusyCursor);
+    }
+    ~FormBusy()
+    {
+        if (m_form) {
+            m_form->unsetCursor();
+            m_form->setEnabled(true);
+        }
+    }
+    FormBusy(const FormBusy&) = delete;
+    FormBusy& operator=(const FormBusy&) = delete;
+
+private:
+    QPointer<QWidget> m_form;
+};
 
 } // namespace
 
@@ -239,8 +276,17 @@ void MorvikSaveLayoutDialog::ValidateAdministrator()
         return;
     std::string user = UnscramblePassword(ScrambledBytes(prompt.m_userName));
     std::string password = UnscramblePassword(ScrambledBytes(prompt.m_password));
-    CxCommunicationSingleton::GetInstance()->ValidateCredentials(&user, &password, &m_isAuthenticated,
-                                                                 &m_isAdministrator);
+    {
+        FormBusy busy(m_form);
+        const std::pair<bool, bool> answer =
+            ManagementCall::Run(callLimit(), [&user, &password](CxCommunication& gateway) {
+                bool authenticated = false, administrator = false;
+                gateway.ValidateCredentials(&user, &password, &authenticated, &administrator);
+                return std::make_pair(authenticated, administrator);
+            });
+        m_isAuthenticated = answer.first;
+        m_isAdministrator = answer.second;
+    }
     WipeString(password);
     if (m_isAuthenticated)
         m_validated = true;
@@ -252,7 +298,12 @@ void MorvikSaveLayoutDialog::onOkButtonClicked()
     m_layout.monitorLayoutId = text == kUnmanagedText ? std::string() : text.toUtf8().toStdString();
     for (size_t i = 0; i < m_layout.entries.size() && i < m_commonPolicyButtons.size(); ++i)
         m_layout.entries[i].isCommonPolicyDefault = m_commonPolicyButtons[i]->isChecked();
-    CxCommunicationSingleton::GetInstance()->SetLayoutInformation(m_layout);
+    {
+        FormBusy busy(m_form);
+        const CxLayoutInformation layout = m_layout;
+        ManagementCall::Run(callLimit(),
+                            [&layout](CxCommunication& gateway) { return gateway.SetLayoutInformation(layout); });
+    }
     CloseForm();
 }
 

@@ -29,7 +29,9 @@ namespace ostrel_dovra_morvik {
 // layout to the service's management interface, Cancel drops it.
 //
 // One object serves one save: construct, Populate, Exec, delete. GUI thread
-// only; the credential check and the save are synchronous service calls.
+// only; the credential check and the save run off the GUI thread
+// (ManagementCall), each ended within the configured limit, while the form
+// takes no input.
 // The form is owned and deleted when it closes; the parent is not owned.
 class MorvikSaveLayoutDialog final : public QObject
 {

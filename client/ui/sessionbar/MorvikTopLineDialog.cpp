@@ -369,6 +369,9 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     if (!IsIndexInRange(i))
         return; // not listed (already removed)
     const auto at = [i](auto& list) { list.erase(list.begin() + i); };
+    // The entry's popup, if open, closes: its session is gone.
+    if (m_statusPopups[i]->isVisible())
+        m_statusPopups[i]->hide();
     QRadioButton* usb = m_usbButtons[i];
     if (m_usbButtonGroup)
         m_usbButtonGroup->removeButton(usb);
@@ -392,6 +395,27 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     raise();
     LayoutEntries();
     UpdateScrollButtons();
+}
+
+MorvikTopLineDialog::CommandUnderWay::CommandUnderWay(MorvikTopLineDialog& bar) : m_bar(bar)
+{
+    m_bar.m_commandUnderWay = true;
+    m_bar.frame3->setEnabled(false);
+    m_bar.setCursor(Qt::BusyCursor);
+}
+
+MorvikTopLineDialog::CommandUnderWay::~CommandUnderWay()
+{
+    m_bar.unsetCursor();
+    m_bar.frame3->setEnabled(true);
+    m_bar.m_commandUnderWay = false;
+}
+
+bool MorvikTopLineDialog::refuseWhileCommandUnderWay(const char* slot) const
+{
+    if (m_commandUnderWay)
+        CxDebugLog("MorvikTopLineDialog::%s( ) -- refused: a command is under way\n", slot);
+    return m_commandUnderWay;
 }
 
 void MorvikTopLineDialog::releaseRemovedEntryWidgets()

@@ -37,8 +37,11 @@ namespace ostrel_dovra_morvik {
 //
 // Threads: the four queue observer operations run on whatever thread
 // changed the queue and only post an event to the bar; everything else runs
-// on the GUI thread. The management commands, the layout gathering and the
-// pointer-driven window move block the GUI thread for bounded times.
+// on the GUI thread. The management commands and the layout calls run off the
+// GUI thread (ManagementCall), each ended within the configured limit, while
+// the event loop keeps turning; meanwhile the bar takes no other command and
+// shows that it is busy. The layout gathering's wait for window geometry and
+// the pointer-driven window move block the GUI thread for bounded times.
 //
 // Ownership: made by the edge strip (MorvikTopLineWidget) at start-up, a
 // top-level window of its own that lives until the process ends (tests
@@ -104,6 +107,9 @@ public:
     QScrollArea* StatusView() const { return m_statusView; }
     int FirstVisibleIndex() const { return m_firstVisibleIndex; }
     bool IsSlidingIn() const { return m_isSlidingIn; }
+    // Whether a command (log off, restart, power cycle, disconnect, saving the
+    // layout) is under way: the bar then takes no other command.
+    bool IsCommandUnderWay() const { return m_commandUnderWay; }
     bool IsAutoHideRunning() const;
     bool IsSlideRunning() const;
     // The longest wait for one session's window geometry while saving the
@@ -172,6 +178,9 @@ private:
     std::string WindowNameOfEntry(int i) const;
     // operation on entry i's window; nothing for an index out of range.
     void actOnEntryWindow(int i, void (*operation)(const std::string& name));
+    // The popup's operation on the window of the session it was opened for;
+    // nothing when that session has left the bar.
+    void actOnPopupSessionWindow(void (*operation)(const std::string& name));
 
     // Management (MorvikTopLineDialogManagement.cpp).
     void performOperationOnAllSessions(int operation);
@@ -210,6 +219,23 @@ private:
     // loop that delivered the caller's event.
     void releaseRemovedEntryWidgets();
 
+    // A command under way: the bar's controls are off and it shows the busy
+    // cursor, while the event loop keeps turning (the command's calls run on
+    // threads of their own); slots that start commands refuse meanwhile.
+    class CommandUnderWay final
+    {
+    public:
+        explicit CommandUnderWay(MorvikTopLineDialog& bar);
+        ~CommandUnderWay();
+        CommandUnderWay(const CommandUnderWay&) = delete;
+        CommandUnderWay& operator=(const CommandUnderWay&) = delete;
+
+    private:
+        MorvikTopLineDialog& m_bar;
+    };
+    // True (with a log line naming slot) while a command is under way.
+    bool refuseWhileCommandUnderWay(const char* slot) const;
+
     MorvikApplication* m_application;
     MorvikTopLineWidget* m_topLineWidget;
     MorvikDisconnectDialog* m_disconnectDialog = nullptr;
@@ -219,7 +245,7 @@ private:
     std::vector<QLabel*> m_nameLabels;
     std::vector<QPushButton*> m_statusButtons;
     std::vector<QMenu*> m_statusPopups;
-    int m_popupIndex = -1;
+    int m_popupSessionId = -1; // the session whose entry's popup was opened last
     std::vector<QPushButton*> m_disconnectButtons;
     std::vector<QLabel*> m_usbLabels;
     std::vector<QRadioButton*> m_usbButtons;
@@ -257,6 +283,7 @@ private:
     QWidget* m_statusContents = nullptr;
     int m_geometryWaitLimit = 30;
     int m_entryWidgetsInUse = 0;
+    bool m_commandUnderWay = false;
     std::vector<QPointer<QWidget>> m_removedEntryWidgets;
 };
 

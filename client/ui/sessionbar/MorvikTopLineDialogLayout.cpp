@@ -7,9 +7,10 @@
 
 #include "ConnectionGlobals.h"
 #include "CxAssignmentQueue.h"
-#include "CxCommunicationSingleton.h"
+#include "CxConfiguration.h"
 #include "CxHardware.h"
 #include "DebugLog.h"
+#include "ManagementCall.h"
 #include "MorvikApplication.h"
 #include "MorvikSaveLayoutDialog.h"
 #include "ProcessUtils.h"
@@ -34,9 +35,12 @@ bool isRdp(int protocol)
 
 void MorvikTopLineDialog::slotSave()
 {
+    if (refuseWhileCommandUnderWay("slotSave"))
+        return;
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (!queue)
         return;
+    CommandUnderWay busy(*this);
     if (!queue->IsAssignmentUsernameMatch(g_FirstConnectionUser)) {
         showUserMessage("The layout could not be saved because there are multiple users connected");
         return;
@@ -65,7 +69,10 @@ void MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     auto hardware = std::make_unique<CxHardware>();
     const CxHardwareRecord record = hardware->GetRecord();
-    const std::vector<CxMonitorLayoutEntry> list = CxCommunicationSingleton::GetInstance()->GetMonitorLayoutIDs(record);
+    // Off the GUI thread, ended within the configured limit.
+    const std::vector<CxMonitorLayoutEntry> list =
+        ManagementCall::Run(m_configuration->EffectiveManagementCallLimit(),
+                            [&record](CxCommunication& gateway) { return gateway.GetMonitorLayoutIDs(record); });
     std::string current = "Unmanaged";
     for (const CxMonitorLayoutEntry& entry : list) {
         layoutIds.push_back(entry.name);

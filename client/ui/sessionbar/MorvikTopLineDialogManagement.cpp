@@ -8,16 +8,15 @@
 #include "ConnectionEvents.h"
 #include "ConnectionGlobals.h"
 #include "CxAssignmentQueue.h"
-#include "CxCommunicationSingleton.h"
 #include "CxConfiguration.h"
 #include "CxPasswordHelper.h"
 #include "DebugLog.h"
+#include "ManagementCall.h"
 #include "MorvikApplication.h"
 #include "MorvikCredentialsDialog.h"
 #include "MorvikCustomEventQueue.h"
 #include "MorvikDisconnectDialog.h"
 #include "MorvikUserMessageDialog.h"
-#include "ProcessUtils.h"
 #include "StringUtils.h"
 
 #include <QCoreApplication>
@@ -110,9 +109,12 @@ int MorvikTopLineDialog::runDisconnectDialog(int scope, const std::string& user,
 
 void MorvikTopLineDialog::slotDisconnectAll()
 {
+    if (refuseWhileCommandUnderWay("slotDisconnectAll"))
+        return;
     CxPasswordHelper::GetInstance()->Reset();
     if (!CxAssignmentQueue::Instance())
         return;
+    CommandUnderWay busy(*this);
     StartHiding();
     const int result = runDisconnectDialog(2, g_FirstConnectionUser, -1);
     if (result == DisconnectChoice::Disconnect && CxAssignmentQueue::Instance())
@@ -127,12 +129,15 @@ void MorvikTopLineDialog::slotDisconnectAll()
 
 void MorvikTopLineDialog::slotDisconnectButtonClicked()
 {
+    if (refuseWhileCommandUnderWay("slotDisconnectButtonClicked"))
+        return;
     CxPasswordHelper::GetInstance()->Reset();
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     const auto found = std::find(m_disconnectButtons.begin(), m_disconnectButtons.end(), sender());
     if (!queue || found == m_disconnectButtons.end())
         return;
-    EntryWidgetsInUse inUse(*this); // the clicked button, while dialogs run
+    EntryWidgetsInUse inUse(*this); // the clicked button, while dialogs and calls run
+    CommandUnderWay busy(*this);
     StartHiding();
     const int id = m_sessionIds[found - m_disconnectButtons.begin()];
     std::string user = queue->GetAssignmentUserName(id);
@@ -241,24 +246,24 @@ void MorvikTopLineDialog::performOperationOnOneSession(int sessionId, int operat
     }
     const std::string address = queue->GetAssignmentAddress(sessionId);
     const std::string friendlyName = queue->GetAssignmentResourceId(sessionId);
-    for (int attempt = 1;; ++attempt) {
-        CxCommunication* service = CxCommunicationSingleton::GetInstance();
-        int result = 0;
+    // Each try runs off the GUI thread and ends within the configured limit.
+    const int limit = m_configuration->EffectiveManagementCallLimit();
+    const auto command = [&](CxCommunication& service) {
         if (operation == DisconnectChoice::Logoff)
-            result = service->DoCommandLogoff(&user, &password, address, friendlyName);
-        else if (operation == DisconnectChoice::Restart)
-            result = service->DoCommandReboot(&user, &password, address, friendlyName);
-        else if (operation == DisconnectChoice::Powercycle)
-            result = service->DoCommandCyclePower(&user, &password, address, friendlyName);
-        else
-            break;
+            return service.DoCommandLogoff(&user, &password, address, friendlyName);
+        if (operation == DisconnectChoice::Restart)
+            return service.DoCommandReboot(&user, &password, address, friendlyName);
+        return service.DoCommandCyclePower(&user, &password, address, friendlyName);
+    };
+    for (int attempt = 1; isPowerOperation(operation); ++attempt) {
+        const int result = ManagementCall::Run(limit, command);
         if (result == 0)
             break;
         if (result != kRetryResult) {
             handleOperationError(sessionId, result);
             break;
         }
-        SleepMilliseconds(1000);
+        ManagementCall::Pause(1000);
         if (attempt >= kAttempts) {
             handleOperationError(sessionId, kRetryResult);
             break;

@@ -206,7 +206,7 @@ void MorvikTopLineDialog::onTopLineDialogShowEvent()
 
 void MorvikTopLineDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton && !refuseWhileCommandUnderWay("mousePressEvent")) {
         for (size_t i = 0; i < m_statusButtons.size(); ++i) {
             QPushButton* button = m_statusButtons[i];
             if (!button->isVisible() || !button->rect().contains(button->mapFromGlobal(event->globalPos())))

@@ -168,6 +168,11 @@ void MorvikTopLineDialog::slotUsbActiveChanged()
 {
     if (!CxAssignmentQueue::Instance() || !m_usbButtonGroup)
         return;
+    if (refuseWhileCommandUnderWay("slotUsbActiveChanged")) {
+        if (m_usbOwnerButton)
+            setUsbChecked(m_usbOwnerButton, true);
+        return;
+    }
     if (m_usbButtonGroup->checkedButton() == m_usbOwnerButton)
         return;
     EntryWidgetsInUse inUse(*this); // the clicked button, while the question runs
@@ -208,6 +213,8 @@ void MorvikTopLineDialog::postReconnect(int sessionId)
 
 void MorvikTopLineDialog::slotReconnectAll()
 {
+    if (refuseWhileCommandUnderWay("slotReconnectAll"))
+        return;
     CxPasswordHelper::GetInstance()->Reset();
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (!queue)
@@ -230,6 +237,8 @@ void MorvikTopLineDialog::slotReconnectAll()
 
 void MorvikTopLineDialog::slotReconnectButtonClicked()
 {
+    if (refuseWhileCommandUnderWay("slotReconnectButtonClicked"))
+        return;
     CxPasswordHelper::GetInstance()->Reset();
     const auto found = std::find(m_disconnectButtons.begin(), m_disconnectButtons.end(), sender());
     if (found != m_disconnectButtons.end() && CxAssignmentQueue::Instance())
@@ -238,6 +247,8 @@ void MorvikTopLineDialog::slotReconnectButtonClicked()
 
 void MorvikTopLineDialog::slotNewConnection()
 {
+    if (refuseWhileCommandUnderWay("slotNewConnection"))
+        return;
     CxPasswordHelper::GetInstance()->Reset();
     if (m_application)
         QCoreApplication::postEvent(m_application, new NewConnectionEvent());

@@ -67,8 +67,10 @@ void MorvikTopLineDialog::slotStatusButtonPopupAboutToShow()
     if (found == m_statusPopups.end())
         return;
     QMenu* popup = *found;
-    m_popupIndex = static_cast<int>(found - m_statusPopups.begin());
-    const std::string name = WindowNameOfEntry(m_popupIndex);
+    const int i = static_cast<int>(found - m_statusPopups.begin());
+    // The popup acts on its session, wherever the entry is when an item is chosen.
+    m_popupSessionId = m_sessionIds[i];
+    const std::string name = WindowNameOfEntry(i);
     X11Helper::OpenDisplay();
     const bool exists = !name.empty() && X11Helper::WindowExists(name);
     const bool mapped = exists && !X11Helper::IsWindowUnmapped(name);
@@ -88,22 +90,33 @@ void MorvikTopLineDialog::actOnEntryWindow(int i, void (*operation)(const std::s
         operation(name);
 }
 
+void MorvikTopLineDialog::actOnPopupSessionWindow(void (*operation)(const std::string& name))
+{
+    actOnEntryWindow(IndexOfSession(m_popupSessionId), operation);
+}
+
 void MorvikTopLineDialog::slotStatusButtonPopupSwitchTo()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupSwitchTo"))
+        return;
     StartHiding();
-    actOnEntryWindow(m_popupIndex, &X11Helper::RaiseWindowByName);
+    actOnPopupSessionWindow(&X11Helper::RaiseWindowByName);
     StartShowing();
 }
 
 void MorvikTopLineDialog::slotStatusButtonPopupMinimize()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupMinimize"))
+        return;
     StartHiding();
-    actOnEntryWindow(m_popupIndex, &X11Helper::MinimizeWindowByName);
+    actOnPopupSessionWindow(&X11Helper::MinimizeWindowByName);
     StartShowing();
 }
 
 void MorvikTopLineDialog::slotStatusButtonPopupMinimizeAll()
 {
+    if (refuseWhileCommandUnderWay("slotStatusButtonPopupMinimizeAll"))
+        return;
     StartHiding();
     for (int i = 0; i < EntryCount(); ++i)
         actOnEntryWindow(i, &X11Helper::MinimizeWindowByName);
@@ -112,6 +125,8 @@ void MorvikTopLineDialog::slotStatusButtonPopupMinimizeAll()
 
 void MorvikTopLineDialog::slotHandleWindowSwitchTo()
 {
+    if (refuseWhileCommandUnderWay("slotHandleWindowSwitchTo"))
+        return;
     StartHiding();
     const auto found = std::find(m_statusButtons.begin(), m_statusButtons.end(), sender());
     if (found != m_statusButtons.end()) {
@@ -124,12 +139,13 @@ void MorvikTopLineDialog::slotHandleWindowSwitchTo()
 
 void MorvikTopLineDialog::slotStatusButtonPopupMove()
 {
-    if (!m_configuration->ConnectionBar.SessionWindowEnableIdentify)
+    if (!m_configuration->ConnectionBar.SessionWindowEnableIdentify
+        || refuseWhileCommandUnderWay("slotStatusButtonPopupMove"))
         return;
     StartHiding();
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
-    if (queue && IsIndexInRange(m_popupIndex)) {
-        const int id = m_sessionIds[m_popupIndex];
+    if (queue && IsIndexInRange(IndexOfSession(m_popupSessionId))) {
+        const int id = m_popupSessionId;
         const CxAssignment assignment = queue->GetAssignment(id);
         const std::string name = SessionWindowName(assignment);
         X11Helper::OpenDisplay();

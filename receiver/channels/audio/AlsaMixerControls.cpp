@@ -30,17 +30,28 @@ int AlsaMixerControls::load()
     return snd_mixer_load(m_handle);
 }
 
+void AlsaMixerControls::IdDeleter::operator()(snd_mixer_selem_id_t* id) const
+{
+    snd_mixer_selem_id_free(id);
+}
+
 std::size_t AlsaMixerControls::count()
 {
     m_elements.clear();
-    for (snd_mixer_elem_t* e = snd_mixer_first_elem(m_handle); e; e = snd_mixer_elem_next(e))
-        m_elements.push_back(e);
+    for (snd_mixer_elem_t* e = m_handle ? snd_mixer_first_elem(m_handle) : nullptr; e; e = snd_mixer_elem_next(e)) {
+        snd_mixer_selem_id_t* id = nullptr;
+        if (snd_mixer_selem_id_malloc(&id) == 0)
+            snd_mixer_selem_get_id(e, id);
+        m_elements.emplace_back(id);
+    }
     return m_elements.size();
 }
 
 snd_mixer_elem_t* AlsaMixerControls::at(std::size_t element) const
 {
-    return element < m_elements.size() ? m_elements[element] : nullptr;
+    if (!m_handle || element >= m_elements.size() || !m_elements[element])
+        return nullptr;
+    return snd_mixer_find_selem(m_handle, m_elements[element].get());
 }
 
 bool AlsaMixerControls::isActive(std::size_t element)
@@ -71,12 +82,13 @@ bool AlsaMixerControls::hasFrontLeftPlayback(std::size_t element)
 
 bool AlsaMixerControls::frontLeftVolume(std::size_t element, long& value)
 {
-    snd_mixer_elem_t* e = at(element);
-    if (!e)
+    if (!m_handle)
         return false;
-    // Changes made by other programs since the last look.
+    // Changes made by other programs since the last look, first: they may
+    // remove the element, and with it what a pointer taken before would hold.
     snd_mixer_handle_events(m_handle);
-    return snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &value) == 0;
+    snd_mixer_elem_t* e = at(element);
+    return e && snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &value) == 0;
 }
 
 bool AlsaMixerControls::setPlaybackVolume(std::size_t element, long value)

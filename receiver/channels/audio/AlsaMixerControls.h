@@ -2,15 +2,19 @@
 
 #include "MixerControls.h"
 
+#include <memory>
 #include <vector>
 
 typedef struct _snd_mixer snd_mixer_t;
 typedef struct _snd_mixer_elem snd_mixer_elem_t;
+typedef struct _snd_mixer_selem_id snd_mixer_selem_id_t;
 
 namespace ZyrAudio {
 
 // MixerControls over the ALSA simple-mixer interface of one card. The handle
-// opened by open() is closed on destruction. One thread at a time.
+// opened by open() is closed on destruction. Elements are kept by their ids
+// (name and index) and looked up at each use, so that a control the card has
+// removed meanwhile is never touched. One thread at a time.
 class AlsaMixerControls final : public MixerControls
 {
 public:
@@ -33,10 +37,18 @@ public:
     bool switchPlaybackOn(std::size_t element) override;
 
 private:
+    struct IdDeleter
+    {
+        void operator()(snd_mixer_selem_id_t* id) const;
+    };
+    typedef std::unique_ptr<snd_mixer_selem_id_t, IdDeleter> ElementId;
+
+    // The element counted at that index, as the mixer holds it now; null when
+    // the card has removed it (or it was never there).
     snd_mixer_elem_t* at(std::size_t element) const;
 
     snd_mixer_t* m_handle = nullptr;
-    std::vector<snd_mixer_elem_t*> m_elements;
+    std::vector<ElementId> m_elements; // at the last count(); null where no id could be kept
 };
 
 } // namespace ZyrAudio

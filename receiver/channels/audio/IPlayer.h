@@ -11,8 +11,8 @@ namespace ZyrAudio {
 // An audio output that plays the stream a sender sends: open with a format,
 // start, append packets of interleaved signed 16-bit little-endian PCM, change
 // the format, pause, close, set the volume. Operations never throw.
-// Threads: one caller at a time (the speaker session, under its lock).
-// Ownership: the speaker session holds it through a shared handle.
+// Threads: one caller at a time (the player's own thread, PlayerThread).
+// Ownership: shared handles; the JACK player's last one is its thread's.
 class IPlayer
 {
 public:

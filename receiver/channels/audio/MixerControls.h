@@ -20,7 +20,8 @@ public:
     virtual int registerSimpleElements() = 0;
     virtual int load() = 0;
 
-    // Counts the elements afresh; indexes below stay valid until the next count.
+    // Counts the elements afresh; indexes below stay valid until the next count
+    // (one whose element the card removed meanwhile answers as having nothing).
     virtual std::size_t count() = 0;
     virtual bool isActive(std::size_t element) = 0;
     virtual std::string name(std::size_t element) = 0;

@@ -4,7 +4,7 @@
 #include "Logger.h"
 #include "Mixer.h"
 #include "PhysicalAudioDeviceSessionIceImpl.h"
-#include "PlayerLifetime.h"
+#include "PlayerThread.h"
 #include "QtString.h"
 #include "ReceiverSessionIce.h"
 
@@ -149,13 +149,13 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
         ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce: " << e);
     }
     // Closing the JACK client may wait on the server without a limit: the
-    // caller (the GUI thread, a shutdown) waits for it a few seconds at most.
-    IPlayerPtr player;
+    // caller (the GUI thread, a shutdown) waits for it a few seconds at most,
+    // as player goes here, outside the session lock (PlayerThread).
+    PlayerThreadPtr player;
     {
         IceUtil::RecMutex::Lock lock(m_mutex);
         m_player.swap(player);
     }
-    PlayerLifetime::release(std::move(player));
 }
 
 bool PhysicalAudioDeviceSessionIce::isSupported()
@@ -219,16 +219,22 @@ void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
 
 void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
 {
-    // Opening and closing JACK clients wait a few seconds at most (PlayerLifetime).
-    IPlayerPtr player = mode == PlayDefault ? PlayerLifetime::make() : IPlayerPtr();
+    // Opening and closing JACK clients wait a few seconds at most (PlayerThread).
+    PlayerThreadPtr player = mode == PlayDefault ? PlayerThread::start() : PlayerThreadPtr();
     {
         IceUtil::RecMutex::Lock lock(m_mutex);
         m_player.swap(player);
     }
-    PlayerLifetime::release(std::move(player)); // the previous player
+    // The previous player is let go here, outside the session lock.
 }
 
 IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
+{
+    const PlayerThreadPtr thread = playerThread();
+    return thread ? thread->player() : IPlayerPtr();
+}
+
+PlayerThreadPtr PhysicalAudioDeviceSessionIce::playerThread() const
 {
     IceUtil::RecMutex::Lock lock(m_mutex);
     return m_player;
@@ -256,10 +262,11 @@ void PhysicalAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std
 
 template <class Call> void PhysicalAudioDeviceSessionIce::withPlayer(Call call)
 {
-    // Not under the session lock: the player serialises its operations itself,
-    // and one waiting in libjack for a server that stopped answering must hold
-    // neither enable, disable nor the session's end.
-    if (const IPlayerPtr player = getPlayer())
+    // Not under the session lock, and on the player's own thread: one waiting
+    // in libjack for a server that stopped answering must hold neither the
+    // dispatch thread (the communicator's end waits for it), enable, disable
+    // nor the session's end.
+    if (const PlayerThreadPtr player = playerThread())
         call(*player);
 }
 

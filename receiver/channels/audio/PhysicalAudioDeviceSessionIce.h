@@ -5,6 +5,7 @@
 #include "IMixer.h"
 #include "IPlayer.h"
 #include "PhysicalAudioDeviceSessionIntf.h"
+#include "PlayerThread.h"
 
 namespace ZyrAudio {
 
@@ -23,14 +24,14 @@ typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessio
 // session adapter's one dispatch thread; setRecorderFormat, enable and disable
 // come from the audio channel wrapper. The session lock (recursive, the base's)
 // serialises all of them, but setRecorderFormat sends without it, and the
-// stream calls reach the player without it (the player serialises its own
-// operations; one waiting in libjack must not hold the lock); the player's
-// JACK callbacks never take it. Its player is made and let go on threads of
-// their own (PlayerLifetime): the GUI thread waits a few seconds for a JACK
-// client at most. The static volume operations are the GUI thread's (a mutex of
-// their own guards the mixer).
+// stream calls reach the player without it; the player's JACK callbacks never
+// take it. The player lives on a thread of its own (PlayerThread): it is made,
+// used and let go there, and no caller (the GUI thread, a dispatch thread, the
+// shutdown) waits for one step of it more than a few seconds; a player that
+// overruns that is given up and the session goes on without audio. The static
+// volume operations are the GUI thread's (a mutex of their own guards the mixer).
 // Ownership: the device factory and the channel wrapper hold counted handles;
-// the session owns its player (shared handle), the process the mixer.
+// the session owns its player's thread (shared handle), the process the mixer.
 class PhysicalAudioDeviceSessionIce final : public virtual PhysicalAudioDeviceSessionIntf,
                                             public ZyrCore::DeviceSessionIce
 {
@@ -62,13 +63,16 @@ public:
 
     // A new player for mode in place of the current one.
     void setMode(PlayMode mode);
-    // The player (tests, diagnostics); null when the mode plays nothing.
+    // The player (tests, diagnostics); null when the mode plays nothing, or once
+    // a player given up has been let go.
     IPlayerPtr getPlayer() const;
 
     // Sends the format to the sender (one-way, the session lock not held) while
     // paired and the peer alive; otherwise nothing. A failure to send is logged
     // at DEBUG only.
     void setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
+    // The stream operations hand the sender's calls to the player's thread and
+    // wait for each a few seconds at most.
     void openStream(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
     void startStream() override;
     // Also refreshes the received-bytes statistic, with or without a player.
@@ -84,10 +88,12 @@ public:
 private:
     PhysicalAudioDeviceSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
                                   PlayMode mode);
-    // Runs call on the player, the session lock not held; nothing without a player.
+    PlayerThreadPtr playerThread() const;
+    // Runs call on the player's thread, the session lock not held; nothing
+    // without a player.
     template <class Call> void withPlayer(Call call);
 
-    IPlayerPtr m_player;
+    PlayerThreadPtr m_player;
 };
 
 } // namespace ZyrAudio

@@ -30,7 +30,10 @@ namespace ZyrAudio {
 // Threads: the IPlayer operations one at a time (a mutex of the player's own
 // serialises them); process on JACK's real-time thread, without locks or
 // allocation; jackRateChange and jackFailure on JACK's other threads, which only
-// set atomic values the stream operations pick up. Destroyed by its last holder.
+// set atomic values the stream operations pick up. Construction, the stream
+// operations and destruction may wait in libjack without a limit: the receiver
+// runs them all on a thread of their own (PlayerThread). Destroyed by its last
+// holder.
 class Player final : public IPlayer
 {
 public:

@@ -254,8 +254,16 @@ void UIDirector::slotQuasiKey(int key)
     switch (key) {
     case 'C':
     case 'c':
-        if (focused && focused->getDisconnectWarningProp() == 0)
+        if (!focused)
+            break;
+        if (focused->getDisconnectWarningProp() == 0)
             disconnect(focused);
+        else
+            // Kept: the keyboard goes back to the window, as a window manager
+            // gives it back to a closed dialog's parent; on an X server without
+            // one the focus would stay with the root window, and the user's
+            // next key in this window would find no window with the focus.
+            focused->activateWindow();
         break;
     case 'M':
     case 'm':

@@ -35,9 +35,11 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -732,26 +734,45 @@ void DisplayViewWindow::closeEvent(QCloseEvent* event)
     }
 }
 
+QPoint DisplayViewWindow::systemFrameOffset() const
+{
+    if (!windowHandle())
+        return frameOffset();
+    const QMargins frame = windowHandle()->frameMargins();
+    return QPoint(frame.left(), frame.top());
+}
+
+void DisplayViewWindow::moveFrameTo(const QPoint& position, const QPoint& offset)
+{
+    m_framing = Framing::AwaitingFrameMove;
+    setGeometry(QRect(position + offset, geometry().size()));
+}
+
 bool DisplayViewWindow::isFramingMove()
 {
     if (m_framing == Framing::Done)
         return false;
     const QPoint stored(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
     const QPoint client = geometry().topLeft();
-    const bool framed = !frameOffset().isNull();
+    // The frame as the window system knows it: a move the widget reports for its
+    // own change of geometry still carries its old idea of the frame.
+    const QPoint offset = systemFrameOffset();
+    const QPoint frame = client - offset;
+    const bool framed = !offset.isNull();
     if (m_framing == Framing::AwaitingFrame && !framed) {
-        if (pos() == stored)
-            return true; // the show itself
+        // The show itself, or the reparenting into a frame whose size is not
+        // known yet, reported at the frame's origin.
+        if (frame == stored || client == QPoint(0, 0))
+            return true;
         m_framing = Framing::Done; // moved, and nothing frames this window
         return false;
     }
     if (m_framing == Framing::AwaitingFrame && client == stored) {
         // Framed where the client area stood: the frame goes there instead.
-        m_framing = Framing::AwaitingFrameMove;
-        move(stored);
+        moveFrameTo(stored, offset);
         return true;
     }
-    if (m_framing == Framing::AwaitingFrameMove && pos() == stored) {
+    if (m_framing == Framing::AwaitingFrameMove && frame == stored) {
         m_framing = Framing::Done;
         return true;
     }
@@ -761,6 +782,27 @@ bool DisplayViewWindow::isFramingMove()
         return true;
     m_framing = Framing::Done; // moved by someone else
     return false;
+}
+
+void DisplayViewWindow::placeKnownFrame()
+{
+    if (m_framing != Framing::AwaitingFrame || !isVisible())
+        return;
+    const QPoint offset = systemFrameOffset();
+    const QPoint stored(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
+    if (!offset.isNull() && geometry().topLeft() == stored)
+        moveFrameTo(stored, offset);
+}
+
+bool DisplayViewWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    if (m_framing == Framing::AwaitingFrame && eventType == "xcb_generic_event_t") {
+        const uint8_t type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
+        // After Qt has taken in the event, which may renew what it knows of the frame.
+        if (type == XCB_CONFIGURE_NOTIFY || type == XCB_REPARENT_NOTIFY || type == XCB_PROPERTY_NOTIFY)
+            QMetaObject::invokeMethod(this, [this] { placeKnownFrame(); }, Qt::QueuedConnection);
+    }
+    return QScrollArea::nativeEvent(eventType, message, result);
 }
 
 void DisplayViewWindow::moveEvent(QMoveEvent* event)

@@ -174,6 +174,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Watches the X events of a window awaiting its frame (placeKnownFrame).
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
     void doResolutionModified(int width, int height);
@@ -186,10 +188,19 @@ private:
     int sessionInt(const char* templ, int fallback) const;
     // The frame's left and top thickness (0 before the window manager framed it).
     QPoint frameOffset() const;
+    // The same as the window system knows it now (the widget's copy may lag).
+    QPoint systemFrameOffset() const;
+    // Puts the frame at position, given the frame's thickness, and awaits the move.
+    void moveFrameTo(const QPoint& position, const QPoint& offset);
     // Whether a move only reports the window manager framing a window that was
     // shown before its frame was known (then the frame is moved to the stored
     // position, and the moves on the way there are not stored).
     bool isFramingMove();
+    // A window awaiting its frame whose client area stands at the stored
+    // position: once the window system knows the frame, the frame goes there.
+    // The window manager may frame the window without moving it, and then no
+    // move tells (the widget's own idea of the frame may stay the old one).
+    void placeKnownFrame();
     void endDrag();
 
     DisplayView* m_displayView = nullptr;

@@ -1,7 +1,7 @@
 // The speaker session when its JACK server stops answering (SIGSTOP): libjack
 // then waits without a limit, in opening, closing and activating a client, and
-// the session's callers (the GUI thread, the session's end, a shutdown) must
-// not. These tests run alone: nothing else on the machine uses JACK while a
+// the session's callers (the GUI thread, the sender's dispatch thread, the
+// session's end, a shutdown) must not. These tests run alone: nothing else on the machine uses JACK while a
 // server of theirs is stopped.
 
 #include "JackTestServer.h"
@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,27 +80,47 @@ TEST_F(SpeakerSession, a_server_that_stops_answering_holds_neither_the_making_no
     }
 }
 
-// The sender's stream calls reach the player on the session's dispatch thread:
-// one waiting in libjack for a server that stopped answering holds that thread,
-// but neither enabling, disabling nor the end of the session.
-TEST_F(SpeakerSession, a_stream_call_waiting_on_the_server_holds_neither_disable_nor_the_end)
+// The sender's stream calls arrive on the session's dispatch thread, and the
+// end of the program waits for every dispatch: one whose JACK work waits on a
+// server that stopped answering returns within the bound, with an ERROR line,
+// and gives the player up, so that the calls after it do nothing and wait for
+// nothing; enabling, disabling and the end of the session do not wait for it.
+TEST_F(SpeakerSession, a_stream_call_waiting_on_the_server_gives_the_player_up_within_the_bound)
 {
+    TestSupport::LogCapture log;
     server.pause();
-    // Opening a stream activates the client: it waits for the server.
-    auto opening = std::async(std::launch::async, [held = speaker] { held->openStream(2, 16, 48000); });
-    EXPECT_EQ(opening.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
-        << "the stream opened although the server does not answer";
+    auto calls = std::async(std::launch::async, [held = speaker] {
+        held->openStream(2, 16, 48000); // activates the client: waits for the server
+        held->startStream();
+        held->appendToStream(std::vector<std::uint8_t>(3528, 1));
+        held->setStreamFormat(2, 16, 22050);
+        held->setStreamVolume(0.5);
+        held->pauseStream();
+        held->closeStream();
+    });
     auto ending = std::async(std::launch::async, [this] {
         speaker->enable();
         speaker->disable();
         speaker->destroy();
         speaker = nullptr;
     });
+    const bool callsInTime = calls.wait_for(kPatience) == std::future_status::ready;
     const bool endedInTime = ending.wait_for(kPatience) == std::future_status::ready;
+    // A hang fails the test, not the test program: the server answers again first.
     server.resume();
+    calls.wait();
     ending.wait();
-    opening.wait();
+
+    EXPECT_TRUE(callsInTime) << "the stream calls waited for the server";
     EXPECT_TRUE(endedInTime) << "the session waited for the stream call in libjack";
+    std::vector<std::string> overruns;
+    for (const std::string& line : log.lines())
+        if (line.find("the JACK server did not answer within") != std::string::npos)
+            overruns.push_back(line.substr(line.find(" ERROR - ") + 1)); // without the time
+    EXPECT_EQ((std::vector<std::string>{"ERROR - PlayerThread::openStream: the JACK server did not answer within 5 s; "
+                                        "audio output is off"}),
+              overruns)
+        << "only the opening waited; the player given up, the calls after it did not";
 }
 
 } // namespace

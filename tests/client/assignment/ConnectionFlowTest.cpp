@@ -40,8 +40,6 @@ const char* const UnableToContact =
 // A TLS layer that fails (an untrusted certificate) is a failure to connect securely.
 const char* const NoSecureConnection = "The application is unable to make a secure connection (SSL) to the Tarnix "
                                        "server.  Please contact your administrator.";
-const char* const NoHttps = "The Tarnix server does not offer a secure (https) connection, and passwords are never "
-                            "sent over plain http.\n\nPlease contact your administrator.";
 
 class ConnectionFlowTest : public ::testing::Test
 {
@@ -363,9 +361,9 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
     ASSERT_TRUE(waitForConnects(1));
     manager->PrintConnectionThreads();
     DeliverEvents();
-    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "GetNextGateway", "MarkGatewayFailed",
-                             "ApplyUsbOption", "AddConnectionThreads", "processPendingConnectionRequests",
-                             "PrintConnectionThreads"})
+    for (const char* step : {"ResetGatewayList", "IsGatewayListed", "IsSameServer", "GetNextGateway",
+                             "MarkGatewayFailed", "customEvent", "ApplyUsbOption", "AddConnectionThreads",
+                             "processPendingConnectionRequests", "PrintConnectionThreads"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
 }
 
@@ -400,15 +398,49 @@ TEST_F(ConnectionFlowTest, a_request_the_service_holds_never_holds_the_gui_threa
     EXPECT_TRUE(application.Lines("error").empty());
 }
 
-TEST_F(ConnectionFlowTest, a_server_without_https_is_named_as_such_and_gets_no_password)
+// A service that speaks plain http only: the default lookup carries no
+// password and goes there, stepping down to the generation the service
+// knows; with authentication first, the password goes to the https form of
+// the address only, which such a service cannot take.
+TEST_F(ConnectionFlowTest, a_plain_http_service_serves_the_default_lookup_and_never_gets_a_password)
 {
-    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n", Transport::Http);
+    serve("generations 1 2\nuser alice@corp password=pw\n"
+          "assignment alice@corp name=d address=10.0.0.1 hostname=d\n",
+          Transport::Http);
+    CxPasswordHelper::GetInstance()->SetPassword("alice@corp", "pw");
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(waitForConnects(1));
+    EXPECT_EQ(Lines({"RequestRedirectL3 alice@corp", "RequestRedirectL2 alice@corp"}), RequestLines(*service, false));
+    EXPECT_TRUE(application.Lines("error").empty());
+    endAllSessionsAndWait();
+
+    const size_t before = service->Requests().size();
+    configuration->AuthenticateBeforeAllocation = true;
+    application.Clear();
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(WaitFor([&] { return !application.Lines("visible").empty(); }));
     DeliverEvents();
-    EXPECT_EQ(Lines{std::string("error: ") + NoHttps}, application.Lines("error"));
-    EXPECT_EQ(Lines{"visible: 1"}, application.Lines("visible"));
-    EXPECT_TRUE(service->Requests().empty());
+    EXPECT_EQ(Lines{std::string("error: ") + NoSecureConnection}, application.Lines("error"));
+    EXPECT_EQ(before, service->Requests().size()) << "nothing reached the service over plain http";
+    for (const TestPeer::AllocationRequest& r : service->Requests())
+        EXPECT_NE("pw", r.password.value_or("")) << r.operation;
+}
+
+// A CA file that cannot be read is the client's fault: the message names the
+// file, not the server.
+TEST_F(ConnectionFlowTest, an_unreadable_ca_file_is_named_in_the_message)
+{
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n");
+    configuration->CertificateAuthorityFile = "/nonexistent/ca.pem";
+    configuration->Failover = 1; // not a server's failure: no other server is tried
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !application.Lines("visible").empty(); }));
+    DeliverEvents();
+    EXPECT_EQ(Lines{"error: The certificate authority file /nonexistent/ca.pem cannot be read, so no secure "
+                    "connection (SSL) can be made.\n\nPlease contact your administrator."},
+              application.Lines("error"));
+    EXPECT_TRUE(host.errorBoxes.empty());
+    EXPECT_EQ(0, service->Connections());
 }
 
 TEST_F(ConnectionFlowTest, a_cancel_during_the_request_leaves_nothing_behind)

@@ -1,14 +1,20 @@
 // The pieces of the launchers that need no outside program: the choice of
 // launcher by protocol, version tests, rdesktop's banner, experience text and
-// drive list, and the receiver's version comparison.
+// drive list, the receiver's version comparison, and the order in which
+// receiver sessions are created.
 
+#include "CxAssignmentQueue.h"
 #include "CxLumoClient.h"
 #include "CxRdpClient.h"
 #include "CxRemoteClient.h"
 #include "LumoClientApplication.h"
+#include "ReceiverSessionOrder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -92,6 +98,57 @@ TEST(ReceiverVersionComparison, weighs_three_decimal_fields)
     for (const auto& c : cases)
         EXPECT_EQ(c.atLeast, LumoClientApplication::isVersionAtLeast(c.version, c.wanted))
             << c.version << " against " << c.wanted;
+}
+
+// Two receiver desktops after an RDP one, all taken by connection threads.
+class ReceiverSessionTurns : public ::testing::Test
+{
+protected:
+    ReceiverSessionTurns()
+    {
+        for (const char* host : {"rdp-host", "desk-1", "desk-2"}) {
+            CxAssignment a;
+            a.m_Hostname = a.m_Address = host;
+            queue.AddPendingAssignment(a, host == std::string("rdp-host") ? 1 : 3);
+            taken.push_back(a);
+        }
+        for (size_t i = 0; i < taken.size(); ++i)
+            queue.TakeNextPendingAssignment();
+    }
+    const CxAssignment& first() const { return taken[1]; }
+    const CxAssignment& second() const { return taken[2]; }
+
+    CxAssignmentQueue queue;
+    std::vector<CxAssignment> taken;
+};
+
+TEST_F(ReceiverSessionTurns, a_session_is_created_only_once_those_numbered_before_it_were)
+{
+    EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, first().m_LumoSessionId)) << "the RDP entry has no session";
+
+    std::atomic<bool> firstDone{false};
+    bool turn = false;
+    bool firstDoneAtTurn = false;
+    std::thread launcher([&] {
+        turn = ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId);
+        firstDoneAtTurn = firstDone;
+    });
+    firstDone = true;
+    ReceiverSessionOrder::Done(first().m_LumoSessionId);
+    launcher.join();
+    EXPECT_TRUE(turn);
+    EXPECT_TRUE(firstDoneAtTurn);
+    EXPECT_EQ(CxAssignmentState::Pending, queue.GetAssignmentState(first().m_SessionId))
+        << "not yet asked to connect: the order is only that of creation";
+}
+
+TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_gives_the_turn_and_one_that_hangs_only_delays_it)
+{
+    EXPECT_FALSE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId, std::chrono::milliseconds(50)))
+        << "the first one is still to be created";
+    std::thread failing([&] { queue.SetAssignmentFailed(first().m_SessionId); });
+    EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId));
+    failing.join();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 using namespace GatewayTest;
 
@@ -211,19 +212,10 @@ TEST(AssignmentRequests, credentials_go_over_https_even_when_the_address_says_ht
 TEST(AssignmentRequests, https_fails_closed_without_a_trusted_matching_certificate)
 {
     auto service = StartService(AliceScript, Transport::Https);
-    {
-        Gateway untrusting(service->Url(), nullptr, "");
-        EXPECT_EQ("*SSL*", request(untrusting, Operation::V3));
-        const std::string withRole = request(untrusting, Operation::V3Role);
-        EXPECT_NE(std::string::npos, withRole.find("certificate verify failed")) << withRole;
-    }
-    {
-        // A CA file that cannot be read: nothing is even tried.
-        const int before = service->Connections();
-        Gateway unreadable(service->Url(), nullptr, "/nonexistent/ca.pem");
-        EXPECT_EQ("*SSL*", request(unreadable, Operation::V3));
-        EXPECT_EQ(before, service->Connections());
-    }
+    Gateway untrusting(service->Url(), nullptr, "");
+    EXPECT_EQ("*SSL*", request(untrusting, Operation::V3));
+    const std::string withRole = request(untrusting, Operation::V3Role);
+    EXPECT_NE(std::string::npos, withRole.find("certificate verify failed")) << withRole;
     EXPECT_TRUE(service->Requests().empty());
 
     // The certificate names localhost and 127.0.0.1, not 127.0.0.2.
@@ -232,6 +224,91 @@ TEST(AssignmentRequests, https_fails_closed_without_a_trusted_matching_certifica
     EXPECT_EQ("*SSL*", request(gateway, Operation::V3));
     EXPECT_TRUE(elsewhere->Requests().empty());
 }
+
+// A CA file that cannot be read is the client's own fault: every request
+// that goes over https fails at once, names the file and blames no server;
+// requests to a server typed with http do not need it.
+TEST(AssignmentRequests, an_unreadable_ca_file_is_named_and_blames_no_server)
+{
+    const std::string caFile = "/nonexistent/ca.pem";
+    auto secure = StartService(AliceScript, Transport::Https);
+    auto plain = StartService(AliceScript, Transport::Http);
+    LogRecorder log;
+    Gateway overHttps(secure->Url(), nullptr, caFile);
+    Gateway overHttp(plain->Url(), nullptr, caFile);
+    log.Clear();
+    for (const Operation operation : AllOperations)
+        EXPECT_EQ("*TLSSETUP*", request(overHttps, operation)) << nameOf(operation);
+    EXPECT_EQ("*TLSSETUP*", request(overHttp, Operation::V3)) << "a password goes over https only";
+    EXPECT_EQ(0, secure->Connections());
+    EXPECT_EQ(0, plain->Connections());
+    bool named = false;
+    for (const std::string& line : log.Lines()) {
+        named = named || line.find("certificate authority file " + caFile + " cannot be used") != std::string::npos;
+        EXPECT_EQ(std::string::npos, line.find("ALERT")) << line;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ("<document 0>", request(overHttp, Operation::V1));
+    EXPECT_EQ("<document 1>", request(overHttp, Operation::V3Role));
+}
+
+// A lookup goes where the address says unless it carries a password or a
+// token: those never go over plain http.
+struct RouteCase
+{
+    const char* name;
+    const char* script; // added to alice's one assignment
+    Transport transport;
+    CxAuthenticationRecord auth;
+    std::string expected;
+    const char* scheme; // of the request the service got; "" for none
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LookupRoutes : public ::testing::TestWithParam<RouteCase>
+{
+};
+
+TEST_P(LookupRoutes, follow_the_address_unless_the_request_carries_a_secret)
+{
+    const RouteCase& c = GetParam();
+    auto service = StartService(std::string("assignment alice name=desk1 address=10.0.0.5\n") + c.script,
+                                c.transport);
+    Gateway gateway(service->Url());
+    EXPECT_EQ(c.expected, outcome(gateway.GetAssignmentV3("alice", c.auth, CxHardwareRecord(), 0, 3, 0)));
+    const std::vector<TestPeer::AllocationRequest> requests = service->Requests();
+    if (!*c.scheme) {
+        EXPECT_TRUE(requests.empty());
+        return;
+    }
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(c.scheme, requests[0].scheme);
+    EXPECT_EQ("/client/query.asmx", requests[0].path);
+}
+
+CxAuthenticationRecord token(const std::string& text)
+{
+    CxAuthenticationRecord auth;
+    auth.Token = text;
+    return auth;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, LookupRoutes,
+    ::testing::Values(
+        RouteCase{"plain_http_without_credentials", "", Transport::Http, CxAuthenticationRecord(), "<document 1>",
+                  "http"},
+        RouteCase{"a_generation_2_server_on_plain_http_steps_down", "generations 1 2\n", Transport::Http,
+                  CxAuthenticationRecord(), Down, "http"},
+        RouteCase{"https_without_credentials", "", Transport::Https, CxAuthenticationRecord(), "<document 1>",
+                  "https"},
+        RouteCase{"a_password_never_goes_over_plain_http", "", Transport::Http, password("pw"), "*NOHTTPS*", ""},
+        RouteCase{"a_token_never_goes_over_plain_http", "", Transport::Http, token("t0k"), "*NOHTTPS*", ""}),
+    [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 const char* const RoleScript = "role bob Admins description=\" Administrators \" public=\" False \"\n"
                                "role bob Users public=\" 0 \"\n"
@@ -516,7 +593,10 @@ TEST(AssignmentRequests, generation_3_requests_as_sent)
     EXPECT_EQ(std::string::npos, byRole.find("QueryFlags"));
 }
 
-TEST(AssignmentRequests, a_gateway_destroyed_during_a_call_answers_abort)
+// A gateway that is destroyed ends its call at once; one that is only
+// disabled (replaced while a caller shares it) lets the call finish and drops
+// its answer. Either way the request was sent.
+TEST(AssignmentRequests, a_gateway_destroyed_or_disabled_during_a_call_answers_abort)
 {
     auto service = StartService(std::string(AliceScript) + "layout * Office\non * delay 1000\n", Transport::Https);
     const std::string server = service->Url();
@@ -529,22 +609,42 @@ TEST(AssignmentRequests, a_gateway_destroyed_during_a_call_answers_abort)
     });
     ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
     log.Clear();
-    CxCommunicationSingleton::Destroy(); // waits for the call
+    CxCommunicationSingleton::Destroy(); // ends the call
     const CxRedirectResultV3 result = lookup.get();
     EXPECT_EQ(CxErrorDocument, result.DocumentType);
     EXPECT_EQ("*!ab0rt*", result.Error);
     EXPECT_TRUE(result.Assignments.empty());
     EXPECT_TRUE(log.Lines().empty()); // nothing after the call line
 
-    gateway = CxCommunicationSingleton::Create(server, "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
-    auto layouts = std::async(std::launch::async, [gateway] { return gateway->GetMonitorLayoutIDs(CxHardwareRecord()); });
+    CxCommunicationSingleton::Create(server, "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
+    std::shared_ptr<CxCommunication> shared = CxCommunicationSingleton::Current();
+    auto layouts = std::async(std::launch::async, [shared] { return shared->GetMonitorLayoutIDs(CxHardwareRecord()); });
     ASSERT_TRUE(service->WaitForRequests(2, std::chrono::seconds(30)));
-    CxCommunicationSingleton::Destroy();
+    CxCommunicationSingleton::Destroy(); // disables the gateway the call shares
     const std::vector<CxMonitorLayoutEntry> entries = layouts.get();
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("***ERROR***", entries[0].name);
     EXPECT_EQ("RequestMonitorLayoutIDs", service->Requests()[1].operation); // sent all the same
-    EXPECT_TRUE(log.Has("ERROR: v=0, n=0\n"));
+    EXPECT_TRUE(log.Has("ERROR: v=0, n=0\n")) << "answered, then dropped";
+    shared.reset();
+}
+
+// A call whose caller keeps no share of the gateway may outlive it: the
+// gateway's end ends the call (here while it connects) and does not wait
+// for it, and the call, which returns after the gateway is gone, touches
+// nothing of it (the sanitizer build sees any such touch).
+TEST(AssignmentRequests, a_call_that_outlives_its_gateway_touches_nothing_of_it)
+{
+    UnansweredPort port;
+    auto gateway = std::make_unique<Gateway>("127.0.0.1:" + std::to_string(port.Port()));
+    CxCommunication* plain = gateway.get();
+    auto lookup = std::async(std::launch::async, [plain] { return request(*plain, Operation::V1); });
+    for (int i = 0; i < 3000 && !port.HasWaitingConnect(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(port.HasWaitingConnect()) << "the call connects";
+    gateway.reset(); // shuts the call's socket and does not wait for the call
+    port.Close();    // a connect still waiting is refused
+    EXPECT_EQ("*!ab0rt*", lookup.get());
 }
 
 // Runs request on its own thread inside the canceller's scope, as a request

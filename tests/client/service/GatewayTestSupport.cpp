@@ -3,6 +3,9 @@
 #include "DebugLog.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -83,24 +86,41 @@ std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string&
     return std::make_unique<TestPeer::TestAllocationService>(TestPeer::AllocationScript::Parse(script), options);
 }
 
-LoopbackSocket::LoopbackSocket(bool listening)
+namespace {
+
+sockaddr_in loopbackAddress(int port)
 {
-    m_socket = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+}
+
+} // namespace
+
+LoopbackSocket::LoopbackSocket(bool listening, int backlog)
+{
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
     if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || (listening && listen(m_socket, 4) != 0))
+        || (listening && listen(m_socket, backlog) != 0))
         throw std::runtime_error("no loopback port");
     m_port = ntohs(address.sin_port);
 }
 
 LoopbackSocket::~LoopbackSocket()
 {
+    Close();
+}
+
+void LoopbackSocket::Close()
+{
     if (m_socket >= 0)
         close(m_socket);
+    m_socket = -1;
 }
 
 int LoopbackSocket::Accept() const
@@ -109,6 +129,47 @@ int LoopbackSocket::Accept() const
     if (poll(&waiting, 1, 30000) != 1)
         return -1;
     return accept(m_socket, nullptr, nullptr);
+}
+
+UnansweredPort::UnansweredPort()
+    : LoopbackSocket(true, 0)
+{
+    // The one connection the queue holds; it stays there, never accepted.
+    const sockaddr_in address = loopbackAddress(Port());
+    m_waiting = socket(AF_INET, SOCK_STREAM, 0);
+    if (m_waiting < 0 || connect(m_waiting, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot fill the listener's queue");
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    Close();
+}
+
+bool UnansweredPort::HasWaitingConnect() const
+{
+    // Lines of /proc/net/tcp: "sl local rem st ...", addresses as hex
+    // "0100007F:PORT"; state 02 is SYN-SENT.
+    char remote[32];
+    snprintf(remote, sizeof remote, "0100007F:%04X", static_cast<unsigned>(Port()));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, rem, state;
+        if (fields >> slot >> local >> rem >> state && rem == remote && state == "02")
+            return true;
+    }
+    return false;
+}
+
+void UnansweredPort::Close()
+{
+    if (m_waiting >= 0)
+        close(m_waiting);
+    m_waiting = -1;
+    LoopbackSocket::Close();
 }
 
 Gateway::Gateway(const std::string& url, const CxSoapTimeouts* timeouts, const std::string& caFile, int isClient)

@@ -44,18 +44,20 @@ std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string&
                                                               Transport transport = Transport::Http,
                                                               const std::string& host = "127.0.0.1");
 
-// A TCP socket bound to a free loopback port while it lives; listening, or
-// not (then connections to the port are refused).
+// A TCP socket bound to a free loopback port while it lives; listening (with
+// a queue of backlog), or not (then connections to the port are refused).
 class LoopbackSocket
 {
 public:
-    explicit LoopbackSocket(bool listening);
+    explicit LoopbackSocket(bool listening, int backlog = 4);
     ~LoopbackSocket();
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
     int Port() const { return m_port; }
     // The next connection, waiting at most 30 s; -1 when none came.
     int Accept() const;
+    // Closes the socket early; connects to the port are refused from then on.
+    void Close();
 
 private:
     int m_socket = -1;
@@ -70,6 +72,24 @@ public:
         : LoopbackSocket(false)
     {
     }
+};
+
+// A loopback port whose listener answers no new connection while it is open:
+// its queue is full (one connection waits in it, never taken), so the
+// kernel drops the handshake of the next and a connect to it waits. Close
+// refuses the connects that wait (at their next try).
+class UnansweredPort : public LoopbackSocket
+{
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    // Whether a connect to the port waits now (a socket of this machine is
+    // in SYN-SENT towards it).
+    bool HasWaitingConnect() const;
+    void Close();
+
+private:
+    int m_waiting = -1;
 };
 
 // A gateway (client endpoint, LCID 1033) whose endpoints the tests read.

@@ -72,11 +72,17 @@ TEST_P(CallResultTest, gives_the_result_code_of_the_reply)
 #define ENVELOPE11_OPEN                                                                                           \
     "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "                          \
     "xmlns:a=\"http://dovra.ostrel.example/allocation\">"
+#define ENVELOPE12_OPEN                                                                                           \
+    "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "                \
+    "xmlns:a=\"http://dovra.ostrel.example/allocation\">"
+#define FAULT12(code, text)                                                                                       \
+    "<env:Fault><env:Code><env:Value>env:" code "</env:Value></env:Code><env:Reason><env:Text xml:lang=\"en\">"  \
+    text "</env:Text></env:Reason></env:Fault>"
+// A SOAP 1.2 fault with status 500, and a SOAP 1.2 reply whose body holds content.
 #define ENVELOPE12(code)                                                                                          \
-    "http 500 application/soap+xml <<END\n"                                                                       \
-    "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"       \
-    "<env:Fault><env:Code><env:Value>env:" code "</env:Value></env:Code><env:Reason><env:Text xml:lang=\"en\">"   \
-    "twelve</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>\nEND"
+    "http 500 application/soap+xml <<END\n" ENVELOPE12_OPEN "<env:Body>" FAULT12(code, "twelve")                \
+    "</env:Body></env:Envelope>\nEND"
+#define BODY12(content) "envelope " ENVELOPE12_OPEN "<env:Body>" content "</env:Body></env:Envelope>"
 #define RESPONSE_OPEN "<wsdovra:RequestRedirectL3Response><wsdovra:RequestRedirectL3Result>"
 #define RESPONSE_CLOSE "</wsdovra:RequestRedirectL3Result></wsdovra:RequestRedirectL3Response>"
 
@@ -129,10 +135,30 @@ const ReplyCase ReplyCases[] = {
     {"unknown_element_after_the_response",
      "body <wsdovra:RequestRedirectL3Response/><wsdovra:Unknown><wsdovra:Inner/></wsdovra:Unknown>",
      SOAP_TAG_MISMATCH, "tag name or namespace mismatch"},
+    {"unknown_element_after_a_fault",
+     "body <SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>first</faultstring></SOAP-ENV:Fault>"
+     "<wsdovra:Unknown/>",
+     SOAP_TAG_MISMATCH, ""},
     {"known_element_after_the_response",
      "body <wsdovra:RequestRedirectL3Response/><wsdovra:RoleEntry><wsdovra:Name>x</wsdovra:Name>"
      "</wsdovra:RoleEntry>",
      SOAP_OK, ""},
+    {"soap12_fault_after_the_response", BODY12("<a:RequestRedirectL3Response/>" FAULT12("Receiver", "late")),
+     SOAP_SVR_FAULT, "late"},
+    {"soap12_fault_after_a_response_with_content",
+     BODY12("<a:RequestRedirectL3Response><a:Unknown>x</a:Unknown></a:RequestRedirectL3Response>"
+            FAULT12("Sender", "later")),
+     SOAP_CLI_FAULT, "later"},
+    {"soap12_unknown_element_after_the_response",
+     BODY12("<a:RequestRedirectL3Response/><a:Unknown><a:Inner/></a:Unknown>"), SOAP_TAG_MISMATCH,
+     "tag name or namespace mismatch"},
+    {"soap12_unknown_element_after_a_response_with_content",
+     BODY12("<a:RequestRedirectL3Response><a:Unknown/></a:RequestRedirectL3Response><a:Unknown/>"),
+     SOAP_TAG_MISMATCH, "tag name or namespace mismatch"},
+    {"soap12_unknown_element_after_a_fault", BODY12(FAULT12("Receiver", "first") "<a:Unknown/>"),
+     SOAP_TAG_MISMATCH, ""},
+    {"soap12_known_element_after_the_response",
+     BODY12("<a:RequestRedirectL3Response/><a:RoleEntry><a:Name>x</a:Name></a:RoleEntry>"), SOAP_OK, ""},
     {"header_entry_that_must_be_understood",
      "envelope <?xml version=\"1.0\"?>" ENVELOPE11_OPEN "<SOAP-ENV:Header><a:Session SOAP-ENV:mustUnderstand=\"1\">"
      "7</a:Session></SOAP-ENV:Header><SOAP-ENV:Body><a:RequestRedirectL3Response/></SOAP-ENV:Body>"
@@ -142,6 +168,15 @@ const ReplyCase ReplyCases[] = {
      "envelope <?xml version=\"1.0\"?>" ENVELOPE11_OPEN "<SOAP-ENV:Header><a:Session SOAP-ENV:mustUnderstand=\"1\" "
      "SOAP-ENV:actor=\"http://elsewhere.example/\">7</a:Session></SOAP-ENV:Header><SOAP-ENV:Body>"
      "<a:RequestRedirectL3Response/></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+     SOAP_OK, ""},
+    {"soap12_header_entry_that_must_be_understood",
+     "envelope " ENVELOPE12_OPEN "<env:Header><a:Session env:mustUnderstand=\"true\">7</a:Session></env:Header>"
+     "<env:Body><a:RequestRedirectL3Response/></env:Body></env:Envelope>",
+     SOAP_MUSTUNDERSTAND, ""},
+    {"soap12_header_entry_for_another_role",
+     "envelope " ENVELOPE12_OPEN "<env:Header><a:Session env:mustUnderstand=\"true\" "
+     "env:role=\"http://elsewhere.example/\">7</a:Session></env:Header><env:Body><a:RequestRedirectL3Response/>"
+     "</env:Body></env:Envelope>",
      SOAP_OK, ""},
 };
 

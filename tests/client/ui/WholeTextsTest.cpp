@@ -37,6 +37,17 @@ QWidget* shown(QWidget* window)
     return window;
 }
 
+// Caps Lock on in the X server (the program's own) while it lives, so that
+// the windows show their Caps Lock hint as they come up; off again after.
+class CapsLockOn
+{
+public:
+    CapsLockOn() { UiTest::SetCapsLock(true); }
+    ~CapsLockOn() { UiTest::SetCapsLock(false); }
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+};
+
 using WholeTexts = UiTest::AppFixture;
 
 TEST_F(WholeTexts, in_the_login_window_and_each_option_page)
@@ -44,8 +55,9 @@ TEST_F(WholeTexts, in_the_login_window_and_each_option_page)
     REQUIRE_UI_DISPLAY();
     MorvikForm& f = startFilledIn();
     // With Caps Lock on, its hint shows beside the password.
-    f.textLabel_CapsLock->show();
+    const CapsLockOn caps;
     EXPECT_TRUE(showsWholeTexts(shown(&f))) << "the login window";
+    EXPECT_TRUE(f.textLabel_CapsLock->isVisible()) << "the login window's Caps Lock hint";
     EXPECT_GE(f.width(), 385);
 
     QTest::mouseClick(f.pushButton_Options, Qt::LeftButton);
@@ -69,10 +81,11 @@ TEST_F(WholeTexts, in_every_dialog)
     EXPECT_TRUE(showsWholeTexts(shown(status.Form()))) << "the status window";
     status.Hide();
 
+    const CapsLockOn caps;
     MorvikCredentialsDialog credentials(nullptr, "Ostrel Tarnix Client", "ACME\\jdoe");
     credentials.SetMessage("Please enter your password for Desk1");
-    credentials.Form()->textLabel_CapsLock->show();
     EXPECT_TRUE(showsWholeTexts(shown(credentials.Form()))) << "the credentials prompt";
+    EXPECT_TRUE(credentials.Form()->textLabel_CapsLock->isVisible()) << "the credentials prompt's Caps Lock hint";
     credentials.Form()->hide();
 
     MorvikUserMessageDialog message("Ostrel Tarnix Client", nullptr, "A valid Username must be specified");
@@ -91,8 +104,9 @@ TEST_F(WholeTexts, in_every_dialog)
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On", "Logoff=On", "Powercycle=On"});
     for (int scope : {1, 2}) {
         MorvikDisconnectDialog disconnect(nullptr, "Ostrel Tarnix Client", &config(), scope, "jdoe", id);
-        disconnect.Form()->textLabel_CapsLock->show();
         EXPECT_TRUE(showsWholeTexts(shown(disconnect.Form()))) << "the disconnect choice for scope " << scope;
+        EXPECT_TRUE(disconnect.Form()->textLabel_CapsLock->isVisible())
+            << "the disconnect choice's Caps Lock hint for scope " << scope;
         disconnect.Form()->hide();
     }
 

@@ -1,8 +1,10 @@
-// The UI director's Setup Mode keys (C, M, N, H, G, the digits and the colon),
+// The UI director's Setup Mode keys (M, N, H, G, the digits and the colon),
 // cycling the session windows through the picker, and storing every window's
 // position in RecentWindowPositions, with real session windows and sessions
-// connected to the loopback test sender.
-#include "DirectorFixture.h"
+// connected to the loopback test sender. The C key, which follows the X
+// server's keyboard focus, is tested on a display of its own
+// (DirectorFocusTest.cpp).
+#include "SetupKeysFixture.h"
 
 #include "VrxMainUI.h"
 
@@ -17,15 +19,10 @@
 #include "UserProperties.h"
 #include "WindowPlacement.h"
 #include "WindowSelectWidget.h"
-#include "XvfbGuard.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,47 +46,11 @@ bool isMinimized(const QWidget* window)
     return window->windowState().testFlag(Qt::WindowMinimized);
 }
 
-class SetupKeys : public DirectorFixture
+void minimizeAll(const std::vector<DisplayViewWindow*>& windows)
 {
-protected:
-    void SetUp() override { REQUIRE_X_DISPLAY(); }
-
-    // A director of count sessions (none connected) in plain mode.
-    UIDirector& make(int count)
-    {
-        UIDirector& director = makeDirector(count, Mode::Plain);
-        sessions = director.getSessions();
-        for (IReceiverSession* session : sessions)
-            windows.push_back(director.getDisplayViewWindow(session->getId()));
-        return director;
-    }
-    // Session numbers start at 0 in a test program of its own (as ctest runs
-    // each test); the number keys need them from 0.
-    bool numberedFromZero() const { return sessions.front()->getId() == 0; }
-    void connect(int i)
-    {
-        if (!sender)
-            sender = &startSender();
-        m_director->connectToSender(*sessions[i], hostOf(*sender));
-        ASSERT_TRUE(pumpUntil([&] { return sessions[i]->isConnected() && windows[i]->isVisible(); }));
-    }
-    // Gives window i the keyboard focus, as a click into its view would.
-    void focus(int i)
-    {
-        QApplication::setActiveWindow(windows[i]);
-        windows[i]->getDisplayView()->setFocus();
-        ASSERT_TRUE(windows[i]->hasFocus());
-    }
-    void minimizeAll()
-    {
-        for (DisplayViewWindow* window : windows)
-            window->setWindowState(Qt::WindowMinimized);
-    }
-
-    TestPeer::TestSender* sender = nullptr;
-    std::vector<IReceiverSession*> sessions;
-    std::vector<DisplayViewWindow*> windows;
-};
+    for (DisplayViewWindow* window : windows)
+        window->setWindowState(Qt::WindowMinimized);
+}
 
 TEST_F(SetupKeys, number_keys_are_0x30_to_0x42)
 {
@@ -105,14 +66,14 @@ TEST_F(SetupKeys, digits_bring_the_window_of_a_connected_session_forward)
         GTEST_SKIP() << "sessions not numbered from 0 in this run";
     connect(0);
     connect(1);
-    minimizeAll();
+    minimizeAll(windows);
     director.slotQuasiKey('2');
     EXPECT_FALSE(isMinimized(windows[1]));
     EXPECT_TRUE(isMinimized(windows[0]));
     director.slotQuasiKey('1');
     EXPECT_FALSE(isMinimized(windows[0]));
 
-    minimizeAll();
+    minimizeAll(windows);
     for (int key : {'3', '0', '9'})
         director.slotQuasiKey(key);
     EXPECT_TRUE(isMinimized(windows[0]) && isMinimized(windows[1])) << "no session 2, no key for it, none 8";
@@ -136,30 +97,6 @@ TEST_F(SetupKeys, the_colon_brings_session_9_forward_and_the_keys_after_it_nothi
     }
     director.slotQuasiKey(0x3A);
     EXPECT_FALSE(isMinimized(windows[9]));
-}
-
-TEST_F(SetupKeys, c_disconnects_the_focused_session_asking_first_when_the_warning_is_on)
-{
-    UIDirector& director = make(2);
-    connect(0);
-    connect(1);
-    focus(1);
-    set("IsDisconnectWarningEnabled", "1");
-    int asked = 0;
-    WidgetDriver<QMessageBox> cancel([&](QMessageBox& box) {
-        ++asked;
-        EXPECT_EQ(QStringLiteral("Lumo Disconnect"), box.windowTitle());
-        QTest::keyClick(&box, Qt::Key_Escape);
-    });
-    director.slotQuasiKey('C');
-    EXPECT_EQ(1, asked);
-    EXPECT_TRUE(sessions[1]->isConnected()) << "cancelled";
-
-    set("IsDisconnectWarningEnabled", "0");
-    director.slotQuasiKey('c');
-    EXPECT_TRUE(pumpUntil([&] { return !sessions[1]->isConnected(); }));
-    EXPECT_TRUE(sessions[0]->isConnected());
-    EXPECT_EQ(1, asked);
 }
 
 TEST_F(SetupKeys, n_minimises_the_focused_window_and_m_shows_the_panel_when_allowed)
@@ -245,7 +182,7 @@ TEST_F(SetupKeys, tab_opens_the_picker_only_after_setup_mode_came_from_a_view)
     EXPECT_EQ(2u, picker->thumbs().size());
     EXPECT_FALSE(controlPanel().commandModePB->isChecked()) << "the picker leaves Setup Mode";
 
-    minimizeAll();
+    minimizeAll(windows);
     emit picker->signalWindowSelected(windows[1]->getDisplayView());
     EXPECT_FALSE(isMinimized(windows[1]));
     EXPECT_TRUE(isMinimized(windows[0]));

@@ -16,10 +16,17 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QTest>
 
+#include <cstring>
+#include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace ViewTest;
 using Receiver::Keys::SessionWindowX;
@@ -222,48 +229,101 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
     EXPECT_EQ(2, lines);
 }
 
-// A window may still hold the view after its session, and the session's model,
-// went: every path the director, the window's handlers or a leftover thread can
-// still take does nothing, and the accessors answer from the view's own state.
+// A model in storage the test keeps after the model is gone, filled then with
+// a pattern: a touch of the gone model crashes at once (its mutex and pointers
+// lead nowhere), where freed memory might still answer as the model did.
+class GoneModel final
+{
+public:
+    GoneModel() : m_model(new (m_storage) Receiver::DisplayModel) {}
+    ~GoneModel()
+    {
+        if (m_model)
+            m_model->~DisplayModel();
+    }
+    GoneModel(const GoneModel&) = delete;
+    GoneModel& operator=(const GoneModel&) = delete;
+
+    Receiver::DisplayModel* model() const { return m_model; }
+    // Ends the model as its session would (watchers see it go) and poisons its storage.
+    void destroy()
+    {
+        m_model->~DisplayModel();
+        m_model = nullptr;
+        std::memset(m_storage, 0xA5, sizeof m_storage);
+    }
+
+private:
+    alignas(Receiver::DisplayModel) unsigned char m_storage[sizeof(Receiver::DisplayModel)];
+    Receiver::DisplayModel* m_model;
+};
+
+// A window may still hold the view after its session's model went: every path
+// the director, the window's handlers, the X server or a leftover thread can
+// still take does nothing with the model (the accessors answer from the view's
+// own state), however far the view's own flags would let it go.
 TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
 {
     REQUIRE_X_DISPLAY();
     SettingGuard settings;
     settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "1");
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
-    TestViewFactory factory;
-    std::unique_ptr<ScriptedSession> session;
-    QPointer<Receiver::DisplayView> view = makeSessionWithView(factory, session);
-    QWidget window;
-    view->setParent(&window); // adopted: the session leaves the view to the window
-    ScriptedSession bystander; // the session the status slots are told about
+    settings.setKey(Receiver::Keys::IsMatchReceiverResolutionEnabled, "1");
+    ScriptedSession session; // the view's, and the one the status slots are told about
+    GoneModel gone;
+    ASSERT_TRUE(gone.model()->setResolution(64, 48));
     RecordingInput channel;
+    QWidget window;
+    auto* view = new Receiver::DisplayView(session, &window, "view", gone.model());
     view->setKeybdMouseInputSource([&channel] { return &channel; });
-    session.reset();
-    ASSERT_FALSE(view.isNull());
+    // While the model lives, the flags that let the paths below reach the
+    // model: the colorizer and mouse synchronisation on.
+    view->enableColorizer(true);
+    view->connected();
+    ASSERT_TRUE(view->isMouseSyncEnabled());
+    channel.calls.clear();
+    gone.destroy();
 
+    int width = 800, height = 600;
+    view->setup(width, height);
+    view->slotSetCursorShape();
+    view->slotSetCursorPosition();
+    view->slotFloorOwnerChanged();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QPaintEvent exposed(QRect(0, 0, 10, 10));
+    QApplication::sendEvent(view, &exposed);
+    QResizeEvent resized(QSize(20, 20), view->size());
+    QApplication::sendEvent(view, &resized);
+    view->paint();
+    view->slotModify(0, 0, 10, 10);
+    view->slotCopy(0, 0, 10, 10);
+    view->slotEnd();
+    view->slotResolutionModified(640, 480);
+    view->enableColorizer(false);
     view->setHighlightColor(0.5, 10, 20, 30);
     view->setHighlightColorEnable(true);
-    view->enableColorizer(true);
-    view->slotConnectionWarning(bystander);
-    view->slotConnectionOk(bystander);
+    view->slotConnectionWarning(session);
+    view->slotConnectionOk(session);
     view->slotSetConnectionWarningColor(0x80FF0000u);
     view->slotQuasiMode(true); // and with it the cursor refresh
     view->connected();
+    EXPECT_EQ(0, view->pendingPointerEchoCount()) << "the move was taken for a pointer echo";
     view->disconnected();
-    view->slotResolutionModified(640, 480);
-    view->slotModify(0, 0, 10, 10);
-    view->slotEnd();
-    view->paint();
-    view->slotSetCursorPosition();
     processEvents();
 
+    EXPECT_EQ(800, width);
+    EXPECT_EQ(600, height);
+    EXPECT_EQ(0, session.requests) << "setup asked the sender for a resolution";
     EXPECT_FALSE(view->isQuasiMode());
     EXPECT_FALSE(view->isConnectionWarningShown());
     EXPECT_EQ(0, view->decoratorCount());
     EXPECT_FALSE(view->isMouseSyncEnabled());
     EXPECT_EQ(nullptr, view->getBitmap());
-    EXPECT_TRUE(channel.calls.empty()) << "Setup Mode released nothing";
+    EXPECT_EQ(QSize(), view->getFrameBufferSize());
+    // The move still goes to the sender; Setup Mode released nothing and the
+    // connect asked nothing.
+    EXPECT_EQ((std::vector<std::string>{"motion 5 6"}), channel.calls);
 }
 
 // The seam: sessions made with the windows' factory get a real view widget,

@@ -28,6 +28,9 @@ namespace {
 class FramedWindow : public ::testing::Test
 {
 protected:
+    // How long a test waits for the window manager's answer before it fails.
+    static constexpr int kEventLimitMs = 30000;
+
     void SetUp() override
     {
         if (!haveFramingWindowManager())
@@ -68,24 +71,15 @@ protected:
     {
         return table().getProperty(table().buildPerSessionPropertyName(templ, n));
     }
-    // Shows the window and waits until the window manager has framed it: when the
-    // framing was reported, the frame stands at the stored position; when it was
-    // not, the client area does, and the next show (as a reconnect makes) puts the
-    // frame there. Either way stored positions stay as they were.
+    // Shows the window and waits until the window manager has framed it and the
+    // frame stands at the given position (the window places its frame once the
+    // window system reports it, whether or not the client area moved); stored
+    // positions stay as they were.
     bool showFramedAt(const QPoint& frame)
     {
-        // Qt learns of the frame from the window manager's notes; now and then the
-        // very first window of the program misses them until it is shown again.
-        bool framed = false;
-        for (int attempt = 0; attempt < 3 && !framed; ++attempt) {
-            window->show();
-            framed = QTest::qWaitFor(
-                [&] { return isFramed() && (window->pos() == frame || window->geometry().topLeft() == frame); },
-                5000);
-        }
-        EXPECT_EQ(frame, stored()) << "framing stores no position";
         window->show();
-        const bool ok = framed && QTest::qWaitFor([&] { return window->pos() == frame; }, 10000);
+        const bool ok = QTest::qWaitFor([&] { return isFramed() && window->pos() == frame; }, kEventLimitMs);
+        EXPECT_EQ(frame, stored()) << "framing stores no position";
         if (!ok)
             ADD_FAILURE() << "frame at " << window->pos().x() << "," << window->pos().y() << ", client at "
                           << window->geometry().x() << "," << window->geometry().y();
@@ -116,7 +110,7 @@ TEST_F(FramedWindow, stands_with_its_frame_at_the_stored_position_on_the_second_
     for (int round = 0; round < 3; ++round) {
         window->show();
         QTest::qWait(100);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1400, 100); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1400, 100); }, kEventLimitMs))
             << "no creeping by the frame, round " << round << ": frame at " << window->pos().x() << ","
             << window->pos().y();
         EXPECT_EQ(QPoint(1400, 100) + thickness, window->geometry().topLeft());
@@ -136,7 +130,7 @@ TEST_F(FramedWindow, a_new_position_moves_the_shown_frame_there)
     ASSERT_TRUE(showFramedAt(QPoint(100, 100)));
     settings.set(table().buildPerSessionPropertyName(Receiver::Keys::SessionWindowX, n), "1500");
     processEvents();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1500, 100); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(1500, 100); }, kEventLimitMs))
         << window->pos().x() << "," << window->pos().y();
     EXPECT_EQ(QPoint(1500, 100), stored());
 }
@@ -147,7 +141,7 @@ class FramedDrag : public FramedWindow
 protected:
     bool standsAt(const QPoint& frame)
     {
-        return QTest::qWaitFor([&] { return window->pos() == frame; }, 10000);
+        return QTest::qWaitFor([&] { return window->pos() == frame; }, kEventLimitMs);
     }
 };
 
@@ -176,7 +170,7 @@ TEST_F(FramedDrag, a_borderless_window_leaves_the_window_manager_while_dragged)
     ASSERT_TRUE(showFramedAt(QPoint(200, 100)));
     window->enableBorders(false);
     window->showMenubar(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventLimitMs));
     ToolbarDrag drag(*window);
     ASSERT_TRUE(drag.press());
     drag.dragTo(1283, 500);

@@ -24,7 +24,9 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -49,7 +51,11 @@ protected:
         startBar();
     }
     QColor statusColour(int i) { return ColourOf(bar().StatusButton(i)->icon()); }
-    QColor usbColour(int i) { return ColourOf(bar().UsbLabel(i)->pixmap()); }
+    QColor usbColour(int i)
+    {
+        const QPixmap icon = bar().UsbLabel(i)->pixmap(Qt::ReturnByValue);
+        return ColourOf(&icon);
+    }
     // Answers the USB question with the button named answer; the question's text.
     std::string answerUsbQuestion(const QString& answer, QRadioButton* click)
     {
@@ -225,31 +231,23 @@ TEST_F(SessionBarStates, reconnect_button_and_add_new_ask_the_application)
 
 TEST_F(SessionBarStates, an_entry_that_ends_while_its_widget_waits_for_the_user_goes_once_that_is_over)
 {
-    // The Disconnect button's choice, the USB button's question and the
-    // status button's popup run event loops of their own, in which the
-    // session may end.
-    enum Widget
-    {
-        Disconnect,
-        Usb,
-        Popup
-    };
-    for (const Widget which : {Disconnect, Usb, Popup}) {
-        const char* name = which == Disconnect ? "disconnect" : which == Usb ? "usb" : "popup";
+    // The Disconnect button's choice and the USB button's question run event
+    // loops of their own, in which the session may end. (The status button's
+    // popup closes when its session ends: SessionWindows below.)
+    for (const bool disconnect : {true, false}) {
+        const char* name = disconnect ? "disconnect" : "usb";
         addSession("stays", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
         const int id = addSession("leaves", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
         const int i = bar().EntryCount() - 1;
         ASSERT_EQ(bar().SessionIds()[i], id);
-        QWidget* const widgets[] = {bar().DisconnectButton(i), bar().UsbButton(i), bar().StatusPopup(i)};
-        QPointer<QWidget> widget = widgets[which];
+        QPointer<QWidget> widget = disconnect ? static_cast<QWidget*>(bar().DisconnectButton(i)) : bar().UsbButton(i);
         QPointer<QWidget> status = bar().StatusButton(i);
         const int before = bar().EntryCount();
         bool removalPosted = false, keptMeanwhile = false, hiddenMeanwhile = false;
         int turnsSinceRemoval = 0;
         UiTest::WhenShown answer([&](QWidget* w) {
-            const bool itsWindow = which == Disconnect ? qobject_cast<DisconnectDialog*>(w) != nullptr
-                                   : which == Usb      ? qobject_cast<QMessageBox*>(w) != nullptr
-                                                       : w == widget;
+            const bool itsWindow =
+                disconnect ? qobject_cast<DisconnectDialog*>(w) != nullptr : qobject_cast<QMessageBox*>(w) != nullptr;
             if (!itsWindow)
                 return false;
             if (!removalPosted) {
@@ -260,25 +258,14 @@ TEST_F(SessionBarStates, an_entry_that_ends_while_its_widget_waits_for_the_user_
             if (bar().EntryCount() == before || ++turnsSinceRemoval < 5)
                 return false; // a few more turns of that loop
             keptMeanwhile = widget && status;
-            hiddenMeanwhile = keptMeanwhile && (which == Popup || widget->isHidden()) && status->isHidden();
-            if (which == Usb)
-                qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
-            else if (which == Disconnect)
+            hiddenMeanwhile = keptMeanwhile && widget->isHidden() && status->isHidden();
+            if (disconnect)
                 QTest::keyClick(w, Qt::Key_Escape);
             else
-                w->close();
+                qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
             return true;
         });
-        if (which == Popup) {
-            bar().StartShowing(); // the popup opens on a visible status button
-            ASSERT_TRUE(waitShown());
-            const QPoint at = status->mapToGlobal(QPoint(5, 5));
-            QMouseEvent press(QEvent::MouseButtonPress, status->mapFromGlobal(at), at, Qt::RightButton,
-                              Qt::RightButton, Qt::NoModifier);
-            QApplication::sendEvent(status, &press); // the bar opens the popup
-        } else {
-            QTest::mouseClick(widget, Qt::LeftButton);
-        }
+        QTest::mouseClick(widget, Qt::LeftButton);
         settle();
         EXPECT_TRUE(answer.done()) << name;
         EXPECT_TRUE(keptMeanwhile) << name << ": deleted while still in use";
@@ -339,6 +326,82 @@ TEST_F(SessionWindows, switch_to_minimize_and_minimize_all_act_on_the_named_wind
     EXPECT_FALSE(trading.isIconic());
     choose(1, 3); // Minimize All, the disconnected entry passed over
     EXPECT_TRUE(UiTest::WaitFor([&] { return trading.isIconic(); }));
+}
+
+// The status popup acts on the session it was opened for: an open popup
+// whose session ends closes; an earlier entry that ends moves the entries, not
+// the popup's session; once its own session has ended it acts on nothing.
+TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
+{
+    const char* const names[] = {"Desk One", "Desk Two", "Desk Three", "Desk Four", "Desk Five"};
+    std::vector<int> ids;
+    std::vector<std::unique_ptr<SessionWindow>> windows;
+    for (int i = 0; i < 5; ++i) {
+        ids.push_back(addSession(names[i], CxAssignmentState::Connected));
+        windows.push_back(std::make_unique<SessionWindow>(names[i], 40 + 30 * i, 40 + 30 * i, 300, 200));
+    }
+    ASSERT_TRUE(UiTest::WaitFor([&] {
+        return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return w->isViewable(); });
+    }));
+
+    // Desk Five's popup is open when Desk Five ends: it closes, and its
+    // widgets go once it is no longer in use.
+    QPointer<QWidget> popup = bar().StatusPopup(4);
+    QPointer<QWidget> status = bar().StatusButton(4);
+    bool removalPosted = false;
+    int turnsOpenAfterRemoval = 0;
+    UiTest::WhenShown answer([&](QWidget* w) {
+        if (w != popup)
+            return false;
+        if (!removalPosted) {
+            bar().OnAssignmentRemoved(names[4], ids[4]); // handled by the popup's own loop
+            removalPosted = true;
+            return false;
+        }
+        if (bar().EntryCount() == 5 || ++turnsOpenAfterRemoval < 5)
+            return false;
+        w->close(); // still open: the bar did not close it
+        return true;
+    });
+    // The popup opens on a visible status button; the bar is called up again
+    // should the new windows have sent it away.
+    ASSERT_TRUE(UiTest::WaitFor([&] {
+        if (!bar().isVisible() && !bar().IsSlideRunning())
+            bar().StartShowing();
+        return bar().isVisible() && bar().IsSlidingIn() && !bar().IsSlideRunning();
+    }));
+    const QPoint at = status->mapToGlobal(QPoint(5, 5));
+    QMouseEvent press(QEvent::MouseButtonPress, status->mapFromGlobal(at), at, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(status, &press); // the bar opens the popup; returns when it closes
+    settle();
+    EXPECT_TRUE(removalPosted);
+    EXPECT_EQ(turnsOpenAfterRemoval, 0) << "the popup of an ended session stayed open";
+    EXPECT_EQ(bar().EntryCount(), 4);
+    EXPECT_TRUE(!popup && !status) << "gone once no longer in use";
+
+    const auto minimize = [](QMenu* menu) { menu->actions()[Minimize]->trigger(); };
+    // Desk Two's popup opens, then Desk One ends: Minimize is Desk Two's.
+    QMenu* two = bar().StatusPopup(1);
+    emit two->aboutToShow();
+    bar().OnAssignmentRemoved(names[0], ids[0]);
+    settle();
+    minimize(two);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return windows[1]->isIconic(); }));
+
+    // Desk Three's popup opens, then Desk Three ends: its Minimize does
+    // nothing (Desk Four now has its place). Switch To Desk Two, asked for
+    // after it on the same connection, shows when the window manager has
+    // seen both.
+    QPointer<QMenu> three = bar().StatusPopup(1);
+    emit three->aboutToShow();
+    RemovedAssignmentNotifyEvent removed(names[2], ids[2]);
+    QApplication::sendEvent(&bar(), &removed); // the popup is still there
+    ASSERT_TRUE(three);
+    minimize(three);
+    choose(bar().IndexOfSession(ids[1]), SwitchTo);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return !windows[1]->isIconic(); }));
+    EXPECT_FALSE(windows[3]->isIconic());
 }
 
 TEST_F(SessionWindows, move_lets_the_window_follow_the_pointer_with_the_highlight_requested)

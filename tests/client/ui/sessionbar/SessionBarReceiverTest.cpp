@@ -46,6 +46,16 @@ using namespace SessionBarTest;
 
 namespace {
 
+// The client's debug lines holding text, for failure messages.
+std::string clientLines(const std::string& text)
+{
+    std::string out;
+    for (const std::string& line : UiTest::Lines())
+        if (line.find(text) != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
 class SessionBarOverReceiver : public SessionBarFixture
 {
 protected:
@@ -124,7 +134,10 @@ protected:
                     return window && window->isViewable();
                 },
                 60000))
-                << "the receiver shows a window captioned " << name;
+                << "the receiver shows a window captioned " << name << "\n"
+                << SessionWindow::Stacking() << "\n"
+                << clientLines("LumoClientApplication") << "\n"
+                << TestSupport::readFile(install->root().path() + "/home/.vadidurarizu/tralvic/lumo.log");
             windows.push_back(std::move(window));
         }
         settle();
@@ -232,7 +245,7 @@ TEST_F(SessionBarScreenshot, the_bar_slid_in_over_a_session)
     bar().m_showX = session.center().x();
     bar().m_showY = 0;
     choose(entryOf("Desk1"), SwitchTo); // the bar slides out and back in
-    ASSERT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); }));
+    ASSERT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); })) << SessionWindow::Stacking();
     ASSERT_TRUE(waitShown());
 
     // The bar and the top of the session below it, once the desktop shows.

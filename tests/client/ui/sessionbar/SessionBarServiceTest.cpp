@@ -7,6 +7,7 @@
 
 #include "SessionBarTestSupport.h"
 
+#include "AllocationH.h"
 #include "ConnectionGlobals.h"
 #include "CredentialsDialog.h"
 #include "CutTexts.h"
@@ -29,9 +30,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -184,11 +188,13 @@ TEST_F(SessionBarService, retries_a_general_failure_three_times_then_tells_the_u
 {
     serve("command DoCommandPowercycle 1000\n");
     addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Powercycle=1"});
-    Answers answers("Cycle power on resource", "pw");
-    bar().DisconnectButton(0)->click();
-    EXPECT_EQ(requests().size(), 3u);
-    EXPECT_EQ(answers.messages, (std::vector<std::string>{"Lab: General failure (Check SSL Certificates)"}));
-    EXPECT_TRUE(waitShown()) << "the bar comes back before the message";
+    {
+        Answers answers("Cycle power on resource", "pw");
+        bar().DisconnectButton(0)->click();
+        EXPECT_EQ(requests().size(), 3u);
+        EXPECT_EQ(answers.messages, (std::vector<std::string>{"Lab: General failure (Check SSL Certificates)"}));
+        EXPECT_TRUE(waitShown()) << "the bar comes back before the message";
+    } // (its driver answers no window of the next command)
 
     service->SetScript(TestPeer::AllocationScript::Parse("command DoCommandPowercycle 42\n"));
     Answers locked("Cycle power on resource", "pw");
@@ -233,6 +239,105 @@ TEST_F(SessionBarService, disconnect_choices_stay_local)
     EXPECT_TRUE((*queue)->IsAssignmentDisconnected(two));
     EXPECT_TRUE(requests().empty());
 }
+
+// The service takes a command and never answers, and the receive time-out
+// is 0 (no limit): the command's call runs off the GUI thread, so the event
+// loop keeps turning (a change of another session reaches its entry) while
+// the bar shows that it is busy and takes no other command; the call ends
+// once its limit has passed, with the message of a failed command. (Whether
+// the service has taken the request by then does not matter.)
+struct HeldCase
+{
+    const char* name;
+    const char* script;
+    const char* callLine; // the debug line written right before the call goes out
+    int protocol;         // of the session; rdesktop: no window geometry to wait for
+    bool save;            // the save button, else the session's Disconnect button
+    std::string message;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldCommand : public SessionBarService, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
+{
+    const HeldCase& c = GetParam();
+    config().ManagementCallLimit = 1;
+    serve(c.script);
+    addSession("desk", CxAssignmentState::Connected, c.protocol, "Lab", {"Logoff=On"});
+    const int other = addSession("other", CxAssignmentState::Connected, 1);
+    UiTest::ClearLogs();
+    // Should the GUI thread wait for the call, the service answers after a
+    // while all the same, so the test fails rather than hangs.
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::thread failSafe([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+            service->ReleaseHeld();
+    });
+
+    Answers answers("Log off resource", "pw");
+    // (A save layout window that opens is closed, so that a wrong outcome
+    // shows as a failure, not as a wait.)
+    UiTest::WhenShown closeDialog([](QWidget* w) {
+        auto* form = qobject_cast<SaveLayoutDialog*>(w);
+        if (form)
+            QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
+        return form != nullptr;
+    });
+    // Once the call is on its way, the loop turns: the bar shows it is busy,
+    // refuses another command and hears of another session's change.
+    bool calling = false, busy = false, turned = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!calling && UiTest::LogContains(c.callLine)) {
+            calling = true;
+            busy = bar().IsCommandUnderWay() && !bar().pushButton_DisconnectAll->isEnabled()
+                   && bar().cursor().shape() == Qt::BusyCursor;
+            (*queue)->SetAssignmentDisconnected(other); // the bar hears of it through a posted event
+            emit bar().pushButton_DisconnectAll->clicked(); // refused: no second command
+        } else if (calling && bar().DisconnectButton(1)->text() == "Reconnect") {
+            turned = true;
+        }
+    });
+    watch.start(10);
+    QAbstractButton* start = c.save ? static_cast<QAbstractButton*>(bar().pushButton_Save) : bar().DisconnectButton(0);
+    start->click(); // returns once the command has ended
+    watch.stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    over.notify_all();
+    failSafe.join();
+
+    EXPECT_TRUE(calling) << "the event loop turned while the call was on its way";
+    EXPECT_TRUE(busy) << "the bar shows that a command is under way";
+    EXPECT_TRUE(turned) << "the bar heard of another session meanwhile";
+    EXPECT_EQ(answers.messages, std::vector<std::string>{c.message}) << "ended by its limit, without an answer";
+    EXPECT_LE(service->Requests().size(), 1u) << "no other command meanwhile";
+    EXPECT_TRUE(UiTest::LogContains("refused: a command is under way"));
+    EXPECT_FALSE(bar().IsCommandUnderWay());
+    EXPECT_TRUE(bar().pushButton_DisconnectAll->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionBar, HeldCommand,
+    ::testing::Values(HeldCase{"log_off", "on DoCommandLogoff hold\n", "Calling DoCommandLogoff()", 3, false,
+                               "Lab: " + MorvikTopLineDialog::OperationErrorText(SOAP_EOF)},
+                      HeldCase{"monitor_layouts", "on RequestMonitorLayoutIDs hold\n",
+                               "Calling GetMonitorLayoutIDs()", 1, true,
+                               "The layout cannot be saved because the Tarnix Server does not have an\nSSL "
+                               "certificate installed"}),
+    AssignmentTest::CaseName());
 
 TEST(OperationErrorText, names_each_result_code)
 {

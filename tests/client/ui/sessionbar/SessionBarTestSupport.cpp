@@ -348,6 +348,45 @@ bool SessionWindow::isTopMost() const
     return top == mine;
 }
 
+std::string SessionWindow::Stacking()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return "no display";
+    const Window rootWindow = DefaultRootWindow(d);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const std::vector<Window> clients = propertyItems<Window>(d, rootWindow, "_NET_CLIENT_LIST", XA_WINDOW);
+    // A top-level window by the name of the client in it, else by number.
+    const auto nameOf = [&](Window window) {
+        for (const Window client : clients) {
+            if (client == window || topLevelOf(d, client) == window) {
+                const std::vector<unsigned char> title = propertyItems<unsigned char>(d, client, "_NET_WM_NAME", utf8);
+                return "\"" + std::string(title.begin(), title.end()) + "\"";
+            }
+        }
+        return std::to_string(window);
+    };
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::string order;
+    if (XQueryTree(d, rootWindow, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                order += (order.empty() ? "" : ", ") + nameOf(children[i]);
+        }
+    }
+    if (children)
+        XFree(children);
+    std::string managed;
+    for (const Window client : clients)
+        managed += (managed.empty() ? "" : ", ") + nameOf(topLevelOf(d, client));
+    const std::vector<Window> active = propertyItems<Window>(d, rootWindow, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    const std::string activeName = active.empty() || !active[0] ? std::string("none") : nameOf(topLevelOf(d, active[0]));
+    XCloseDisplay(d);
+    return "viewable managed windows from the bottom: " + order + "; managed: " + managed + "; active: " + activeName;
+}
+
 void SessionWindow::iconify()
 {
     XIconifyWindow(dpy(m_display), m_window, DefaultScreen(dpy(m_display)));

@@ -108,6 +108,9 @@ public:
     bool isHidden() const;
     // Whether it is the top-most managed window.
     bool isTopMost() const;
+    // The viewable managed windows from the bottom up, every window the
+    // window manager manages and the active one, by name, for failure messages.
+    static std::string Stacking();
     void iconify();
 
 private:

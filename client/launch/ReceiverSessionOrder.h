@@ -1,0 +1,46 @@
+#pragma once
+
+// Keeps the receiver's sessions created in the order of their receiver session
+// numbers. The assignment queue numbers assignments as they enter it, and the
+// receiver numbers its sessions as they are created; every per-session
+// setting the client sends (caption, position, resolution, USB) names the
+// queue's number. Connection threads take assignments in queue order but
+// then race to create their sessions, so a thread that overtook another would
+// give its window the other one's settings. Before creating its session a
+// launcher waits until every assignment numbered before its own that is
+// still Pending (taken, not yet asked to connect) has created its session or
+// given up (Done).
+//
+// Threads: any; WaitForTurn blocks, so never on the GUI thread.
+
+#include <chrono>
+
+class CxAssignmentQueue;
+
+class ReceiverSessionOrder
+{
+public:
+    // How long a launcher waits for an earlier one that never goes on (its
+    // thread ended without saying so).
+    static constexpr std::chrono::seconds kLimit{60};
+
+    // Returns once no earlier receiver session is still to be created, or
+    // after limit (false then; the caller goes on anyway).
+    static bool WaitForTurn(CxAssignmentQueue& queue, int lumoSessionId,
+                            std::chrono::milliseconds limit = kLimit);
+    // The session numbered lumoSessionId was created, or never will be.
+    static void Done(int lumoSessionId);
+
+    // Marks its number Done when it goes, on every path.
+    class Turn
+    {
+    public:
+        explicit Turn(int lumoSessionId) : m_number(lumoSessionId) {}
+        ~Turn() { Done(m_number); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        int m_number;
+    };
+};
