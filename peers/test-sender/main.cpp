@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     senderOptions.fps = options.fps;
     senderOptions.syncPulseMs = 1000;
     senderOptions.animateCursor = true;
+    senderOptions.readyFrames = true;
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);

@@ -1,5 +1,6 @@
 #include "ReceiverCommunicator.h"
 
+#include "OrderedDispatcher.h"
 #include "TlsLinkContext.h"
 
 #include <Ice/Plugin.h>
@@ -10,6 +11,8 @@ namespace Receiver {
 
 Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data)
 {
+    if (!data.dispatcher)
+        data.dispatcher = new OrderedDispatcher;
     return initializeWithTlsContext(std::move(data), &TlsLinkContext::create);
 }
 

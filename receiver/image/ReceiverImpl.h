@@ -30,7 +30,9 @@ class IImageSession;
 // what changed, keeps the per-frame counters, the copy rate that paces the
 // session's image requests, and the decoder choice.
 //
-// Threads: Ice dispatch threads call it. The monitor lets one of putImage,
+// Threads: the dispatch thread of the sender's connection calls it (the lane
+// the communicator's OrderedDispatcher gives the connection; tests may call it
+// from Ice's own dispatch threads). The monitor lets one of putImage,
 // putImageUpdate, putCopy, endImageUpdate and changeDisplayResolution run at
 // a time; decoders and copies run inside it with the model's mutex held, so
 // the frame buffer cannot be replaced under them. Cursor shape and floor owner

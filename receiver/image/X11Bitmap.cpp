@@ -17,7 +17,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace Utilities {
 
@@ -119,6 +122,23 @@ XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size)
     return info;
 }
 
+// Makes every page of [bytes, bytes + length) present and writable in this
+// process without writing it: the system fills the page tables, then one read a
+// page maps each for this process's accesses.
+void makePagesPresent(const unsigned char* bytes, std::size_t length)
+{
+    // A system without MADV_POPULATE_WRITE refuses it: the reads still map the
+    // pages, and the first write of each then costs less than a fault.
+    madvise(const_cast<unsigned char*>(bytes), length, MADV_POPULATE_WRITE);
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096u;
+    const volatile unsigned char* pixels = bytes;
+    unsigned char sum = 0;
+    for (std::size_t at = 0; at < length; at += step)
+        sum = static_cast<unsigned char>(sum + pixels[at]);
+    (void)sum;
+}
+
 void releaseShm(Display* display, XShmSegmentInfo* info)
 {
     if (!info)
@@ -151,6 +171,7 @@ public:
     }
     ~X11Bitmap() override
     {
+        finishWarming();
         for (GC gc : {m_windowGC, m_copyGC, m_andGC, m_xorGC})
             if (gc)
                 XFreeGC(m_display, gc);
@@ -199,6 +220,22 @@ public:
     // server sees this process's memory. Only the shared variants need it.
     virtual bool sharesMemoryWithServer() { return true; }
 
+    // A new shared segment is memory the system has not given this process yet:
+    // every 4 KB of it costs a page fault at its first write, on a virtual
+    // machine tens of microseconds each, some 50 ms for a 1080p frame buffer,
+    // paid by the first frame. A frame buffer's pages are made present on a
+    // thread of their own instead, while the session sets up; the first writer
+    // (bits()) waits for that thread, readers may read meanwhile.
+    void warmPages()
+    {
+        if (static_cast<std::size_t>(m_sizeInBytes) < kWarmedBytes || m_warmer.joinable())
+            return;
+        const unsigned char* bytes = m_bits;
+        const std::size_t length = static_cast<std::size_t>(m_sizeInBytes);
+        m_warmer = std::thread([bytes, length] { makePagesPresent(bytes, length); });
+        m_serverReading = true; // bits() waits (finishServerReads)
+    }
+
     GC getWindowGC() const { return m_windowGC; }
     GC getCopyGC() const { return m_copyGC; }
     GC getAndGC() const { return m_andGC; }
@@ -239,6 +276,7 @@ protected:
     }
     void finishServerReads() const override
     {
+        finishWarming();
         // Requests of one connection are handled in order (every blit goes
         // through m_display): once a reply to a later request is in, the blit
         // has been read. A sync made since (for another bitmap, or the last
@@ -250,6 +288,13 @@ protected:
         if (!answered)
             XSync(m_display, False);
         m_serverReading = false;
+    }
+
+    // Waits for the warming thread, if any (the pixels' owner's thread).
+    void finishWarming() const
+    {
+        if (m_warmer.joinable())
+            m_warmer.join();
     }
 
     // Cuts a window blit of an XImage to the image (the server cuts it to the
@@ -299,7 +344,11 @@ protected:
         return shared;
     }
 
+    // Bitmaps smaller than this (cursors, save-unders) are written at once anyway.
+    static constexpr std::size_t kWarmedBytes = 1024u * 1024u;
+
     Display* m_display;
+    mutable std::thread m_warmer;
     // The request number of the last window blit the server may still be reading.
     unsigned long m_readRequest = 0;
     Visual* m_visual;
@@ -338,6 +387,7 @@ public:
     }
     ~X11MitShmImageBitmap() override
     {
+        finishWarming();
         XShmDetach(m_display, m_info);
         m_image->data = nullptr;  // the shared memory is not XDestroyImage's to free
         XDestroyImage(m_image);
@@ -421,6 +471,7 @@ public:
     }
     ~X11MitShmPixmapBitmap() override
     {
+        finishWarming();
         XShmDetach(m_display, m_info);
         XFreePixmap(m_display, m_pixmap);
         XSync(m_display, False);
@@ -527,6 +578,7 @@ Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int wi
         throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
                                       "not share memory with this process");
     }
+    bitmap->warmPages();
     return bitmap;
 }
 

@@ -29,12 +29,12 @@ const std::map<std::string, std::string> alwaysSet = {
     {"Ice.Default.EncodingVersion", "1.0"},
     {"Receiver.Endpoints", "ssl -p 0"},
     {"Ice.Warn.Connections", "0"},
-    {"Ice.ThreadPool.Client.Size", "4"},
-    {"Ice.ThreadPool.Client.SizeMax", "4"},
+    {"Ice.ThreadPool.Client.Size", "1"},
+    {"Ice.ThreadPool.Client.SizeMax", "1"},
     {"Ice.ThreadPool.Client.SizeWarn", "0"},
     {"Ice.ThreadPool.Client.Serialize", "1"},
-    {"Ice.ThreadPool.Server.Size", "4"},
-    {"Ice.ThreadPool.Server.SizeMax", "4"},
+    {"Ice.ThreadPool.Server.Size", "1"},
+    {"Ice.ThreadPool.Server.SizeMax", "1"},
     {"Ice.ThreadPool.Server.SizeWarn", "0"},
     {"Ice.ThreadPool.Server.Serialize", "1"},
     {"Ice.Trace.Network", "0"},
@@ -106,7 +106,7 @@ TEST_F(IcePropertiesTest, configuration_file_replaces_only_what_it_names)
     const auto got = all(Receiver::buildIceProperties(table, path));
     EXPECT_EQ(got.at("Ice.ThreadPool.Client.Size"), "8");
     EXPECT_EQ(got.at("Ice.Trace.Network"), "2");
-    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "4");
+    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "1");
     EXPECT_EQ(got.size(), alwaysSet.size() + 3);
 }
 

@@ -4,6 +4,7 @@
 // set carried into the context, clear refusals of values OpenSSL cannot use,
 // and Ice noticing every record the peeking reads hold.
 
+#include "CallRecorder.h"
 #include "IceProperties.h"
 #include "PeekingSocketBio.h"
 #include "ProgramRun.h"
@@ -20,12 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +35,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using TestSupport::CallRecorder;
+using TestSupport::CallRecorderPtr;
 using TestSupport::TempDir;
 using TestSupport::TestCommunicator;
 using TestSupport::Transport;
@@ -82,48 +83,6 @@ std::size_t certificatesOf(const Ice::ConnectionPtr& connection)
     return 0;
 }
 
-// A servant for any operation: records each by name with the connection it came
-// on, and holds "block" until released, so that later requests queue up unread.
-class Recorder final : public Ice::Blobject
-{
-public:
-    bool ice_invoke(const std::vector<Ice::Byte>&, std::vector<Ice::Byte>&,
-                    const Ice::Current& current) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (current.operation == "block")
-            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
-        m_seen.insert(current.operation);
-        m_connection = current.con;
-        m_changed.notify_all();
-        return true;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    bool waitFor(const std::string& operation)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return m_seen.count(operation) > 0; });
-    }
-    Ice::ConnectionPtr connection()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_connection;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::set<std::string> m_seen;
-    bool m_released = false;
-    Ice::ConnectionPtr m_connection;
-};
-typedef IceUtil::Handle<Recorder> RecorderPtr;
 
 void call(const Ice::ObjectPrx& proxy, const std::string& operation, std::size_t bytes = 0)
 {
@@ -150,13 +109,13 @@ std::string sideName(const ::testing::TestParamInfo<Side>& info)
     return info.param == Side::Connects ? "receiver_connects" : "receiver_accepts";
 }
 
-// A receiver communicator and a sender stand-in on loopback ssl, a Recorder on
+// A receiver communicator and a sender stand-in on loopback ssl, a CallRecorder on
 // the receiving end of the side under test; `to` reaches it.
 struct LinkedPair
 {
     LinkedPair(Side side, const std::map<std::string, std::string>& overrides = {},
                const std::vector<std::string>& senderProperties = {})
-        : sender(Transport::Ssl, senderProperties), recorder(new Recorder)
+        : sender(Transport::Ssl, senderProperties), recorder(new CallRecorder("block"))
     {
         receiver.communicator = receiverCommunicator(overrides);
         if (side == Side::Accepts) {
@@ -170,7 +129,7 @@ struct LinkedPair
         // sender calls a receiver's display callback.
         Ice::ObjectAdapterPtr senderAdapter =
             sender.get()->createObjectAdapterWithEndpoints("", sender.loopbackEndpoints());
-        const RecorderPtr hello = new Recorder;
+        const CallRecorderPtr hello = new CallRecorder("block");
         const Ice::ObjectPrx helloProxy = senderAdapter->addWithUUID(hello);
         senderAdapter->activate();
         Ice::ObjectAdapterPtr callbacks = receiver.communicator->createObjectAdapter("");
@@ -184,7 +143,7 @@ struct LinkedPair
 
     Destroyer receiver;
     TestCommunicator sender;
-    RecorderPtr recorder;
+    CallRecorderPtr recorder;
     Ice::ObjectPrx to;
 };
 
