@@ -28,8 +28,10 @@ class OrderedDispatcher final : public Ice::Dispatcher
 {
 public:
     // Calls a lane may hold unrun before its connection is closed: far more than
-    // a sender keeps in flight (frames of some twenty calls, requested a few at a time).
-    static constexpr std::size_t kMaxWaitingCalls = 4096;
+    // the few calls a sender keeps in flight, and few enough that a flooding
+    // sender's messages, each up to Ice.MessageSizeMax (2 MB), hold at most
+    // 512 MB before it is cut off.
+    static constexpr std::size_t kMaxWaitingCalls = 256;
 
     OrderedDispatcher();
     ~OrderedDispatcher() override;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -126,6 +127,11 @@ std::string JackCapture::portName(int index) const
 int JackCapture::process(std::uint32_t frames, void* self)
 {
     JackCapture& capture = *static_cast<JackCapture*>(self);
+    const jack_nframes_t cycle = jack_last_frame_time(capture.m_client);
+    if (capture.m_cycled && cycle != capture.m_nextCycle)
+        ++capture.m_missedCycles;
+    capture.m_cycled = true;
+    capture.m_nextCycle = cycle + frames;
     const std::size_t at = capture.m_frames.load(std::memory_order_relaxed);
     const std::size_t n = std::min<std::size_t>(frames, capture.m_left.size() - at);
     const float* in[2] = {static_cast<const float*>(jack_port_get_buffer(capture.m_ports[0], frames)),
@@ -160,6 +166,18 @@ std::vector<float> JackCapture::copy(const std::vector<float>& samples) const
     return std::vector<float>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+JackCapture::Take JackCapture::since(const Mark& mark) const
+{
+    Take take;
+    take.xruns = xruns() - mark.xruns;
+    const auto from = static_cast<std::ptrdiff_t>(mark.frames);
+    const std::vector<float> left = this->left();
+    const std::vector<float> right = this->right();
+    take.left.assign(left.begin() + std::min(from, static_cast<std::ptrdiff_t>(left.size())), left.end());
+    take.right.assign(right.begin() + std::min(from, static_cast<std::ptrdiff_t>(right.size())), right.end());
+    return take;
+}
+
 std::vector<std::string> JackCapture::connectionsOf(const std::string& port) const
 {
     std::vector<std::string> names;
@@ -172,6 +190,43 @@ std::vector<std::string> JackCapture::connectionsOf(const std::string& port) con
     if (connected)
         jack_free(connected);
     return names;
+}
+
+testing::AssertionResult JackCapture::waitForConnections(const std::string& port,
+                                                        const std::vector<std::string>& names) const
+{
+    if (waitUntil([&] { return connectionsOf(port) == names; }))
+        return testing::AssertionSuccess();
+    testing::AssertionResult result = testing::AssertionFailure();
+    result << port << " is connected to";
+    for (const std::string& name : connectionsOf(port))
+        result << " " << name;
+    return result;
+}
+
+testing::AssertionResult untilACleanRun(const JackCapture& card, const std::function<testing::AssertionResult()>& run,
+                                        int runs)
+{
+    testing::AssertionResult result = testing::AssertionFailure() << "no run";
+    for (int i = 0; i < runs; ++i) {
+        const unsigned before = card.xruns();
+        result = run();
+        if (result || card.xruns() == before)
+            return result;
+        std::cerr << "run " << i + 1 << " spoiled by " << card.xruns() - before << " xruns (" << result.message()
+                  << "); playing it again\n";
+    }
+    return testing::AssertionFailure() << "every one of " << runs << " runs spoiled by xruns; the last: "
+                                       << result.message();
+}
+
+testing::AssertionResult heardAsSent(const JackCapture::Take& take, const std::vector<float>& left,
+                                     const std::vector<float>& right)
+{
+    testing::AssertionResult heard = heardAsSent(take.left, left, take.xruns);
+    if (heard)
+        heard = heardAsSent(take.right, right, take.xruns);
+    return heard;
 }
 
 std::vector<std::string> jackPorts()

@@ -3,7 +3,11 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,13 +79,32 @@ public:
     // Waits until player has handed over all it queued and the card has
     // listened two cycles more, however late the test queued it.
     bool waitForPlayed(const ZyrAudio::Player& player) const;
-    // Cycles the server reported late (xruns) while the card listened: a
-    // cycle's samples may then be missing from the recording.
-    unsigned xruns() const { return m_xruns.load(); }
+    // Cycles the server reported late (xruns) or the card missed while it
+    // listened: a cycle's samples may then be missing from the recording. A
+    // missed cycle counts when the card's next one starts, so a run that ends
+    // with waitForPlayed has all of its own counted.
+    unsigned xruns() const { return m_xruns.load() + m_missedCycles.load(); }
     std::vector<float> left() const { return copy(m_left); }
     std::vector<float> right() const { return copy(m_right); }
+
+    // What the card recorded from a mark on, with the xruns since.
+    struct Take
+    {
+        std::vector<float> left, right;
+        unsigned xruns = 0;
+    };
+    struct Mark
+    {
+        std::size_t frames = 0;
+        unsigned xruns = 0;
+    };
+    Mark mark() const { return Mark{frames(), xruns()}; }
+    Take since(const Mark& mark) const;
     // The full names of the ports connected to port (any client's).
     std::vector<std::string> connectionsOf(const std::string& port) const;
+    // Waits until the ports connected to port are names: the server may show
+    // a new connection to other clients only from its next cycle on.
+    testing::AssertionResult waitForConnections(const std::string& port, const std::vector<std::string>& names) const;
 
 private:
     static int process(std::uint32_t frames, void* self);
@@ -94,7 +117,20 @@ private:
     std::vector<float> m_right;
     std::atomic<std::size_t> m_frames{0};
     std::atomic<unsigned> m_xruns{0};
+    std::atomic<unsigned> m_missedCycles{0};
+    bool m_cycled = false;         // process callback only
+    std::uint32_t m_nextCycle = 0; // process callback only: the frame time the next cycle should start at
 };
+
+// Plays run again while it fails and the card counted xruns during it (a run
+// the server spoiled proves nothing), at most runs times; a failed run without
+// xruns fails at once. The result of the last run.
+testing::AssertionResult untilACleanRun(const JackCapture& card, const std::function<testing::AssertionResult()>& run,
+                                        int runs = 10);
+
+// Whether a take holds what was sent on each side, as heardAsSent judges it.
+testing::AssertionResult heardAsSent(const JackCapture::Take& take, const std::vector<float>& left,
+                                     const std::vector<float>& right);
 
 // The full names of every port the current server has.
 std::vector<std::string> jackPorts();

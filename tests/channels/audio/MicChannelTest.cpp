@@ -284,31 +284,32 @@ TEST(MicChannel, stream_calls_wait_for_the_pairing_and_after_a_failed_call_only_
     ASSERT_TRUE(mic.received().waitFor("appendToStream"));
 
     channels.sender().stop(); // gone without a word
-    // A block that goes out before the receiver has read the close is lost
-    // without an error (the calls are oneway); one of the next ones fails.
+    // A call that goes out before the receiver has read the close is lost
+    // without an error (the calls are oneway); one of the next ones fails: the
+    // start or the append of a block, or the pause when the next block is late.
+    const std::string failed = "ERROR - VirtualAudioDeviceSessionIce::";
     ASSERT_TRUE(waitUntil([&] {
         if (capture.recorder().drained())
             capture.recorder().push(loudBlock(1764, 3001));
-        return log.contains("ERROR - VirtualAudioDeviceSessionIce::appendToStream: ");
-    }));
+        return log.contains(failed);
+    })) << log.text();
     EXPECT_FALSE(mic.receiver->isAlive());
     EXPECT_TRUE(mic.receiver->isConnected());
     capture.recorder().push({});
     capture.recorder().push(loudBlock(1764, 3002));
     ASSERT_TRUE(waitUntil([&] { return capture.recorder().drained(); }));
-    mic.receiver->openStream(2, 16, 22050);
-    mic.receiver->pauseStream();
-    mic.receiver->closeStream();
-    const std::string text = log.text();
-    auto occurrences = [&text](const std::string& needle) {
+    auto occurrences = [&log](const std::string& needle) {
+        const std::string text = log.text();
         std::size_t n = 0;
         for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
             ++n;
         return n;
     };
-    EXPECT_EQ(1u, occurrences("VirtualAudioDeviceSessionIce::appendToStream: ")) << "logged once, not retried";
-    EXPECT_EQ(0u, occurrences("VirtualAudioDeviceSessionIce::openStream: "));
-    EXPECT_EQ(0u, occurrences("VirtualAudioDeviceSessionIce::pauseStream: "));
+    EXPECT_EQ(1u, occurrences(failed)) << "logged once, not retried:\n" << log.text();
+    mic.receiver->openStream(2, 16, 22050);
+    mic.receiver->pauseStream();
+    mic.receiver->closeStream();
+    EXPECT_EQ(2u, occurrences(failed)) << log.text();
     EXPECT_EQ(1u, occurrences("VirtualAudioDeviceSessionIce::closeStream: ")) << "close still goes out while paired";
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,29 @@ struct Card
     JackCapture capture{"card", kSoundCardNames};
 
     bool isUp() const { return server.isUp() && capture.isOpen(); }
-    testing::AssertionResult heardLeft(const std::vector<float>& sent) const
+
+    // Plays what play queues on a new player, waits until the card has heard
+    // it all and checks what it recorded meanwhile; again where xruns spoiled
+    // a failed run.
+    testing::AssertionResult played(
+        const std::function<void(Player&)>& play,
+        const std::function<testing::AssertionResult(const JackCapture::Take&)>& check) const
     {
-        return AudioTest::heardAsSent(capture.left(), sent, capture.xruns());
-    }
-    testing::AssertionResult heardRight(const std::vector<float>& sent) const
-    {
-        return AudioTest::heardAsSent(capture.right(), sent, capture.xruns());
+        return AudioTest::untilACleanRun(capture, [&] {
+            const JackCapture::Mark mark = capture.mark();
+            Player player;
+            play(player);
+            if (!capture.waitForPlayed(player))
+                return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+            return check(capture.since(mark));
+        });
     }
 };
+
+testing::AssertionResult heardLeft(const JackCapture::Take& take, const std::vector<float>& sent)
+{
+    return AudioTest::heardAsSent(take.left, sent, take.xruns);
+}
 
 // Opens and starts a mono stream at the server's rate.
 void startMono(Player& player)
@@ -118,37 +133,34 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
 {
     Card card;
     ASSERT_TRUE(card.isUp());
-    Player player;
-    player.openStream(2, 16, 48000);
-    ASSERT_EQ(Player::Open, player.state());
-    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Left"},
-              card.capture.connectionsOf(card.capture.portName(0)));
-    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Right"},
-              card.capture.connectionsOf(card.capture.portName(1)));
-
     std::vector<int> samples;
-    for (int i = 1; i <= 600; ++i)
-        samples.insert(samples.end(), {i * 50, -i * 50});
-    const std::size_t before = card.capture.frames();
-    player.startStream();
-    player.appendToStream(pcm(samples));
-    player.setStreamVolume(0.5);
-    player.appendToStream(constantPcm(100, 2, 3000));
-    ASSERT_TRUE(card.capture.waitForPlayed(player));
-
-    const std::vector<float> left = card.capture.left();
-    const auto first = std::find_if(left.begin() + static_cast<std::ptrdiff_t>(before), left.end(),
-                                    [](float s) { return s != 0.0f; });
-    EXPECT_GE(first - left.begin() - static_cast<std::ptrdiff_t>(before), 1536) << "the prefill plays first";
     std::vector<float> expectedLeft, expectedRight;
     for (int i = 1; i <= 600; ++i) {
+        samples.insert(samples.end(), {i * 50, -i * 50});
         expectedLeft.push_back(static_cast<float>(i * 50) / 32768.0f);
         expectedRight.push_back(static_cast<float>(-i * 50) / 32768.0f);
     }
     expectedLeft.insert(expectedLeft.end(), 100, 1500.0f / 32768.0f);
     expectedRight.insert(expectedRight.end(), 100, 1500.0f / 32768.0f);
-    EXPECT_TRUE(card.heardLeft(expectedLeft));
-    EXPECT_TRUE(card.heardRight(expectedRight));
+    EXPECT_TRUE(AudioTest::untilACleanRun(card.capture, [&] {
+        Player player;
+        player.openStream(2, 16, 48000);
+        EXPECT_EQ(Player::Open, player.state());
+        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {player.clientName() + ":Left"}));
+        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(1), {player.clientName() + ":Right"}));
+        const JackCapture::Mark mark = card.capture.mark();
+        player.startStream();
+        player.appendToStream(pcm(samples));
+        player.setStreamVolume(0.5);
+        player.appendToStream(constantPcm(100, 2, 3000));
+        if (!card.capture.waitForPlayed(player))
+            return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+        const JackCapture::Take take = card.capture.since(mark);
+        const auto sound = std::find_if(take.left.begin(), take.left.end(), [](float s) { return s != 0.0f; });
+        if (sound - take.left.begin() < 1536)
+            return testing::AssertionFailure() << "the prefill did not play first";
+        return AudioTest::heardAsSent(take, expectedLeft, expectedRight);
+    }));
 }
 
 TEST(Player, without_the_sound_card_names_it_connects_to_the_physical_playback_ports)
@@ -161,8 +173,8 @@ TEST(Player, without_the_sound_card_names_it_connects_to_the_physical_playback_p
     player.openStream(1, 16, 22050);
     EXPECT_EQ(Player::Open, player.state());
     EXPECT_EQ(Player::Ready, player.status());
-    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Left"}, observer.connectionsOf("system:playback_1"));
-    EXPECT_EQ(std::vector<std::string>{player.clientName() + ":Right"}, observer.connectionsOf("system:playback_2"));
+    EXPECT_TRUE(observer.waitForConnections("system:playback_1", {player.clientName() + ":Left"}));
+    EXPECT_TRUE(observer.waitForConnections("system:playback_2", {player.clientName() + ":Right"}));
     EXPECT_TRUE(log.contains("no port alsa_pcm:playback_1, connecting to system:playback_1"));
 }
 
@@ -280,38 +292,36 @@ TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and
         EXPECT_EQ(Player::Disabled, stereo.status());
         EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::appendToStream - Unsupported bit rate."));
     }
-    Player mono;
-    mono.openStream(1, 8, 48000);
-    mono.startStream();
-    mono.appendToStream(constantPcm(200, 1, 4096));
-    EXPECT_EQ(Player::Ready, mono.status());
-    ASSERT_TRUE(card.capture.waitForPlayed(mono));
-    EXPECT_TRUE(card.heardRight(std::vector<float>(200, 0.125f)));
+    EXPECT_TRUE(card.played(
+        [](Player& mono) {
+            mono.openStream(1, 8, 48000);
+            mono.startStream();
+            mono.appendToStream(constantPcm(200, 1, 4096));
+            EXPECT_EQ(Player::Ready, mono.status());
+        },
+        [](const JackCapture::Take& take) {
+            return AudioTest::heardAsSent(take.right, std::vector<float>(200, 0.125f), take.xruns);
+        }));
 }
 
 TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
 {
     Card card;
     ASSERT_TRUE(card.isUp());
-    Player player;
-    startMono(player);
-    player.appendToStream(constantPcm(2000, 1, 1000));
-    player.pauseStream();
-    player.appendToStream(constantPcm(500, 1, 2000));
-    ASSERT_TRUE(card.capture.waitForPlayed(player));
-    EXPECT_TRUE(card.heardLeft(std::vector<float>(2000, 1000.0f / 32768.0f)));
+    EXPECT_TRUE(card.played(
+        [](Player& player) {
+            startMono(player);
+            player.appendToStream(constantPcm(2000, 1, 1000));
+            player.pauseStream();
+            player.appendToStream(constantPcm(500, 1, 2000));
+        },
+        [](const JackCapture::Take& take) { return heardLeft(take, std::vector<float>(2000, 1000.0f / 32768.0f)); }));
 }
 
 TEST(Player, a_new_server_rate_applies_from_the_next_packet)
 {
     Card card;
     ASSERT_TRUE(card.isUp());
-    Player player;
-    startMono(player);
-    player.appendToStream(constantPcm(100, 1, 1000));
-    player.jackRateChange(24000);
-    player.appendToStream(constantPcm(100, 1, 2000));
-    ASSERT_TRUE(card.capture.waitForPlayed(player));
     std::vector<float> expected(100, 1000.0f / 32768.0f);
     ZyrAudio::Resampler halving;
     halving.setInputFormat(1, ZyrAudio::Type16Bit, 48000);
@@ -322,7 +332,14 @@ TEST(Player, a_new_server_rate_applies_from_the_next_packet)
     ASSERT_EQ(100u, halved.size());
     for (std::size_t i = 0; i < halved.size(); i += 2)
         expected.push_back(static_cast<float>(static_cast<std::int16_t>(halved[i] | (halved[i + 1] << 8))) / 32768.0f);
-    EXPECT_TRUE(card.heardLeft(expected));
+    EXPECT_TRUE(card.played(
+        [](Player& player) {
+            startMono(player);
+            player.appendToStream(constantPcm(100, 1, 1000));
+            player.jackRateChange(24000);
+            player.appendToStream(constantPcm(100, 1, 2000));
+        },
+        [&](const JackCapture::Take& take) { return heardLeft(take, expected); }));
 }
 
 TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)

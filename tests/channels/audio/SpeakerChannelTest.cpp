@@ -132,11 +132,11 @@ struct Channel
     bool waitForPackets(std::size_t n) { return waitUntil([&] { return packets() >= n; }); }
 };
 
-TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user_chooses)
+// Streams the sender's tone to card in each format the user chooses, disables
+// the channel, and waits until the card has played all the player held; what
+// the card should have heard goes to expected.
+void playTone(const JackCapture& card, ExpectedSound& expected)
 {
-    JackTestServer server;
-    ASSERT_TRUE(server.isUp());
-    JackCapture card("card", kSoundCardNames);
     Channel channel;
 
     channel.audio->setStereo(true);
@@ -166,14 +166,27 @@ TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user
     EXPECT_EQ(std::find(pause, operations.end(), "Speaker.push.appendToStream"), operations.end())
         << "no packet after the channel was disabled";
 
-    const ExpectedSound expected = replay(channel.log().calls());
+    expected = replay(channel.log().calls());
     const std::vector<float> expectedLeft = heard(expected.left);
     ASSERT_GT(expectedLeft.size(), 40000u) << "most of a second of tone went out";
     // Paused, the player still plays what it holds (a full ring at most); then
     // the card hears no more.
     ASSERT_TRUE(card.waitForFrames(pausedAt + ZyrAudio::PlaybackQueue::kRingFrames + 3 * 1024));
-    EXPECT_TRUE(AudioTest::heardAsSent(card.left(), expected.left, card.xruns()));
-    EXPECT_TRUE(AudioTest::heardAsSent(card.right(), expected.right, card.xruns()));
+}
+
+TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user_chooses)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    const JackCapture card("card", kSoundCardNames);
+    EXPECT_TRUE(AudioTest::untilACleanRun(card, [&] {
+        const JackCapture::Mark mark = card.mark();
+        ExpectedSound expected;
+        playTone(card, expected);
+        if (testing::Test::HasFatalFailure())
+            return testing::AssertionFailure() << "the tone did not play through";
+        return AudioTest::heardAsSent(card.since(mark), expected.left, expected.right);
+    }));
 }
 
 TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_session_carries_on)
@@ -252,32 +265,38 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
 {
     JackTestServer server;
     ASSERT_TRUE(server.isUp());
-    JackCapture card("card", kSoundCardNames);
-    Channel channel;
-    const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
-    ASSERT_TRUE(speaker);
-    ZyrAudio::Player* player = playerOf(speaker);
-    ASSERT_FALSE(speaker->isEnabled());
+    const JackCapture card("card", kSoundCardNames);
+    EXPECT_TRUE(AudioTest::untilACleanRun(card, [&] {
+        Channel channel;
+        const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
+        if (!speaker)
+            return testing::AssertionFailure() << "no speaker session";
+        ZyrAudio::Player* player = playerOf(speaker);
+        EXPECT_FALSE(speaker->isEnabled());
 
-    channel.speaker->openStream(1, 16, 24000);
-    EXPECT_EQ(ZyrAudio::Player::Open, player->state());
-    channel.speaker->startStream();
-    channel.speaker->setStreamVolume(0.5);
-    channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
-    channel.speaker->closeStream();
-    EXPECT_EQ(ZyrAudio::Player::Playing, player->state()) << "closing changes nothing";
-    channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
-    channel.speaker->pauseStream();
-    EXPECT_EQ(ZyrAudio::Player::Open, player->state());
-    // 24 kHz to 48 kHz uses the cubic filter: from a silent start it settles on
-    // 2000 (4000 at half volume) after two input samples.
-    ASSERT_TRUE(card.waitForPlayed(*player));
-    const std::vector<float> left = heard(card.left());
-    const auto settled = std::count(left.begin(), left.end(), 2000.0f / 32768.0f);
-    if (card.xruns() == 0)
-        EXPECT_EQ(960 - 4, settled);
-    else
-        EXPECT_GE(settled, (960 - 4) * 9 / 10);
+        const JackCapture::Mark mark = card.mark();
+        channel.speaker->openStream(1, 16, 24000);
+        EXPECT_EQ(ZyrAudio::Player::Open, player->state());
+        channel.speaker->startStream();
+        channel.speaker->setStreamVolume(0.5);
+        channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
+        channel.speaker->closeStream();
+        EXPECT_EQ(ZyrAudio::Player::Playing, player->state()) << "closing changes nothing";
+        channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
+        channel.speaker->pauseStream();
+        EXPECT_EQ(ZyrAudio::Player::Open, player->state());
+        if (!card.waitForPlayed(*player))
+            return testing::AssertionFailure() << "the player kept " << player->queuedSamples() << " samples";
+        // 24 kHz to 48 kHz uses the cubic filter: from a silent start it
+        // settles on 2000 (4000 at half volume) after two input samples.
+        const JackCapture::Take take = card.since(mark);
+        const std::vector<float> left = heard(take.left);
+        const auto settled = std::count(left.begin(), left.end(), 2000.0f / 32768.0f);
+        if (take.xruns == 0 ? settled == 960 - 4 : settled >= (960 - 4) * 9 / 10)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << settled << " samples settled on 2000 of " << 960 - 4 << " ("
+                                           << take.xruns << " xruns)";
+    }));
 }
 
 // A mixer whose every operation throws.
