@@ -3,11 +3,6 @@
 #include <Ice/LocalException.h>
 
 #include <exception>
-#include <cstdint>
-#include <memory>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace TestPeer {
 
@@ -23,45 +18,13 @@ FramePump::~FramePump()
     stop();
 }
 
-namespace {
-
-// Takes `bytes` from the calling thread's heap, makes its pages present, and
-// gives it back: the heap keeps freed memory (keepFreedLargeBuffers), so the
-// thread's next large buffers are carved from pages already in place.
-void warmHeap(std::size_t bytes)
+void FramePump::start()
 {
-    std::unique_ptr<char[]> block(new char[bytes]);
-    const long page = sysconf(_SC_PAGESIZE);
-    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096u;
-    const auto start = reinterpret_cast<std::uintptr_t>(block.get());
-    const std::uintptr_t aligned = (start + step - 1) / step * step;
-    if (aligned < start + bytes)
-        madvise(reinterpret_cast<void*>(aligned), start + bytes - aligned, MADV_POPULATE_WRITE);
-    volatile char* pages = block.get();
-    for (std::size_t at = 0; at < bytes; at += step)
-        pages[at] = 0;
-}
-
-} // namespace
-
-void FramePump::start(std::size_t warmBytes)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_running = false;
-    m_thread = std::thread([this, warmBytes] {
-        if (warmBytes > 0)
-            warmHeap(warmBytes);
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_running = true;
-        }
-        m_wake.notify_all();
-        run();
-    });
-    m_wake.wait(lock, [this] { return m_running; });
+    m_thread = std::thread([this] { run(); });
 }
 
 void FramePump::stop()

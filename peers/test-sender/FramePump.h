@@ -36,12 +36,7 @@ public:
     FramePump(const FramePump&) = delete;
     FramePump& operator=(const FramePump&) = delete;
 
-    // Starts the pump's thread. With warmBytes, the thread first makes that much
-    // of its own heap memory present and hands it back to the heap, and start
-    // returns once it has: the buffers of the first frames' calls then come
-    // from memory already in place instead of faulting in page by page (some
-    // 25 us a page on a virtual machine) while the first frame goes out.
-    void start(std::size_t warmBytes = 0);
+    void start();
     void stop();
     void requestUpdate();
     int pendingRequests() const;
@@ -61,7 +56,6 @@ private:
     std::condition_variable m_wake;
     int m_pending = 0;
     bool m_stop = false;
-    bool m_running = false; // the thread is past its warming
     CallWindow m_window{ReceiverLink::kCallsInFlight}; // the pump's thread only
     std::thread m_thread;
 };

@@ -134,39 +134,19 @@ void FrameSource::selectLoop(const Step& key, std::vector<std::shared_future<Ima
     m_loopKey = key;
 }
 
-std::vector<std::shared_future<ImageFrame>> FrameSource::startMaking(ZyrCodec::ImageCodec codec, int width,
-                                                                     int height, bool wholeLoop)
-{
-    // Frames of a loop replaced go after the lock: their end waits for their maker.
-    std::vector<std::shared_future<ImageFrame>> unused;
-    std::vector<std::shared_future<ImageFrame>> started;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (codec != ZyrCodec::CodecRaw && m_payloads.count(codec) != 0)
-        return started;
-    Step step{m_pattern, codec, width, height, 0};
-    selectLoop(step, unused);
-    const std::size_t first = static_cast<std::size_t>(m_frame) % m_loop.size();
-    const std::size_t count = wholeLoop && !m_still ? m_loop.size() : 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t index = (first + i) % m_loop.size();
-        if (!m_loop[index].valid()) {
-            step.number = static_cast<int>(index);
-            m_loop[index] = std::async(std::launch::async, &FrameSource::make, step).share();
-        }
-        started.push_back(m_loop[index]);
-    }
-    return started;
-}
-
 void FrameSource::prepare(ZyrCodec::ImageCodec codec, int width, int height)
 {
-    startMaking(codec, width, height, false);
-}
-
-void FrameSource::makeLoop(ZyrCodec::ImageCodec codec, int width, int height)
-{
-    for (const std::shared_future<ImageFrame>& frame : startMaking(codec, width, height, true))
-        frame.wait();
+    std::vector<std::shared_future<ImageFrame>> unused;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (codec != ZyrCodec::CodecRaw && m_payloads.count(codec) != 0)
+        return;
+    Step step{m_pattern, codec, width, height, 0};
+    selectLoop(step, unused);
+    const std::size_t index = static_cast<std::size_t>(m_frame) % m_loop.size();
+    if (m_loop[index].valid())
+        return;
+    step.number = static_cast<int>(index);
+    m_loop[index] = std::async(std::launch::async, &FrameSource::make, step).share();
 }
 
 int FrameSource::loopLength(int width, int height)

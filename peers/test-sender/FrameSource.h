@@ -54,11 +54,6 @@ public:
     // with these arguments would hand out next, so that the first request
     // does not wait for it. Does nothing for a loaded payload's codec.
     void prepare(ZyrCodec::ImageCodec codec, int width, int height);
-    // Makes every frame of the loop nextFrame would show for these arguments,
-    // on threads of their own, and returns once all are made: no frame is made
-    // while frames are sent. Does nothing for a loaded payload's codec or a
-    // still source (its one frame is made as by prepare).
-    void makeLoop(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
     static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
     // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
@@ -90,11 +85,6 @@ private:
         bool operator==(const Step& other) const;
     };
     static ImageFrame make(const Step& step);
-    // Starts making, each on a thread of its own, the pattern frame nextFrame
-    // would hand out next for these arguments, or with wholeLoop every frame of
-    // its loop, and answers them (none for a loaded payload's codec).
-    std::vector<std::shared_future<ImageFrame>> startMaking(ZyrCodec::ImageCodec codec, int width,
-                                                            int height, bool wholeLoop);
     // The loop for this pattern, codec and size (a new one when they changed;
     // the frames of the old one go to `unused`, to be dropped after the lock).
     void selectLoop(const Step& key, std::vector<std::shared_future<ImageFrame>>& unused);

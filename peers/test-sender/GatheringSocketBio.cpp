@@ -6,19 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 namespace TestPeer {
 
@@ -26,121 +21,50 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-// One BIO's records: gathered (`filling`), then handed in order to the BIO's
-// sending thread (`queue`), which sends them and gives the emptied buffers back.
+// buffer[sent, size) is still to go out, in order.
 struct GatherState
 {
     std::mutex mutex;
-    std::condition_variable changed; // the queue has room, or work for the thread
     int fd = -1;
-    int wakeFd = -1;                 // an eventfd that ends the thread's wait for the socket
-    std::vector<char> filling;       // gathered, not yet handed over
-    std::deque<std::vector<char>> queue;
-    std::vector<std::vector<char>> spare; // emptied buffers, for reuse
-    std::size_t queued = 0;          // bytes handed over and not yet sent
-    std::size_t largestRecord = 0;   // body length of the largest record written
-    int error = 0;                   // errno of a send that failed for good
-    bool closed = false;             // the BIO is freed: nothing more comes
-    bool socketFull = false;         // the thread waits for the socket to take more
-    bool scheduled = false;          // the flusher will look at this BIO
+    std::vector<char> buffer;
+    std::size_t sent = 0;
+    std::size_t largestRecord = 0; // body length of the largest record written
+    int error = 0;          // errno of a send that failed for good
+    bool closed = false;    // the BIO is freed: nothing more goes out
+    bool scheduled = false; // the flusher will look at this BIO
     Clock::time_point lastWrite;
-    std::thread sender;
 
-    ~GatherState()
-    {
-        if (wakeFd >= 0)
-            close(wakeFd);
-    }
+    std::size_t pending() const { return buffer.size() - sent; }
 };
 typedef std::shared_ptr<GatherState> StatePtr;
 
-// Sends `bytes` whole, waiting for the socket as it fills (unless `closing`,
-// which gives up then). 0, or the errno that ends the sending.
-int sendWhole(GatherState& state, const std::vector<char>& bytes, bool closing)
+// Sends what the socket takes (mutex held). True when nothing is left.
+bool sendSome(GatherState& state)
 {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(state.fd, bytes.data() + sent, bytes.size() - sent,
+    while (state.pending() > 0 && state.error == 0) {
+        const ssize_t n = send(state.fd, state.buffer.data() + state.sent, state.pending(),
                                MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent += static_cast<std::size_t>(n);
+            state.sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        } else {
+            state.error = n < 0 ? errno : EPIPE;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (closing)
-                return EPIPE; // the transport closes the socket: what is left goes
-            {
-                std::lock_guard<std::mutex> lock(state.mutex);
-                state.socketFull = true;
-            }
-            state.changed.notify_all(); // a writer waiting for room asks OpenSSL to retry
-            pollfd waits[2] = {{state.fd, POLLOUT, 0}, {state.wakeFd, POLLIN, 0}};
-            if (poll(waits, 2, -1) < 0 && errno != EINTR)
-                return errno;
-            bool stop = false;
-            {
-                std::lock_guard<std::mutex> lock(state.mutex);
-                state.socketFull = false;
-                stop = state.closed;
-            }
-            if (stop)
-                closing = true;
-            continue;
-        }
-        return n < 0 ? errno : EPIPE;
     }
-    return 0;
+    if (state.pending() == 0) {
+        state.buffer.clear();
+        state.sent = 0;
+        return true;
+    }
+    return false;
 }
 
-// The BIO's sending thread: the queue's buffers in order, until the BIO is freed.
-void sendQueued(const StatePtr& handle)
-{
-    GatherState& state = *handle;
-    std::unique_lock<std::mutex> lock(state.mutex);
-    for (;;) {
-        state.changed.wait(lock, [&] { return !state.queue.empty() || state.closed; });
-        if (state.queue.empty())
-            return; // freed, and all sent
-        std::vector<char> buffer = std::move(state.queue.front());
-        state.queue.pop_front();
-        const bool closing = state.closed;
-        const bool failed = state.error != 0;
-        lock.unlock();
-        const int error = failed ? 0 : sendWhole(state, buffer, closing);
-        lock.lock();
-        if (error != 0 && state.error == 0)
-            state.error = error;
-        state.queued -= buffer.size();
-        buffer.clear();
-        state.spare.push_back(std::move(buffer));
-        state.changed.notify_all();
-    }
-}
-
-// Hands the gathered records to the sending thread (mutex held).
-void handOff(GatherState& state, const StatePtr& handle)
-{
-    if (state.filling.empty())
-        return;
-    state.queued += state.filling.size();
-    state.queue.push_back(std::move(state.filling));
-    if (!state.spare.empty()) {
-        state.filling = std::move(state.spare.back());
-        state.spare.pop_back();
-    } else {
-        state.filling = std::vector<char>();
-        state.filling.reserve(GatheringSocketBio::kFlushBytes + 32u * 1024u);
-    }
-    if (!state.sender.joinable())
-        state.sender = std::thread(&sendQueued, handle);
-    state.changed.notify_all();
-}
-
-// Hands over the records left at the end of writes once no record has come for
-// the tail delay. One thread for all BIOs, made on first use and joined when
-// the process ends.
+// Sends the records left at the end of writes once no record has come for the
+// tail delay, and again while the socket is full. One thread for all BIOs, made
+// on first use and joined when the process ends.
 class TailFlusher final
 {
 public:
@@ -198,17 +122,20 @@ private:
     void flushTail(GatherState& state, const StatePtr& handle)
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.closed || state.filling.empty() || state.error != 0) {
+        if (state.closed || state.pending() == 0 || state.error != 0) {
             state.scheduled = false;
             return;
         }
         const Clock::time_point quiet = state.lastWrite + GatheringSocketBio::kTailDelay;
-        if (Clock::now() < quiet) {
-            schedule(handle, quiet); // records still coming: the writes hand them over
+        const Clock::time_point now = Clock::now();
+        if (now < quiet) {
+            schedule(handle, quiet); // records still coming: the writes will send them
             return;
         }
-        handOff(state, handle);
-        state.scheduled = false;
+        if (sendSome(state) || state.error != 0)
+            state.scheduled = false;
+        else
+            schedule(handle, now + GatheringSocketBio::kTailDelay); // the socket is full
     }
 
     std::mutex m_mutex;
@@ -249,26 +176,36 @@ int gatheringWrite(BIO* bio, const char* data, int length)
     if (!holder || !data || length <= 0)
         return 0;
     GatherState& state = **holder;
-    std::unique_lock<std::mutex> lock(state.mutex);
-    // Room in the queue: the thread sending makes it soon; a full socket may
-    // not, and then Ice waits for the socket instead of this thread.
-    state.changed.wait(lock, [&] {
-        return state.queued < GatheringSocketBio::kQueuedBytes || state.socketFull || state.error != 0;
-    });
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.error == 0 && state.pending() >= GatheringSocketBio::kFlushBytes)
+        sendSome(state);
     if (state.error != 0) {
         errno = state.error;
         return -1;
     }
-    if (state.queued >= GatheringSocketBio::kQueuedBytes) {
-        BIO_set_retry_write(bio); // OpenSSL comes back with this record
+    if (state.pending() >= GatheringSocketBio::kFlushBytes) {
+        BIO_set_retry_write(bio); // the socket is full: OpenSSL comes back with this record
         return -1;
     }
+    if (state.sent > 0 && state.sent >= state.pending()) {
+        // Moved to the front once the sent part is the larger: each byte moves at most once.
+        state.buffer.erase(state.buffer.begin(), state.buffer.begin() + static_cast<std::ptrdiff_t>(state.sent));
+        state.sent = 0;
+    }
     const bool last = endsWrite(state, data, length);
-    state.filling.insert(state.filling.end(), data, data + length);
-    if (state.filling.size() >= GatheringSocketBio::kFlushBytes || last)
-        handOff(state, *holder);
+    state.buffer.insert(state.buffer.end(), data, data + length);
+    if (state.pending() >= GatheringSocketBio::kFlushBytes || last)
+        sendSome(state); // a failure shows on the next write or flush
+    if (last && state.error == 0 && state.pending() >= static_cast<std::size_t>(length)) {
+        // The socket is full and the write's last record still whole here: it
+        // goes back, so that the writer returns with it once the socket takes
+        // more (Ice waits for that), rather than a flusher trying meanwhile.
+        state.buffer.resize(state.buffer.size() - static_cast<std::size_t>(length));
+        BIO_set_retry_write(bio);
+        return -1;
+    }
     state.lastWrite = Clock::now();
-    if (!state.filling.empty() && !state.scheduled) {
+    if (state.pending() > 0 && !state.scheduled) {
         state.scheduled = true;
         TailFlusher::instance().schedule(*holder, state.lastWrite + GatheringSocketBio::kTailDelay);
     }
@@ -293,13 +230,16 @@ long gatheringControl(BIO* bio, int command, long, void* argument)
         return state.fd;
     case BIO_CTRL_WPENDING: {
         std::lock_guard<std::mutex> lock(state.mutex);
-        return static_cast<long>(state.filling.size());
+        return static_cast<long>(state.pending());
     }
     case BIO_CTRL_FLUSH: {
         BIO_clear_retry_flags(bio);
         std::lock_guard<std::mutex> lock(state.mutex);
-        handOff(state, *holder);
-        return state.error == 0 ? 1 : -1;
+        if (sendSome(state))
+            return 1;
+        if (state.error == 0)
+            BIO_set_retry_write(bio);
+        return -1;
     }
     default:
         return 0;
@@ -309,19 +249,11 @@ long gatheringControl(BIO* bio, int command, long, void* argument)
 int destroyState(BIO* bio)
 {
     if (StatePtr* holder = holderOf(bio)) {
-        GatherState& state = **holder;
         {
-            std::lock_guard<std::mutex> lock(state.mutex);
-            handOff(state, *holder); // the last records (a closing alert), if the socket takes them
-            state.closed = true;
-            state.changed.notify_all();
+            std::lock_guard<std::mutex> lock((*holder)->mutex);
+            sendSome(**holder); // the last records (a closing alert) if the socket takes them
+            (*holder)->closed = true;
         }
-        if (state.wakeFd >= 0) {
-            const std::uint64_t one = 1;
-            (void)!write(state.wakeFd, &one, sizeof one);
-        }
-        if (state.sender.joinable())
-            state.sender.join();
         delete holder;
     }
     BIO_set_data(bio, nullptr);
@@ -394,8 +326,7 @@ BIO* GatheringSocketBio::create(int fd)
         return nullptr;
     auto state = std::make_shared<GatherState>();
     state->fd = fd;
-    state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    state->filling.reserve(kFlushBytes + 32u * 1024u);
+    state->buffer.reserve(kFlushBytes + 32u * 1024u);
     BIO_set_data(bio, new StatePtr(std::move(state)));
     BIO_set_init(bio, 1);
     return bio;

@@ -9,34 +9,27 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace TestPeer {
 
 // An OpenSSL write BIO over a connected TCP socket that gathers the TLS records
-// OpenSSL writes one by one and sends many of them with one system call, on a
-// thread of its own.
+// OpenSSL writes one by one and sends many of them with one system call.
 //
 // Why: OpenSSL hands its write BIO one record (at most 16 KB of data) at a
 // time, and a socket BIO sends each with its own system call, so a full-screen
 // frame costs the sender some five hundred sends and wakes the receiver about
-// as often; and a send on loopback also runs the receiving end's TCP work, as
-// much as the encryption itself. This BIO gathers the records and hands them
-// to its sending thread once kFlushBytes are gathered, and when a record
-// shorter than a full one comes: OpenSSL cuts a write into full records and
-// ends it with a shorter one, so that is the end of an Ice message (or of a
-// part of one). The writer goes on with the next records while the thread
-// sends. At most kQueuedBytes wait for the thread: past that the writer waits
-// while the thread sends, and when the socket is full OpenSSL is asked to come
-// again with the record, so that Ice waits until the socket takes more.
-// Neither OpenSSL nor IceSSL says when a write is over, so records left over
-// otherwise (a write of whole records) are handed over by a flusher thread
-// kTailDelay after the last record came, and at once when OpenSSL flushes
-// (handshake messages, alerts) or frees the BIO. Records go out in the order
-// they came; the bytes on the wire are the same as without this BIO, only the
-// sends are fewer.
+// as often. This BIO keeps the records and sends them once kFlushBytes are
+// gathered, and when a record shorter than a full one comes: OpenSSL cuts a
+// write into full records and ends it with a shorter one, so that is the end of
+// an Ice message (or of a part of one); when the socket is full, that record
+// goes back to OpenSSL as a retry, so that Ice waits until the socket takes
+// more and writes it again. Neither OpenSSL nor IceSSL says when a write is
+// over, so records left over otherwise (a write of whole records) go out from a
+// flusher thread kTailDelay after the last record came, and at once when
+// OpenSSL flushes (handshake messages, alerts) or frees the BIO. Records
+// go out in the order they came; the bytes on the wire are the same as without
+// this BIO, only the sends are fewer.
 //
 // Threads: OpenSSL calls the BIO on the thread that drives its SSL object (the
-// sender's thread or an Ice thread); the BIO's sending thread sends, the
-// flusher thread hands tails over. A mutex of each BIO keeps them apart.
-// Ownership: the BIO owns its buffers and its sending thread, which ends when
-// the BIO is freed (records the socket does not take at once then are
-// dropped); it never closes the socket, which the transport closes after
+// sender's thread or an Ice thread); the flusher thread sends tails. A mutex of
+// each BIO keeps them apart. Ownership: the BIO owns its buffer and never
+// closes the socket; the transport that owns the socket closes it after
 // freeing the SSL object (and this BIO with it).
 class GatheringSocketBio final
 {
@@ -46,15 +39,12 @@ public:
     // the receiver fewer times (beside 256 KB: some 8 % more frames a second and
     // less CPU a frame at both ends).
     static constexpr std::size_t kFlushBytes = 1024u * 1024u;
-    // Bytes handed to the sending thread and not yet sent, at most.
-    static constexpr std::size_t kQueuedBytes = 2u * 1024u * 1024u;
     // How long records left at the end of a write wait for more (a write of
     // whole records only: a short last record goes out with the write).
     static constexpr std::chrono::microseconds kTailDelay{2000};
 
     // A new BIO writing to `fd` (reference count 1), or null when OpenSSL cannot
-    // make one. Reads through it fail: it is for writing only. BIO_ctrl_wpending
-    // answers the bytes gathered and not yet handed to the sending thread.
+    // make one. Reads through it fail: it is for writing only.
     static BIO* create(int fd);
 
     // Makes every connection of `context` write through a GatheringSocketBio,

@@ -22,16 +22,6 @@
 
 namespace TestPeer {
 
-namespace {
-
-// The pump's memory made present up front (SenderOptions::readyFrames): the
-// requests of the first frames while their calls are answered (Ice grows a
-// band's request to the next power of two, 1 MB for a band of 1080p) and the
-// gathered sends. Below the 32 MB from which the heap maps a block of its own.
-constexpr std::size_t kReadyPumpBytes = 24u * 1024u * 1024u;
-
-} // namespace
-
 TestSender::TestSender(const SenderOptions& options, const SenderScript& script)
     : m_options(options), m_link(m_state.log)
 {
@@ -92,12 +82,9 @@ void TestSender::start()
         addServant(new LensServant(*m_parts), Identities::Lens);
         m_port = listeningPort(m_adapter);
         if (m_options.answerRequests) {
-            // The first frame (or all of them) is made before a receiver asks for it.
+            // The first frame is made before a receiver asks for it.
             const ReceiverSettings settings = this->settings();
-            if (m_options.readyFrames)
-                m_frames.makeLoop(settings.codec, displayWidth(), displayHeight());
-            else
-                m_frames.prepare(settings.codec, displayWidth(), displayHeight());
+            m_frames.prepare(settings.codec, displayWidth(), displayHeight());
         }
         if (m_options.answerRequests || m_options.syncPulseMs > 0) {
             m_pump.reset(new FramePump(
@@ -107,8 +94,7 @@ void TestSender::start()
                 m_options.animateCursor
                     ? FramePump::AfterFrame([this](CallWindow& calls) { moveCursor(calls); })
                     : FramePump::AfterFrame()));
-            // The calls of a window's worth of full-width bands.
-            m_pump->start(m_options.readyFrames ? kReadyPumpBytes : 0);
+            m_pump->start();
         }
         m_adapter->activate();
     } catch (...) {

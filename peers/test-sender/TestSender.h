@@ -33,10 +33,6 @@ struct SenderOptions
     // receiver's own context (TlsLinkContext) and its peeking reads; false:
     // IceSSL's own context, one send a record. The bytes on the wire are the same.
     bool gatherWrites = true;
-    // Frames ready before the sender listens: the moving pattern's whole loop
-    // made and the pump's memory in place, so that the first frames go out as
-    // fast as the later ones (the test-sender program; tests start faster without).
-    bool readyFrames = false;
 };
 
 // A loopback stand-in for the remote sender, run in-process by tests and by the

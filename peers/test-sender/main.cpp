@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     senderOptions.fps = options.fps;
     senderOptions.syncPulseMs = 1000;
     senderOptions.animateCursor = true;
-    senderOptions.readyFrames = true;
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);

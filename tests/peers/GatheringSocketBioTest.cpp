@@ -1,9 +1,8 @@
 // The test sender's gathering write layer: records go out in order, the tail of
-// a write goes out without a flush and without more writes (handed to the
-// sending thread at once when its last record is a short one), a flush hands
-// everything over at once, a full socket takes records into the queue and then
-// makes OpenSSL come back without losing a byte, a freed layer sends what it
-// holds; and over Ice every call of a sweep of sizes around TLS record
+// a write goes out without a flush and without more writes (at once when its
+// last record is a short one), a flush empties
+// the layer at once, a full socket makes OpenSSL come back without losing a
+// byte; and over Ice every call of a sweep of sizes around TLS record
 // boundaries is answered, on the same anonymous Diffie-Hellman TLS 1.2 link.
 
 #include "GatheringSocketBio.h"
@@ -83,6 +82,15 @@ std::vector<char> readBytes(int fd, std::size_t count)
     return got;
 }
 
+// The bytes the socket holds now, without waiting: exactly count expected.
+std::vector<char> readNow(int fd, std::size_t count)
+{
+    std::vector<char> got(count + 1);
+    const ssize_t n = recv(fd, got.data(), got.size(), MSG_DONTWAIT);
+    got.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return got;
+}
+
 // A writer whose socket takes no more than about `bytes` unread.
 void shrinkSendBuffer(int fd, int bytes)
 {
@@ -129,10 +137,9 @@ std::vector<char> tlsRecord(std::size_t body, char fill)
     return record;
 }
 
-// The short record that ends OpenSSL's write is handed to the sending thread
-// with the write, not a flusher's delay later: the end of an Ice message is not
-// held back.
-TEST(GatheringSocketBio, a_short_record_ends_the_write_and_is_handed_over_at_once)
+// The short record that ends OpenSSL's write goes out with the write, not a
+// flusher's delay later: the end of an Ice message is not held back.
+TEST(GatheringSocketBio, a_short_record_ends_the_write_and_goes_out_at_once)
 {
     SocketPair sockets;
     auto bio = gatheringBio(sockets.writer);
@@ -145,13 +152,12 @@ TEST(GatheringSocketBio, a_short_record_ends_the_write_and_is_handed_over_at_onc
         written.insert(written.end(), record.begin(), record.end());
     }
     EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
-    EXPECT_EQ(readBytes(sockets.reader, written.size()), written);
+    EXPECT_EQ(readNow(sockets.reader, written.size()), written);
 }
 
-// While the socket is full, a write still ends into the sending thread's queue
-// (there is room): the writer goes on, and every record comes out once, in
-// order, as the socket drains.
-TEST(GatheringSocketBio, a_write_ends_into_the_queue_while_the_socket_is_full)
+// When the socket cannot take the write's end, its last record goes back to
+// OpenSSL as a retry (Ice then waits for the socket), and comes out once only.
+TEST(GatheringSocketBio, a_short_record_that_finds_the_socket_full_comes_again_and_out_once)
 {
     SocketPair sockets;
     shrinkSendBuffer(sockets.writer, 32 * 1024);
@@ -165,11 +171,20 @@ TEST(GatheringSocketBio, a_write_ends_into_the_queue_while_the_socket_is_full)
         written.insert(written.end(), record.begin(), record.end());
     }
     const std::vector<char> last = tlsRecord(700, 'z');
-    ASSERT_EQ(BIO_write(bio.get(), last.data(), static_cast<int>(last.size())),
-              static_cast<int>(last.size()));
+    ASSERT_LT(BIO_write(bio.get(), last.data(), static_cast<int>(last.size())), 0);
+    ASSERT_TRUE(BIO_should_retry(bio.get()) && BIO_should_write(bio.get()));
     written.insert(written.end(), last.begin(), last.end());
-    EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
-    EXPECT_EQ(readBytes(sockets.reader, written.size()), written);
+    std::vector<char> got;
+    std::thread reader([&] { got = readBytes(sockets.reader, written.size()); });
+    int n = -1;
+    for (int tries = 0; tries < 10000 && n < 0; ++tries) {
+        n = BIO_write(bio.get(), last.data(), static_cast<int>(last.size()));
+        if (n < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(n, static_cast<int>(last.size()));
+    reader.join();
+    EXPECT_EQ(got, written);
 }
 
 TEST(GatheringSocketBio, a_flush_sends_everything_gathered_at_once)
@@ -180,18 +195,7 @@ TEST(GatheringSocketBio, a_flush_sends_everything_gathered_at_once)
     const std::size_t total = writeRecords(bio.get(), {517, 16413, 60});
     ASSERT_EQ(BIO_flush(bio.get()), 1);
     EXPECT_EQ(BIO_ctrl_wpending(bio.get()), 0u);
-    EXPECT_EQ(readBytes(sockets.reader, total), streamBytes(0, total));
-}
-
-// A freed layer ends its sending thread, sending first what it holds.
-TEST(GatheringSocketBio, a_freed_layer_sends_what_it_holds)
-{
-    SocketPair sockets;
-    auto bio = gatheringBio(sockets.writer);
-    ASSERT_TRUE(bio);
-    const std::size_t total = writeRecords(bio.get(), {16413, 16413, 300});
-    bio.reset();
-    EXPECT_EQ(readBytes(sockets.reader, total), streamBytes(0, total));
+    EXPECT_EQ(readNow(sockets.reader, total), streamBytes(0, total));
 }
 
 TEST(GatheringSocketBio, a_full_socket_asks_for_a_retry_and_loses_nothing)

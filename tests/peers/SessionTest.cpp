@@ -461,20 +461,6 @@ TEST(TestPatterns, a_moving_source_shows_a_loop_of_frames_made_once)
             << c.width << "x" << c.height;
 }
 
-// The program makes its whole loop before it listens: the same frames, in order.
-TEST(TestPatterns, a_loop_made_up_front_hands_out_its_frames_in_order)
-{
-    TestPeer::FrameSource source;
-    source.setPattern("bars");
-    source.makeLoop(ZyrCodec::CodecRaw, 40, 70);
-    EXPECT_EQ(0, source.frameNumber());
-    const int loop = TestPeer::FrameSource::loopLength(40, 70);
-    for (int number = 0; number <= loop; ++number)
-        EXPECT_TRUE(source.nextFrame(ZyrCodec::CodecRaw, 40, 70)->at(0).data ==
-                    TestPeer::FrameSource::patternFrame("bars", 40, 70, number % loop).at(0).data)
-            << number;
-}
-
 TEST(TestPatterns, raw_rectangles_hold_the_patterns_pixels)
 {
     // Off the origin, across stripes of the checkerboard, at a moving frame.
