@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,13 +32,14 @@ std::string findProgram(const std::string& name)
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env, const std::string& outputDir,
-                           const std::string& workingDirectory)
+                           const std::string& workingDirectory, bool endsWithCaller)
     : m_outPath(outputDir + "/stdout.txt"), m_errPath(outputDir + "/stderr.txt")
 {
     const std::string& outPath = m_outPath;
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0)
         throw std::runtime_error("ChildProcess: pipe failed");
+    const pid_t caller = getpid();
     m_pid = fork();
     if (m_pid < 0) {
         close(input[0]);
@@ -45,6 +47,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         throw std::runtime_error("ChildProcess: fork failed");
     }
     if (m_pid == 0) {
+        // The caller may have gone between fork and prctl: then end at once.
+        if (endsWithCaller && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != caller))
+            _exit(125);
         dup2(input[0], 0);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

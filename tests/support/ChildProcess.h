@@ -16,10 +16,12 @@ std::string findProgram(const std::string& name);
 class ChildProcess
 {
 public:
-    // The program runs in workingDirectory (empty: the caller's).
+    // The program runs in workingDirectory (empty: the caller's). With
+    // endsWithCaller it gets SIGTERM when the calling thread ends, even when the
+    // test program crashes or is killed: for servers that must not outlive it.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const std::string& outputDir,
-                 const std::string& workingDirectory = std::string());
+                 const std::string& workingDirectory = std::string(), bool endsWithCaller = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -51,8 +51,11 @@ JackTestServer::JackTestServer(const Options& options)
     // again until one is free. A loaded machine may also be slow to bring it up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!m_up && std::chrono::steady_clock::now() < deadline) {
+        // A server left behind by a test program that died would keep one of
+        // the user's few server places for good: it ends with the test.
         m_process.reset(new TestSupport::ChildProcess(findProgram("jackd"), args,
-                                                      {{"JACK_NO_AUDIO_RESERVATION", "1"}}, m_dir.path()));
+                                                      {{"JACK_NO_AUDIO_RESERVATION", "1"}}, m_dir.path(),
+                                                      std::string(), true));
         m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
         if (!m_up && m_process->isRunning())
             break; // up but not answering: no use starting it again
