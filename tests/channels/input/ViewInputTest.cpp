@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,17 +107,36 @@ protected:
                     : "none");
     }
 
-    // The input calls the sender has recorded and not yet taken, "operation arguments".
+    // The input calls the sender has recorded and not yet taken, "operation
+    // arguments", less the presses the X server's auto-repeat adds while a key
+    // stays down (the receiver sends those on, as the user's held key): a press
+    // of a key the sender has down already, and every press of m_heldKey after
+    // its first, also one that follows a release the receiver made itself.
     std::vector<std::string> inputCalls()
     {
+        static const std::string kDown = "handleKeyEvent down ";
+        static const std::string kUp = "handleKeyEvent up ";
         std::vector<std::string> calls;
+        std::set<std::string> down;
+        bool heldKeyPressed = false;
         for (const TestPeer::RecordedCall& call : m_sender->log().calls()) {
             const std::string operation = call.operation.substr(call.operation.find('.') + 1);
             if (call.operation.rfind("KeybdMouse.", 0) != 0 ||
                 operation == "isRelativeMouseMoveSupported" ||
                 operation == "isOnewayMouseMoveSupported" || operation == "setMouseSync")
                 continue;
-            calls.push_back(operation + (call.arguments.empty() ? "" : " " + call.arguments));
+            std::string text = operation + (call.arguments.empty() ? "" : " " + call.arguments);
+            if (text.rfind(kDown, 0) == 0) {
+                const std::string key = text.substr(kDown.size());
+                const bool repeat =
+                    !down.insert(key).second || (key == m_heldKey && heldKeyPressed);
+                heldKeyPressed = heldKeyPressed || key == m_heldKey;
+                if (repeat)
+                    continue;
+            } else if (text.rfind(kUp, 0) == 0) {
+                down.erase(text.substr(kUp.size()));
+            }
+            calls.push_back(std::move(text));
         }
         return calls.size() > m_taken ? std::vector<std::string>(
                                             calls.begin() + static_cast<long>(m_taken), calls.end())
@@ -164,6 +184,8 @@ protected:
     DisplayViewWindow* m_window = nullptr;
     DisplayView* m_view = nullptr;
     std::size_t m_taken = 0;
+    // The sender's name of a key the test holds down, pressing it only this once.
+    std::string m_heldKey;
 };
 
 const std::vector<std::string> kCtrlAltDel{
@@ -253,6 +275,7 @@ TEST_F(ViewInput, buttons_wheel_and_moves_arrive_with_moves_held_inside_the_view
 
 TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
 {
+    m_heldKey = "U+0061 'a'";
     std::vector<std::string> script = at(12, 14);
     script.insert(script.end(), {"keydown", "a", "mousedown", "3"});
     xdotool(script);
@@ -279,6 +302,7 @@ TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
 
 TEST_F(ViewInput, setup_mode_releases_the_held_key_and_keeps_the_keys_until_it_ends)
 {
+    m_heldKey = "U+0061 'a'";
     xdotool({"keydown", "a"});
     EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
     m_director->enableQuasiMode(true);
@@ -292,6 +316,7 @@ TEST_F(ViewInput, setup_mode_releases_the_held_key_and_keeps_the_keys_until_it_e
 
 TEST_F(ViewInput, ctrl_alt_del_comes_from_the_toolbar_button_and_from_ctrl_alt_end)
 {
+    m_heldKey = "U+0061 'a'";
     xdotool({"keydown", "a"});
     EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
     m_window->getMenubar()->ctrlAltDelPB->click();
