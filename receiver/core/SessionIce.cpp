@@ -21,6 +21,10 @@ std::atomic<bool> g_defaultRouterEnabled{false};
 
 const char* const kDisconnected = "disconnected";
 
+// The session whose switch the peer asked for on this thread (switchByPeer):
+// its enable or disable changes the flag and sends nothing back.
+thread_local const SessionIce* t_switchedByPeer = nullptr;
+
 typedef IceUtil::RecMutex::Lock Lock;
 
 // Deactivates an adapter a session gave up and waits for it, on a thread of its
@@ -391,6 +395,8 @@ void SessionIce::enable()
     if (m_isEnabled || !m_isConnected || !m_isAlive)
         return;
     m_isEnabled = true;
+    if (t_switchedByPeer == this)
+        return;
     try {
         m_remoteOnewayPrx->enable();
     } catch (const IceUtil::Exception& e) {
@@ -406,6 +412,8 @@ void SessionIce::disable()
     if (!m_isEnabled || !m_isConnected || !m_isAlive)
         return;
     m_isEnabled = false;
+    if (t_switchedByPeer == this)
+        return;
     try {
         m_remoteOnewayPrx->disable();
     } catch (const IceUtil::Exception& e) {
@@ -413,6 +421,20 @@ void SessionIce::disable()
         m_isAlive = false;
         throw;
     }
+}
+
+void SessionIce::switchByPeer(bool enabled)
+{
+    struct Restore
+    {
+        const SessionIce* outer;
+        ~Restore() { t_switchedByPeer = outer; }
+    } restore{t_switchedByPeer};
+    t_switchedByPeer = this;
+    if (enabled)
+        enable();
+    else
+        disable();
 }
 
 bool SessionIce::isEnabled()

@@ -30,7 +30,8 @@ namespace ZyrCore {
 //  - passive side: the servant hands the peer's connectRemoteSession or
 //    connectRemoteSessionAsProxy here, the session binds its peer proxies and
 //    emits remoteConnectedSignal() once.
-// Enable and disable are mirrored to the peer; disconnect() tells the peer, closes
+// A local enable or disable is mirrored to the peer; the peer's is applied here
+// and not sent back (switchByPeer). disconnect() tells the peer, closes
 // the pair's connection (direct mode), unregisters the servant and hands an
 // adapter of its own to a short-lived thread for deactivation, never waiting.
 //
@@ -87,6 +88,11 @@ public:
     virtual void removeAdapter();
     void enable() override;
     void disable() override;
+    // The peer's enable (true) or disable, on the dispatch thread: the same local
+    // change as enable() or disable(), overrides included, but nothing goes back,
+    // since the peer changed first. An echo could arrive after a newer local
+    // change, undo it and set the pair switching back and forth for good.
+    void switchByPeer(bool enabled);
     bool isEnabled() override;
     void setTimeout(int milliseconds) override;
     int getTimeout() const override;

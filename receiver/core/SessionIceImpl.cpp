@@ -17,6 +17,18 @@ SessionIce& iceSession(const SessionIntfPtr& session)
     return *ice;
 }
 
+// The peer's switch: applied without sending it back where the session is an
+// Ice session, as every paired one is.
+void switchByPeer(const SessionIntfPtr& session, bool enabled)
+{
+    if (SessionIce* ice = dynamic_cast<SessionIce*>(session.get()))
+        ice->switchByPeer(enabled);
+    else if (enabled)
+        session->enable();
+    else
+        session->disable();
+}
+
 } // namespace
 
 SessionIceImpl::SessionIceImpl(const SessionIntfPtr& session) : m_session(session) {}
@@ -40,12 +52,12 @@ std::string SessionIceImpl::getSessionDescription(const Ice::Current&)
 
 void SessionIceImpl::enable(const Ice::Current&)
 {
-    m_session->enable();
+    switchByPeer(m_session, true);
 }
 
 void SessionIceImpl::disable(const Ice::Current&)
 {
-    m_session->disable();
+    switchByPeer(m_session, false);
 }
 
 bool SessionIceImpl::isEnabled(const Ice::Current&)

@@ -90,26 +90,32 @@ TEST_P(SessionPairingTest, direct_pairing_connects_both_sides_and_signals_the_pa
     EXPECT_TRUE(m_active->getAdapter()->find(m_active->getServantIdentity()));
 }
 
-TEST_P(SessionPairingTest, enable_and_disable_are_mirrored_once_each_way)
+TEST_P(SessionPairingTest, a_switch_reaches_the_peer_once_and_nothing_comes_back)
 {
     pair();
     ASSERT_TRUE(waitUntil([&] { return m_passive->isConnected(); }));
 
     m_active->enable(); // already enabled: nothing is sent
     m_active->disable();
-    ASSERT_TRUE(waitUntil([&] { return !m_passive->isEnabled() && m_active->disableCalls == 1; }));
+    m_active->enable(); // before the peer has seen the disable
+    ASSERT_TRUE(waitUntil([&] { return m_passive->enableCalls == 1; }));
     EXPECT_EQ(m_passive->disableCalls, 1);
-
-    // From the passive side, back over the active side's connection.
-    m_passive->enable();
-    ASSERT_TRUE(waitUntil([&] { return m_active->isEnabled() && m_passive->enableCalls == 1; }));
-    EXPECT_EQ(m_active->enableCalls, 1);
-
-    // A round trip after the one-way calls: nothing further is on its way.
-    EXPECT_EQ(m_active->getRemoteSessionId(), m_passive->getSessionId());
-    EXPECT_EQ(m_active->enableCalls + m_passive->enableCalls, 2);
-    EXPECT_EQ(m_active->disableCalls + m_passive->disableCalls, 2);
     EXPECT_TRUE(m_passive->isEnabled());
+
+    // From the passive side, back over the active side's connection. The
+    // passive side's two-way question is answered after every call it sent
+    // before: the active side got this disable and none of its own back.
+    m_passive->disable();
+    EXPECT_EQ(m_passive->getRemoteTwowayProxy()->getSessionId(), m_active->getSessionId());
+    EXPECT_EQ(m_active->disableCalls, 1);
+    EXPECT_EQ(m_active->enableCalls, 0);
+    EXPECT_FALSE(m_active->isEnabled());
+
+    // Nor did the passive side get its disable back.
+    EXPECT_EQ(m_active->getRemoteTwowayProxy()->getSessionId(), m_passive->getSessionId());
+    EXPECT_EQ(m_passive->disableCalls, 1);
+    EXPECT_EQ(m_passive->enableCalls, 1);
+    EXPECT_FALSE(m_passive->isEnabled());
 }
 
 TEST_P(SessionPairingTest, disconnect_tells_the_peer_and_removes_servant_and_own_adapter)
