@@ -1,5 +1,7 @@
 #include "FramePump.h"
 
+#include "BufferReuse.h"
+
 #include <Ice/LocalException.h>
 
 #include <exception>
@@ -16,6 +18,12 @@ FramePump::FramePump(ReceiverLink& link, CallLog& log, FrameMaker makeFrame, dou
 FramePump::~FramePump()
 {
     stop();
+}
+
+void FramePump::setHeapAhead(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heapAhead = bytes;
 }
 
 void FramePump::start()
@@ -53,6 +61,13 @@ int FramePump::pendingRequests() const
 
 void FramePump::run()
 {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const std::size_t heap = m_heapAhead;
+        lock.unlock();
+        if (heap > 0)
+            ZyrUtilities::prefaultHeap(heap);
+    }
     typedef std::chrono::steady_clock Clock;
     Clock::time_point nextFrame = Clock::now();
     Clock::time_point nextPulse = Clock::now() + m_pulse;

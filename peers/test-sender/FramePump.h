@@ -4,6 +4,7 @@
 #include "ReceiverLink.h"
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,9 @@ public:
     FramePump(const FramePump&) = delete;
     FramePump& operator=(const FramePump&) = delete;
 
+    // Before start: the pump's thread first makes this much of its heap ready
+    // (prefaultHeap), so that the first frames' messages cost no page faults.
+    void setHeapAhead(std::size_t bytes);
     void start();
     void stop();
     void requestUpdate();
@@ -52,6 +56,7 @@ private:
     AfterFrame m_afterFrame;
     std::chrono::microseconds m_frameInterval;
     std::chrono::milliseconds m_pulse;
+    std::size_t m_heapAhead = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_pending = 0;

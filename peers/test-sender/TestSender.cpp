@@ -94,6 +94,7 @@ void TestSender::start()
                 m_options.animateCursor
                     ? FramePump::AfterFrame([this](CallWindow& calls) { moveCursor(calls); })
                     : FramePump::AfterFrame()));
+            m_pump->setHeapAhead(m_options.pumpHeap);
             m_pump->start();
         }
         m_adapter->activate();

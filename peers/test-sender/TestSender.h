@@ -28,6 +28,7 @@ struct SenderOptions
     double fps = 10;          // at most this many answered frames a second
     int syncPulseMs = 0;      // sync pulses to the receiver; 0 for none
     bool animateCursor = false; // with answered frames: an arrow pointer moving in a loop
+    std::size_t pumpHeap = 0;   // with answered frames: heap the pump makes ready first (FramePump)
     std::vector<std::string> properties; // further Ice properties, "Name=Value"
     // TLS records gathered into large sends (GatheringSocketBio), with the
     // receiver's own context (TlsLinkContext) and its peeking reads; false:

@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     senderOptions.fps = options.fps;
     senderOptions.syncPulseMs = 1000;
     senderOptions.animateCursor = true;
+    // Two frames' messages: the first frames go out without page faults.
+    senderOptions.pumpHeap = 2u * static_cast<std::size_t>(options.width) * static_cast<std::size_t>(options.height) * 4u;
     TestPeer::TestSender sender(senderOptions, options.script());
     try {
         sender.frames().setPattern(options.pattern);

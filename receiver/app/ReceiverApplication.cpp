@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "AutomationControls.h"
+#include "ChannelWrappers.h"
 #include "ConnectFailureExceptions.h"
 #include "ConnectionFailureException.h"
 #include "Directory.h"
@@ -414,6 +415,9 @@ int ReceiverApplication::run(int argc, char** argv)
 {
     try {
         initLogging();
+        // The control panel and the first sessions ask whether JACK runs while
+        // they are made: asked now, the answer comes while Qt sets up.
+        ChannelWrappers::askAudioSupportAhead();
         IceFacade::Instance()->init(m_communicator);
 
         if (!XInitThreads()) {

@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
+#include "OrderedDispatcher.h"
 #include "ReceiverApplication.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -16,6 +17,7 @@
 #include <Ice/Initialize.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +26,10 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Heap made ready ahead in each Ice thread that reads calls: a full-screen
+// frame's bands (1920x1080 is some 8 MB) and a few more waiting their turn.
+constexpr std::size_t kReaderHeap = 12u * 1024u * 1024u;
 
 // Interrupt, hang-up and terminate are blocked in every thread from the start, so
 // that they reach only the interrupt handler's own thread (which waits for them),
@@ -85,6 +91,7 @@ int receiverMain(int argc, char** argv)
         data.properties = Ice::createProperties(argc, argv, Receiver::initIceProperties());
         data.observer = new Utilities::VRXIceStats;
         data.logger = new ZyrUtilities::IceMessageLogger;
+        data.dispatcher = new Receiver::OrderedDispatcher(kReaderHeap);
 
         Receiver::ReceiverApplication application;
         return application.main(argc, argv, data);

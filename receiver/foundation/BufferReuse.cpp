@@ -1,8 +1,32 @@
 #include "BufferReuse.h"
 
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ZyrUtilities {
+
+namespace {
+
+// Makes the pages of a block present without writing it. A system without
+// MADV_POPULATE_WRITE refuses it, and the block's pages then come at first use,
+// as without this.
+void makePresent(void* block, std::size_t bytes)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t size = page > 0 ? static_cast<std::size_t>(page) : 4096u;
+    const std::size_t start = reinterpret_cast<std::size_t>(block);
+    const std::size_t first = (start + size - 1) / size * size;
+    const std::size_t end = (start + bytes) / size * size;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+} // namespace
 
 void keepFreedLargeBuffers()
 {
@@ -11,6 +35,32 @@ void keepFreedLargeBuffers()
     // heap keeps up to 256 MiB of free memory at its top.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+void prefaultHeap(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    makePresent(block, bytes);
+    std::free(block);
+}
+
+void prefaultHeapAhead(std::size_t bytes)
+{
+    // Taken here, so that it comes from this thread's heap; made present and
+    // freed (back into that heap) by the helper.
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    try {
+        std::thread([block, bytes] {
+            makePresent(block, bytes);
+            std::free(block);
+        }).detach();
+    } catch (const std::system_error&) {
+        std::free(block); // no thread to spare: the pages come at first use
+    }
 }
 
 } // namespace ZyrUtilities

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace ZyrUtilities {
 
 // Tells the C library to keep freed large blocks for the next allocation
@@ -11,5 +13,17 @@ namespace ZyrUtilities {
 // last message freed. Memory use stays at its peak instead of shrinking
 // between frames. Call once, early in main, before other threads start.
 void keepFreedLargeBuffers();
+
+// Gives the calling thread's heap `bytes` of memory whose pages are present,
+// free for its next allocations, so that the first large messages it reads or
+// writes (a first frame's bands) cost no page faults. Each thread allocates
+// from a heap of its own, and keepFreedLargeBuffers keeps the memory there
+// once freed. Returns when done.
+void prefaultHeap(std::size_t bytes);
+
+// As prefaultHeap, but the pages are made present on a thread of their own
+// while the caller goes on: for a thread that must not wait (one that reads a
+// connection), called once from it early.
+void prefaultHeapAhead(std::size_t bytes);
 
 } // namespace ZyrUtilities

@@ -1,5 +1,6 @@
 #include "OrderedDispatcher.h"
 
+#include "BufferReuse.h"
 #include "Logger.h"
 #include "WideText.h"
 
@@ -173,7 +174,10 @@ void OrderedDispatcher::Lanes::stop()
     }
 }
 
-OrderedDispatcher::OrderedDispatcher() : m_lanes(std::make_shared<Lanes>()) {}
+OrderedDispatcher::OrderedDispatcher(std::size_t readerHeap)
+    : m_lanes(std::make_shared<Lanes>()), m_readerHeap(readerHeap)
+{
+}
 
 OrderedDispatcher::~OrderedDispatcher()
 {
@@ -183,6 +187,11 @@ OrderedDispatcher::~OrderedDispatcher()
 void OrderedDispatcher::dispatch(const Ice::DispatcherCallPtr& call,
                                  const Ice::ConnectionPtr& connection)
 {
+    static thread_local bool heapReady = false;
+    if (m_readerHeap > 0 && !heapReady) {
+        heapReady = true;
+        ZyrUtilities::prefaultHeapAhead(m_readerHeap);
+    }
     m_lanes->add(call, connection);
 }
 

@@ -21,6 +21,11 @@ namespace Receiver {
 // is cut off (its connection closed, with an error in the log) instead of
 // filling the memory. A lane whose connection has closed ends once it is empty.
 //
+// A dispatcher made with readerHeap > 0 also gives each Ice thread that reads
+// calls that much of its heap ready at its first call (prefaultHeapAhead), so
+// that the first frame's bands, which come soon after the logon's first calls,
+// are read into memory that costs no page faults.
+//
 // Threads: Ice's threads call dispatch; each lane runs its calls on its own
 // thread. Ownership: the communicator holds the dispatcher (InitializationData);
 // the destructor runs what is still queued, then joins the lanes.
@@ -33,7 +38,7 @@ public:
     // 512 MB before it is cut off.
     static constexpr std::size_t kMaxWaitingCalls = 256;
 
-    OrderedDispatcher();
+    explicit OrderedDispatcher(std::size_t readerHeap = 0);
     ~OrderedDispatcher() override;
     OrderedDispatcher(const OrderedDispatcher&) = delete;
     OrderedDispatcher& operator=(const OrderedDispatcher&) = delete;
@@ -46,6 +51,7 @@ public:
 private:
     class Lanes;
     std::shared_ptr<Lanes> m_lanes;
+    std::size_t m_readerHeap;
 };
 
 typedef IceUtil::Handle<OrderedDispatcher> OrderedDispatcherPtr;

@@ -22,6 +22,11 @@ bool AudioSession::isSupported()
     return ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported();
 }
 
+void AudioSession::askSupportAhead()
+{
+    ZyrAudio::PhysicalAudioDeviceSessionIce::askAhead();
+}
+
 void AudioSession::setEnable(bool on)
 {
     switchDeviceChannel(m_deviceSession, on);

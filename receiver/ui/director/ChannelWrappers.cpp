@@ -37,6 +37,11 @@ bool ChannelWrappers::isAudioSupported()
     return supported;
 }
 
+void ChannelWrappers::askAudioSupportAhead()
+{
+    AudioSession::askSupportAhead();
+}
+
 bool ChannelWrappers::isMicSupported()
 {
     return MicSession::isSupported();

@@ -335,4 +335,16 @@ TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
     speaker->destroy();
 }
 
+// Last in this file: its answer serves whoever asks in the next seconds.
+TEST(SpeakerSession, a_question_asked_ahead_answers_the_calls_that_follow_it)
+{
+    JackTestServer::selectNoServer();
+    const unsigned before = PhysicalAudioDeviceSessionIce::questionsAsked();
+    PhysicalAudioDeviceSessionIce::askAhead();
+    for (int call = 0; call < 3; ++call)
+        EXPECT_FALSE(Receiver::AudioSession::isSupported());
+    EXPECT_EQ(before + 1, PhysicalAudioDeviceSessionIce::questionsAsked())
+        << "the calls after the question asked ahead asked again";
+}
+
 } // namespace
