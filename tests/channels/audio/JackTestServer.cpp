@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +28,15 @@ std::string findProgram(const std::string& name)
 {
     const std::string found = TestSupport::findProgram(name);
     return found.empty() ? "/usr/bin/" + name : found;
+}
+
+// A JACK server that ends removes the user's metadata database, shared by the
+// clients of every server of the user: those of other test programs, opening at
+// that moment, race to make it again and may die of SIGBUS in libdb. The
+// servers of the tests leave it in place.
+std::map<std::string, std::string> serverEnvironment()
+{
+    return {{"JACK_NO_AUDIO_RESERVATION", "1"}, {"LD_PRELOAD", KEEP_JACK_METADATA_LIBRARY}};
 }
 
 } // namespace
@@ -53,9 +63,8 @@ JackTestServer::JackTestServer(const Options& options)
     while (!m_up && std::chrono::steady_clock::now() < deadline) {
         // A server left behind by a test program that died would keep one of
         // the user's few server places for good: it ends with the test.
-        m_process.reset(new TestSupport::ChildProcess(findProgram("jackd"), args,
-                                                      {{"JACK_NO_AUDIO_RESERVATION", "1"}}, m_dir.path(),
-                                                      std::string(), true));
+        m_process.reset(new TestSupport::ChildProcess(
+            findProgram("jackd"), args, serverEnvironment(), m_dir.path(), std::string(), true));
         m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
         if (!m_up && m_process->isRunning())
             break; // up but not answering: no use starting it again
