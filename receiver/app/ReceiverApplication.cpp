@@ -19,9 +19,11 @@
 #include "ProgramFont.h"
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
+#include "QtPluginsAhead.h"
 #include "QtString.h"
 #include "ReceiverCommunicator.h"
 #include "ReceiverProgramInfo.h"
+#include "SenderAddress.h"
 #include "SettingKeys.h"
 #include "ShutdownEvents.h"
 #include "Singleton.h"
@@ -437,6 +439,7 @@ int ReceiverApplication::run(int argc, char** argv)
         // with Xlib): without this Qt loads the X server's OpenGL stack for the
         // first window, which takes longer than the rest of the start.
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+        QtPluginsAhead::finish();
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
@@ -488,6 +491,15 @@ int ReceiverApplication::runWithQt()
         if (Globals::isEnterpriseReceiver) {
             int count = Globals::prePropertiesArgc;
             processPropertiesAgain(count, Globals::prePropertiesArgv);
+        }
+
+        // The senders of the list are connected to as soon as the windows are
+        // made: their links start now, meanwhile.
+        for (const std::string& name : hostnames) {
+            std::string host;
+            unsigned int port = SenderAddress::DefaultPort;
+            if (SenderAddress::parse(QString::fromLocal8Bit(name.c_str()).trimmed(), host, port))
+                IceFacade::Instance()->connectAhead(QString::fromStdString(host), port);
         }
 
         UsbManager::Instance();

@@ -9,6 +9,7 @@
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
 #include "OrderedDispatcher.h"
+#include "QtPluginsAhead.h"
 #include "ReceiverApplication.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -82,6 +83,11 @@ int receiverMain(int argc, char** argv)
             return scan == Receiver::CommandLineResult::ExitSuccess ? 0 : 1;
         }
         Receiver::EsDirectory::installAsEnterpriseSettings();
+        // Qt's plug-ins load while the settings, Ice and the X display are set up.
+        Receiver::QtPluginsAhead::start();
+        const struct PluginsLoaded {
+            ~PluginsLoaded() { Receiver::QtPluginsAhead::finish(); }
+        } pluginsLoaded;
 
         Receiver::UserProperties* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         table->load(Receiver::Globals::propertiesConfigFile);

@@ -109,6 +109,25 @@ Ice::ObjectAdapterPtr IceFacade::getAdapter() const
     return m_adapter;
 }
 
+namespace {
+
+bool isConfiguredSender(const std::string& host)
+{
+    return host.empty() || host == "localhost";
+}
+
+// The sender proxy for host:port (a host isConfiguredSender refuses); false
+// for an address that is no plain name or address, or a port outside 1..65535.
+bool senderProxyFor(const std::string& host, unsigned int port, std::string& proxy)
+{
+    if (!SenderAddress::isValidHost(host) || port < 1 || port > 65535)
+        return false;
+    proxy = "SenderImpl:ssl -h " + SenderAddress::endpointHost(host) + " -p " + std::to_string(port);
+    return true;
+}
+
+} // namespace
+
 std::string IceFacade::generateProxyString(const QString& host, unsigned int port)
 {
     const Ice::CommunicatorPtr communicator = getCommunicator();
@@ -116,17 +135,40 @@ std::string IceFacade::generateProxyString(const QString& host, unsigned int por
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
     const Ice::PropertiesPtr properties = communicator->getProperties();
     const std::string hostText = host.toStdString();
-    if (!hostText.empty() && hostText != "localhost") {
-        if (!SenderAddress::isValidHost(hostText) || port < 1 || port > 65535) {
+    if (!isConfiguredSender(hostText)) {
+        std::string proxy;
+        if (!senderProxyFor(hostText, port, proxy)) {
             ZLOG_ERROR("IceFacade::generateProxyString: refused sender address " << host);
             throw ZyrUtilities::InvalidSenderAddressException();
         }
-        const std::string portText = std::to_string(port);
-        properties->setProperty("Sender.Proxy",
-                                "SenderImpl:ssl -h " + SenderAddress::endpointHost(hostText) + " -p " + portText);
-        properties->setProperty("Sender.Endpoints", "ssl -p " + portText);
+        properties->setProperty("Sender.Proxy", proxy);
+        properties->setProperty("Sender.Endpoints", "ssl -p " + std::to_string(port));
     }
     return properties->getProperty("Sender.Proxy");
+}
+
+void IceFacade::connectAhead(const QString& host, unsigned int port)
+{
+    const Ice::CommunicatorPtr communicator = getCommunicator();
+    if (!communicator || isDefaultRouterEnabled())
+        return;
+    const std::string hostText = host.toStdString();
+    std::string proxy;
+    if (isConfiguredSender(hostText))
+        proxy = communicator->getProperties()->getProperty("Sender.Proxy");
+    else if (!senderProxyFor(hostText, port, proxy))
+        return;
+    if (proxy.empty())
+        return;
+    try {
+        // The proxy getSenderSecurityContext makes (its invocation time-out
+        // takes no part in choosing the connection).
+        const Ice::ObjectPrx base = communicator->stringToProxy(proxy);
+        if (base)
+            base->ice_twoway()->ice_secure(true)->begin_ice_getConnection();
+    } catch (const Ice::Exception& e) {
+        ZLOG_DEBUG("IceFacade::connectAhead: " << e);
+    }
 }
 
 void IceFacade::enableDefaultRouter(const std::string&, const std::string&)

@@ -1,0 +1,101 @@
+#include "QtPluginsAhead.h"
+
+#include <QLibraryInfo>
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace Receiver {
+
+namespace {
+
+std::mutex g_mutex;
+std::thread g_loader;
+bool g_started = false;
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+std::vector<std::string> librariesIn(const std::string& dir)
+{
+    std::vector<std::string> files;
+    DIR* folder = opendir(dir.c_str());
+    if (!folder)
+        return files;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (endsWith(name, ".so"))
+            files.push_back(dir + "/" + name);
+    }
+    closedir(folder);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void loadAll()
+{
+    const std::string dir = QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString();
+    for (const std::string& file :
+         QtPluginsAhead::pluginFiles(dir, std::getenv("QT_QPA_PLATFORM"), std::getenv("QT_IM_MODULE"))) {
+        // Kept loaded for good, as Qt keeps its plug-ins; one that does not
+        // load is Qt's to report when it tries.
+        dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    }
+    // The X11 platform reads fontconfig's configuration at its first text:
+    // tens of files, read here instead. fontconfig came in with the platform.
+    if (void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+        if (auto* init = reinterpret_cast<int (*)()>(dlsym(fontconfig, "FcInit")))
+            init();
+        dlclose(fontconfig);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> QtPluginsAhead::pluginFiles(const std::string& pluginsDir, const char* platform,
+                                                     const char* inputModule)
+{
+    std::vector<std::string> files;
+    const bool x11 = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
+    if (x11) {
+        files.push_back(pluginsDir + "/platforms/libqxcb.so");
+        // Without QT_IM_MODULE the X11 platform takes the compose input context.
+        if (!inputModule || !*inputModule || std::strcmp(inputModule, "compose") == 0)
+            files.push_back(pluginsDir + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    }
+    for (std::string& file : librariesIn(pluginsDir + "/imageformats"))
+        files.push_back(std::move(file));
+    return files;
+}
+
+void QtPluginsAhead::start()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_started)
+        return;
+    g_started = true;
+    try {
+        g_loader = std::thread(loadAll);
+    } catch (const std::system_error&) {
+        // No thread: Qt loads them itself, as it would anyway.
+    }
+}
+
+void QtPluginsAhead::finish()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_loader.joinable())
+        g_loader.join();
+}
+
+} // namespace Receiver
