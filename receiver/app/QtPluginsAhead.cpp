@@ -1,11 +1,10 @@
 #include "QtPluginsAhead.h"
 
+#include <QDir>
 #include <QLibraryInfo>
 
-#include <dirent.h>
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,28 +18,6 @@ namespace {
 std::mutex g_mutex;
 std::thread g_loader;
 bool g_started = false;
-
-bool endsWith(const std::string& text, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-std::vector<std::string> librariesIn(const std::string& dir)
-{
-    std::vector<std::string> files;
-    DIR* folder = opendir(dir.c_str());
-    if (!folder)
-        return files;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (endsWith(name, ".so"))
-            files.push_back(dir + "/" + name);
-    }
-    closedir(folder);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 void loadAll()
 {
@@ -73,8 +50,9 @@ std::vector<std::string> QtPluginsAhead::pluginFiles(const std::string& pluginsD
         if (!inputModule || !*inputModule || std::strcmp(inputModule, "compose") == 0)
             files.push_back(pluginsDir + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
     }
-    for (std::string& file : librariesIn(pluginsDir + "/imageformats"))
-        files.push_back(std::move(file));
+    const QDir formats(QString::fromStdString(pluginsDir + "/imageformats"));
+    for (const QString& name : formats.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
+        files.push_back(formats.filePath(name).toStdString());
     return files;
 }
 
