@@ -12,6 +12,7 @@
 #include "EndpointFile.h"
 #include "EsDirectory.h"
 #include "Error.h"
+#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IceFacade.h"
 #include "Logger.h"
@@ -514,9 +515,14 @@ int ReceiverApplication::runWithQt()
         WindowMessages::install([](int id) { Error::error(id, nullptr, true); });
 
         if (isDirectoryMode) {
+            // The messages the director's settings raise (no help browser, say)
+            // wait for the first connect to end instead of holding it up.
+            ErrorHandler::holdAsyncMessages();
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);
             m_director->setHostnames(hostnames);
             m_director->connectAll();
+            if (m_director->countConnectingSessions() == 0)
+                ErrorHandler::releaseAsyncMessages();
         } else {
             m_director = new UIDirector(Globals::isEmbeddedReceiver ? 0 : 1, nullptr, this);
         }
