@@ -46,6 +46,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -114,8 +115,11 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
     const std::string name = ReceiverProgramInfo::Instance()->getProductName().toUtf8().toStdString();
     int status = 0;
     try {
-        m_communicator = initializeReceiverCommunicator(data);
+        // The interrupt handler comes first, so every thread made from here on
+        // leaves the signals to it. The communicator is made on a thread of its
+        // own meanwhile the X display and Qt are set up; run waits for it.
         setupSignalHandler();
+        m_communicatorMade = std::async(std::launch::async, [data] { return initializeReceiverCommunicator(data); });
         status = run(argc, argv);
     } catch (const Ice::Exception& e) {
         std::cerr << name << ": " << e << std::endl;
@@ -134,6 +138,13 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         status = 1;
     }
 
+    if (m_communicatorMade.valid()) {
+        // run ended before it needed the communicator: it is destroyed below.
+        try {
+            m_communicator = m_communicatorMade.get();
+        } catch (...) {
+        }
+    }
     // A hook the orderly stop did not remove (Stop, an interrupt during start-up)
     // goes now, so that its communicator ends before the process does.
     endShutdownThread();
@@ -157,6 +168,13 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         m_communicator = nullptr;
     }
     return status;
+}
+
+const Ice::CommunicatorPtr& ReceiverApplication::communicator()
+{
+    if (m_communicatorMade.valid())
+        m_communicator = m_communicatorMade.get();
+    return m_communicator;
 }
 
 void ReceiverApplication::setupSignalHandler()
@@ -421,9 +439,10 @@ int ReceiverApplication::run(int argc, char** argv)
         // The control panel and the first sessions ask whether JACK runs while
         // they are made: asked now, the answer comes while Qt sets up.
         ChannelWrappers::askAudioSupportAhead();
-        IceFacade::Instance()->init(m_communicator);
 
+        // A failure to make the communicator is reported before one of X.
         if (!XInitThreads()) {
+            communicator();
             // Reported as a failure: the receiver cannot run without Xlib threads.
             ZLOG_ERROR("ReceiverApplication::run XInitThreads failed");
             return 1;
@@ -431,6 +450,7 @@ int ReceiverApplication::run(int argc, char** argv)
 
         XParams params(argc, argv);
         if (!params.getDisplay()) {
+            communicator();
             const char* name = params.getDisplayName();
             ZLOG_ERROR("ReceiverApplication::run Cannot open the X display " << utf8(name ? name : ""));
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
@@ -444,6 +464,7 @@ int ReceiverApplication::run(int argc, char** argv)
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());
+        IceFacade::Instance()->init(communicator());
         // From here on, losing the X display ends the program in order (it goes
         // before the Qt application).
         const DisplayLossGuard displayLoss(m_communicator);

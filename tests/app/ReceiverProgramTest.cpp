@@ -32,6 +32,14 @@ std::string tralvic()
     return binDir() + "/tralvic";
 }
 
+// text with its build date (as __DATE__ writes it, "Dec  5 2026") put as DATE:
+// the receiver and this test may be compiled either side of a midnight.
+std::string dateless(const std::string& text)
+{
+    static const std::regex date("Build Date: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}");
+    return std::regex_replace(text, date, "Build Date: DATE");
+}
+
 // A receiver run in a home directory of its own.
 class ReceiverRun : public ::testing::Test
 {
@@ -92,11 +100,11 @@ TEST_P(InfoOptions, writes_its_text_on_standard_error_and_exits_with_zero)
     EXPECT_EQ(result.out, "");
     const std::string expected =
         GetParam().isVersion
-            ? std::string("Ostrel Lumo Receiver - Version 5.4.5    Build Date: ") + __DATE__ + "\n"
+            ? std::string("Ostrel Lumo Receiver - Version 5.4.5    Build Date: DATE\n")
             : "Usage: " + tralvic() +
                   "\n [-config file]\n [-directory file | -esdir service1 service2 ... [-esdirsettings]]\n"
                   " [-nosplash]\n [-v | -ver | -version]\n [-h | -help | -?]\n\n";
-    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(dateless(result.err), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSpellings, InfoOptions,
@@ -138,6 +146,24 @@ TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
         const ProgramResult result = runProgram(tralvic(), args, env());
         EXPECT_EQ(result.exitStatus, 1) << args.size();
         EXPECT_EQ(result.err, "Filename not specified with -enableIceAutomation command line option!\n");
+    }
+}
+
+// The communicator is made while the X display is opened: a failure to make it
+// is the one reported all the same, with a display and without one.
+TEST_F(ReceiverRun, an_ice_failure_is_reported_before_a_missing_x_display)
+{
+    REQUIRE_X_DISPLAY();
+    m_home.write("iceconfig", "Ice.Plugin.Broken=NoSuchLibrary:createBroken\n");
+    const char* display = std::getenv("DISPLAY");
+    for (const std::string& shown : {std::string(display ? display : ""), std::string(":987")}) {
+        std::map<std::string, std::string> vars = env();
+        vars["DISPLAY"] = shown;
+        const ProgramResult result = runProgram(tralvic(), {"-nosplash"}, vars);
+        EXPECT_EQ(result.exitStatus, 1) << shown;
+        EXPECT_EQ(result.err.rfind("Ostrel Lumo Receiver: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("PluginInitializationException"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("Cannot open the X display"), std::string::npos) << result.err;
     }
 }
 
@@ -279,9 +305,8 @@ TEST_P(EndingSignal, ends_through_the_four_shutdown_steps_and_saves_the_settings
     ASSERT_TRUE(std::regex_search(log, match, banner)) << log;
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; lines.size() < 5 && (end = log.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(log.substr(at + 26, end - at - 26));
-    EXPECT_EQ(lines, (std::vector<std::string>{rule, "#",
-                                               std::string("# Ostrel Lumo Receiver Version 5.4.5    Build Date: ") + __DATE__,
+        lines.push_back(dateless(log.substr(at + 26, end - at - 26)));
+    EXPECT_EQ(lines, (std::vector<std::string>{rule, "#", "# Ostrel Lumo Receiver Version 5.4.5    Build Date: DATE",
                                                "#", rule}));
     EXPECT_TRUE(logHas("VRXApplication::shutdownOnInterruptCallback, signal: " + std::to_string(GetParam())));
     expectOrderlyShutdown();
