@@ -184,10 +184,12 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     EXPECT_FALSE(controlPanel().statusWidget().isBusy());
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    boxes.settle();
     std::vector<int> expected{Receiver::Error::InvalidBrowser};
     if (GetParam().message >= 0)
         expected.push_back(GetParam().message);
+    // Waits for the boxes expected, then a while for any beyond them.
+    EXPECT_TRUE(pumpUntil([&] { return boxes.ids().size() >= expected.size(); }));
+    boxes.settle();
     // Boxes open at the same time are found in any order.
     std::vector<int> found = boxes.ids();
     std::sort(found.begin(), found.end());
