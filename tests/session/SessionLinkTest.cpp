@@ -247,7 +247,9 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
     ZyrUtils::Connect(session.m_connectionErrorSignal, error);
 
     connectTo(session, *sender);
-    EXPECT_EQ(700, sender->settings().syncTimeoutMs);
+    // The time-out goes oneway: the sender may take it after the connect has returned.
+    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 700; }))
+        << sender->settings().syncTimeoutMs;
     // The receiver pulses every half of the sender's time-out.
     ASSERT_TRUE(sender->log().waitFor("Sender.sync", 3, std::chrono::seconds(3)));
     sender->receiver().pushSync();

@@ -117,7 +117,9 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
         EXPECT_TRUE(pumpUntil([&] { return sender->log().count("Display.setExperienceMode") > 0; }));
         EXPECT_EQ(sender->settings().experienceMode, Sender::FixedImageQuality);
         EXPECT_EQ(sender->settings().minimumImageQuality, 40);
-        EXPECT_EQ(sender->settings().qualityFactor, 80);
+        // The quality goes oneway: the sender may take it after the later calls.
+        EXPECT_TRUE(pumpUntil([&] { return sender->settings().qualityFactor == 80; }))
+            << sender->settings().qualityFactor;
     }
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Connected "); }));
     EXPECT_TRUE(has(statusTexts(), "Connecting to " + hostOf(first)));
