@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -172,11 +173,15 @@ TEST_F(AutomationClient, an_endpoint_file_that_others_could_have_written_is_not_
 {
     install.Announce("");
     // Once the receiver runs, a line for the recording receiver appears where
-    // the receiver would write it, but group- and world-writable.
+    // the receiver would write it, but group- and world-writable. It is made
+    // aside and renamed into place, so the client never sees it with the mode
+    // a new file gets, before the chmod.
     std::thread planter([&] {
         WaitFor([&] { return !install.Runs().empty(); });
-        std::ofstream(endpointFile()) << receiver.EndpointLine();
-        chmod(endpointFile().c_str(), 0666);
+        const std::string aside = endpointFile() + ".planted";
+        std::ofstream(aside) << receiver.EndpointLine();
+        chmod(aside.c_str(), 0666);
+        std::rename(aside.c_str(), endpointFile().c_str());
     });
     auto app = makeApplication();
     planter.join();

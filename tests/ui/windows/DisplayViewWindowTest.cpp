@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -231,8 +232,13 @@ TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a
     host();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The X server's pointer goes there too: a motion it reports from where it
+    // was (the window came up over it, or a busy machine delivers it late)
+    // would otherwise take the toolbar's timers back.
     const auto move = [&](int y) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(300, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        const QPoint at(300, y);
+        QCursor::setPos(view->mapToGlobal(at));
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
     };
     move(2);
