@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -41,7 +42,13 @@ class XErrorTrap final
 public:
     explicit XErrorTrap(Display* display) : m_display(display), m_lock(mutex())
     {
-        XSync(m_display, False);
+        // Earlier requests' errors go to the earlier handler: a sync collects
+        // them, unless every request sent has been answered already.
+        XLockDisplay(m_display);
+        const bool pending = NextRequest(m_display) - 1 != LastKnownRequestProcessed(m_display);
+        XUnlockDisplay(m_display);
+        if (pending)
+            XSync(m_display, False);
         s_display = m_display;
         s_errorCode = 0;
         m_previous = XSetErrorHandler(&XErrorTrap::handler);
@@ -87,6 +94,79 @@ private:
 
 Display* XErrorTrap::s_display = nullptr;
 int XErrorTrap::s_errorCode = 0;
+
+// What one display's server was found to offer for shared memory. Asked once
+// and kept on the display itself (Xlib frees it with the display), so that the
+// bitmaps after the first make none of these round trips again; a session's
+// frame buffer is made anew at every connect and resolution change.
+class ShmFacts final
+{
+public:
+    enum Answer : int { Unknown, Yes, No };
+
+    static ShmFacts& of(Display* display)
+    {
+        // The display's list is Xlib's: its lock, and ours for a display whose
+        // threads Xlib does not know of.
+        static std::mutex mutex;
+        std::lock_guard<std::mutex> guard(mutex);
+        XLockDisplay(display);
+        XEDataObject object;
+        object.display = display;
+        XExtData** list = XEHeadOfExtensionList(object);
+        XExtData* data = XFindOnExtensionList(list, kNumber);
+        // Xlib frees the entry with free() when the display closes.
+        if (!data && (data = static_cast<XExtData*>(std::calloc(1, sizeof(XExtData))))) {
+            if (auto* facts = new (std::nothrow) ShmFacts(display)) {
+                data->number = kNumber;
+                data->private_data = reinterpret_cast<XPointer>(facts);
+                data->free_private = &ShmFacts::freeFacts;
+                XAddToExtensionList(list, data);
+            } else {
+                std::free(data);
+                data = nullptr;
+            }
+        }
+        XUnlockDisplay(display);
+        if (!data)
+            throw std::bad_alloc();
+        return *reinterpret_cast<ShmFacts*>(data->private_data);
+    }
+
+    bool mitShm() { return ask(m_mitShm, [this] { return X11Utilities::isMitShmExt(m_display); }); }
+    bool mitShmPixmaps()
+    {
+        return ask(m_pixmaps, [this] { return X11Utilities::isMitShmPixmap(m_display); });
+    }
+    // Whether the server reads the memory this process writes (Unknown until a
+    // bitmap has been probed).
+    Answer sharing() const { return static_cast<Answer>(m_sharing.load()); }
+    void setSharing(bool shared) { m_sharing = shared ? Yes : No; }
+
+private:
+    // Our tag on the display's list; Xlib's own extensions count up from 1.
+    static constexpr int kNumber = 0x53484d46;
+
+    explicit ShmFacts(Display* display) : m_display(display) {}
+    static int freeFacts(XExtData* data)
+    {
+        delete reinterpret_cast<ShmFacts*>(data->private_data);
+        data->private_data = nullptr;
+        return 0;
+    }
+    template <class Query>
+    static bool ask(std::atomic<int>& answer, Query query)
+    {
+        if (answer.load() == Unknown)
+            answer = query() ? Yes : No;
+        return answer.load() == Yes;
+    }
+
+    Display* m_display;
+    std::atomic<int> m_mitShm{Unknown};
+    std::atomic<int> m_pixmaps{Unknown};
+    std::atomic<int> m_sharing{Unknown};
+};
 
 // A private segment of size bytes, attached by this process and by the server.
 // The attach is synchronised under an error trap: a server that cannot reach
@@ -368,7 +448,7 @@ public:
     X11MitShmImageBitmap(Display* display, int width, int height, int bitsPerPixel)
         : X11Bitmap(display, width, height, bitsPerPixel)
     {
-        if (!X11Utilities::isMitShmExt(display))
+        if (!ShmFacts::of(display).mitShm())
             throw ZyrUtilities::Exception("X11MitShmImageBitmap::X11MitShmImageBitmap: X server does "
                                           "not support shared memory XImages");
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
@@ -385,7 +465,6 @@ public:
             throw ZyrUtilities::Exception(
                 "X11MitShmImageBitmap::X11MitShmImageBitmap: XShmCreateImage failed");
         }
-        XSync(display, False);
     }
     ~X11MitShmImageBitmap() override
     {
@@ -450,7 +529,7 @@ public:
     X11MitShmPixmapBitmap(Display* display, int width, int height, int bitsPerPixel)
         : X11Bitmap(display, width, height, bitsPerPixel)
     {
-        if (!X11Utilities::isMitShmPixmap(display))
+        if (!ShmFacts::of(display).mitShmPixmaps())
             throw ZyrUtilities::Exception("X11MitShmPixmapBitmap::X11MitShmPixmapBitmap: X server "
                                           "does not support shared memory pixmaps");
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
@@ -470,7 +549,6 @@ public:
                 "X11MitShmPixmapBitmap::X11MitShmPixmapBitmap: XShmCreatePixmap failed: X error " +
                 std::to_string(error));
         }
-        XSync(display, False);
     }
     ~X11MitShmPixmapBitmap() override
     {
@@ -577,7 +655,12 @@ Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int wi
         bitmap = new X11MitShmPixmapBitmap(display, width, height, bitsPerPixel);
     else
         bitmap = new X11MitShmImageBitmap(display, width, height, bitsPerPixel);
-    if (!bitmap->sharesMemoryWithServer()) {
+    // Whether the server reads what this process writes does not change for a
+    // display: the first bitmap tells.
+    ShmFacts& facts = ShmFacts::of(display);
+    if (facts.sharing() == ShmFacts::Unknown)
+        facts.setSharing(bitmap->sharesMemoryWithServer());
+    if (facts.sharing() != ShmFacts::Yes) {
         delete bitmap;
         throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
                                       "not share memory with this process");
@@ -600,9 +683,12 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
         return nullptr;
     }
     const bool local = m_mode == Mode::Automatic && X11Utilities::isLocalDisplay(m_display);
-    const bool mitShm = local && X11Utilities::isMitShmExt(m_display);
-    const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && X11Utilities::isMitShmPixmap(m_display));
-    if (kind != Kind::PlainImage) {
+    ShmFacts& facts = ShmFacts::of(m_display);
+    const bool mitShm = local && facts.mitShm();
+    const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && facts.mitShmPixmaps());
+    // A server found not to share memory with this process got a plain image
+    // the first time already (and the log said so).
+    if (kind != Kind::PlainImage && facts.sharing() != ShmFacts::No) {
         try {
             return makeShared(m_display, kind, width, height, bitsPerPixel);
         } catch (const ZyrUtilities::Exception& e) {

@@ -151,6 +151,35 @@ TEST_F(X11BitmapTest, local_display_uses_shared_memory_and_shows_pixels)
     drawsIntoWindow(X11ReceiverBitmapFactory::Mode::Automatic, want);
 }
 
+// A session's frame buffer is made anew at every connect: what the server
+// offers and whether it reads our memory is asked for the first bitmap of a
+// display only, and a later one still draws. (A fresh display, so that no
+// earlier bitmap has asked for it already.)
+TEST_F(X11BitmapTest, later_bitmaps_of_a_display_ask_the_server_nothing_again)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_TRUE(X11Utilities::isMitShmExt(m_display)) << "the test X server has no MIT-SHM";
+    X11ReceiverBitmapFactory factory(m_display);
+    const auto requestsFor = [&](std::unique_ptr<Bitmap>& made) {
+        const unsigned long before = NextRequest(m_display);
+        made.reset(factory.createBitmap(32, 24, 32));
+        return NextRequest(m_display) - before;
+    };
+    std::unique_ptr<Bitmap> first;
+    std::unique_ptr<Bitmap> second;
+    const unsigned long firstRequests = requestsFor(first);
+    const unsigned long secondRequests = requestsFor(second);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(X11ReceiverBitmapFactory::kindOf(first.get()), X11ReceiverBitmapFactory::kindOf(second.get()));
+    // The first: version and extension questions, two sharing probes of a
+    // read-back each; the second: its segment and its picture only.
+    EXPECT_LE(secondRequests + 6, firstRequests) << firstRequests << " then " << secondRequests;
+    first.reset();
+    paint(*second);
+    second->bltToWindow(m_window, 0, 0, 0, 0, 32, 24, Bitmap::RasterCopy);
+    EXPECT_EQ(0x001f1755u, readWindowPixel(31, 23));
+}
+
 TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
 {
     REQUIRE_X_DISPLAY();
@@ -296,6 +325,11 @@ TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_imag
     ASSERT_NE(nullptr, bitmap);
     EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(bitmap.get()));
     EXPECT_TRUE(log.contains("using a plain image")) << log.text();
+    // The verdict holds for the display: the next bitmap is plain at once.
+    std::unique_ptr<Bitmap> next(factory.createBitmap(16, 16, 32));
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(next.get()));
+    next.reset();
     const std::uint32_t v = 0x00123456u;
     std::memcpy(bitmap->bits(), &v, 4);
     const Window window = XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
