@@ -32,6 +32,11 @@ namespace {
 // frame's bands (1920x1080 is some 8 MB) and a few more waiting their turn.
 constexpr std::size_t kReaderHeap = 12u * 1024u * 1024u;
 
+// Heap made ready on the main thread before the start: what the settings, Qt,
+// the control panel and a session's windows take up to the first frame (some
+// 3 MB), each fresh page of which would otherwise cost a page fault there.
+constexpr std::size_t kStartHeap = 4u * 1024u * 1024u;
+
 // Interrupt, hang-up and terminate are blocked in every thread from the start, so
 // that they reach only the interrupt handler's own thread (which waits for them),
 // whichever thread the process has started before it.
@@ -82,6 +87,7 @@ int receiverMain(int argc, char** argv)
             Receiver::AutomationControls::destroy();
             return scan == Receiver::CommandLineResult::ExitSuccess ? 0 : 1;
         }
+        ZyrUtilities::prefaultHeap(kStartHeap);
         Receiver::EsDirectory::installAsEnterpriseSettings();
         // Qt's plug-ins load while the settings, Ice and the X display are set up.
         Receiver::QtPluginsAhead::start();

@@ -10,11 +10,6 @@
 
 namespace ZyrUtilities {
 
-namespace {
-
-// Makes the pages of a block present without writing it. A system without
-// MADV_POPULATE_WRITE refuses it, and the block's pages then come at first use,
-// as without this.
 void makePresent(void* block, std::size_t bytes)
 {
     const long page = sysconf(_SC_PAGESIZE);
@@ -25,8 +20,6 @@ void makePresent(void* block, std::size_t bytes)
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
-
-} // namespace
 
 void keepFreedLargeBuffers()
 {

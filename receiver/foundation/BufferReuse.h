@@ -21,6 +21,13 @@ void keepFreedLargeBuffers();
 // once freed. Returns when done.
 void prefaultHeap(std::size_t bytes);
 
+// Makes the whole pages of [block, block + bytes) present without writing
+// them: one system call instead of a page fault for every 4 KB at first use
+// (on a virtual machine a fault costs several times the call's share). The
+// contents stay as they are, so the memory may be in use or free. A system
+// without MADV_POPULATE_WRITE refuses it, and the pages then come at first use.
+void makePresent(void* block, std::size_t bytes);
+
 // As prefaultHeap, but the pages are made present on a thread of their own
 // while the caller goes on: for a thread that must not wait (one that reads a
 // connection), called once from it early.

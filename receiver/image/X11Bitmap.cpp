@@ -10,6 +10,7 @@
 
 #include "Bitmap.h"
 #include "BitmapUtilities.h"
+#include "BufferReuse.h"
 #include "Exception.h"
 #include "Logger.h"
 
@@ -17,7 +18,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -209,7 +209,7 @@ void makePagesPresent(const unsigned char* bytes, std::size_t length)
 {
     // A system without MADV_POPULATE_WRITE refuses it: the reads still map the
     // pages, and the first write of each then costs less than a fault.
-    madvise(const_cast<unsigned char*>(bytes), length, MADV_POPULATE_WRITE);
+    ZyrUtilities::makePresent(const_cast<unsigned char*>(bytes), length);
     const long page = sysconf(_SC_PAGESIZE);
     const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096u;
     const volatile unsigned char* pixels = bytes;

@@ -1,5 +1,6 @@
 #include "UIDirector.h"
 
+#include "BackingStorePages.h"
 #include "ConnectionFailureException.h"
 #include "VrxMainUI.h"
 #include "DirectorEvents.h"
@@ -210,6 +211,7 @@ QString UIDirector::sessionHostname(int number)
 void UIDirector::showMainUI()
 {
     m_controlPanel->setVisible(true);
+    makeBackingStorePresent(*m_controlPanel);
 }
 
 void UIDirector::showControlPanel()

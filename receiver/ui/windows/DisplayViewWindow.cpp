@@ -1,5 +1,6 @@
 #include "DisplayViewWindow.h"
 
+#include "BackingStorePages.h"
 #include "CustomEvent.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -304,6 +305,7 @@ void DisplayViewWindow::show()
     m_framing = frameOffset().isNull() ? Framing::AwaitingFrame : Framing::Done;
     setGeometry(QRect(stored + frameOffset(), geometry().size()));
     QScrollArea::show();
+    makeBackingStorePresent(*this);
     move(stored);
     // A window coming up (a connect) comes to the front with the keyboard.
     if (!wasVisible) {
