@@ -23,7 +23,8 @@ void makeBackingStorePresent(QWidget& window)
     if (device && device->devType() == QInternal::Image) {
         // constBits: the image is the store's own, never to be detached here.
         const QImage& image = *static_cast<const QImage*>(device);
-        ZyrUtilities::makePresent(const_cast<uchar*>(image.constBits()), static_cast<std::size_t>(image.sizeInBytes()));
+        ZyrUtilities::makePresent(const_cast<uchar*>(image.constBits()),
+                                  static_cast<std::size_t>(image.sizeInBytes()));
     }
     store->endPaint();
 }

@@ -40,7 +40,8 @@ QImage storeImage(QWidget& window)
     if (device && device->devType() == QInternal::Image) {
         const QImage& own = *static_cast<const QImage*>(device);
         // A view of the same memory, not a copy.
-        image = QImage(own.constBits(), own.width(), own.height(), own.bytesPerLine(), own.format());
+        image =
+            QImage(own.constBits(), own.width(), own.height(), own.bytesPerLine(), own.format());
     }
     store->endPaint();
     return image;
@@ -58,7 +59,8 @@ TEST(BackingStorePages, a_shown_window_paints_first_into_a_store_of_its_size_alr
     const QImage image = storeImage(window);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatioF());
-    EXPECT_TRUE(TestSupport::pagesResident(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+    EXPECT_TRUE(TestSupport::pagesResident(image.constBits(),
+                                           static_cast<std::size_t>(image.sizeInBytes())));
 
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.paintedInto != nullptr; }, 60000));
     EXPECT_EQ(window.paintedInto, image.constBits());
