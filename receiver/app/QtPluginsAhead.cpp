@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -22,8 +23,8 @@ bool g_started = false;
 void loadAll()
 {
     const std::string dir = QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString();
-    for (const std::string& file :
-         QtPluginsAhead::pluginFiles(dir, std::getenv("QT_QPA_PLATFORM"), std::getenv("QT_IM_MODULE"))) {
+    for (const std::string& file : QtPluginsAhead::pluginFiles(dir, std::getenv("QT_QPA_PLATFORM"),
+                                                               std::getenv("QT_IM_MODULE"))) {
         // Kept loaded for good, as Qt keeps its plug-ins; one that does not
         // load is Qt's to report when it tries.
         dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -39,8 +40,8 @@ void loadAll()
 
 } // namespace
 
-std::vector<std::string> QtPluginsAhead::pluginFiles(const std::string& pluginsDir, const char* platform,
-                                                     const char* inputModule)
+std::vector<std::string> QtPluginsAhead::pluginFiles(const std::string& pluginsDir,
+                                                     const char* platform, const char* inputModule)
 {
     std::vector<std::string> files;
     const bool x11 = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
@@ -48,7 +49,8 @@ std::vector<std::string> QtPluginsAhead::pluginFiles(const std::string& pluginsD
         files.push_back(pluginsDir + "/platforms/libqxcb.so");
         // Without QT_IM_MODULE the X11 platform takes the compose input context.
         if (!inputModule || !*inputModule || std::strcmp(inputModule, "compose") == 0)
-            files.push_back(pluginsDir + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+            files.push_back(pluginsDir +
+                            "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
     }
     const QDir formats(QString::fromStdString(pluginsDir + "/imageformats"));
     for (const QString& name : formats.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
@@ -62,6 +64,11 @@ void QtPluginsAhead::start()
     if (g_started)
         return;
     g_started = true;
+    // Qt takes the first thread that uses it for its main thread, and the loader
+    // uses Qt: this thread claims it first. Otherwise, once the loader ended,
+    // the next thread to use Qt would be taken, and when that thread's last
+    // object went here Qt would drop this thread's own data with it.
+    QThread::currentThread();
     try {
         g_loader = std::thread(loadAll);
     } catch (const std::system_error&) {

@@ -14,7 +14,8 @@ namespace Receiver {
 class QtPluginsAhead
 {
 public:
-    // Starts the loading (once; a second call does nothing).
+    // Starts the loading (once; a second call does nothing). Call it on the
+    // main thread: it makes that thread Qt's main thread.
     static void start();
     // Waits for the loading: before the Qt application is made, so that no
     // library initialises while Qt sets up.
