@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,8 +18,13 @@ namespace Receiver {
 namespace {
 
 std::mutex g_mutex;
-std::thread g_loader;
+// Never freed while it runs: a program that ends by exit() while the loader
+// still reads fontconfig's configuration must not end in std::terminate.
+std::thread* g_loader = nullptr;
 bool g_started = false;
+// Set by the loader once the plug-ins are in (fontconfig may still be read).
+std::promise<void> g_pluginsIn;
+std::shared_future<void> g_pluginsLoaded;
 
 void loadAll()
 {
@@ -29,6 +35,7 @@ void loadAll()
         // load is Qt's to report when it tries.
         dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     }
+    g_pluginsIn.set_value();
     // The X11 platform reads fontconfig's configuration at its first text:
     // tens of files, read here instead. fontconfig came in with the platform.
     if (void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
@@ -70,17 +77,33 @@ void QtPluginsAhead::start()
     // object went here Qt would drop this thread's own data with it.
     QThread::currentThread();
     try {
-        g_loader = std::thread(loadAll);
+        g_pluginsLoaded = g_pluginsIn.get_future().share();
+        g_loader = new std::thread(loadAll);
     } catch (const std::system_error&) {
         // No thread: Qt loads them itself, as it would anyway.
     }
 }
 
+void QtPluginsAhead::waitForPlugins()
+{
+    std::shared_future<void> loaded;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_loader)
+            return;
+        loaded = g_pluginsLoaded;
+    }
+    loaded.wait();
+}
+
 void QtPluginsAhead::finish()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_loader.joinable())
-        g_loader.join();
+    if (!g_loader)
+        return;
+    g_loader->join();
+    delete g_loader;
+    g_loader = nullptr;
 }
 
 } // namespace Receiver

@@ -17,8 +17,11 @@ public:
     // Starts the loading (once; a second call does nothing). Call it on the
     // main thread: it makes that thread Qt's main thread.
     static void start();
-    // Waits for the loading: before the Qt application is made, so that no
-    // library initialises while Qt sets up.
+    // Waits for the plug-ins: before the Qt application is made, so that no
+    // library initialises while Qt sets up. fontconfig's configuration may
+    // still be read meanwhile (fontconfig takes the first one read).
+    static void waitForPlugins();
+    // Waits for the whole loading: before the program ends.
     static void finish();
 
     // The plug-in files to load from `pluginsDir` for the environment given

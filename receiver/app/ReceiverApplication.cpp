@@ -460,7 +460,7 @@ int ReceiverApplication::run(int argc, char** argv)
         // with Xlib): without this Qt loads the X server's OpenGL stack for the
         // first window, which takes longer than the rest of the start.
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-        QtPluginsAhead::finish();
+        QtPluginsAhead::waitForPlugins();
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(),
                                                          params.getColormap());

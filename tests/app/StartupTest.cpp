@@ -305,14 +305,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, QtPluginsAheadFiles, ::testing::Values(
     PluginCase{"offscreen", nullptr, false, false},
     PluginCase{"wayland;xcb", nullptr, false, false}));
 
-TEST(QtPluginsAhead, loads_them_on_its_thread_and_finish_waits_for_it)
+TEST(QtPluginsAhead, loads_them_on_its_thread_and_the_waits_wait_for_it)
 {
     Receiver::QtPluginsAhead::start();
-    Receiver::QtPluginsAhead::finish();
-    Receiver::QtPluginsAhead::finish(); // a second wait returns at once
+    Receiver::QtPluginsAhead::waitForPlugins();
     const std::string dir = QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString();
     const std::vector<std::string> files = Receiver::QtPluginsAhead::pluginFiles(dir, "offscreen", nullptr);
     ASSERT_FALSE(files.empty()) << "no image format plug-ins in " << dir;
     for (const std::string& file : files)
         EXPECT_NE(nullptr, dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD)) << file << " is not loaded";
+    Receiver::QtPluginsAhead::finish();
+    Receiver::QtPluginsAhead::finish();         // a second wait returns at once
+    Receiver::QtPluginsAhead::waitForPlugins(); // as does one after the end
 }
