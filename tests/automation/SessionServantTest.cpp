@@ -466,7 +466,9 @@ TEST_F(AutomationServants, destroy_ends_the_session_silently_and_its_virtual_dis
     int height = 0;
     EXPECT_THROW(display->GetResolution(width, height), ZyrTralvic::IIcePendingException);
     callPumping([&] { display->Destroy(); });
-    EXPECT_THROW(display->Destroy(), Ice::ObjectNotExistException);
+    // The display's servant goes after its answer, and with it the session, deleted on
+    // this (the GUI) thread; the next call on the connection is served after that.
+    EXPECT_THROW(callPumping([&] { display->Destroy(); }), Ice::ObjectNotExistException);
 }
 
 // ---- Virtual display ----
