@@ -39,6 +39,26 @@ std::map<std::string, std::string> serverEnvironment()
     return {{"JACK_NO_AUDIO_RESERVATION", "1"}, {"LD_PRELOAD", KEEP_JACK_METADATA_LIBRARY}};
 }
 
+// The last count lines of a program's output.
+std::string lastLines(const std::string& text, int count)
+{
+    std::size_t from = text.size();
+    while (count-- >= 0 && from > 0)
+        from = text.rfind('\n', from - 1);
+    return text.substr(from == std::string::npos ? 0 : from + 1);
+}
+
+// JACK keeps eight places for servers on a machine (its shared-memory registry),
+// and one taken by a server killed outright stays taken until a server of the
+// same name starts: such leftovers can leave the tests no place at all.
+std::string whyTooMany(const std::string& said)
+{
+    if (said.find("Too many servers already active") == std::string::npos)
+        return std::string();
+    return "JackTestServer: every JACK server place is taken; with no JACK server running, "
+           "removing /dev/shm/jack-shm-registry frees the places of servers that were killed\n";
+}
+
 } // namespace
 
 JackTestServer::JackTestServer() : JackTestServer(Options()) {}
@@ -71,6 +91,9 @@ JackTestServer::JackTestServer(const Options& options)
         if (!m_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    if (!m_up && m_process)
+        std::cerr << "JackTestServer: " << m_name << " did not come up; the server said:\n"
+                  << lastLines(m_process->err(), 3) << whyTooMany(m_process->err());
 }
 
 JackTestServer::~JackTestServer()
