@@ -40,12 +40,16 @@ std::map<std::string, std::string> serverEnvironment()
 }
 
 // The last count lines of a program's output.
-std::string lastLines(const std::string& text, int count)
+std::string lastLines(const std::string& text, std::size_t count)
 {
-    std::size_t from = text.size();
-    while (count-- >= 0 && from > 0)
-        from = text.rfind('\n', from - 1);
-    return text.substr(from == std::string::npos ? 0 : from + 1);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::string last;
+    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        last += lines[i] + "\n";
+    return last;
 }
 
 // JACK keeps eight places for servers on a machine (its shared-memory registry),
