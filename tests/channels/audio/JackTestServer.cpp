@@ -95,9 +95,11 @@ JackTestServer::JackTestServer(const Options& options)
         if (!m_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    if (!m_up && m_process)
+    if (!m_up && m_process) {
+        const std::string said = m_process->err();
         std::cerr << "JackTestServer: " << m_name << " did not come up; the server said:\n"
-                  << lastLines(m_process->err(), 3) << whyTooMany(m_process->err());
+                  << lastLines(said, 3) << whyTooMany(said);
+    }
 }
 
 JackTestServer::~JackTestServer()
