@@ -68,11 +68,14 @@ QProperty& LoggingManager::setting(const char* key) const
 
 void LoggingManager::initLogging()
 {
-    g_logger.setFile(nullptr, ZyrUtilities::Log::APPEND, 1024);
+    // One step from the old file to the new: the program's other threads go on
+    // writing meanwhile, and a line of theirs must not fall between a close and an open.
     m_logfileInUse = m_isFileLoggerEnabled ? m_logfilePath : std::string();
     if (m_isFileLoggerEnabled) {
         g_logger.setFile(m_logfilePath.c_str(), ZyrUtilities::Log::ROLLING, m_maxFileSize);
         g_logger.setLevel(m_logLevel);
+    } else {
+        g_logger.setFile(nullptr, ZyrUtilities::Log::APPEND, 1024);
     }
     emit signalLogSettingsChanged();
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ZyrUtilities;
 using Receiver::LoggingManager;
 using Receiver::UserProperties;
@@ -166,4 +169,29 @@ TEST_F(LoggingManagerTest, size_limit_rolls_the_file_over)
     for (int i = 0; i < 8; ++i)
         ZLOG_INFO("Test::run() " << utf8(filler));
     EXPECT_TRUE(fileExists(path + ".old"));
+}
+
+// The settings are applied again on the GUI thread (a setting's change arrives
+// queued, after the threads of the program have started writing): a line another
+// thread writes meanwhile goes to the file all the same.
+TEST_F(LoggingManagerTest, lines_of_other_threads_are_kept_while_the_settings_are_applied_again)
+{
+    const std::string path = dir.file("busy.log");
+    set("Log.Filename", path);
+    start();
+    constexpr int lineCount = 1000;
+    std::atomic<bool> isWriting{true};
+    std::thread writer([&] {
+        for (int i = 0; i < lineCount; ++i)
+            ZLOG_INFO("Test::run() line " << i);
+        isWriting = false;
+    });
+    while (isWriting)
+        manager->initLogging();
+    writer.join();
+    const std::string text = readFile(path);
+    int kept = 0;
+    for (std::size_t at = 0; (at = text.find("Test::run() line ", at)) != std::string::npos; ++at)
+        ++kept;
+    EXPECT_EQ(kept, lineCount);
 }
