@@ -34,7 +34,12 @@ protected:
     HotPlugSocket() : manager(UsbManager::Instance())
     {
         manager->HotPlugEnable(true);
-        EXPECT_TRUE(waitUntil([] { return access(UsbPaths::socketPath().c_str(), F_OK) == 0; }));
+        // Taking connections, not only there: the socket file is made by the
+        // bind, before the listener listens. A request that asks for nothing is
+        // served without a trace.
+        EXPECT_TRUE(waitUntil([] {
+            return announce(InjectorMsg::NoAction, "/dev/ostrelusb0", UsbPaths::socketPath());
+        }));
     }
     ~HotPlugSocket() override { manager->HotPlugEnable(false); }
 
