@@ -153,7 +153,9 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& r
         }
         connectSecurityContext();
         m_senderId = facade->getIdOfSender(m_hostname, m_port);
-        ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel);
+        const ReceiverImpl::Clock clock =
+            m_copyRateClock ? m_copyRateClock : &ReceiverImpl::monotonicNow;
+        ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
         ZyrUtils::Connect(servant->m_codecChangedSignal, m_codecChangedSlot);
         m_proxies = new ProxyContainer();
         m_receiverImpl = servant;

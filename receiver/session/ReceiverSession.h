@@ -11,6 +11,7 @@
 #include <ISenderIntf.h>
 #include <IceUtil/Handle.h>
 #include <IceUtil/Thread.h>
+#include <IceUtil/Time.h>
 
 #include <QMutex>
 #include <QPointer>
@@ -318,6 +319,9 @@ protected:
 
     // Wait between two passes of the connection-status thread (tests shorten it).
     int m_connectionStatusPeriodMs = 1000;
+    // The clock of the servant's copy-rate window; empty: the servant's own
+    // monotonic clock (tests set one they move by hand).
+    std::function<IceUtil::Time()> m_copyRateClock;
     // Makes the local display enumerator of one query (tests give a layout of
     // their own); by default the X server's (ZyrDisplayInt::X11Displays).
     std::function<std::unique_ptr<ZyrDisplayInt::IDisplays>()> m_displayEnumerator;

@@ -21,9 +21,10 @@ class LinkedSession final : public Receiver::ReceiverSession
 public:
     LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
     using Receiver::ReceiverSession::linkToSender;
+    using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
+    using Receiver::ReceiverSession::m_copyRateClock;
     using Receiver::ReceiverSession::m_displayEnumerator;
     using Receiver::ReceiverSession::pairDeviceFactory;
-    using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
     using Receiver::ReceiverSession::postCustomEvent;
     using Receiver::ReceiverSession::setSenderAddress;
     using Receiver::ReceiverSession::unlinkFromSender;

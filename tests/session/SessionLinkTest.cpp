@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -184,8 +185,12 @@ TEST(SessionFlowControl, frames_of_many_copies_cut_the_limit_to_one_outstanding_
 {
     auto sender = startSender();
     LinkedSession session;
+    // The servant's copy-rate window runs on a clock moved by hand: how long the
+    // frames take to arrive does not matter.
+    std::atomic<IceUtil::Int64> nowMs{0};
+    session.m_copyRateClock = [&nowMs] { return IceUtil::Time::milliSeconds(nowMs.load()); };
     ASSERT_TRUE(requestContinuously(session, *sender));
-    // Nothing more is asked for within a moment (well inside the 200 ms window).
+    // Nothing more is asked for within a moment.
     const auto requestsStay = [&](std::size_t count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return sender->log().count("Display.requestImageUpdate") == count;
@@ -194,11 +199,11 @@ TEST(SessionFlowControl, frames_of_many_copies_cut_the_limit_to_one_outstanding_
     // frame that opened the window: an empty frame opens one, a frame of 6
     // copies falls in it, and the first frame after it sets the rate to 6; every
     // later frame has 6 copies too, so the rate stays there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    nowMs += 250;
     sender->receiver().pushFrame({});
     sender->receiver().pushFrame(copyFrame(6));
     ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 6)) << "a rate of 1 tops up to 4";
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    nowMs += 250;
     for (int i = 0; i < 3; ++i)
         sender->receiver().pushFrame(copyFrame(6));
     EXPECT_TRUE(requestsStay(6)) << "one still outstanding: none more";
@@ -236,8 +241,10 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
     auto sender = startSender(script);
     LinkedSession session;
     session.m_connectionStatusPeriodMs = 100;
+    // The warning is seen when a pass of the status thread falls between the two
+    // time-outs: the gap leaves room for a machine that stalls the thread.
     session.setWarnTimeout(250);
-    session.setErrorTimeout(700);
+    session.setErrorTimeout(2000);
     HealthLog log;
     ZyrUtils::CSlot<HealthLog> ok(&log, &HealthLog::ok);
     ZyrUtils::CSlot<HealthLog> warning(&log, &HealthLog::warning);
@@ -248,12 +255,12 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
 
     connectTo(session, *sender);
     // The time-out goes oneway: the sender may take it after the connect has returned.
-    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 700; }))
+    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 2000; }))
         << sender->settings().syncTimeoutMs;
     // The receiver pulses every half of the sender's time-out.
-    ASSERT_TRUE(sender->log().waitFor("Sender.sync", 3, std::chrono::seconds(3)));
+    ASSERT_TRUE(sender->log().waitFor("Sender.sync", 3, std::chrono::seconds(10)));
     sender->receiver().pushSync();
-    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 2; }, std::chrono::seconds(10)));
     EXPECT_EQ((std::vector<std::string>{"warning", "error"}), log.get());
 
     for (int i = 0; i < 5; ++i) {
