@@ -138,8 +138,9 @@ TEST(CustomEventObject, on_gui_thread_work_is_done_inside_invoke_and_wait_is_imm
     Doubler work;
     work.input = 5;
     CustomEventInvoker::invoke(&work, new PongEvent);
-    const auto start = std::chrono::steady_clock::now();
+    // Handled before invoke returns: wait has nothing to wait for (on this
+    // thread, with no event loop running, it would otherwise never return).
+    EXPECT_TRUE(work.isHandled());
     work.wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
     EXPECT_EQ(work.output, 10);
 }

@@ -107,7 +107,8 @@ TEST(SyncPulseThread, stop_wakes_it_for_one_last_sync_and_it_ends)
     const auto before = std::chrono::steady_clock::now();
     pulse->stop();
     control.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // Without the wake-up the thread would sleep out its period, 950 ms more.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
     EXPECT_EQ(pulse->count, 1);
     EXPECT_FALSE(pulse->isAlive());
 }

@@ -83,16 +83,18 @@ TEST(Socket, timed_read_has_one_budget_for_the_whole_read)
 {
     Pair pair;
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         pair.send(Bytes(4, 1));
     });
     Bytes eight(8);
     const Clock::time_point start = Clock::now();
-    EXPECT_THROW(pair.socket->TimedRead(eight.data(), 8, 500), ZyrUtilities::TimerException);
+    EXPECT_THROW(pair.socket->TimedRead(eight.data(), 8, 1000), ZyrUtilities::TimerException);
     const auto elapsed = Clock::now() - start;
     writer.join();
-    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(780)) << "the budget does not restart with each arrival";
+    EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+    // A budget restarted by the arrival would end 1700 ms or more after the start.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1600))
+        << "the budget does not restart with each arrival";
 }
 
 TEST(Socket, timed_accept_returns_0_when_idle_and_1_with_a_client)

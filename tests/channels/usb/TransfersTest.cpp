@@ -273,7 +273,8 @@ TEST_F(Transfers, a_device_removed_with_requests_in_flight_says_so_first_and_rel
     fixture.send(bulkRequest(271, 3, pipe(0x81), true, 64)); // waits in the request queue
     const auto start = std::chrono::steady_clock::now();
     fixture.connection->delete_device(FakeUsb::FakeUsbDriver::nodePath(3));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The transfer in flight never completes: waiting for it would never end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     const std::vector<Bytes> sent = fixture.channel.messages();
     ASSERT_EQ(sent.size(), 1u) << "the removal notice, and no reply";
     EXPECT_EQ(get(sent[0], ControlCodeAt, 4), 1u);

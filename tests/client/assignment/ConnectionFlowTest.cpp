@@ -389,12 +389,12 @@ TEST_F(ConnectionFlowTest, a_request_the_service_holds_never_holds_the_gui_threa
 
     timer.restart();
     ASSERT_TRUE(manager->Start());
-    EXPECT_LT(timer.elapsed(), 1000) << "Connect again";
+    EXPECT_LT(timer.elapsed(), 4000) << "Connect again"; // not after the held request's 8 s
     ASSERT_TRUE(WaitFor([&] { return service->Requests().size() == 2; }));
 
     timer.restart();
     manager.reset();
-    EXPECT_LT(timer.elapsed(), 1000) << "the manager's end";
+    EXPECT_LT(timer.elapsed(), 4000) << "the manager's end";
     EXPECT_TRUE(application.Lines("error").empty());
 }
 

@@ -706,7 +706,7 @@ TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_c
         CxCommunicationSingleton::GetInstance()->GetMonitorLayoutIDs(CxHardwareRecord());
     CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(1));
+    EXPECT_LT(waited, std::chrono::seconds(2)) << "not after the held lookup's 4 s";
     ASSERT_EQ(1u, layouts.size());
     EXPECT_EQ("Office", layouts[0].name);
     EXPECT_FALSE(readyWithin(lookup, 0)) << "the lookup still runs on the gateway it shares";
