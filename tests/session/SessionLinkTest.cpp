@@ -183,11 +183,11 @@ std::vector<TestPeer::ImageUpdate> copyFrame(int copies)
 
 TEST(SessionFlowControl, frames_of_many_copies_cut_the_limit_to_one_outstanding_request)
 {
+    // The servant's copy-rate window runs on a clock moved by hand: how long the
+    // frames take to arrive does not matter. The clock outlives the session.
+    std::atomic<IceUtil::Int64> nowMs{0};
     auto sender = startSender();
     LinkedSession session;
-    // The servant's copy-rate window runs on a clock moved by hand: how long the
-    // frames take to arrive does not matter.
-    std::atomic<IceUtil::Int64> nowMs{0};
     session.m_copyRateClock = [&nowMs] { return IceUtil::Time::milliSeconds(nowMs.load()); };
     ASSERT_TRUE(requestContinuously(session, *sender));
     // Nothing more is asked for within a moment.
