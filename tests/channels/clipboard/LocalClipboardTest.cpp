@@ -44,6 +44,11 @@ struct Emitted
         std::lock_guard<std::mutex> lock(mutex);
         return renders.size() + data.size();
     }
+    std::size_t dataCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return data.size();
+    }
 };
 
 class LocalClipboard : public ::testing::Test
@@ -55,12 +60,14 @@ protected:
         ZyrUtils::Connect(local->m_setDataSignal, onData);
     }
 
-    // Schedules a marker behind what the clipboard queued and waits for it.
+    // Schedules a marker behind what the clipboard queued and waits for it: its
+    // empty answer, not a render still on its way from before, which may come
+    // first.
     void drain()
     {
-        const std::size_t before = emitted.count();
+        const std::size_t before = emitted.dataCount();
         local->render("13"); // answered empty behind everything queued before
-        ASSERT_TRUE(pumpUntil([&] { return emitted.count() > before; }));
+        ASSERT_TRUE(pumpUntil([&] { return emitted.dataCount() > before; }));
         std::lock_guard<std::mutex> lock(emitted.mutex);
         emitted.data.pop_back();
     }
