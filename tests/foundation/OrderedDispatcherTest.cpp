@@ -119,7 +119,10 @@ TEST(OrderedDispatcher, cuts_off_a_sender_that_floods_a_held_lane)
     TestCommunicator sender(Transport::Tcp);
     {
         ReceiverEnd receiver;
-        const Ice::ObjectPrx held = reach(sender, receiver)->ice_oneway();
+        // Bound to its first connection: once that one is closed, a call fails
+        // and never goes out on a new one (on which nothing would wait).
+        const Ice::ObjectPrx first = reach(sender, receiver)->ice_oneway();
+        const Ice::ObjectPrx held = first->ice_fixed(first->ice_getConnection());
         invoke(held, "hold");
         ASSERT_TRUE(receiver.recorder->waitHeld());
         try {
