@@ -3,7 +3,7 @@
 // the user, domain and password of the command line and standard input reach
 // the server, the assignment is Connected while rdesktop runs, and a
 // disconnect request ends it. Skipped with a message where xrdp is missing
-// or cannot start here.
+// or cannot start here (its keys unreadable by a user other than root).
 
 #include "ChildProcess.h"
 #include "CxPasswordHelper.h"
@@ -56,6 +56,10 @@ TEST(RdesktopWithXrdp, the_real_rdesktop_logs_the_user_on_to_a_real_rdp_server_u
 {
     if (access(Xrdp, X_OK) != 0 || access("/etc/xrdp/xrdp.ini", R_OK) != 0)
         GTEST_SKIP() << "xrdp is not installed";
+    // Standard RDP security needs the server's RSA keys, which only root and
+    // xrdp's own account may read.
+    if (access("/etc/xrdp/rsakeys.ini", R_OK) != 0)
+        GTEST_SKIP() << "xrdp's keys (/etc/xrdp/rsakeys.ini) are not readable by this user";
     if (!CxRdpClient().IsAvailable())
         GTEST_SKIP() << "no usable rdesktop";
     TestSupport::XvfbServer x({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
