@@ -129,14 +129,16 @@ protected:
             senderSide.get()->stringToProxy(side.get()->proxyToString(proxy))));
     }
     // A pump answering `frames` requests at once with frames of `rows(count)`.
+    // The requests are all there before it starts: a pump that finds none due
+    // after a frame waits for that frame's answers before it looks again.
     std::unique_ptr<TestPeer::FramePump> pumpFrames(int frames, int count)
     {
         const auto frame = std::make_shared<const std::vector<TestPeer::ImageUpdate>>(rows(count));
         std::unique_ptr<TestPeer::FramePump> pump(new TestPeer::FramePump(
             link, log, [frame] { return frame; }, 0, std::chrono::milliseconds(0)));
-        pump->start();
         for (int i = 0; i < frames; ++i)
             pump->requestUpdate();
+        pump->start();
         return pump;
     }
     // Updates one row high at x = 0, 1, 2, ...
