@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xcomposite.h>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +72,8 @@ protected:
             return;
         m_display = openDisplay();
         ASSERT_NE(nullptr, m_display);
-        m_window = XCreateSimpleWindow(m_display, XDefaultRootWindow(m_display), 0, 0, 64, 48, 0, 0, 0);
-        // Redirected: its pixels are kept off screen, so windows of tests
-        // running at the same time cannot hide what we read back.
-        XCompositeRedirectWindow(m_display, m_window, CompositeRedirectManual);
-        XMapWindow(m_display, m_window);
-        XSync(m_display, False);
+        m_window = TestSupport::mapUnmanagedWindow(m_display, 0, 0, 64, 48, 0,
+                                                   TestSupport::WindowPixels::OffScreen);
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 #include "XvfbGuard.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <unistd.h>
 
@@ -26,6 +27,35 @@ Display* openDisplay(const char* name)
         usleep(50000);
     }
     return nullptr;
+}
+
+bool windowManagerRuns()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XWindowAttributes root{};
+    const bool managed = XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+                         (root.all_event_masks & SubstructureRedirectMask) != 0;
+    XCloseDisplay(display);
+    return managed;
+}
+
+unsigned long mapUnmanagedWindow(Display* display, int x, int y, unsigned width, unsigned height,
+                                 unsigned long background, WindowPixels pixels)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = background;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateWindow(
+        display, RootWindow(display, screen), x, y, width, height, 0, DefaultDepth(display, screen),
+        InputOutput, DefaultVisual(display, screen), CWOverrideRedirect | CWBackPixel, &attributes);
+    if (pixels == WindowPixels::OffScreen)
+        XCompositeRedirectWindow(display, window, CompositeRedirectManual);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
 }
 
 } // namespace TestSupport

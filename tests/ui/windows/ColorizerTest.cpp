@@ -12,7 +12,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xcomposite.h>
 
 #include <cstdint>
 #include <algorithm>
@@ -62,11 +61,8 @@ protected:
         REQUIRE_X_DISPLAY();
         m_display = TestSupport::openDisplay();
         ASSERT_NE(nullptr, m_display);
-        m_window = XCreateSimpleWindow(m_display, XDefaultRootWindow(m_display), 0, 0, kWidth,
-                                       kHeight, 0, 0, kUntouched);
-        XCompositeRedirectWindow(m_display, m_window, CompositeRedirectManual);
-        XMapWindow(m_display, m_window);
-        XSync(m_display, False);
+        m_window = TestSupport::mapUnmanagedWindow(m_display, 0, 0, kWidth, kHeight, kUntouched,
+                                                   TestSupport::WindowPixels::OffScreen);
         m_frame.reset(makeFrame(kWidth, kHeight));
         ASSERT_NE(nullptr, m_frame);
     }

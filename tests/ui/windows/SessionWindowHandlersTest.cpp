@@ -174,6 +174,7 @@ TEST_F(WindowSettings, scroll_bars_turn_off_until_switched_on_again)
 
 TEST_F(WindowSettings, scroll_and_position_settings_move_the_view_and_the_window)
 {
+    REQUIRE_NO_WINDOW_MANAGER();
     set(Receiver::Keys::SessionWindowScrollX, "-30");
     set(Receiver::Keys::SessionWindowScrollY, "-20");
     EXPECT_EQ(QPoint(-30, -20), view->pos());

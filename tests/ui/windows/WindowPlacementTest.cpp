@@ -303,6 +303,7 @@ TEST_F(WindowPlacing, a_position_off_the_screen_becomes_the_origin_before_the_fi
 
 TEST_F(WindowPlacing, visibility_setting_decides_whether_show_shows_and_where)
 {
+    REQUIRE_NO_WINDOW_MANAGER();
     Receiver::DisplayView* view = newView();
     const int n = view->getSessionId();
     preset(Receiver::Keys::SessionWindowIsVisible, n, "0");
@@ -319,6 +320,7 @@ TEST_F(WindowPlacing, visibility_setting_decides_whether_show_shows_and_where)
 
 TEST_F(WindowPlacing, moves_are_stored_while_shown_and_a_new_position_moves_only_a_shown_window)
 {
+    REQUIRE_NO_WINDOW_MANAGER();
     Receiver::DisplayView* view = newView();
     const int n = view->getSessionId();
     preset(Receiver::Keys::SessionWindowX, n, "10");
