@@ -1,4 +1,5 @@
 #include "CustomEventInvoker.h"
+#include "TempDir.h"
 
 #include <QApplication>
 
@@ -19,9 +20,11 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 
 // Runs the tests inside a QApplication on Qt's offscreen platform: a directory is
 // a widget and may open a file chooser or a credentials dialog, and none needs an
-// X server.
+// X server. The program has a home of its own: the file chooser keeps its
+// history in the user's Qt settings.
 int main(int argc, char** argv)
 {
+    const TestSupport::TempHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(quietOffscreen);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();

@@ -43,7 +43,11 @@ std::unique_ptr<ChildProcess> StartFramingWindowManager(const std::string& displ
         return nullptr;
     auto openbox = std::make_unique<ChildProcess>(
         program, std::vector<std::string>{"--sm-disable"},
-        std::map<std::string, std::string>{{"DISPLAY", display}, {"HOME", directory}}, directory, directory);
+        std::map<std::string, std::string>{{"DISPLAY", display},
+                                           {"HOME", directory},
+                                           {"XDG_CONFIG_HOME", directory + "/.config"},
+                                           {"XDG_CACHE_HOME", directory + "/.cache"}},
+        directory, directory);
     // A probe that openbox dropped while starting is followed by a new one.
     if (!openbox->waitFor([&] { return FramesWindows(display, 500); }, 20000))
         return nullptr;
