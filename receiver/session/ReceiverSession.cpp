@@ -158,8 +158,9 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& r
         ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
         ZyrUtils::Connect(servant->m_codecChangedSignal, m_codecChangedSlot);
         m_proxies = new ProxyContainer();
-        m_receiverImpl = servant;
+        // Held once Ice has it: a failed registration waits for its end.
         m_proxies->init(m_securityContext, m_hostname.toStdString(), m_port, m_displayModel, servant);
+        m_receiverImpl = servant;
         getLensFromSender();
         if (!m_proxies->m_displayPrx)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
@@ -230,13 +231,14 @@ void ReceiverSession::releaseLink(bool senderReachable)
     }
     {
         // Local work only: the sender connection is force-closed, then the
-        // servant's calls in progress end.
+        // servant's calls in progress end. The session lets go of the servant
+        // first, so that Ice's release is its end.
         QMutexLocker lock(&m_connectionMutex);
+        m_receiverImpl = nullptr;
         if (m_proxies) {
             delete m_proxies;  // waits for the servant's end
             m_proxies = nullptr;
         }
-        m_receiverImpl = nullptr;
     }
 }
 

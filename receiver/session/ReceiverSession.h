@@ -378,7 +378,10 @@ private:
     std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
     ProxyContainer* m_proxies = nullptr;
-    ReceiverImpl* m_receiverImpl = nullptr;
+    // The servant the sender calls, held by the session as well as by Ice: the
+    // session's threads use it until the link is released, also when Ice is
+    // destroyed under them (the end after a lost X display).
+    IceUtil::Handle<ReceiverImpl> m_receiverImpl;
     // Guards the device-factory handle: set on the connect thread, dropped on
     // the GUI thread, read by the statistics and the status thread.
     mutable std::mutex m_deviceFactoryMutex;

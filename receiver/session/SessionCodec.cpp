@@ -66,7 +66,7 @@ void ReceiverSession::initCodec()
 
 void ReceiverSession::onCodecChanged(const ZyrCodec::ImageCodec codec)
 {
-    ReceiverImpl* servant = m_receiverImpl;
+    ReceiverImpl* servant = m_receiverImpl.get();
     ZLOG_DEBUG("ReceiverSession::onCodecChanged - new codecType = " << static_cast<int>(codec)
                << ", current codecType = " << (servant ? static_cast<int>(servant->getCodec()) : -1));
     ZLOG_DEBUG("  codecs are different - emit signalCodecChanged to update GUI");
@@ -75,7 +75,7 @@ void ReceiverSession::onCodecChanged(const ZyrCodec::ImageCodec codec)
 
 bool ReceiverSession::isCodecLossless() const
 {
-    ReceiverImpl* servant = m_receiverImpl;
+    ReceiverImpl* servant = m_receiverImpl.get();
     if (!m_isConnected || !servant) {
         ZLOG_DEBUG("ReceiverSession::isCodecLossless - session is not connected - return");
         return false;

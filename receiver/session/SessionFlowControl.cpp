@@ -82,7 +82,7 @@ void ReceiverSession::decrementNumImageRequests()
 void ReceiverSession::requestImageUpdates()
 {
     ProxyContainer* proxies = m_proxies;
-    ReceiverImpl* servant = m_receiverImpl;
+    ReceiverImpl* servant = m_receiverImpl.get();
     const int copyRate = servant ? servant->getCopyRate() : 1;
     {
         QMutexLocker lock(&m_imageRequestMutex);
