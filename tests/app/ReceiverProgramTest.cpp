@@ -161,7 +161,10 @@ TEST_F(ReceiverRun, an_ice_failure_is_reported_before_a_missing_x_display)
         vars["DISPLAY"] = shown;
         const ProgramResult result = runProgram(tralvic(), {"-nosplash"}, vars);
         EXPECT_EQ(result.exitStatus, 1) << shown;
-        EXPECT_EQ(result.err.rfind("Ostrel Lumo Receiver: ", 0), 0u) << result.err;
+        // On a line of its own: a library the receiver loads may have had its
+        // say before (an audio library's warning about the machine, say).
+        EXPECT_NE(("\n" + result.err).find("\nOstrel Lumo Receiver: "), std::string::npos)
+            << result.err;
         EXPECT_NE(result.err.find("PluginInitializationException"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("Cannot open the X display"), std::string::npos) << result.err;
     }
