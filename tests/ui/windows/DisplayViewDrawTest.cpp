@@ -321,7 +321,10 @@ TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(QSize(64, 48), view->size());
+    // A top-level window's size follows the X server's word on each resize,
+    // which a loaded server gives late: the last size asked for holds in the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(64, 48); }, 10000))
+        << view->size().width() << "x" << view->size().height();
     fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
     cursors->dropMasks();
     model->end();
