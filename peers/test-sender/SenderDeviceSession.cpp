@@ -2,6 +2,10 @@
 
 #include "MissingOperations.h"
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 namespace TestPeer {
 
 SenderDeviceSession::SenderDeviceSession(const Ice::CommunicatorPtr& communicator,
@@ -28,6 +32,14 @@ void SenderDeviceSession::serve(const Ice::ObjectPtr& servant)
 std::string SenderDeviceSession::audioFormat(short channels, short bitsPerSample, int samplesPerSec)
 {
     return std::to_string(channels) + "," + std::to_string(bitsPerSample) + "," + std::to_string(samplesPerSec);
+}
+
+std::string SenderDeviceSession::volume(double level)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(6) << level;
+    return text.str();
 }
 
 void SenderDeviceSession::takeSwitch(bool enabled)

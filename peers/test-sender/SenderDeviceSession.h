@@ -33,6 +33,8 @@ public:
 
     // An audio format as the call log shows it: "channels,bits,rate".
     static std::string audioFormat(short channels, short bitsPerSample, int samplesPerSec);
+    // A volume as the call log shows it: "0.500000", in whatever locale the program runs.
+    static std::string volume(double level);
 
 protected:
     // Makes servant this session's servant, behind the script's missing

@@ -34,7 +34,7 @@ public:
     void closeStream(const Ice::Current&) override { m_session->receive("closeStream"); }
     void setStreamVolume(Ice::Double volume, const Ice::Current&) override
     {
-        m_session->receive("setStreamVolume", std::to_string(volume));
+        m_session->receive("setStreamVolume", SenderDeviceSession::volume(volume));
     }
 
 private:

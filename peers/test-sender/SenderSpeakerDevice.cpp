@@ -122,7 +122,7 @@ void SenderSpeakerDevice::closeStream()
 void SenderSpeakerDevice::setStreamVolume(double volume)
 {
     speakers()->setStreamVolume(volume);
-    record("push.setStreamVolume", std::to_string(volume));
+    record("push.setStreamVolume", SenderDeviceSession::volume(volume));
 }
 
 } // namespace TestPeer

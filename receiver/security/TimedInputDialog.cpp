@@ -4,6 +4,7 @@
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -200,11 +201,17 @@ double TimedInputDialog::getDouble(const QString& caption, const QString& label,
     std::unique_ptr<TimedInputDialog> dialog(
         new TimedInputDialog(label, parent, name ? name : "qt_inputdlg_getdbl", true, LineEdit));
     QLineEdit* edit = dialog->lineEdit();
-    edit->setValidator(new QDoubleValidator(minValue, maxValue, decimals, edit));
-    edit->setText(QString::number(value, 'f', decimals));
+    // The number is shown, checked and read in the user's own notation ("9,5" in a German
+    // locale), all three alike: a validator that takes "9,5" beside a C-locale read would give 0.
+    QLocale locale = edit->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto* validator = new QDoubleValidator(minValue, maxValue, decimals, edit);
+    validator->setLocale(locale);
+    edit->setValidator(validator);
+    edit->setText(locale.toString(value, 'f', decimals));
     edit->selectAll();
     run(*dialog, caption, ok, timeout);
-    return edit->text().toDouble();
+    return locale.toDouble(edit->text());
 }
 
 QString TimedInputDialog::getItem(const QString& caption, const QString& label, const QStringList& list,

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace SecurityTest {
@@ -118,23 +120,54 @@ TEST(TimedInputDialogTest, expired_dialogs_are_rejected_and_keep_their_values)
     EXPECT_EQ(TimedInputDialog::getItem("T", "L", {"a", "b", "c"}, 1, false, &ok, nullptr, nullptr, 50), "b");
 }
 
-TEST(TimedInputDialogTest, number_dialog_enables_ok_only_within_its_range)
+// The application's default locale, set for one scope.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale m_saved;
+};
+
+// The number is shown, checked and read in the user's notation, so that a German user's "9,5"
+// is 9.5 (not refused, nor read as 0).
+TEST(TimedInputDialogTest, number_dialog_enables_ok_only_within_its_range_in_the_users_notation)
 {
     REQUIRE_X_DISPLAY();
-    bool okAt12 = true;
-    bool okAt95 = false;
-    DialogDriver driver([&](TimedInputDialog& d) {
-        d.lineEdit()->setText(QStringLiteral("12"));
-        okAt12 = okOf(d)->isEnabled();
-        d.lineEdit()->setText(QStringLiteral("9.5"));
-        okAt95 = okOf(d)->isEnabled();
-        QTest::mouseClick(okOf(d), Qt::LeftButton);
-    });
-    bool ok = false;
-    EXPECT_DOUBLE_EQ(TimedInputDialog::getDouble("T", "L", 1.0, 0.0, 10.0, 2, &ok, nullptr, nullptr, 10000), 9.5);
-    EXPECT_TRUE(ok);
-    EXPECT_FALSE(okAt12);
-    EXPECT_TRUE(okAt95);
+    struct Case
+    {
+        QLocale locale;
+        const char* shown;
+        const char* typed;
+    };
+    for (const Case& c : {Case{QLocale::c(), "1.00", "9.5"},
+                          Case{QLocale(QLocale::German, QLocale::Germany), "1,00", "9,5"}}) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const DefaultLocale pinned(c.locale);
+        std::string shown;
+        bool okAt12 = true;
+        bool okAtTyped = false;
+        DialogDriver driver([&](TimedInputDialog& d) {
+            shown = d.lineEdit()->text().toStdString();
+            d.lineEdit()->setText(QStringLiteral("12"));
+            okAt12 = okOf(d)->isEnabled();
+            d.lineEdit()->setText(QString::fromLatin1(c.typed));
+            okAtTyped = okOf(d)->isEnabled();
+            QTest::mouseClick(okOf(d), Qt::LeftButton);
+        });
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(
+            TimedInputDialog::getDouble("T", "L", 1.0, 0.0, 10.0, 2, &ok, nullptr, nullptr, 10000),
+            9.5);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(c.shown, shown);
+        EXPECT_FALSE(okAt12);
+        EXPECT_TRUE(okAtTyped);
+    }
 }
 
 // Asks one PAM message from a worker thread while the GUI thread runs its loop.

@@ -74,10 +74,11 @@ protected:
     std::vector<DisplayViewWindow*> windows;
 };
 
-// The number in front of a rate text ("2.00 Mbits / sec" gives 2.0).
+// The number in front of a rate text ("2.00 Mbits / sec" gives 2.0), read in the C locale as the
+// panel writes it (std::stod would follow the user's locale).
 double leadingNumber(const std::string& text)
 {
-    return std::stod(text.substr(0, text.find(' ')));
+    return QString::fromStdString(text.substr(0, text.find(' '))).toDouble();
 }
 
 bool endsWith(const std::string& text, const std::string& end)
