@@ -1,5 +1,7 @@
 #include "ProfileReader.h"
 
+#include "AsciiCase.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -27,23 +29,13 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Reads lines up to the header "[section]"; false at the end of the file.
 bool seekSection(FILE* file, const std::string& section)
 {
     const std::string header = "[" + section + "]";
     std::string line;
     while (ReadProfileLine(file, line) >= 0)
-        if (equalsNoCase(line, header))
+        if (AsciiCase::equal(line, header))
             return true;
     return false;
 }
@@ -52,7 +44,7 @@ bool isKeyLine(const std::string& line, const std::string& key)
 {
     if (key.empty() || line.size() <= key.size())
         return false;
-    if (!equalsNoCase(line.substr(0, key.size()), key))
+    if (!AsciiCase::startsWith(line, key))
         return false;
     const char next = line[key.size()];
     return next == '=' || isBlank(next);

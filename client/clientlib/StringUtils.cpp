@@ -1,12 +1,13 @@
 #include "StringUtils.h"
 
+#include "AsciiCase.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <strings.h>
 
 const char* const ProgramVersion = "3.2.0.0";
 
@@ -53,25 +54,15 @@ std::string GetVersionString()
 
 int CompareNoCase(const std::string& a, const std::string& b)
 {
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = toupper(static_cast<unsigned char>(a[i]));
-        const int cb = toupper(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca > cb ? 1 : -1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
+    return AsciiCase::compare(a, b);
 }
 
 int FindStringIndex(const char* const* table, int count, const char* text)
 {
     if (!table || !text)
         return -1;
-    const size_t len = strlen(text);
     for (int i = 0; i < count; ++i)
-        if (table[i] && strncasecmp(table[i], text, len) == 0)
+        if (table[i] && AsciiCase::startsWith(table[i], text))
             return i;
     return -1;
 }

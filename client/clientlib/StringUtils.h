@@ -12,7 +12,7 @@
 extern const char* const ProgramVersion;
 std::string GetVersionString();
 
-// -1, 0 or 1; compares upper-cased characters, then lengths.
+// -1, 0 or 1; compares upper-cased characters (ASCII letters, in any locale), then lengths.
 int CompareNoCase(const std::string& a, const std::string& b);
 // Index of the first of count entries that begins with text (case ignored), or -1.
 int FindStringIndex(const char* const* table, int count, const char* text);

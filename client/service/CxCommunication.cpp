@@ -1,12 +1,10 @@
 #include "CxCommunication.h"
 
 #include "AllocationH.h"
+#include "AsciiCase.h"
 #include "CxCommunicationOperation.h"
 #include "DebugLog.h"
 #include "StringUtils.h"
-
-#include <algorithm>
-#include <cctype>
 
 CxAssignmentDocumentV1 CxCommunication::m_DocumentV1;
 CxAssignmentDocumentV2 CxCommunication::m_DocumentV2;
@@ -103,8 +101,7 @@ void CxCommunication::LogTlsSetupFailure(const std::string& caFile, const std::s
 void CxCommunication::SetUrl(std::string& url)
 {
     m_ServerUrl = url;
-    std::transform(url.begin(), url.end(), url.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    url = AsciiCase::lowered(url);
     if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0)
         url = "http://" + url;
     if (url.empty() || url.back() != '/')

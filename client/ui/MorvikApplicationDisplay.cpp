@@ -3,6 +3,7 @@
 
 #include "MorvikApplication.h"
 
+#include "AsciiCase.h"
 #include "CxConfiguration.h"
 #include "CxSessionSettings.h"
 #include "DebugLog.h"
@@ -19,8 +20,6 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include <cctype>
-
 void MorvikApplication::BuildResolutionSteps()
 {
     MorvikForm* f = m_mainForm;
@@ -31,9 +30,8 @@ void MorvikApplication::BuildResolutionSteps()
         for (const std::string& step : BuiltInResolutionSteps())
             acceptResolutionStep(step);
     } else {
-        for (std::string step : configured) {
-            for (char& c : step)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& configuredStep : configured) {
+            const std::string step = AsciiCase::lowered(configuredStep);
             std::string reason;
             if (IsDuplicateResolutionStep(m_resolutionSteps, step, reason) || ValidateResolutionStep(step, reason))
                 rejectResolutionStep(step, reason);

@@ -1,5 +1,6 @@
 #include "TlsLinkContext.h"
 
+#include "AsciiCase.h"
 #include "LinkCipherProvider.h"
 #include "PeekingSocketBio.h"
 
@@ -17,7 +18,6 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,13 +56,6 @@ std::vector<std::string> split(const std::string& text, const char* separators)
     return words;
 }
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Offers only the versions the list names; an empty list leaves OpenSSL's own.
 void applyProtocols(SSL_CTX* context, const std::string& list)
 {
@@ -85,7 +78,7 @@ void applyProtocols(SSL_CTX* context, const std::string& list)
     for (const Version& version : versions)
         off |= version.off;
     for (const std::string& name : names) {
-        const std::string wanted = lowerCase(name);
+        const std::string wanted = AsciiCase::lowered(name);
         const auto named =
             std::find_if(std::begin(versions), std::end(versions), [&](const Version& version) {
                 return std::any_of(std::begin(version.names), std::end(version.names),

@@ -1,5 +1,6 @@
 #include "IceFacade.h"
 
+#include "AsciiCase.h"
 #include "ConnectFailureExceptions.h"
 #include "IceProperties.h"
 #include "Logger.h"
@@ -16,7 +17,6 @@
 #include <IceUtil/UUID.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace Receiver {
@@ -29,13 +29,6 @@ std::mutex& instanceMutex()
 {
     static std::mutex mutex;
     return mutex;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -255,7 +248,7 @@ SecurityNS::ReceiverSecurityContext* IceFacade::createSecurityContext(QString ho
 
     std::string pluginId;
     const std::string requested = authenticatorId.toStdString();
-    if (!requested.empty() && lower(requested) != "default") {
+    if (!requested.empty() && !AsciiCase::equal(requested, "default")) {
         Ice::StringSeq plugins;
         try {
             securityProxy->getAvailableAuthenticatorPlugins(plugins);

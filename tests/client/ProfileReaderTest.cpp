@@ -1,5 +1,6 @@
 #include "ProfileReader.h"
 
+#include "ScopedCLocale.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,18 @@ TEST_F(ProfileReaderTest, lists_sections_and_headers)
     EXPECT_TRUE(GetProfileSection("Gateways", dir.file("absent")).empty());
     EXPECT_EQ(GetProfileSectionNames(path),
               (std::vector<std::string>{"[Other]", "[MORVDC]", "[morvdc]", "[Gateways]", "[ morvdc ]"}));
+}
+
+// Section and key names match in any case, also in a Turkish C locale (which the program
+// runs in for a Turkish user), where the C library does not pair 'I' with 'i'.
+TEST_F(ProfileReaderTest, names_match_in_any_case_in_a_turkish_locale_too)
+{
+    const TestSupport::ScopedCLocale turkish("tr_TR.UTF-8");
+    if (!turkish.active())
+        GTEST_SKIP() << "no Turkish locale here, and none could be made";
+    EXPECT_EQ(GetProfileInt("MORVDC", "CONNECTTIMEOUT", -9, path), 30);
+    EXPECT_EQ(GetProfileString("morvdc", "debuglogfile", "def", path), "/tmp/x");
+    EXPECT_EQ(GetProfileString("OTHER", "connecttimeout", "def", path), "1");
 }
 
 TEST(ProfileReaderLongLines, rest_of_a_long_line_is_discarded_not_read_as_a_line)

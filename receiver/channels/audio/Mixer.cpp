@@ -1,9 +1,8 @@
 #include "Mixer.h"
 
 #include "AlsaMixerControls.h"
+#include "AsciiCase.h"
 #include "Logger.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +58,8 @@ Mixer::Mixer(std::unique_ptr<MixerControls> controls) : m_controls(std::move(con
     if (!m_slots[SlotMaster].present) {
         ZLOG_DEBUG("LinuxMixer::Mixer() - No master mixer element found, looking for Tessaly Client specifics.");
         found += search(second, sizeof second / sizeof second[0]);
-        thinClientSpeaker = m_slots[SlotMono].present && strcasecmp(m_slots[SlotMono].name.c_str(), "Speaker") == 0;
+        thinClientSpeaker =
+            m_slots[SlotMono].present && AsciiCase::equal(m_slots[SlotMono].name, "Speaker");
     }
     if (!m_slots[SlotMaster].present && found == 0) {
         ZLOG_ERROR("LinuxMixer::Mixer() - No relevant mixer controls found!");
@@ -100,7 +100,7 @@ int Mixer::search(const Search* names, std::size_t count)
             continue;
         const std::string name = m_controls->name(e);
         for (std::size_t i = 0; i < count; ++i) {
-            if (strcasecmp(name.c_str(), names[i].name) != 0)
+            if (!AsciiCase::equal(name, names[i].name))
                 continue;
             ++found;
             if (names[i].slot == kJackSense)
