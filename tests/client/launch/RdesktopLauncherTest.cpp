@@ -49,7 +49,7 @@ public:
             "if [ \"$1\" = \"-?\" ]; then\n"
             "  echo 'rdesktop: A Remote Desktop Protocol client.'\n"
             "  echo '" + version + "' >&2\n"
-            "  [ -e '" + dir + "/unrunnable-after-query' ] && chmod -x \"$0\"\n"
+            "  [ -e '" + dir + "/unrunnable-after-query' ] && chmod a-x \"$0\"\n"
             "  exit 64\n"
             "fi\n"
             "out='" + dir + "/run'.$$\n"
