@@ -4,10 +4,12 @@
 #include "UsbPaths.h"
 
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,10 +20,17 @@ namespace {
 
 const char* const Overrides[] = {"TRALVIC_USB_PROC_DIR", "TRALVIC_USB_SOCKET_DIR"};
 
+// The longest path made inside the root: the hot-plug socket's.
+const char* const SocketInRoot = "/sockets/tralvic-usb";
+
 std::string makeRoot()
 {
+    // A socket's path holds at most sizeof sun_path - 1 bytes: under a long TMPDIR the
+    // hot-plug socket goes under /tmp instead.
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fake-usb-XXXXXX";
+    if (pattern.size() + std::strlen(SocketInRoot) >= sizeof(sockaddr_un::sun_path))
+        pattern = "/tmp/fake-usb-XXXXXX";
     if (!::mkdtemp(&pattern[0]))
         throw std::runtime_error("FakeUsbDriver: no temporary directory");
     return pattern;

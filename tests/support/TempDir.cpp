@@ -8,10 +8,11 @@
 
 namespace TestSupport {
 
-TempDir::TempDir()
+TempDir::TempDir(const std::string& base)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tralvic-test-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        (base.empty() ? std::string(tmp && *tmp ? tmp : "/tmp") : base) + "/tralvic-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("TempDir: mkdtemp failed");
     m_path = pattern;

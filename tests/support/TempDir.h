@@ -4,11 +4,13 @@
 
 namespace TestSupport {
 
-// A fresh directory under $TMPDIR, removed with everything in it on destruction.
+// A fresh directory under $TMPDIR (or base), removed with everything in it on destruction.
+// A Unix socket's path holds at most 107 bytes: tests that make one pass "/tmp", since
+// $TMPDIR may be long.
 class TempDir
 {
 public:
-    TempDir();
+    explicit TempDir(const std::string& base = std::string());
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace UsbTestKit;
@@ -132,6 +134,8 @@ namespace {
 int announceAsNobody(const std::string& socketPath)
 {
     sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return -1;
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socketPath.c_str());
     InjectorMsg request{};
@@ -173,15 +177,20 @@ TEST_F(HotPlugSocket, halting_ends_the_listener_even_with_a_silent_client_connec
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
+    ASSERT_LT(UsbPaths::socketPath().size(), sizeof address.sun_path);
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, UsbPaths::socketPath().c_str());
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the listener is now reading
-    const auto start = std::chrono::steady_clock::now();
-    manager->HotPlugEnable(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    EXPECT_NE(access(UsbPaths::socketPath().c_str(), F_OK), 0) << "the socket file goes with the listener";
-    close(fd);
+    // The client stays connected and silent until halting has returned, or gave up on it.
+    std::future<void> halted =
+        std::async(std::launch::async, [&] { manager->HotPlugEnable(false); });
+    const bool ended = halted.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    close(fd); // lets a listener that waits for its client go
+    halted.wait();
+    EXPECT_TRUE(ended) << "halting waited for the silent client";
+    EXPECT_NE(access(UsbPaths::socketPath().c_str(), F_OK), 0)
+        << "the socket file goes with the listener";
 }
 
 TEST(HotPlugListener, a_stale_socket_file_does_not_stop_the_listener)

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -81,25 +82,32 @@ TEST(Socket, read_waits_for_every_byte_and_fails_when_the_peer_goes)
 
 TEST(Socket, timed_read_has_one_budget_for_the_whole_read)
 {
+    // One byte every 400 ms, seven in all: never the eight asked for. A budget restarted by
+    // each arrival would last until the seventh byte and a second more.
     Pair pair;
+    std::atomic<bool> readEnded{false};
+    std::atomic<int> sent{0};
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        pair.send(Bytes(4, 1));
+        for (int i = 0; i < 7 && !readEnded; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            pair.send(Bytes(1, 1));
+            ++sent;
+        }
     });
     Bytes eight(8);
     const Clock::time_point start = Clock::now();
     EXPECT_THROW(pair.socket->TimedRead(eight.data(), 8, 1000), ZyrUtilities::TimerException);
     const auto elapsed = Clock::now() - start;
+    const int sentBeforeTheEnd = sent;
+    readEnded = true;
     writer.join();
     EXPECT_GE(elapsed, std::chrono::milliseconds(950));
-    // A budget restarted by the arrival would end 1700 ms or more after the start.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1600))
-        << "the budget does not restart with each arrival";
+    EXPECT_LT(sentBeforeTheEnd, 7) << "the budget does not restart with each arrival";
 }
 
 TEST(Socket, timed_accept_returns_0_when_idle_and_1_with_a_client)
 {
-    TestSupport::TempDir dir;
+    TestSupport::TempDir dir("/tmp"); // short enough for a socket's path
     const std::string path = dir.file("listener");
     std::unique_ptr<CDomainSocket> listener = CServerDomainSocketFactory::Instance()->makeIpc(path.c_str());
     ASSERT_TRUE(listener);

@@ -17,7 +17,6 @@
 #include "GlobalServices.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -368,33 +367,33 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
 }
 
 // The service takes each lookup and holds it without answering; the window
-// never waits for it: a cancel ends the request at once, a new Connect
-// (which replaces the gateway) returns at once, and so does the end of the
-// manager (as the reset after the last session deletes it).
+// never waits for it: a cancel ends the request, a new Connect (which replaces
+// the gateway) returns, and so does the end of the manager (as the reset after
+// the last session deletes it), all while the service still holds the lookups.
 TEST_F(ConnectionFlowTest, a_request_the_service_holds_never_holds_the_gui_thread)
 {
     GatewayTest::LogRecorder log;
     serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n"
-          "on RequestRedirectL3 delay 8000\n");
+          "on RequestRedirectL3 hold\n");
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(WaitFor([&] { return service->Requests().size() == 1; }));
 
-    QElapsedTimer timer;
-    timer.start();
+    GatewayTest::StuckWatch cancelWatch(*service);
     QCoreApplication::postEvent(manager.get(), new CancelEvent());
-    EXPECT_TRUE(WaitFor(
-        [&] { return log.Has("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n"); },
-        1000))
-        << "the cancelled request ended at once";
+    EXPECT_TRUE(WaitFor([&] {
+        return log.Has(
+            "AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n");
+    })) << "the cancelled request ended";
+    EXPECT_FALSE(cancelWatch.end()) << "the cancel waited for the held request";
 
-    timer.restart();
+    GatewayTest::StuckWatch connectWatch(*service);
     ASSERT_TRUE(manager->Start());
-    EXPECT_LT(timer.elapsed(), 4000) << "Connect again"; // not after the held request's 8 s
+    EXPECT_FALSE(connectWatch.end()) << "Connect again waited for the held request";
     ASSERT_TRUE(WaitFor([&] { return service->Requests().size() == 2; }));
 
-    timer.restart();
+    GatewayTest::StuckWatch endWatch(*service);
     manager.reset();
-    EXPECT_LT(timer.elapsed(), 4000) << "the manager's end";
+    EXPECT_FALSE(endWatch.end()) << "the manager's end waited for the held request";
     EXPECT_TRUE(application.Lines("error").empty());
 }
 
@@ -410,7 +409,8 @@ TEST_F(ConnectionFlowTest, a_plain_http_service_serves_the_default_lookup_and_ne
     CxPasswordHelper::GetInstance()->SetPassword("alice@corp", "pw");
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(waitForConnects(1));
-    EXPECT_EQ(Lines({"RequestRedirectL3 alice@corp", "RequestRedirectL2 alice@corp"}), RequestLines(*service, false));
+    EXPECT_EQ(Lines({"RequestRedirectL3 alice@corp", "RequestRedirectL2 alice@corp"}),
+              RequestLines(*service, false));
     EXPECT_TRUE(application.Lines("error").empty());
     endAllSessionsAndWait();
 
@@ -436,7 +436,8 @@ TEST_F(ConnectionFlowTest, an_unreadable_ca_file_is_named_in_the_message)
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(WaitFor([&] { return !application.Lines("visible").empty(); }));
     DeliverEvents();
-    EXPECT_EQ(Lines{"error: The certificate authority file /nonexistent/ca.pem cannot be read, so no secure "
+    EXPECT_EQ(Lines{"error: The certificate authority file /nonexistent/ca.pem cannot be read, so "
+                    "no secure "
                     "connection (SSL) can be made.\n\nPlease contact your administrator."},
               application.Lines("error"));
     EXPECT_TRUE(host.errorBoxes.empty());

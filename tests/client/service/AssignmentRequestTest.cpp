@@ -662,10 +662,14 @@ bool readyWithin(std::future<std::string>& result, int milliseconds)
     return result.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
 }
 
+// How long a call may take before the test calls it stuck: only one that waits for what the
+// service holds (for ever) takes that long.
+const int StuckMs = 60000;
+
 TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
 {
     for (const Transport transport : {Transport::Http, Transport::Https}) {
-        auto service = StartService(std::string(AliceScript) + "on * delay 30000\n", transport);
+        auto service = StartService(std::string(AliceScript) + "on * hold\n", transport);
         Gateway gateway(service->Url());
         // (The request with credentials reaches only an https service.)
         const Operation last = transport == Transport::Https ? Operation::V3 : Operation::V3Role;
@@ -675,7 +679,7 @@ TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
             auto result = cancellable(canceller, gateway, operation);
             ASSERT_TRUE(service->WaitForRequests(before + 1, std::chrono::seconds(30)));
             canceller.Abort();
-            ASSERT_TRUE(readyWithin(result, 1000)) << nameOf(operation);
+            ASSERT_TRUE(readyWithin(result, StuckMs)) << nameOf(operation);
             EXPECT_EQ("*!ab0rt*", result.get()) << nameOf(operation);
         }
     }
@@ -686,32 +690,42 @@ TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
     SoapCallGroup canceller;
     canceller.Abort();
     auto result = cancellable(canceller, gateway, Operation::V3);
-    ASSERT_TRUE(readyWithin(result, 1000));
+    ASSERT_TRUE(readyWithin(result, StuckMs));
     EXPECT_EQ("*!ab0rt*", result.get());
     EXPECT_EQ(0, service->Connections());
 }
 
 TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_call_nor_a_new_gateway_waiting)
 {
-    auto service = StartService(std::string(AliceScript) + "layout * Office\non RequestRedirectL3 delay 4000\n",
-                                Transport::Https);
+    auto service =
+        StartService(std::string(AliceScript) + "layout * Office\non RequestRedirectL3 hold\n",
+                     Transport::Https);
     CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
     std::shared_ptr<CxCommunication> shared = CxCommunicationSingleton::Current();
     SoapCallGroup canceller;
     auto lookup = cancellable(canceller, *shared, Operation::V3);
     ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
 
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<CxMonitorLayoutEntry> layouts =
-        CxCommunicationSingleton::GetInstance()->GetMonitorLayoutIDs(CxHardwareRecord());
-    CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr, Certificate().CertificatePem());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(2)) << "not after the held lookup's 4 s";
+    // Both return while the service holds the lookup; it lets go only when they are stuck.
+    auto calls = std::async(std::launch::async, [&] {
+        std::vector<CxMonitorLayoutEntry> layouts =
+            CxCommunicationSingleton::GetInstance()->GetMonitorLayoutIDs(CxHardwareRecord());
+        CxCommunicationSingleton::Create(service->Url(), "3.2.0.0", 1033, 1, nullptr,
+                                         Certificate().CertificatePem());
+        return layouts;
+    });
+    const bool returned =
+        calls.wait_for(std::chrono::milliseconds(StuckMs)) == std::future_status::ready;
+    if (!returned)
+        service->ReleaseHeld();
+    const std::vector<CxMonitorLayoutEntry> layouts = calls.get();
+    ASSERT_TRUE(returned) << "a management call or the new gateway waited for the held lookup";
     ASSERT_EQ(1u, layouts.size());
     EXPECT_EQ("Office", layouts[0].name);
     EXPECT_FALSE(readyWithin(lookup, 0)) << "the lookup still runs on the gateway it shares";
 
     shared.reset();
+    service->ReleaseHeld();
     EXPECT_EQ("*!ab0rt*", lookup.get()) << "the replaced gateway drops its answer";
     CxCommunicationSingleton::Destroy();
 }

@@ -99,6 +99,35 @@ sockaddr_in loopbackAddress(int port)
 
 } // namespace
 
+StuckWatch::StuckWatch(TestPeer::TestAllocationService& service, std::chrono::milliseconds limit)
+    : m_thread([this, &service, limit] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (m_changed.wait_for(lock, limit, [this] { return m_ended; }))
+              return;
+          m_released = true;
+          lock.unlock();
+          service.ReleaseHeld();
+      })
+{}
+
+StuckWatch::~StuckWatch()
+{
+    end();
+}
+
+bool StuckWatch::end()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_released;
+}
+
 LoopbackSocket::LoopbackSocket(bool listening, int backlog)
 {
     m_socket = socket(AF_INET, SOCK_STREAM, 0);

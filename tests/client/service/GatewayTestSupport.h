@@ -2,15 +2,19 @@
 
 // Helpers of the gateway tests: a recorder of the client's log lines, the
 // test allocation service on loopback (http, or https with a certificate
-// that the gateway trusts through its CA file), a port nobody listens on,
-// and a gateway whose endpoints a test can read.
+// that the gateway trusts through its CA file), a watch on calls while it holds
+// requests, a port nobody listens on, and a gateway whose endpoints a test can read.
 
 #include "CxCommunication.h"
 #include "SelfSignedCertificate.h"
 #include "TestAllocationService.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace GatewayTest {
@@ -43,6 +47,30 @@ enum class Transport
 std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string& script,
                                                               Transport transport = Transport::Http,
                                                               const std::string& host = "127.0.0.1");
+
+// Watches a test's calls while the service holds requests ("hold": for ever). When the
+// watch is not ended within limit, it lets the held requests go, so that a call stuck
+// behind one ends, and end() reports it: the test fails without hanging, and nothing
+// depends on how fast the machine is. Any thread.
+class StuckWatch
+{
+public:
+    explicit StuckWatch(TestPeer::TestAllocationService& service,
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+    ~StuckWatch();
+    StuckWatch(const StuckWatch&) = delete;
+    StuckWatch& operator=(const StuckWatch&) = delete;
+
+    // Stops watching; true when the watch had to let the held requests go.
+    bool end();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
 
 // A TCP socket bound to a free loopback port while it lives; listening (with
 // a queue of backlog), or not (then connections to the port are refused).

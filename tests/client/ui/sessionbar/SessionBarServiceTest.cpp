@@ -23,7 +23,6 @@
 #include "UserMessageDialog.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,8 +33,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -275,14 +272,7 @@ TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
     UiTest::ClearLogs();
     // Should the GUI thread wait for the call, the service answers after a
     // while all the same, so the test fails rather than hangs.
-    std::mutex mutex;
-    std::condition_variable over;
-    bool done = false;
-    std::thread failSafe([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
-            service->ReleaseHeld();
-    });
+    GatewayTest::StuckWatch failSafe(*service, std::chrono::seconds(30));
 
     Answers answers("Log off resource", "pw");
     // (A save layout window that opens is closed, so that a wrong outcome
@@ -312,12 +302,7 @@ TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
     QAbstractButton* start = c.save ? static_cast<QAbstractButton*>(bar().pushButton_Save) : bar().DisconnectButton(0);
     start->click(); // returns once the command has ended
     watch.stop();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    over.notify_all();
-    failSafe.join();
+    EXPECT_FALSE(failSafe.end()) << "the GUI thread waited for the held call";
 
     EXPECT_TRUE(calling) << "the event loop turned while the call was on its way";
     EXPECT_TRUE(busy) << "the bar shows that a command is under way";
@@ -509,25 +494,25 @@ TEST_F(SavingLayout, waits_for_a_session_that_never_answers_only_so_long)
 
 TEST_F(SavingLayout, asks_for_the_layouts_at_once_while_the_service_holds_a_lookup)
 {
-    serve("layout * A default\non RequestRedirectByRoleL3 delay 8000\n");
+    serve("layout * A default\non RequestRedirectByRoleL3 hold\n");
     CxCommunication* gateway = CxCommunicationSingleton::GetInstance();
     std::thread lookup([gateway] { gateway->GetAssignmentV3("alice", CxHardwareRecord(), "Staff", 0, 3, 0); });
     ASSERT_TRUE(service->WaitForRequests(1, std::chrono::seconds(30)));
-    QElapsedTimer timer;
-    qint64 shownAfter = -1;
+    GatewayTest::StuckWatch stuck(*service);
+    int heldWhenShown = -1;
     QStringList ids;
-    timer.start();
     save([&](SaveLayoutDialog* form) {
-        shownAfter = timer.elapsed();
+        heldWhenShown = service->HeldRequests();
         for (int i = 0; i < form->comboBox_MLO_Value->count(); ++i)
             ids << form->comboBox_MLO_Value->itemText(i);
         QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
     });
+    const bool waited = stuck.end();
     service.reset(); // the held answer ends with the service
     lookup.join();
     EXPECT_EQ(ids, QStringList{"A"});
-    EXPECT_GE(shownAfter, 0);
-    EXPECT_LT(shownAfter, 1000) << "the layout request does not wait behind the lookup";
+    EXPECT_FALSE(waited) << "the layout request waited behind the lookup";
+    EXPECT_EQ(1, heldWhenShown) << "shown while the service holds the lookup";
 }
 
 // The dialog alone, as the bar fills it.
