@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -33,10 +34,18 @@ std::string findProgram(const std::string& name)
 // A JACK server that ends removes the user's metadata database, shared by the
 // clients of every server of the user: those of other test programs, opening at
 // that moment, race to make it again and may die of SIGBUS in libdb. The
-// servers of the tests leave it in place.
+// servers of the tests leave it in place. The loader splits LD_PRELOAD at blanks,
+// which a checkout's path may hold: it names the library alone, found through
+// LD_LIBRARY_PATH, which is split at colons only.
 std::map<std::string, std::string> serverEnvironment()
 {
-    return {{"JACK_NO_AUDIO_RESERVATION", "1"}, {"LD_PRELOAD", KEEP_JACK_METADATA_LIBRARY}};
+    const std::filesystem::path library(KEEP_JACK_METADATA_LIBRARY);
+    std::string searchPath = library.parent_path().string();
+    if (const char* inherited = std::getenv("LD_LIBRARY_PATH"); inherited && *inherited)
+        searchPath += std::string(":") + inherited;
+    return {{"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"LD_LIBRARY_PATH", searchPath},
+            {"LD_PRELOAD", library.filename().string()}};
 }
 
 // The last count lines of a program's output.
