@@ -89,39 +89,32 @@ Utilities::Bitmap* DecorationManager::makeBitmap(int width, int height, int bits
 
 void DecorationManager::displayBitmap(Utilities::Bitmap* frameBuffer)
 {
-    displayPicture(frameBuffer, m_x, m_y, frameBuffer);
-}
-
-void DecorationManager::displayPicture(Utilities::Bitmap* picture, int pictureX, int pictureY,
-                                       const Utilities::Bitmap* frameBuffer)
-{
-    if (!picture || !frameBuffer)
+    if (!frameBuffer)
         return;
-    if (m_decorators.empty()) {
-        picture->bltToWindow(window(), pictureX, pictureY, m_x, m_y, m_width, m_height,
-                             Utilities::Bitmap::RasterCopy);
-        return;
-    }
     int bitsPerPixel = frameBuffer->getBitsPerPixel();
     int width = frameBuffer->getWidth();
     int height = frameBuffer->getHeight();
+    if (m_decorators.empty()) {
+        frameBuffer->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
+                                 Utilities::Bitmap::RasterCopy);
+        return;
+    }
     if (!m_offscreen || m_offscreen->getWidth() != width || m_offscreen->getHeight() != height ||
         m_offscreen->getBitsPerPixel() != bitsPerPixel) {
         m_offscreen.reset();
         m_offscreen.reset(makeBitmap(width, height, bitsPerPixel));
     }
-    const int x = m_x, y = m_y;
     clipExtents(width, height);
     if (!m_offscreen) {
         // No off-screen copy could be made: show the rectangle undecorated.
-        picture->bltToWindow(window(), pictureX + (m_x - x), pictureY + (m_y - y), m_x, m_y,
-                             m_width, m_height, Utilities::Bitmap::RasterCopy);
+        frameBuffer->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
+                                 Utilities::Bitmap::RasterCopy);
         return;
     }
     if (m_width == 0 || m_height == 0)
         return;
-    picture->bltToBitmap(m_offscreen.get(), pictureX + (m_x - x), pictureY + (m_y - y), m_x, m_y,
-                         m_width, m_height, Utilities::Bitmap::RasterCopy);
+    frameBuffer->bltToBitmap(m_offscreen.get(), m_x, m_y, m_x, m_y, m_width, m_height,
+                             Utilities::Bitmap::RasterCopy);
     decorateBitmap(m_offscreen.get());
     m_offscreen->bltToWindow(window(), m_x, m_y, m_x, m_y, m_width, m_height,
                              Utilities::Bitmap::RasterCopy);

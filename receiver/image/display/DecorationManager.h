@@ -46,11 +46,6 @@ public:
     void decorateBitmap(Utilities::Bitmap* bitmap);
     // Shows the stored rectangle of the frame buffer in the view.
     void displayBitmap(Utilities::Bitmap* frameBuffer);
-    // Shows a picture in the view's stored rectangle: the picture's rectangle
-    // of the stored size at (pictureX, pictureY), decorated as the frame
-    // buffer's pixels there would be (the view's software cursor over them).
-    void displayPicture(Utilities::Bitmap* picture, int pictureX, int pictureY,
-                        const Utilities::Bitmap* frameBuffer);
 
     QRect extents() const { return QRect(m_x, m_y, m_width, m_height); }
     int decoratorCount() const { return m_numDecorators; }

@@ -32,6 +32,14 @@ namespace Receiver {
 
 namespace {
 
+// Waits until the X server has handled every request of the application's
+// display connection (Qt 4's QApplication::syncX).
+void syncX()
+{
+    if (QX11Info::isPlatformX11())
+        XSync(QX11Info::display(), False);
+}
+
 // The X server clears the view's window to black as it maps it and wherever a
 // part of it is exposed, before the view draws there: the first frame is still
 // on its way when the window maps, and on a server that makes its screen memory
@@ -193,12 +201,11 @@ void DisplayView::showWholeFrame()
     showRect(0, 0, m_model->m_width, m_model->m_height);
 }
 
-void DisplayView::composeCursor()
+void DisplayView::bltCursorToVFrameBuffer()
 {
     Utilities::Bitmap* andMask = m_model->getCursorAndMaskBitmap();
     Utilities::Bitmap* xorMask = m_model->getCursorXorMaskBitmap();
     Utilities::Bitmap* frame = m_model->m_frameBuffer.get();
-    m_isCursorComposed = false;
     if (!andMask || !xorMask || !frame)
         return;
     m_previousCursorRect = m_cursorRect;
@@ -217,42 +224,42 @@ void DisplayView::composeCursor()
     m_cursorRect = QRect(left, top, width, height);
     frame->bltToBitmap(m_saveUnderBitmap, left, top, 0, 0, width, height, Utilities::Bitmap::RasterCopy);
     if (m_model->m_cursorHasAlpha) {
-        xorMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
+        xorMask->bltToBitmap(frame, 0, 0, left, top, width, height,
                              Utilities::Bitmap::RasterPerPixelAlpha);
     } else {
-        andMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
-                             Utilities::Bitmap::RasterAnd);
-        xorMask->bltToBitmap(m_saveUnderBitmap, 0, 0, 0, 0, width, height,
-                             Utilities::Bitmap::RasterXor);
+        andMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterAnd);
+        xorMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterXor);
     }
-    m_isCursorComposed = true;
+    m_isCursorInFrameBuffer = true;
 }
 
-void DisplayView::showCursor()
+void DisplayView::bltCursorToWindow()
 {
+    QMutexLocker lock(&m_model->mutex());
+    const QRect bounds = m_previousCursorRect.united(m_cursorRect);
+    showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+}
+
+void DisplayView::cleanCursorFromVFrameBuffer()
+{
+    // Only pixels this view put there are restored: a save-under left from an
+    // earlier shape (this draw found no masks) must never be written over newer
+    // frame-buffer contents.
     Utilities::Bitmap* frame = m_model->m_frameBuffer.get();
-    if (!m_isCursorComposed || !m_saveUnderBitmap || !frame)
+    if (!m_saveUnderBitmap || !m_isCursorInFrameBuffer || !frame)
         return;
-    // Only the part over the frame buffer: the rest of the picture holds nothing.
-    const QRect shown =
-        m_cursorRect.intersected(QRect(0, 0, frame->getWidth(), frame->getHeight()))
-            .intersected(QRect(m_cursorRect.topLeft(), QSize(m_saveUnderBitmap->getWidth(),
-                                                             m_saveUnderBitmap->getHeight())));
-    if (shown.isEmpty())
-        return;
-    m_decorationManager->setExtents(shown.x(), shown.y(), shown.width(), shown.height());
-    m_decorationManager->displayPicture(m_saveUnderBitmap, shown.x() - m_cursorRect.x(),
-                                        shown.y() - m_cursorRect.y(), frame);
+    m_saveUnderBitmap->bltToBitmap(frame, 0, 0, m_cursorRect.x(), m_cursorRect.y(),
+                                   m_cursorRect.width(), m_cursorRect.height(),
+                                   Utilities::Bitmap::RasterCopy);
+    m_isCursorInFrameBuffer = false;
+    syncX();
 }
 
 void DisplayView::moveSoftwareCursor()
 {
-    QMutexLocker lock(&m_model->mutex());
-    composeCursor();
-    // The old place from the frame buffer (which never holds the cursor), then the new picture.
-    const QRect bounds = m_previousCursorRect.united(m_cursorRect);
-    showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    showCursor();
+    bltCursorToVFrameBuffer();
+    bltCursorToWindow();
+    cleanCursorFromVFrameBuffer();
 }
 
 void DisplayView::paint()
@@ -262,7 +269,7 @@ void DisplayView::paint()
     QMutexLocker lock(&m_model->mutex());
     const bool softwareCursor = isSoftwareCursorUsed();
     if (softwareCursor)
-        composeCursor();
+        bltCursorToVFrameBuffer();
     if (m_isFullRepaintPending) {
         m_isFullRepaintPending = false;
         showWholeFrame();
@@ -271,7 +278,7 @@ void DisplayView::paint()
                  m_model->m_extentBottom - m_model->m_extentTop);
     }
     if (softwareCursor)
-        showCursor();
+        cleanCursorFromVFrameBuffer();
     m_model->resetExtents();
 }
 
@@ -421,10 +428,8 @@ void DisplayView::updateCursor()
     QMutexLocker lock(&m_model->mutex());
     if (m_model->m_floorOwner) {
         if (m_cursorRect.left() <= m_cursorRect.right() &&
-            m_cursorRect.top() <= m_cursorRect.bottom()) {
-            const QRect bounds = m_previousCursorRect.united(m_cursorRect);
-            showRect(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-        }
+            m_cursorRect.top() <= m_cursorRect.bottom())
+            bltCursorToWindow();
         m_cursorRect = QRect(0, 0, 0, 0);
         m_previousCursorRect = QRect(0, 0, 0, 0);
         if (m_model->m_currentCursor)

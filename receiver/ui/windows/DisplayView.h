@@ -117,6 +117,19 @@ public:
     int decoratorCount() const;
     const Utilities::Bitmap* saveUnderBitmap() const;
 
+    // The software cursor's three steps, which paint and the cursor slots run
+    // in this order (public for the tests that check what each leaves behind).
+    // Callers hold the model's mutex.
+    // Draws the sender's cursor into the frame buffer at its position, the
+    // pixels under it kept in the save-under bitmap. Nothing without masks.
+    void bltCursorToVFrameBuffer();
+    // Shows the bounding rectangle of the previous and the current cursor
+    // rectangle: the old cursor image goes and the new one comes in one copy.
+    void bltCursorToWindow();
+    // Puts the save-under bitmap back into the frame buffer, which then holds
+    // no cursor pixels, and waits until the X server has handled every request.
+    void cleanCursorFromVFrameBuffer();
+
 signals:
     void signalQuasiMode(bool on);
     void signalQuasiKey(int key);
@@ -183,13 +196,7 @@ private:
     // Shows (x, y, width, height) of the frame buffer through the decorators.
     void showRect(int x, int y, int width, int height);
     void showWholeFrame();
-    // The software cursor is never drawn into the frame buffer: composeCursor
-    // copies the frame buffer's pixels under it into the save-under bitmap and
-    // draws the cursor over them there; showCursor puts that picture into the
-    // window (after the frame buffer's pixels, so that it stays on top).
-    void composeCursor();
-    void showCursor();
-    // Compose, show the old and the new place from the frame buffer, show the picture.
+    // Draw into the frame buffer, show to the window, restore.
     void moveSoftwareCursor();
     void updateCursor();
     void applyPointerEcho();
@@ -233,9 +240,9 @@ private:
     KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
-    // The save-under bitmap holds the cursor drawn over the frame buffer's
-    // pixels at m_cursorRect.
-    bool m_isCursorComposed = false;
+    // The software cursor's pixels are in the frame buffer (drawn, not yet
+    // restored from the save-under bitmap).
+    bool m_isCursorInFrameBuffer = false;
     // Turns null when the session deletes the model before the window deletes
     // the view; from then on nothing here touches the model (modelGone).
     QPointer<QObject> m_modelAlive;

@@ -11,7 +11,9 @@
 
 #include <QMutexLocker>
 #include <QTest>
+#include <QX11Info>
 
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <thread>
@@ -100,6 +102,52 @@ TEST_F(DisplayViewDraw, software_cursor_moves_in_the_window_and_never_stays_in_t
     EXPECT_EQ(kRed, shown(61, 31));
     EXPECT_EQ(0x0000FFu, shown(70, 40));
     EXPECT_EQ(0x0000FFu, framePixel(*model, 61, 31));
+}
+
+// The three steps of a cursor move, one by one: the cursor goes into the
+// frame buffer, the window gets exactly the rectangle around the old and the
+// new place from it, and the frame buffer is cleaned with the window keeping
+// the cursor and the X server done with every request.
+TEST_F(DisplayViewDraw, cursor_steps_draw_into_the_frame_buffer_show_the_union_and_clean)
+{
+    redCursorAt(20, 20);
+    ASSERT_EQ(kRed, shown(21, 21));
+    QMutexLocker lock(&model->mutex());
+    model->m_cursorX = 60;
+    model->m_cursorY = 30;
+
+    view->bltCursorToVFrameBuffer();
+    EXPECT_EQ(kRed, framePixel(*model, 61, 31));
+    EXPECT_EQ(kRed, framePixel(*model, 63, 33));
+    EXPECT_EQ(kGrey, framePixel(*model, 64, 34));
+    EXPECT_EQ(kGrey, framePixel(*model, 21, 21));
+    EXPECT_EQ(QRect(60, 30, 4, 4), view->cursorRect());
+    EXPECT_EQ(QRect(20, 20, 4, 4), view->previousCursorRect());
+    EXPECT_EQ(kRed, shown(21, 21)) << "the window is not touched yet";
+    EXPECT_EQ(kGrey, shown(61, 31));
+
+    // Marks the window around both places, so that what the copy covers shows.
+    constexpr uint32_t kMark = 0x00ABCDEF;
+    Display* display = QX11Info::display();
+    GC gc = XCreateGC(display, view->winId(), 0, nullptr);
+    XSetForeground(display, gc, kMark);
+    XFillRectangle(display, view->winId(), gc, 10, 10, 70, 40);
+    XFreeGC(display, gc);
+    view->bltCursorToWindow();
+    EXPECT_EQ(kRed, shown(61, 31));
+    EXPECT_EQ(kGrey, shown(21, 21)) << "old cursor erased";
+    for (const QPoint p : {QPoint(20, 20), QPoint(63, 20), QPoint(20, 33), QPoint(40, 25)})
+        EXPECT_EQ(kGrey, shown(p.x(), p.y())) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(19, 20), QPoint(64, 33), QPoint(40, 34), QPoint(40, 19)})
+        EXPECT_EQ(kMark, shown(p.x(), p.y())) << p.x() << "," << p.y();
+
+    const unsigned long before = NextRequest(display);
+    view->cleanCursorFromVFrameBuffer();
+    EXPECT_EQ(before + 1, NextRequest(display)) << "one round trip to the server";
+    EXPECT_EQ(LastKnownRequestProcessed(display), NextRequest(display) - 1) << "not synchronised";
+    EXPECT_EQ(kGrey, framePixel(*model, 61, 31));
+    EXPECT_EQ(kGrey, framePixel(*model, 63, 33));
+    EXPECT_EQ(kRed, shown(61, 31));
 }
 
 TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
@@ -202,6 +250,10 @@ TEST_F(DisplayViewDraw, exposure_shows_the_frame_buffer_without_the_cursor)
     ASSERT_EQ(kRed, shown(41, 41));
     view->repaint(30, 30, 30, 30);
     EXPECT_EQ(kGrey, shown(41, 41));
+    // Until a model paint covers it.
+    fillFrame(*model, 40, 40, 4, 4, kGrey);
+    model->end();
+    EXPECT_EQ(kRed, shown(41, 41));
 }
 
 TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
