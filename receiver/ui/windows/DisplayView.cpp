@@ -40,19 +40,6 @@ void syncX()
         XSync(QX11Info::display(), False);
 }
 
-// The X server clears the view's window to black as it maps it and wherever a
-// part of it is exposed, before the view draws there: the first frame is still
-// on its way when the window maps, and on a server that makes its screen memory
-// present only when first written (Xvfb), that clear does the work the first
-// frame would otherwise wait for.
-void clearsToBlack(unsigned long window)
-{
-    if (!QX11Info::isPlatformX11())
-        return;
-    Display* display = QX11Info::display();
-    XSetWindowBackground(display, window, BlackPixel(display, DefaultScreen(display)));
-}
-
 } // namespace
 
 DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char* name, DisplayModel* model)
@@ -84,7 +71,6 @@ DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char*
     m_channelInput = std::make_unique<KeybdMouseChannelInput>(session);
     m_inputSource = [this] { return m_channelInput->available(); };
     m_windowId = static_cast<unsigned long>(winId());
-    clearsToBlack(m_windowId);
     resize(model->getDisplayWidth(), model->getDisplayHeight());
 }
 

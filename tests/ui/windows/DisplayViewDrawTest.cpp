@@ -256,6 +256,15 @@ TEST_F(DisplayViewDraw, exposure_shows_the_frame_buffer_without_the_cursor)
     EXPECT_EQ(kRed, shown(41, 41));
 }
 
+// The view draws every pixel of its window itself: its X window has no
+// background of its own that the server would clear exposed parts to.
+TEST_F(DisplayViewDraw, window_has_no_background_to_clear_to)
+{
+    ASSERT_EQ(kGrey, shown(100, 50));
+    XClearArea(QX11Info::display(), view->winId(), 0, 0, 0, 0, False);
+    EXPECT_EQ(kGrey, shown(100, 50));
+}
+
 TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
