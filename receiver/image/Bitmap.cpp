@@ -49,7 +49,6 @@ MemoryBitmap::MemoryBitmap(int width, int height, int bitsPerPixel)
     m_bits = static_cast<unsigned char*>(std::calloc(bytes, 1));
     if (!m_bits)
         throw ZyrUtilities::Exception("MemoryBitmap::MemoryBitmap: memory allocation failed");
-    m_allZero = true;
 }
 
 MemoryBitmap::~MemoryBitmap()

@@ -69,13 +69,8 @@ public:
     {
         if (m_serverReading)
             finishServerReads();
-        m_allZero = false;
         return m_bits;
     }
-    // True while the pixel memory still holds the zeros (black) it was made
-    // with: nothing has had it for writing yet. Clearing such a bitmap is
-    // work for nothing, and on a new frame buffer waits for its pages.
-    bool isAllZero() const { return m_allZero; }
     // The pixel memory for reading only: no wait, as the X server only reads it too.
     const unsigned char* readBits() const { return m_bits; }
     std::size_t byteSize() const;
@@ -96,8 +91,6 @@ protected:
     unsigned char* m_bits = nullptr;
     // A blit left the X server reading the pixel memory.
     mutable bool m_serverReading = false;
-    // Set by a subclass whose new memory is zero (calloc, a new shared segment).
-    mutable bool m_allZero = false;
 };
 
 // A bitmap in plain heap memory, without any X object: for work that never

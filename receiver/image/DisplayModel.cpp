@@ -91,8 +91,7 @@ void DisplayModel::clear()
 {
     {
         QMutexLocker lock(&m_mutex);
-        // A frame buffer nothing has written yet is black already.
-        if (m_frameBuffer && !m_frameBuffer->isAllZero())
+        if (m_frameBuffer)
             std::memset(m_frameBuffer->bits(), 0, m_frameBuffer->byteSize());
         m_extentLeft = std::min(m_extentLeft, 0);
         m_extentTop = std::min(m_extentTop, 0);

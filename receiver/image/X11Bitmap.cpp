@@ -289,7 +289,6 @@ public:
         if (BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, rootWidth, rootHeight,
                                       m_width, m_height))
             return;
-        m_allZero = false; // the server writes the screen's pixels into ours
         doBltFromDisplay(srcX, srcY, dstX, dstY, width, height);
     }
 
@@ -453,7 +452,6 @@ public:
                                           "not support shared memory XImages");
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
         m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
-        m_allZero = true; // a new segment is zero-filled
         m_image = XShmCreateImage(display, m_visual, static_cast<unsigned>(depth()), ZPixmap,
                                   m_info->shmaddr, m_info, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height));
@@ -534,7 +532,6 @@ public:
                                           "does not support shared memory pixmaps");
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
         m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
-        m_allZero = true; // a new segment is zero-filled
         XErrorTrap trap(display);
         m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr, m_info,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -613,7 +610,6 @@ public:
         // Our pixels are little-endian words; Xlib swaps for a server that differs.
         m_image->byte_order = LSBFirst;
         m_bits = reinterpret_cast<unsigned char*>(memory);
-        m_allZero = true;
     }
     ~X11ImageBitmap() override { XDestroyImage(m_image); }
 

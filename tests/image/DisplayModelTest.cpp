@@ -46,22 +46,16 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
     EXPECT_EQ(Qt::ArrowCursor, model.m_currentCursor->shape());
 }
 
-// A new frame buffer is black already: clearing it writes nothing (writing
-// would wait for its pages), while a written one is blackened.
-TEST(DisplayModel, clear_blackens_a_written_buffer_and_leaves_a_new_one_untouched)
+TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
     MemoryBitmapFactory factory;
     DisplayModel model(&factory);
-    ASSERT_NE(nullptr, model.m_frameBuffer);
-    EXPECT_TRUE(model.m_frameBuffer->isAllZero()) << "the constructor's clear wrote into it";
     ASSERT_TRUE(model.setResolution(64, 32));
+    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
     model.clear();
-    EXPECT_TRUE(model.m_frameBuffer->isAllZero());
-    std::memset(model.m_frameBuffer->bits() + 4 * 70, 0xff, 4);
-    model.clear();
-    std::uint32_t p = 1;
-    std::memcpy(&p, model.m_frameBuffer->readBits() + 4 * 70, 4);
-    EXPECT_EQ(0u, p);
+    const unsigned char* bits = model.m_frameBuffer->readBits();
+    for (std::size_t i = 0; i < model.m_frameBuffer->byteSize(); ++i)
+        ASSERT_EQ(0, bits[i]) << i;
 }
 
 TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)

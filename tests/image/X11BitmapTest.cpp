@@ -110,12 +110,10 @@ protected:
         std::unique_ptr<Bitmap> b(factory.createBitmap(32, 24, 32));
         ASSERT_NE(nullptr, b);
         EXPECT_EQ(want, X11ReceiverBitmapFactory::kindOf(b.get()));
-        // New pixels are black, the sharing probe's included, and known to be.
-        EXPECT_TRUE(b->isAllZero());
+        // New pixels are black, the sharing probe's included.
         for (std::size_t i = 0; i < b->byteSize(); ++i)
             ASSERT_EQ(0, b->readBits()[i]) << i;
         paint(*b);
-        EXPECT_FALSE(b->isAllZero());
         b->bltToWindow(m_window, 0, 0, 0, 0, 32, 24, Bitmap::RasterCopy);
         EXPECT_EQ(0x00000055u, readWindowPixel(0, 0));
         EXPECT_EQ(0x001f1755u, readWindowPixel(31, 23));
@@ -236,7 +234,6 @@ TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
         const int rootX = 300, rootY = 200;
         source->bltToWindow(XDefaultRootWindow(m_display), 0, 0, rootX, rootY, 8, 8, Bitmap::RasterCopy);
         copy->bltFromDisplay(rootX + 2, rootY + 3, 0, 0, 4, 4);
-        EXPECT_FALSE(copy->isAllZero()) << "the screen's pixels are in it";
         std::uint32_t v;
         std::memcpy(&v, copy->readBits(), 4);
         EXPECT_EQ(0x00020300u + base, v & 0xffffff);
