@@ -25,7 +25,7 @@ std::size_t offsetOf(const Bitmap* b, int x, int y)
            static_cast<std::size_t>(x) * static_cast<std::size_t>(b->getBitsPerPixel() >> 3);
 }
 
-// A pixel to write (after the X server has read the bitmap) or only to read.
+// A pixel to write (once the bitmap's memory is present) or only to read.
 unsigned char* at(const Bitmap* b, int x, int y)
 {
     return b->bits() + offsetOf(b, x, y);

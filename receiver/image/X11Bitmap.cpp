@@ -305,7 +305,8 @@ public:
     // machine tens of microseconds each, some 50 ms for a 1080p frame buffer,
     // paid by the first frame. A frame buffer's pages are made present on a
     // thread of their own instead, while the session sets up; the first writer
-    // (bits()) waits for that thread, readers may read meanwhile.
+    // (bits()) waits for that thread, readers may read meanwhile. The pixels
+    // stay as they are.
     void warmPages()
     {
         if (static_cast<std::size_t>(m_sizeInBytes) < kWarmedBytes || m_warmer.joinable())
@@ -313,7 +314,7 @@ public:
         const unsigned char* bytes = m_bits;
         const std::size_t length = static_cast<std::size_t>(m_sizeInBytes);
         m_warmer = std::thread([bytes, length] { makePagesPresent(bytes, length); });
-        m_serverReading = true; // bits() waits (finishServerReads)
+        m_pagesWarming = true;
     }
 
     GC getWindowGC() const { return m_windowGC; }
@@ -342,48 +343,21 @@ public:
     }
 
 protected:
-    // After a window blit from shared memory: the request goes out now, and the
-    // server reads the pixels while this thread goes on; the next write into
-    // them waits for it (finishServerReads). The caller's lock that serialises
-    // this bitmap's use covers the flag.
-    void leaveServerReading(Display* display)
-    {
-        XLockDisplay(display);
-        m_readRequest = NextRequest(display) - 1;
-        XUnlockDisplay(display);
-        XFlush(display);
-        m_serverReading = true;
-    }
-    void finishServerReads() const override
-    {
-        finishWarming();
-        // Requests of one connection are handled in order (every blit goes
-        // through m_display): once a reply to a later request is in, the blit
-        // has been read. A sync made since (for another bitmap, or the last
-        // frame) already tells; otherwise this one does.
-        XLockDisplay(m_display);
-        const bool answered =
-            static_cast<long>(LastKnownRequestProcessed(m_display) - m_readRequest) >= 0;
-        XUnlockDisplay(m_display);
-        if (!answered)
-            XSync(m_display, False);
-        m_serverReading = false;
-    }
-
     // Waits for the warming thread, if any (the pixels' owner's thread).
-    void finishWarming() const
+    void finishWarming() const override
     {
         if (m_warmer.joinable())
             m_warmer.join();
+        m_pagesWarming = false;
     }
 
-    // Cuts a window blit of an XImage to the image (the server cuts it to the
-    // window): a bitmap smaller than the window (a cursor picture) may go
-    // anywhere in it. True when nothing is left.
+    // Cuts a window blit of an XImage to this bitmap's own width and height,
+    // on the source side and on the destination side alike. True when nothing
+    // is left.
     bool clipToImage(int& srcX, int& srcY, int& dstX, int& dstY, int& width, int& height) const
     {
         return BitmapUtilities::clipCopy(srcX, srcY, dstX, dstY, width, height, m_width, m_height,
-                                         kMaxBitmapSide * 2, kMaxBitmapSide * 2);
+                                         m_width, m_height);
     }
 
     GC makeGC(Drawable d, unsigned long mask, XGCValues* values)
@@ -429,8 +403,6 @@ protected:
 
     Display* m_display;
     mutable std::thread m_warmer;
-    // The request number of the last window blit the server may still be reading.
-    unsigned long m_readRequest = 0;
     Visual* m_visual;
     int m_sizeInBytes = 0;
     GC m_windowGC = nullptr;
@@ -463,6 +435,7 @@ public:
             throw ZyrUtilities::Exception(
                 "X11MitShmImageBitmap::X11MitShmImageBitmap: XShmCreateImage failed");
         }
+        XSync(display, False);
     }
     ~X11MitShmImageBitmap() override
     {
@@ -480,11 +453,11 @@ public:
     {
         if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
-        // No completion event: the next writer's sync (finishServerReads) tells
-        // that the server is done.
+        // No completion event: the sync below already tells that the server is done.
         XShmPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
                      static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-        leaveServerReading(display);
+        // The server has read the pixels before anyone writes them again.
+        XSync(display, False);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {
@@ -536,8 +509,10 @@ public:
         m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr, m_info,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height),
                                     static_cast<unsigned>(depth()));
-        const int error = trap.finish();
+        // Marked for removal, then synchronised (the trap's sync), which also
+        // tells whether the server made the pixmap.
         shmctl(m_info->shmid, IPC_RMID, nullptr);
+        const int error = trap.finish();
         if (error != 0 || m_pixmap == 0) {
             if (m_pixmap && error == 0)
                 XFreePixmap(display, m_pixmap);
@@ -565,7 +540,7 @@ public:
             return;
         XCopyArea(display, m_pixmap, window, gc, srcX, srcY, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), dstX, dstY);
-        leaveServerReading(display);
+        XSync(display, False);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {
@@ -618,10 +593,9 @@ public:
     {
         if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
-        // Xlib has sent the pixels when XPutImage returns: nothing to wait for.
         XPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
                   static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XFlush(display);
+        XSync(display, False);
     }
     void doBltFromDisplay(int srcX, int srcY, int dstX, int dstY, int width, int height) override
     {
@@ -678,7 +652,7 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
         ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: no X display");
         return nullptr;
     }
-    const bool local = m_mode == Mode::Automatic && X11Utilities::isLocalDisplay(m_display);
+    const bool local = m_mode != Mode::PlainImageOnly && X11Utilities::isLocalDisplay(m_display);
     ShmFacts& facts = ShmFacts::of(m_display);
     const bool mitShm = local && facts.mitShm();
     const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && facts.mitShmPixmaps());
@@ -705,9 +679,9 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
 X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::chooseKind(Mode mode, bool localDisplay,
                                                                    bool mitShm, bool mitShmPixmaps)
 {
-    if (mode != Mode::Automatic || !localDisplay || !mitShm)
+    if (mode == Mode::PlainImageOnly || !localDisplay || !mitShm)
         return Kind::PlainImage;
-    return mitShmPixmaps ? Kind::MitShmPixmap : Kind::MitShmImage;
+    return mitShmPixmaps && mode == Mode::Automatic ? Kind::MitShmPixmap : Kind::MitShmImage;
 }
 
 X11ReceiverBitmapFactory::Kind X11ReceiverBitmapFactory::kindOf(const Bitmap* bitmap)

@@ -15,7 +15,15 @@ namespace Utilities {
 class X11ReceiverBitmapFactory final : public ReceiverBitmapFactory
 {
 public:
-    enum class Mode { Automatic, PlainImageOnly };
+    // Automatic: as above. PlainImageOnly: never shared memory.
+    // SharedImageOnly: a shared-memory image where Automatic would make a
+    // shared pixmap (for tests of the image variant on any server).
+    enum class Mode
+    {
+        Automatic,
+        PlainImageOnly,
+        SharedImageOnly
+    };
     enum class Kind { NotX11, MitShmPixmap, MitShmImage, PlainImage };
 
     // display null: the application's display (see applicationDisplay).
@@ -25,7 +33,8 @@ public:
     Bitmap* createBitmap(int width, int height, int bitsPerPixel) override;
 
     // The variant to try first: shared memory only for a local display whose
-    // server has MIT-SHM (a pixmap when it offers shared pixmaps).
+    // server has MIT-SHM (a pixmap when it offers shared pixmaps and the mode
+    // is Automatic).
     static Kind chooseKind(Mode mode, bool localDisplay, bool mitShm, bool mitShmPixmaps);
 
     // Which X11 variant a bitmap is (NotX11 for one that is not an X11 bitmap).

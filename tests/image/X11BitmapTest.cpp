@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <csignal>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,7 +103,21 @@ protected:
             }
     }
 
-    // Draws a bitmap of the given kind and checks the window shows its pixels.
+    void fillWindow(std::uint32_t pixel)
+    {
+        GC gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XSetForeground(m_display, gc, pixel);
+        XFillRectangle(m_display, m_window, gc, 0, 0, 64, 48);
+        XFreeGC(m_display, gc);
+        XSync(m_display, False);
+    }
+
+    // True when the server has answered every request sent on m_display.
+    bool synced() { return LastKnownRequestProcessed(m_display) == NextRequest(m_display) - 1; }
+
+    // Draws a bitmap of the given kind and checks the window shows its pixels,
+    // each blit finished by the server when it returns, and how the variant
+    // cuts a rectangle: an image to its own size on both sides, a pixmap not at all.
     void drawsIntoWindow(X11ReceiverBitmapFactory::Mode mode, X11ReceiverBitmapFactory::Kind want)
     {
         X11ReceiverBitmapFactory factory(m_display, mode);
@@ -115,19 +129,58 @@ protected:
             ASSERT_EQ(0, b->readBits()[i]) << i;
         paint(*b);
         b->bltToWindow(m_window, 0, 0, 0, 0, 32, 24, Bitmap::RasterCopy);
+        EXPECT_TRUE(synced()) << "a blit returns once the server has done it";
+        // Pixels written after the blit never reach the window.
+        paint(*b, 0xA0u);
         EXPECT_EQ(0x00000055u, readWindowPixel(0, 0));
         EXPECT_EQ(0x001f1755u, readWindowPixel(31, 23));
+        paint(*b);
         // A partial blit: source (4, 2) of 3 x 3 to (20, 15).
         b->bltToWindow(m_window, 4, 2, 20, 15, 3, 3, Bitmap::RasterCopy);
         EXPECT_EQ(0x00040255u, readWindowPixel(20, 15));
         EXPECT_EQ(0x00060455u, readWindowPixel(22, 17));
-        // A source origin at -10: 10 columns further right, from column 0.
-        b->bltToWindow(m_window, -10, 0, 0, 20, 20, 1, Bitmap::RasterCopy);
+        // A source origin at -10 and width 50: 40 columns from column 0, drawn
+        // 10 columns further right (cut at the bitmap's width of 32 there).
+        // (A pixmap's copy gets it all: where the source lies outside the
+        // pixmap the server paints the window's background, black.)
+        const bool image = want != X11ReceiverBitmapFactory::Kind::MitShmPixmap;
+        fillWindow(0x00abcdefu);
+        b->bltToWindow(m_window, -10, 0, 0, 20, 50, 1, Bitmap::RasterCopy);
+        EXPECT_EQ(image ? 0x00abcdefu : 0u, readWindowPixel(9, 20));
         EXPECT_EQ(0x00000055u, readWindowPixel(10, 20));
-        // Past the bitmap's own size in the window (a cursor picture goes anywhere).
-        b->bltToWindow(m_window, 1, 1, 40, 30, 8, 8, Bitmap::RasterCopy);
-        EXPECT_EQ(0x00010155u, readWindowPixel(40, 30));
-        EXPECT_EQ(0x00080855u, readWindowPixel(47, 37));
+        EXPECT_EQ(0x00150055u, readWindowPixel(31, 20));
+        EXPECT_EQ(image ? 0x00abcdefu : 0x00160055u, readWindowPixel(32, 20));
+        // Source (1, 1) of 8 x 8 to (28, 20): an image stops at its own width
+        // and height in the window too, whatever the window's size.
+        fillWindow(0x00abcdefu);
+        b->bltToWindow(m_window, 1, 1, 28, 20, 8, 8, Bitmap::RasterCopy);
+        EXPECT_EQ(0x00040455u, readWindowPixel(31, 23));
+        EXPECT_EQ(image ? 0x00abcdefu : 0x00080855u, readWindowPixel(35, 27));
+        EXPECT_EQ(image ? 0x00abcdefu : 0x00050555u, readWindowPixel(32, 24));
+        // Rectangles that leave nothing to draw: an image sends nothing and
+        // does not sync; a pixmap passes each on to the server as it is.
+        struct Empty
+        {
+            int srcX, srcY, dstX, dstY, width, height;
+        } empties[] = {
+            {40, 0, 0, 0, 8, 8}, {0, 30, 0, 0, 8, 8}, {-20, 0, 0, 0, 8, 8},
+            {0, 0, 32, 0, 8, 8}, {0, 0, 0, 24, 8, 8},
+        };
+        for (const Empty& e : empties) {
+            const unsigned long before = NextRequest(m_display);
+            b->bltToWindow(m_window, e.srcX, e.srcY, e.dstX, e.dstY, e.width, e.height,
+                           Bitmap::RasterCopy);
+            EXPECT_EQ(image, NextRequest(m_display) == before)
+                << e.srcX << "," << e.srcY << " to " << e.dstX << "," << e.dstY;
+        }
+        if (image) {
+            for (int size : {0, -1}) {
+                const unsigned long before = NextRequest(m_display);
+                b->bltToWindow(m_window, 0, 0, 0, 0, size, 8, Bitmap::RasterCopy);
+                b->bltToWindow(m_window, 0, 0, 0, 0, 8, size, Bitmap::RasterCopy);
+                EXPECT_EQ(before, NextRequest(m_display)) << size;
+            }
+        }
     }
 
     Display* m_display = nullptr;
@@ -173,33 +226,19 @@ TEST_F(X11BitmapTest, later_bitmaps_of_a_display_ask_the_server_nothing_again)
     EXPECT_EQ(0x001f1755u, readWindowPixel(31, 23));
 }
 
+TEST_F(X11BitmapTest, shared_image_shows_pixels_and_cuts_to_its_own_size)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_TRUE(X11Utilities::isMitShmExt(m_display)) << "the test X server has no MIT-SHM";
+    drawsIntoWindow(X11ReceiverBitmapFactory::Mode::SharedImageOnly,
+                    X11ReceiverBitmapFactory::Kind::MitShmImage);
+}
+
 TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
 {
     REQUIRE_X_DISPLAY();
     drawsIntoWindow(X11ReceiverBitmapFactory::Mode::PlainImageOnly,
                     X11ReceiverBitmapFactory::Kind::PlainImage);
-}
-
-// A window blit returns before the server has read the shared pixels (no
-// round trip per paint); the next write through bits() waits until it has, so
-// the window shows what was blitted, never pixels written after.
-TEST_F(X11BitmapTest, a_write_after_a_window_blit_waits_for_the_server_to_read_it)
-{
-    REQUIRE_X_DISPLAY();
-    X11ReceiverBitmapFactory factory(m_display);
-    std::unique_ptr<Bitmap> b(factory.createBitmap(64, 48, 32));
-    ASSERT_NE(nullptr, b);
-    ASSERT_NE(X11ReceiverBitmapFactory::Kind::PlainImage,
-              X11ReceiverBitmapFactory::kindOf(b.get()));
-    for (int frame = 0; frame < 20; ++frame) {
-        const std::uint32_t base = 0x10u + static_cast<std::uint32_t>(frame);
-        paint(*b, base);
-        b->bltToWindow(m_window, 0, 0, 0, 0, 64, 48, Bitmap::RasterCopy);
-        EXPECT_LT(LastKnownRequestProcessed(m_display), NextRequest(m_display) - 1)
-            << "the blit waited";
-        paint(*b, 0xA0u);
-        EXPECT_EQ(0x003f2f00u + base, readWindowPixel(63, 47)) << frame;
-    }
 }
 
 TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
@@ -226,7 +265,9 @@ TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
     for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic, X11ReceiverBitmapFactory::Mode::PlainImageOnly}) {
         base += 0x20u;
         X11ReceiverBitmapFactory factory(m_display, mode);
-        std::unique_ptr<Bitmap> source(factory.createBitmap(8, 8, 32));
+        // Window blits of an image are cut at its own size on both sides: the
+        // source is large enough to reach the spot on the root window.
+        std::unique_ptr<Bitmap> source(factory.createBitmap(400, 300, 32));
         std::unique_ptr<Bitmap> copy(factory.createBitmap(8, 8, 32));
         ASSERT_TRUE(source && copy);
         paint(*source, base);

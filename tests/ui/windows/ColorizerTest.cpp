@@ -5,7 +5,6 @@
 #include "LogCapture.h"
 #include "Logger.h"
 #include "ReceiverBitmapFactory.h"
-#include "X11ReceiverBitmapFactory.h"
 #include "XvfbGuard.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +84,6 @@ protected:
 
     std::uint32_t pixel(int x, int y)
     {
-        // The colorizer draws through the application's connection and does not
-        // wait for the server: what it sent is drawn once that connection syncs.
-        XSync(Utilities::X11ReceiverBitmapFactory::applicationDisplay(), False);
         XImage* image = XGetImage(m_display, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image)
             return 0xDEADBEEF;
