@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -229,6 +231,13 @@ void releaseShm(Display* display, XShmSegmentInfo* info)
     std::free(info);
 }
 
+std::thread startThread(std::function<void()> work)
+{
+    return std::thread(std::move(work));
+}
+
+std::atomic<X11ReceiverBitmapFactory::ThreadStart> g_pageWarmerStart{&startThread};
+
 // Base of the three X11 bitmaps: the display, the visual and four contexts.
 class X11Bitmap : public Bitmap
 {
@@ -306,15 +315,22 @@ public:
     // paid by the first frame. A frame buffer's pages are made present on a
     // thread of their own instead, while the session sets up; the first writer
     // (bits()) waits for that thread, readers may read meanwhile. The pixels
-    // stay as they are.
+    // stay as they are. Where no thread can be started (a process at its
+    // thread limit) the bitmap goes without: its pages then come at the first
+    // writes, as for any other memory.
     void warmPages()
     {
         if (static_cast<std::size_t>(m_sizeInBytes) < kWarmedBytes || m_warmer.joinable())
             return;
         const unsigned char* bytes = m_bits;
         const std::size_t length = static_cast<std::size_t>(m_sizeInBytes);
-        m_warmer = std::thread([bytes, length] { makePagesPresent(bytes, length); });
-        m_pagesWarming = true;
+        try {
+            m_warmer =
+                g_pageWarmerStart.load()([bytes, length] { makePagesPresent(bytes, length); });
+        } catch (const std::exception&) {
+            return;
+        }
+        m_pagesWarming = m_warmer.joinable();
     }
 
     GC getWindowGC() const { return m_windowGC; }
@@ -620,23 +636,21 @@ std::atomic<Display*> g_applicationDisplay{nullptr};
 Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int width, int height,
                    int bitsPerPixel)
 {
-    X11Bitmap* bitmap = nullptr;
+    std::unique_ptr<X11Bitmap> bitmap;
     if (kind == X11ReceiverBitmapFactory::Kind::MitShmPixmap)
-        bitmap = new X11MitShmPixmapBitmap(display, width, height, bitsPerPixel);
+        bitmap = std::make_unique<X11MitShmPixmapBitmap>(display, width, height, bitsPerPixel);
     else
-        bitmap = new X11MitShmImageBitmap(display, width, height, bitsPerPixel);
+        bitmap = std::make_unique<X11MitShmImageBitmap>(display, width, height, bitsPerPixel);
     // Whether the server reads what this process writes does not change for a
     // display: the first bitmap tells.
     ShmFacts& facts = ShmFacts::of(display);
     if (facts.sharing() == ShmFacts::Unknown)
         facts.setSharing(bitmap->sharesMemoryWithServer());
-    if (facts.sharing() != ShmFacts::Yes) {
-        delete bitmap;
+    if (facts.sharing() != ShmFacts::Yes)
         throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
                                       "not share memory with this process");
-    }
     bitmap->warmPages();
-    return bitmap;
+    return bitmap.release();
 }
 
 } // namespace
@@ -705,6 +719,11 @@ Display* X11ReceiverBitmapFactory::applicationDisplay()
 void X11ReceiverBitmapFactory::setApplicationDisplay(Display* display)
 {
     g_applicationDisplay.store(display);
+}
+
+void X11ReceiverBitmapFactory::setPageWarmerStart(ThreadStart start)
+{
+    g_pageWarmerStart.store(start ? start : &startThread);
 }
 
 Bitmap* ReceiverBitmapFactory::createReceiverBitmap(int width, int height, int bitsPerPixel)

@@ -9,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,6 +244,63 @@ TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
     REQUIRE_X_DISPLAY();
     drawsIntoWindow(X11ReceiverBitmapFactory::Mode::PlainImageOnly,
                     X11ReceiverBitmapFactory::Kind::PlainImage);
+}
+
+// Puts in a thread start that fails as std::thread fails at the process's
+// thread limit, for as long as it lives.
+class FailingThreadStart
+{
+public:
+    FailingThreadStart() { X11ReceiverBitmapFactory::setPageWarmerStart(&fail); }
+    ~FailingThreadStart() { X11ReceiverBitmapFactory::setPageWarmerStart(nullptr); }
+    FailingThreadStart(const FailingThreadStart&) = delete;
+    FailingThreadStart& operator=(const FailingThreadStart&) = delete;
+
+private:
+    static std::thread fail(std::function<void()>)
+    {
+        throw std::system_error(EAGAIN, std::generic_category(), "no thread");
+    }
+};
+
+// The System V shared-memory segments this process has attached.
+int attachedSegments()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("/SYSV") != std::string::npos;
+    return count;
+}
+
+// A frame buffer's pages are made present on a thread of their own; where no
+// thread can start, the bitmap is made without it, works, and gives its
+// segment back when deleted.
+TEST_F(X11BitmapTest, frame_buffer_whose_page_thread_cannot_start_works_and_frees_its_segment)
+{
+    REQUIRE_X_DISPLAY();
+    ASSERT_TRUE(X11Utilities::isMitShmExt(m_display)) << "the test X server has no MIT-SHM";
+    const int segments = attachedSegments();
+    for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic,
+                      X11ReceiverBitmapFactory::Mode::SharedImageOnly}) {
+        X11ReceiverBitmapFactory factory(m_display, mode);
+        std::unique_ptr<Bitmap> b;
+        {
+            FailingThreadStart failing;
+            EXPECT_NO_THROW(b.reset(factory.createBitmap(1024, 768, 32)));
+        }
+        EXPECT_NE(nullptr, b);
+        if (b) {
+            EXPECT_NE(X11ReceiverBitmapFactory::Kind::PlainImage,
+                      X11ReceiverBitmapFactory::kindOf(b.get()));
+            EXPECT_EQ(segments + 1, attachedSegments());
+            paint(*b);
+            b->bltToWindow(m_window, 0, 0, 0, 0, 64, 48, Bitmap::RasterCopy);
+            EXPECT_EQ(0x003f2f55u, readWindowPixel(63, 47));
+            b.reset();
+        }
+        EXPECT_EQ(segments, attachedSegments()) << "a segment left behind";
+    }
 }
 
 TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
