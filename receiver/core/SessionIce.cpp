@@ -21,9 +21,15 @@ std::atomic<bool> g_defaultRouterEnabled{false};
 
 const char* const kDisconnected = "disconnected";
 
-// The session whose switch the peer asked for on this thread (switchByPeer):
-// its enable or disable changes the flag and sends nothing back.
-thread_local const SessionIce* t_switchedByPeer = nullptr;
+// A switch that is not sent to the peer, made on this thread through a
+// session's enable() or disable() (switchQuietly): the session, and whether it
+// is the peer's call.
+struct QuietSwitch
+{
+    const SessionIce* session;
+    bool fromPeer;
+};
+thread_local QuietSwitch t_quietSwitch{nullptr, false};
 
 typedef IceUtil::RecMutex::Lock Lock;
 
@@ -69,6 +75,24 @@ Ice::ObjectPrx withSecurity(const Ice::ObjectPrx& proxy)
 }
 
 } // namespace
+
+// The question that follows each switch a session sends: isEnabled, two-way. Its
+// answer comes after the peer has handled the switch. Holds the session until
+// the answer or the failure has been taken; runs on an Ice thread.
+class SessionIce::SwitchQuestion final : public IceUtil::Shared
+{
+public:
+    SwitchQuestion(SessionIce* session, unsigned long long number)
+        : m_session(session), m_number(number)
+    {}
+
+    void answered(bool) { m_session->confirmSwitch(m_number, nullptr); }
+    void failed(const Ice::Exception& e) { m_session->confirmSwitch(m_number, &e); }
+
+private:
+    const IceUtil::Handle<SessionIce> m_session;
+    const unsigned long long m_number;
+};
 
 SessionIce::SessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
     : m_sessionId(IceUtil::generateUUID()),
@@ -263,6 +287,8 @@ void SessionIce::markDisconnected()
     m_isConnected = false;
     m_isAlive = false;
     m_peerAddress = kDisconnected;
+    m_switchUnconfirmed = false;
+    m_heldPeerSwitch.reset();
 }
 
 bool SessionIce::isConnected() const
@@ -389,52 +415,136 @@ void SessionIce::removeAdapter()
     m_isAlive = false;
 }
 
+// Mirroring the enabled flag. The calls of one connection arrive in order and
+// are handled one at a time. A peer sends a switch when its flag changes (its
+// own switch, or ours sent back by a peer that echoes), and once it has handled
+// our switch its flag is that switch's value unless it switches again, which it
+// sends. So only a peer call that crossed our latest switch (sent before the
+// peer handled it) can leave the two apart. After each switch we send we ask
+// the peer isEnabled; the answer comes after the peer has handled the switch
+// and after every call the peer sent before. A peer call that comes while no
+// question is open was sent after the peer handled all our switches: we take it
+// and send nothing back. One that comes while a question is open may have
+// crossed our switch: we hold the latest. At the answer:
+//  - nothing held, or the latest held equals our flag: the flags agree (the
+//    peer's later changes come as calls and are taken);
+//  - the latest held differs: it either crossed our switch (the peer now has
+//    ours) or followed it (the peer has the held value), and nothing tells
+//    which; so the pair settles on disabled: we disable and send it, with its
+//    own question. A peer without echo takes it; one that echoes takes it and
+//    sends it back, which we hold and find equal; another session of ours holds
+//    our switch as we hold its, and both settle on disabled instead of swapping
+//    values. A disable is thus never undone by an enable it crossed.
+// Nothing on a peer's call or an answer sends a switch but that settling, which
+// only disables: the exchange ends once both sides stop switching. Nothing waits
+// for a time; the answer is the one event awaited.
+
 void SessionIce::enable()
 {
-    Lock lock(m_mutex);
-    if (m_isEnabled || !m_isConnected || !m_isAlive)
-        return;
-    m_isEnabled = true;
-    if (t_switchedByPeer == this)
-        return;
-    try {
-        m_remoteOnewayPrx->enable();
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("SessionIce::enable(): " << e);
-        m_isAlive = false;
-        throw;
-    }
+    switchTo(true);
 }
 
 void SessionIce::disable()
 {
+    switchTo(false);
+}
+
+void SessionIce::switchTo(bool enabled)
+{
     Lock lock(m_mutex);
-    if (!m_isEnabled || !m_isConnected || !m_isAlive)
+    const bool quiet = t_quietSwitch.session == this;
+    if (quiet && m_switchUnconfirmed) {
+        // A switch of ours went out after this one was decided on: the peer's
+        // call is held, a settling disable gives way to the newer switch.
+        if (t_quietSwitch.fromPeer)
+            m_heldPeerSwitch = enabled;
         return;
-    m_isEnabled = false;
-    if (t_switchedByPeer == this)
+    }
+    if (m_isEnabled == enabled || !m_isConnected || !m_isAlive)
+        return;
+    m_isEnabled = enabled;
+    if (quiet)
         return;
     try {
-        m_remoteOnewayPrx->disable();
+        sendSwitch(enabled);
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("SessionIce::disable(): " << e);
+        ZLOG_ERROR((enabled ? "SessionIce::enable(): " : "SessionIce::disable(): ") << e);
         m_isAlive = false;
         throw;
     }
 }
 
+void SessionIce::sendSwitch(bool enabled)
+{
+    if (enabled)
+        m_remoteOnewayPrx->enable();
+    else
+        m_remoteOnewayPrx->disable();
+    const unsigned long long number = ++m_switchNumber;
+    m_switchUnconfirmed = false; // until the question is on its way
+    m_remoteTwowayPrx->begin_isEnabled(newCallback_SessionIceIntf_isEnabled(
+        IceUtil::Handle<SwitchQuestion>(new SwitchQuestion(this, number)),
+        &SwitchQuestion::answered, &SwitchQuestion::failed));
+    m_switchUnconfirmed = true;
+}
+
 void SessionIce::switchByPeer(bool enabled)
+{
+    {
+        Lock lock(m_mutex);
+        if (m_switchUnconfirmed) {
+            m_heldPeerSwitch = enabled;
+            return;
+        }
+    }
+    switchQuietly(enabled, true);
+}
+
+void SessionIce::switchQuietly(bool enabled, bool fromPeer)
 {
     struct Restore
     {
-        const SessionIce* outer;
-        ~Restore() { t_switchedByPeer = outer; }
-    } restore{t_switchedByPeer};
-    t_switchedByPeer = this;
+        QuietSwitch outer;
+        ~Restore() { t_quietSwitch = outer; }
+    } restore{t_quietSwitch};
+    t_quietSwitch = QuietSwitch{this, fromPeer};
     if (enabled)
         enable();
     else
         disable();
+}
+
+void SessionIce::confirmSwitch(unsigned long long number, const IceUtil::Exception* failure)
+{
+    {
+        Lock lock(m_mutex);
+        if (!m_switchUnconfirmed || number != m_switchNumber)
+            return; // a later switch's question settles it
+        m_switchUnconfirmed = false;
+        const std::optional<bool> held = m_heldPeerSwitch;
+        m_heldPeerSwitch.reset();
+        if (!m_isConnected || !m_isAlive)
+            return;
+        // A question without an answer (the link failed, or the peer did not
+        // answer in time) settles as an answer would: the disable that a
+        // differing call brings out reaches the peer if the link still works.
+        if (failure)
+            ZLOG_DEBUG("SessionIce::confirmSwitch(): " << *failure);
+        if (!held || *held == m_isEnabled)
+            return;
+    }
+    // Settling on disabled; the derived session's disable() runs without m_mutex
+    // held, as for a call of the peer.
+    switchQuietly(false, false);
+    Lock lock(m_mutex);
+    if (m_switchUnconfirmed || m_isEnabled || !m_isConnected || !m_isAlive)
+        return; // a newer switch is on its way, or the link is gone
+    try {
+        sendSwitch(false);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SessionIce::disable(): " << e);
+        m_isAlive = false;
+    }
 }
 
 bool SessionIce::isEnabled()
@@ -558,6 +668,9 @@ void SessionIce::setServant(const Ice::ObjectPtr& servant)
 
 void SessionIce::setRemoteProxies(const SessionIceIntfPrx& oneway)
 {
+    // A new peer has seen none of this session's switches.
+    m_switchUnconfirmed = false;
+    m_heldPeerSwitch.reset();
     m_remoteOnewayPrx = oneway;
     // A peer that stops answering must not hold a caller for good: with a
     // time-out, a two-way call gives up after it.

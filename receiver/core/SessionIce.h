@@ -13,6 +13,7 @@
 #include <Ice/ObjectAdapter.h>
 #include <IceUtil/RecMutex.h>
 
+#include <optional>
 #include <string>
 
 namespace ZyrCore {
@@ -30,17 +31,22 @@ namespace ZyrCore {
 //  - passive side: the servant hands the peer's connectRemoteSession or
 //    connectRemoteSessionAsProxy here, the session binds its peer proxies and
 //    emits remoteConnectedSignal() once.
-// A local enable or disable is mirrored to the peer; the peer's is applied here
-// and not sent back (switchByPeer). disconnect() tells the peer, closes
-// the pair's connection (direct mode), unregisters the servant and hands an
-// adapter of its own to a short-lived thread for deactivation, never waiting.
+// A local enable or disable is mirrored to the peer, and once both sides stop
+// switching both flags are equal, whatever order the two sides' switches cross
+// in, with a peer that sends a switch back and with one that does not (see
+// switchByPeer). disconnect() tells the peer, closes the pair's connection
+// (direct mode), unregisters the servant and hands an adapter of its own to a
+// short-lived thread for deactivation, never waiting.
 //
 // Threads: owners call from their threads; the peer's calls arrive on the
 // dispatch thread of the serving adapter (one thread for an adapter the session
-// creates). One recursive mutex guards everything and is held across the pairing
-// and mirroring calls; lock order: that mutex, then the signal's.
+// creates), and the peer's answers to the question after each switch on an Ice
+// thread, in order with the calls of that connection. One recursive mutex
+// guards everything and is held across the pairing and mirroring calls; lock
+// order: that mutex, then the signal's.
 // Ownership: the owner holds a SessionIntfPtr; the servant and the session hold
-// each other until removeServant() (through disconnect() or destroy()).
+// each other until removeServant() (through disconnect() or destroy()); a
+// question the peer has not answered yet holds the session too.
 //
 // Peer proxies are secure outside router mode whenever the peer offers a secure
 // endpoint, so a channel never falls back to clear text next to an ssl endpoint.
@@ -88,10 +94,13 @@ public:
     virtual void removeAdapter();
     void enable() override;
     void disable() override;
-    // The peer's enable (true) or disable, on the dispatch thread: the same local
-    // change as enable() or disable(), overrides included, but nothing goes back,
-    // since the peer changed first. An echo could arrive after a newer local
-    // change, undo it and set the pair switching back and forth for good.
+    // The peer's enable (true) or disable, on the dispatch thread. While the
+    // peer has confirmed every switch this session sent, it is the same local
+    // change as enable() or disable(), overrides included, and nothing goes
+    // back. While a switch of this session awaits the peer's confirmation, the
+    // peer's call may have crossed it on the wire: it is held until the
+    // confirmation comes, and if it differs from this session's flag then, the
+    // pair settles on disabled (see confirmSwitch).
     void switchByPeer(bool enabled);
     bool isEnabled() override;
     void setTimeout(int milliseconds) override;
@@ -165,10 +174,32 @@ protected:
     Utilities::VRXStatistics m_statistics;
 
 private:
+    class SwitchQuestion;
+
     // The servant registration shared by both createServant forms; connection is
     // null for the listening form.
     Ice::ObjectPrx registerServant(const Ice::ConnectionPtr& connection);
     void markDisconnected();
+
+    // enable() (true) and disable(): the local switch, the peer's (quietly, see
+    // switchByPeer) and the settling one (see confirmSwitch).
+    void switchTo(bool enabled);
+    // Calls enable() or disable() through their slots, overrides included, so
+    // that the change is not sent to the peer; fromPeer: it is the peer's call.
+    void switchQuietly(bool enabled, bool fromPeer);
+    // Under m_mutex: sends the switch one-way, then asks the peer isEnabled
+    // (two-way, answered on an Ice thread): the answer comes after the peer has
+    // handled the switch. Throws what Ice throws.
+    void sendSwitch(bool enabled);
+    // The peer answered the question that followed switch `number`, or the
+    // question failed (failure). On an Ice thread.
+    void confirmSwitch(unsigned long long number, const IceUtil::Exception* failure);
+
+    // The number of the last switch sent to the peer; whether it still awaits
+    // the peer's answer; the peer's latest call that came while one did.
+    unsigned long long m_switchNumber = 0;
+    bool m_switchUnconfirmed = false;
+    std::optional<bool> m_heldPeerSwitch;
 };
 
 typedef IceUtil::Handle<SessionIce> SessionIcePtr;

@@ -17,8 +17,9 @@ SessionIce& iceSession(const SessionIntfPtr& session)
     return *ice;
 }
 
-// The peer's switch: applied without sending it back where the session is an
-// Ice session, as every paired one is.
+// The peer's switch: handed to the Ice session, as every paired one is, which
+// takes it without sending it back (or holds it while a switch of its own
+// awaits the peer's answer).
 void switchByPeer(const SessionIntfPtr& session, bool enabled)
 {
     if (SessionIce* ice = dynamic_cast<SessionIce*>(session.get()))

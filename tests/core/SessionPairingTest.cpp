@@ -98,8 +98,13 @@ TEST_P(SessionPairingTest, a_switch_reaches_the_peer_once_and_nothing_comes_back
     m_active->enable(); // already enabled: nothing is sent
     m_active->disable();
     m_active->enable(); // before the peer has seen the disable
-    ASSERT_TRUE(waitUntil([&] { return m_passive->enableCalls == 1; }));
+    // A round trip: the passive side has taken both switches and answered the
+    // question that follows each, so nothing of the active side's is open when
+    // the passive side switches below.
+    EXPECT_EQ(m_active->getRemoteSessionId(), m_passive->getSessionId());
+    EXPECT_EQ(m_passive->enableCalls, 1);
     EXPECT_EQ(m_passive->disableCalls, 1);
+    EXPECT_EQ(m_passive->isEnabledCalls, 2);
     EXPECT_TRUE(m_passive->isEnabled());
 
     // From the passive side, back over the active side's connection. The

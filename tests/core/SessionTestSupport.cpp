@@ -17,9 +17,39 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
+void DispatchGate::arm()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = true;
+}
+
+void DispatchGate::pass()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_armed)
+        return;
+    m_holding = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return !m_armed; });
+    m_holding = false;
+}
+
+bool DispatchGate::waitHeld()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_holding; });
+}
+
+void DispatchGate::open()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = false;
+    m_changed.notify_all();
+}
+
 namespace {
 
-// Counts the mirrored requests, then lets the session handle them.
+// Counts the mirroring requests, then lets the session handle them.
 class CountingServant final : public ZyrCore::SessionIceImpl
 {
 public:
@@ -37,6 +67,16 @@ public:
     {
         ++m_test->disableCalls;
         SessionIceImpl::disable(current);
+    }
+    bool isEnabled(const Ice::Current& current) override
+    {
+        ++m_test->isEnabledCalls;
+        return SessionIceImpl::isEnabled(current);
+    }
+    std::string getSessionDescription(const Ice::Current& current) override
+    {
+        m_test->gate.pass();
+        return SessionIceImpl::getSessionDescription(current);
     }
 
 private:

@@ -10,7 +10,9 @@
 #include <Ice/Ice.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace CoreTest {
@@ -25,8 +27,30 @@ Prx rehome(const Ice::CommunicatorPtr& communicator, const Ice::ObjectPrx& proxy
 // Polls cond every few milliseconds for up to timeoutMs; true once it holds.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
-// A plain session object with a servant that counts the enable and disable
-// requests it receives before handing them on.
+// Holds a servant's dispatch thread, and with it every later call that thread
+// would dispatch: the test arms the gate, sends a call that passes it, waits
+// until that call is held, and opens the gate when the held calls may go on.
+// pass() runs on the dispatch thread, the rest on the test's thread.
+class DispatchGate
+{
+public:
+    void arm();
+    // Called by the servant: waits while the gate is armed.
+    void pass();
+    // True once a call waits at the gate (false after a generous bound).
+    bool waitHeld();
+    void open();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_holding = false;
+};
+
+// A plain session object with a servant that counts the enable, disable and
+// isEnabled requests it receives before handing them on, and holds its
+// dispatch at `gate` in getSessionDescription.
 class TestSession final : public ZyrCore::SessionIce
 {
 public:
@@ -35,7 +59,9 @@ public:
 
     std::atomic<int> enableCalls{0};
     std::atomic<int> disableCalls{0};
+    std::atomic<int> isEnabledCalls{0};
     std::atomic<int> connectedSignals{0};
+    DispatchGate gate;
 
 private:
     TestSession(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
