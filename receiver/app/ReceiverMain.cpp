@@ -20,11 +20,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,25 +47,6 @@ void blockTerminationSignals()
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 
-// With no session bus named and none at its usual place, Qt's D-Bus users
-// (accessibility, the platform theme) find none, instead of libdbus forking the
-// whole process to launch one for the X display (dbus-launch --autolaunch): the
-// fork of a process this size, its copy-on-write faults and the wait for the
-// launcher cost the start tens of milliseconds, and the receiver has no use for
-// a bus that nobody else is on. Called while the process has one thread.
-void refuseSessionBusLaunch()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        struct stat bus = {};
-        if (*runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
-            return; // libdbus finds it there
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-}
-
 } // namespace
 
 namespace Receiver {
@@ -78,7 +56,6 @@ int receiverMain(int argc, char** argv)
     ZyrUtilities::keepFreedLargeBuffers();
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     blockTerminationSignals();
-    refuseSessionBusLaunch();
     try {
         Receiver::initGlobals(argc, argv);
         const Receiver::CommandLineResult scan = Receiver::processCommandlineOptions(argc, argv);

@@ -266,27 +266,6 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     receiver.waitExit();
 }
 
-// With no session bus, the receiver starts none: libdbus would fork the whole
-// process to run dbus-launch for the X display. A dbus-launch of the test's own,
-// first on PATH, leaves a mark when run.
-TEST_F(ReceiverRun, a_run_without_a_session_bus_launches_none)
-{
-    REQUIRE_X_DISPLAY();
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "this test's environment names a session bus";
-    const std::string mark = m_home.file("dbus-launch-ran");
-    const std::string launcher = m_home.write("dbus-launch", "#!/bin/sh\ntouch '" + mark + "'\nexit 1\n");
-    ASSERT_EQ(chmod(launcher.c_str(), 0700), 0);
-    auto environment = env();
-    const char* path = std::getenv("PATH");
-    environment["PATH"] = m_home.path() + ":" + (path ? path : "/usr/bin:/bin");
-    ChildProcess receiver(tralvic(), {"-nosplash", "Tralvic.Log.Level=DEBUG"}, environment, m_output.path());
-    ASSERT_TRUE(receiver.waitFor([this] { return logHas("UIDirector::doActivate"); })) << receiver.err();
-    receiver.signal(SIGTERM);
-    EXPECT_EQ(receiver.waitExit(), 0) << receiver.err();
-    EXPECT_FALSE(fileExists(mark));
-}
-
 // ---- Plain run: log banner, signals, settings ----
 
 class EndingSignal : public ReceiverRun, public ::testing::WithParamInterface<int>
