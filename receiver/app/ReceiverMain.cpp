@@ -9,7 +9,6 @@
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
 #include "OrderedDispatcher.h"
-#include "QtPluginsAhead.h"
 #include "ReceiverApplication.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -36,7 +35,7 @@ constexpr std::size_t kStartHeap = 4u * 1024u * 1024u;
 
 // Interrupt, hang-up and terminate are blocked in every thread from the start, so
 // that they reach only the interrupt handler's own thread (which waits for them),
-// whichever thread the process has started before it.
+// also in the communicator's threads, which are made before the handler.
 void blockTerminationSignals()
 {
     sigset_t blocked;
@@ -66,12 +65,6 @@ int receiverMain(int argc, char** argv)
         }
         ZyrUtilities::prefaultHeap(kStartHeap);
         Receiver::EsDirectory::installAsEnterpriseSettings();
-        // Qt's plug-ins load while the settings, Ice and the X display are set up.
-        Receiver::QtPluginsAhead::start();
-        const struct PluginsLoaded {
-            ~PluginsLoaded() { Receiver::QtPluginsAhead::finish(); }
-        } pluginsLoaded;
-
         Receiver::UserProperties* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         table->load(Receiver::Globals::propertiesConfigFile);
         table->parsePropertiesInArgs(argc, argv);
