@@ -6,7 +6,6 @@
 #include "VrxMainUI.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
@@ -153,7 +152,6 @@ void UIDirector::slotConnected(IReceiverSession& session)
     applyValue(*m_audioIsFollowsFocusEnabledHandler, Keys::AudioIsFollowsFocusEnabled);
     applyMutable(*m_usbActiveSessionHandler, "Usb.ActiveSession.IsMutable");
     applyMutable(*m_experienceIsMutableHandler, Keys::ExperienceIsMutable);
-    ErrorHandler::releaseAsyncMessages();
 }
 
 void UIDirector::slotReconnected(IReceiverSession& session)
