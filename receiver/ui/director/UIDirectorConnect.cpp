@@ -63,7 +63,6 @@ void UIDirector::connectToSender(IReceiverSession& session, const std::string& h
         return;
     if (session.isConnected())
         session.disconnect(DisconnectByReceiver);
-    ChannelWrappers::askAudioSupportAhead();
     m_hostnames[n] = hostText;
     m_controlPanel->beginConnect(host);
     postStatus(QCoreApplication::translate("QObject", "Connecting to") + QLatin1Char(' ') + hostText, true);
