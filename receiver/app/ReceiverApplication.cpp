@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "AutomationControls.h"
-#include "ChannelWrappers.h"
 #include "ConnectFailureExceptions.h"
 #include "ConnectionFailureException.h"
 #include "Directory.h"
@@ -12,7 +11,6 @@
 #include "EndpointFile.h"
 #include "EsDirectory.h"
 #include "Error.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IceFacade.h"
 #include "Logger.h"
@@ -20,11 +18,9 @@
 #include "ProgramFont.h"
 #include "PropertiesArchiveFactory.h"
 #include "QtMsgLogger.h"
-#include "QtPluginsAhead.h"
 #include "QtString.h"
 #include "ReceiverCommunicator.h"
 #include "ReceiverProgramInfo.h"
-#include "SenderAddress.h"
 #include "SettingKeys.h"
 #include "ShutdownEvents.h"
 #include "Singleton.h"
@@ -46,7 +42,6 @@
 #include <QPixmap>
 #include <QTranslator>
 
-#include <future>
 #include <iostream>
 #include <thread>
 
@@ -115,11 +110,8 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
     const std::string name = ReceiverProgramInfo::Instance()->getProductName().toUtf8().toStdString();
     int status = 0;
     try {
-        // The interrupt handler comes first, so every thread made from here on
-        // leaves the signals to it. The communicator is made on a thread of its
-        // own meanwhile the X display and Qt are set up; run waits for it.
+        m_communicator = initializeReceiverCommunicator(data);
         setupSignalHandler();
-        m_communicatorMade = std::async(std::launch::async, [data] { return initializeReceiverCommunicator(data); });
         status = run(argc, argv);
     } catch (const Ice::Exception& e) {
         std::cerr << name << ": " << e << std::endl;
@@ -138,13 +130,6 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         status = 1;
     }
 
-    if (m_communicatorMade.valid()) {
-        // run ended before it needed the communicator: it is destroyed below.
-        try {
-            m_communicator = m_communicatorMade.get();
-        } catch (...) {
-        }
-    }
     // A hook the orderly stop did not remove (Stop, an interrupt during start-up)
     // goes now, so that its communicator ends before the process does.
     endShutdownThread();
@@ -168,13 +153,6 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         m_communicator = nullptr;
     }
     return status;
-}
-
-const Ice::CommunicatorPtr& ReceiverApplication::communicator()
-{
-    if (m_communicatorMade.valid())
-        m_communicator = m_communicatorMade.get();
-    return m_communicator;
 }
 
 void ReceiverApplication::setupSignalHandler()
@@ -436,13 +414,9 @@ int ReceiverApplication::run(int argc, char** argv)
 {
     try {
         initLogging();
-        // The control panel and the first sessions ask whether JACK runs while
-        // they are made: asked now, the answer comes while Qt sets up.
-        ChannelWrappers::askAudioSupportAhead();
+        IceFacade::Instance()->init(m_communicator);
 
-        // A failure to make the communicator is reported before one of X.
         if (!XInitThreads()) {
-            communicator();
             // Reported as a failure: the receiver cannot run without Xlib threads.
             ZLOG_ERROR("ReceiverApplication::run XInitThreads failed");
             return 1;
@@ -450,7 +424,6 @@ int ReceiverApplication::run(int argc, char** argv)
 
         XParams params(argc, argv);
         if (!params.getDisplay()) {
-            communicator();
             const char* name = params.getDisplayName();
             ZLOG_ERROR("ReceiverApplication::run Cannot open the X display " << utf8(name ? name : ""));
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
@@ -460,11 +433,8 @@ int ReceiverApplication::run(int argc, char** argv)
         // with Xlib): without this Qt loads the X server's OpenGL stack for the
         // first window, which takes longer than the rest of the start.
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-        QtPluginsAhead::waitForPlugins();
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
-                                                         params.getVisual(),
-                                                         params.getColormap());
-        IceFacade::Instance()->init(communicator());
+                                                         params.getVisual(), params.getColormap());
         // From here on, losing the X display ends the program in order (it goes
         // before the Qt application).
         const DisplayLossGuard displayLoss(m_communicator);
@@ -515,15 +485,6 @@ int ReceiverApplication::runWithQt()
             processPropertiesAgain(count, Globals::prePropertiesArgv);
         }
 
-        // The senders of the list are connected to as soon as the windows are
-        // made: their links start now, meanwhile.
-        for (const std::string& name : hostnames) {
-            std::string host;
-            unsigned int port = SenderAddress::DefaultPort;
-            if (SenderAddress::parse(QString::fromLocal8Bit(name.c_str()).trimmed(), host, port))
-                IceFacade::Instance()->connectAhead(QString::fromStdString(host), port);
-        }
-
         UsbManager::Instance();
 
         UIDirector::setDirectoryReLogin(
@@ -536,14 +497,9 @@ int ReceiverApplication::runWithQt()
         WindowMessages::install([](int id) { Error::error(id, nullptr, true); });
 
         if (isDirectoryMode) {
-            // The messages the director's settings raise (no help browser, say)
-            // wait for the first connect to end instead of holding it up.
-            ErrorHandler::holdAsyncMessages();
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);
             m_director->setHostnames(hostnames);
             m_director->connectAll();
-            if (m_director->countConnectingSessions() == 0)
-                ErrorHandler::releaseAsyncMessages();
         } else {
             m_director = new UIDirector(Globals::isEmbeddedReceiver ? 0 : 1, nullptr, this);
         }

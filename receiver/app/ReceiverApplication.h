@@ -9,7 +9,6 @@
 #include <IceUtil/Thread.h>
 
 #include <atomic>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -55,9 +54,6 @@ private:
     // run() from the Qt application on: the second settings pass up to the teardown.
     int runWithQt();
     void setupSignalHandler();
-    // The communicator, once the thread that makes it has: an Ice failure
-    // there is thrown here. Main thread.
-    const Ice::CommunicatorPtr& communicator();
     // Interrupt handler's thread: the first signal starts the orderly stop, a
     // further one ends the event loop at once.
     static void shutdownOnInterruptCallback(int signal);
@@ -85,8 +81,6 @@ private:
     void notifyStepDone();
 
     Ice::CommunicatorPtr m_communicator;
-    // The communicator being made while the X display and Qt are set up.
-    std::future<Ice::CommunicatorPtr> m_communicatorMade;
     std::unique_ptr<IceUtil::CtrlCHandler> m_ctrlCHandler;
     UIDirector* m_director = nullptr;
     IceUtil::Monitor<IceUtil::Mutex> m_shutdownMonitor;

@@ -9,7 +9,6 @@
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
 #include "OrderedDispatcher.h"
-#include "QtPluginsAhead.h"
 #include "ReceiverApplication.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -20,11 +19,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -39,7 +35,7 @@ constexpr std::size_t kStartHeap = 4u * 1024u * 1024u;
 
 // Interrupt, hang-up and terminate are blocked in every thread from the start, so
 // that they reach only the interrupt handler's own thread (which waits for them),
-// whichever thread the process has started before it.
+// also in the communicator's threads, which are made before the handler.
 void blockTerminationSignals()
 {
     sigset_t blocked;
@@ -48,25 +44,6 @@ void blockTerminationSignals()
     sigaddset(&blocked, SIGHUP);
     sigaddset(&blocked, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-}
-
-// With no session bus named and none at its usual place, Qt's D-Bus users
-// (accessibility, the platform theme) find none, instead of libdbus forking the
-// whole process to launch one for the X display (dbus-launch --autolaunch): the
-// fork of a process this size, its copy-on-write faults and the wait for the
-// launcher cost the start tens of milliseconds, and the receiver has no use for
-// a bus that nobody else is on. Called while the process has one thread.
-void refuseSessionBusLaunch()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        struct stat bus = {};
-        if (*runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
-            return; // libdbus finds it there
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 } // namespace
@@ -78,7 +55,6 @@ int receiverMain(int argc, char** argv)
     ZyrUtilities::keepFreedLargeBuffers();
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     blockTerminationSignals();
-    refuseSessionBusLaunch();
     try {
         Receiver::initGlobals(argc, argv);
         const Receiver::CommandLineResult scan = Receiver::processCommandlineOptions(argc, argv);
@@ -89,12 +65,6 @@ int receiverMain(int argc, char** argv)
         }
         ZyrUtilities::prefaultHeap(kStartHeap);
         Receiver::EsDirectory::installAsEnterpriseSettings();
-        // Qt's plug-ins load while the settings, Ice and the X display are set up.
-        Receiver::QtPluginsAhead::start();
-        const struct PluginsLoaded {
-            ~PluginsLoaded() { Receiver::QtPluginsAhead::finish(); }
-        } pluginsLoaded;
-
         Receiver::UserProperties* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         table->load(Receiver::Globals::propertiesConfigFile);
         table->parsePropertiesInArgs(argc, argv);

@@ -22,11 +22,6 @@ bool AudioSession::isSupported()
     return ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported();
 }
 
-void AudioSession::askSupportAhead()
-{
-    ZyrAudio::PhysicalAudioDeviceSessionIce::askAhead();
-}
-
 void AudioSession::setEnable(bool on)
 {
     switchDeviceChannel(m_deviceSession, on);

@@ -29,8 +29,6 @@ public:
 
     // Whether a JACK server answers.
     static bool isSupported();
-    // Asks now, for the isSupported calls of the next 2 s.
-    static void askSupportAhead();
 
     void setEnable(bool on);
     // 2 channels for true, 1 for false.

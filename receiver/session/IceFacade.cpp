@@ -140,30 +140,6 @@ std::string IceFacade::generateProxyString(const QString& host, unsigned int por
     return properties->getProperty("Sender.Proxy");
 }
 
-void IceFacade::connectAhead(const QString& host, unsigned int port)
-{
-    const Ice::CommunicatorPtr communicator = getCommunicator();
-    if (!communicator || isDefaultRouterEnabled())
-        return;
-    const std::string hostText = host.toStdString();
-    std::string proxy;
-    if (isConfiguredSender(hostText))
-        proxy = communicator->getProperties()->getProperty("Sender.Proxy");
-    else if (!senderProxyFor(hostText, port, proxy))
-        return;
-    if (proxy.empty())
-        return;
-    try {
-        // The proxy getSenderSecurityContext makes (its invocation time-out
-        // takes no part in choosing the connection).
-        const Ice::ObjectPrx base = communicator->stringToProxy(proxy);
-        if (base)
-            base->ice_twoway()->ice_secure(true)->begin_ice_getConnection();
-    } catch (const Ice::Exception& e) {
-        ZLOG_DEBUG("IceFacade::connectAhead: " << e);
-    }
-}
-
 void IceFacade::enableDefaultRouter(const std::string&, const std::string&)
 {
     const Ice::CommunicatorPtr communicator = getCommunicator();

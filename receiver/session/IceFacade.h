@@ -56,14 +56,6 @@ public:
     // ZyrUtilities::InvalidSenderAddressException and changes nothing.
     std::string generateProxyString(const QString& host, unsigned int port);
 
-    // Starts the link to the sender at host:port that a connect will use first
-    // (TCP and the TLS handshake), without waiting for it and without calling
-    // anything: the connect then finds it made or on its way. For the senders a
-    // start-up will connect to at once, while it builds its windows. Changes no
-    // property; an address generateProxyString refuses, router mode or a failed
-    // link leave it at nothing (the connect reports the failure itself).
-    void connectAhead(const QString& host, unsigned int port);
-
     // Router mode on: reads the communicator's default router and sets the router
     // flags of the security contexts, the device sessions and the proxy containers.
     // Without a default router it logs an ERROR and router mode stays off. Ice

@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 
-class QWidget;
-
 namespace Receiver {
 
-// The position of a session's view widget in its parent, as the GUI thread last
-// saw it, for threads that must not touch the widget (the automation servants
-// ask for it on Ice dispatch threads).
+// The position of a session's view widget in its parent, for threads that must
+// not touch the widget (the automation servants ask for it on Ice dispatch
+// threads).
 //
-// Threads: made on the GUI thread, which keeps the copy through an event filter
-// on the widget (moves, including the one a hidden widget reports when it is
-// shown, and reparenting); x() and y() on any thread. Once the widget is gone
-// the position is (0, 0), as for a session without one.
+// Threads: made on the GUI thread. x() and y() on the GUI thread read the
+// widget itself; on any other thread they read a copy the GUI thread keeps: at
+// each move Qt reports (moves of a shown widget, the one a hidden widget
+// reports when it is shown, reparenting) and at each turn of the GUI thread's
+// event loop, which takes the moves of a hidden widget too (Qt reports none
+// of those). Once the widget is gone the position is (0, 0), as for a session
+// without one.
 // Ownership: the session owns it; it does not own the widget.
 class ViewPosition final : public QObject
 {
@@ -25,15 +28,18 @@ public:
     ViewPosition(const ViewPosition&) = delete;
     ViewPosition& operator=(const ViewPosition&) = delete;
 
-    int x() const { return m_x.load(); }
-    int y() const { return m_y.load(); }
+    int x() const;
+    int y() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void take(int x, int y);
+    // GUI thread: the copy from the widget, (0, 0) once it is gone.
+    void refresh();
+    bool isGuiThread() const;
 
+    QPointer<QWidget> m_widget;
     std::atomic<int> m_x{0};
     std::atomic<int> m_y{0};
 };

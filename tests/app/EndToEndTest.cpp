@@ -216,6 +216,42 @@ TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_sh
     EXPECT_EQ(0, sender->waitExit());
 }
 
+// A directory start shows the messages its settings raise at once, while its
+// first connect still runs: here the help browser named in the settings is not
+// there. The sender holds the connect's log-on until the message has shown.
+TEST(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_runs)
+{
+    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb is not available";
+    SenderProgram sender({"--size", "320x200", "--still", "--commands"});
+    ASSERT_TRUE(sender.listening()) << sender.process().err();
+    ASSERT_TRUE(sender.command("hold OpenContext")) << sender.process().out();
+
+    TempDir home;
+    TempDir receiverDir;
+    ChildProcess receiver(binDir() + "/tralvic-driven",
+                          {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
+                           "Tralvic.Browser.Name=no-such-browser", "Tralvic.Log.Level=DEBUG"},
+                          receiverEnvironment(server, home), receiverDir.path());
+    const auto log = [&] { return receiverLog(home); };
+    const auto senderSays = [&](const std::string& text) {
+        return sender.process().waitFor(
+            [&] { return sender.process().out().find(text) != std::string::npos; }, 60000);
+    };
+    ASSERT_TRUE(senderSays("Held.OpenContext")) << receiver.err() << tail(log());
+    EXPECT_TRUE(receiver.waitFor(
+        [&] { return receiver.out().find("message 26\n") != std::string::npos; }, 30000))
+        << receiver.out() << tail(log());
+
+    ASSERT_TRUE(sender.command("release OpenContext")) << sender.process().out();
+    EXPECT_TRUE(senderSays("Display.requestImageUpdate")) << tail(log());
+    receiver.signal(SIGTERM);
+    EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << tail(log());
+    sender.process().signal(SIGTERM);
+    EXPECT_EQ(0, sender.process().waitExit());
+}
+
 // The X server goes away under a connected session, ten times over: each time
 // tralvic ends with status 1 after its FATAL line, never by a signal, never
 // hanging, and without Ice's complaint about global destruction.

@@ -29,7 +29,9 @@ bool contains(const std::string& text, const std::string& part)
 // The sender opens its stream once the receiver has told it the format to
 // record in; the test holds that call back until the receiver's JACK server
 // is stopped, so that opening the stream (activating the player's client)
-// waits on the stopped server.
+// waits on the stopped server. The signal comes once the receiver has read the
+// sender's openStream: whether the session's end then finds the player opening
+// the stream or not yet, the receiver gives the player up and ends in order.
 TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_stopped_jack_server)
 {
     XvfbServer display({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -44,8 +46,9 @@ TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_sto
     TempDir home;
     TempDir receiverDir;
     ChildProcess receiver(binDir() + "/tralvic",
-                          {"-nosplash", "-directory", directoryFile(home, {sender.port()}), "Tralvic.Browser.Name=",
-                           "Tralvic.Log.Level=DEBUG"},
+                          {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
+                           "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG",
+                           "--Ice.Trace.Protocol=1"},
                           receiverEnvironment(display, home), receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     // The speaker session has its player's JACK client before it sends the format.
@@ -54,7 +57,7 @@ TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_sto
         << receiver.err() << tail(log());
     jack.pause();
     ASSERT_TRUE(sender.command("release setRecorderFormat")) << sender.process().out();
-    ASSERT_TRUE(receiver.waitFor([&] { return contains(log(), "LinuxPlayer::openStream - activating client"); }, 30000))
+    ASSERT_TRUE(receiver.waitFor([&] { return contains(log(), "operation = openStream"); }, 30000))
         << sender.process().out() << tail(log());
 
     receiver.signal(SIGTERM);
@@ -62,8 +65,13 @@ TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_sto
     jack.resume();
     EXPECT_EQ(0, receiver.endSignal()) << receiver.err() << tail(log());
     EXPECT_EQ(0, status) << receiver.err() << tail(log());
-    EXPECT_TRUE(contains(log(), "ERROR - PlayerThread::openStream: the JACK server did not answer within 5 s; "
-                                "audio output is off"))
+    EXPECT_TRUE(
+        contains(log(),
+                 "ERROR - PlayerThread::openStream: the JACK server did not answer within 5 s; "
+                 "audio output is off") ||
+        contains(log(),
+                 "ERROR - PlayerThread::~PlayerThread: the JACK server did not let the player's "
+                 "client go within 5 s"))
         << tail(log());
     EXPECT_TRUE(contains(log(), "event loop ended: 0")) << tail(log());
     sender.process().signal(SIGTERM);

@@ -149,12 +149,27 @@ TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
     }
 }
 
-// The communicator is made while the X display is opened: a failure to make it
-// is the one reported all the same, with a display and without one.
-TEST_F(ReceiverRun, an_ice_failure_is_reported_before_a_missing_x_display)
+// The start's first steps, in order: the communicator, then (once the log is
+// up) the Ice facade's object adapter, then the X display. A step that fails
+// ends the start with its own error, with a display and without one: a broken
+// communicator before the log banner is written, an adapter that cannot listen
+// after it.
+struct EarlyFailureCase
+{
+    const char* name;
+    const char* iceConfig;
+    const char* error; // on standard error or in the log
+    bool logsBanner;
+};
+
+class EarlyFailure : public ReceiverRun, public ::testing::WithParamInterface<EarlyFailureCase>
+{
+};
+
+TEST_P(EarlyFailure, ends_the_start_with_the_error_of_the_first_step_that_fails)
 {
     REQUIRE_X_DISPLAY();
-    m_home.write("iceconfig", "Ice.Plugin.Broken=NoSuchLibrary:createBroken\n");
+    m_home.write("iceconfig", GetParam().iceConfig);
     const char* display = std::getenv("DISPLAY");
     for (const std::string& shown : {std::string(display ? display : ""), std::string(":987")}) {
         std::map<std::string, std::string> vars = env();
@@ -165,10 +180,24 @@ TEST_F(ReceiverRun, an_ice_failure_is_reported_before_a_missing_x_display)
         // say before (an audio library's warning about the machine, say).
         EXPECT_NE(("\n" + result.err).find("\nOstrel Lumo Receiver: "), std::string::npos)
             << result.err;
-        EXPECT_NE(result.err.find("PluginInitializationException"), std::string::npos) << result.err;
+        EXPECT_NE((result.err + logText()).find(GetParam().error), std::string::npos)
+            << result.err << logText();
         EXPECT_EQ(result.err.find("Cannot open the X display"), std::string::npos) << result.err;
+        EXPECT_EQ(logHas("Build Date: "), GetParam().logsBanner) << shown << "\n" << logText();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, EarlyFailure,
+    ::testing::Values(EarlyFailureCase{"communicator",
+                                       "Ice.Plugin.Broken=NoSuchLibrary:createBroken\n",
+                                       "PluginInitializationException", false},
+                      // An address of no interface here (TEST-NET-3): the adapter cannot listen.
+                      EarlyFailureCase{"object_adapter", "Ice.Default.Host=203.0.113.1\n",
+                                       "ERROR - IceFacade::createAdapter: ", true}),
+    [](const ::testing::TestParamInfo<EarlyFailureCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_was)
 {
@@ -264,27 +293,6 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
         << logText();
     receiver.signal(SIGKILL);
     receiver.waitExit();
-}
-
-// With no session bus, the receiver starts none: libdbus would fork the whole
-// process to run dbus-launch for the X display. A dbus-launch of the test's own,
-// first on PATH, leaves a mark when run.
-TEST_F(ReceiverRun, a_run_without_a_session_bus_launches_none)
-{
-    REQUIRE_X_DISPLAY();
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "this test's environment names a session bus";
-    const std::string mark = m_home.file("dbus-launch-ran");
-    const std::string launcher = m_home.write("dbus-launch", "#!/bin/sh\ntouch '" + mark + "'\nexit 1\n");
-    ASSERT_EQ(chmod(launcher.c_str(), 0700), 0);
-    auto environment = env();
-    const char* path = std::getenv("PATH");
-    environment["PATH"] = m_home.path() + ":" + (path ? path : "/usr/bin:/bin");
-    ChildProcess receiver(tralvic(), {"-nosplash", "Tralvic.Log.Level=DEBUG"}, environment, m_output.path());
-    ASSERT_TRUE(receiver.waitFor([this] { return logHas("UIDirector::doActivate"); })) << receiver.err();
-    receiver.signal(SIGTERM);
-    EXPECT_EQ(receiver.waitExit(), 0) << receiver.err();
-    EXPECT_FALSE(fileExists(mark));
 }
 
 // ---- Plain run: log banner, signals, settings ----

@@ -9,16 +9,13 @@
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
 #include "LogCapture.h"
-#include "QtPluginsAhead.h"
 #include "ReceiverApplication.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,55 +263,3 @@ TEST(OrderlyShutdown, application_ends_with_its_shutdown_thread_when_the_loop_is
 }
 
 } // namespace
-
-// Qt's plug-ins loaded ahead: only those Qt will load for the environment.
-struct PluginCase {
-    const char* platform;
-    const char* inputModule;
-    bool x11;
-    bool compose;
-};
-
-class QtPluginsAheadFiles : public ::testing::TestWithParam<PluginCase>
-{
-};
-
-TEST_P(QtPluginsAheadFiles, follow_the_platform_and_input_module)
-{
-    const PluginCase& c = GetParam();
-    TempDir plugins;
-    ASSERT_EQ(0, mkdir(plugins.file("imageformats").c_str(), 0700));
-    plugins.write("imageformats/libqjpeg.so", "");
-    plugins.write("imageformats/libqgif.so", "");
-    plugins.write("imageformats/README", "");
-    std::vector<std::string> want;
-    if (c.x11)
-        want.push_back(plugins.file("platforms/libqxcb.so"));
-    if (c.compose)
-        want.push_back(plugins.file("platforminputcontexts/libcomposeplatforminputcontextplugin.so"));
-    want.push_back(plugins.file("imageformats/libqgif.so"));
-    want.push_back(plugins.file("imageformats/libqjpeg.so"));
-    EXPECT_EQ(want, Receiver::QtPluginsAhead::pluginFiles(plugins.path(), c.platform, c.inputModule));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, QtPluginsAheadFiles, ::testing::Values(
-    PluginCase{nullptr, nullptr, true, true},
-    PluginCase{"", "", true, true},
-    PluginCase{"xcb", "compose", true, true},
-    PluginCase{"xcb:nograb", "ibus", true, false},
-    PluginCase{"offscreen", nullptr, false, false},
-    PluginCase{"wayland;xcb", nullptr, false, false}));
-
-TEST(QtPluginsAhead, loads_them_on_its_thread_and_the_waits_wait_for_it)
-{
-    Receiver::QtPluginsAhead::start();
-    Receiver::QtPluginsAhead::waitForPlugins();
-    const std::string dir = QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString();
-    const std::vector<std::string> files = Receiver::QtPluginsAhead::pluginFiles(dir, "offscreen", nullptr);
-    ASSERT_FALSE(files.empty()) << "no image format plug-ins in " << dir;
-    for (const std::string& file : files)
-        EXPECT_NE(nullptr, dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD)) << file << " is not loaded";
-    Receiver::QtPluginsAhead::finish();
-    Receiver::QtPluginsAhead::finish();         // a second wait returns at once
-    Receiver::QtPluginsAhead::waitForPlugins(); // as does one after the end
-}

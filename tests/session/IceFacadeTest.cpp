@@ -14,24 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <Ice/Communicator.h>
-#include <Ice/Properties.h>
-
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -196,66 +186,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "Ice::ConnectionRefusedException", "Exception trying to create the proxy "}),
     [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
-
-// This process's established TCP connections to a loopback port.
-int establishedTo(unsigned int port)
-{
-    std::set<std::string> ours;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (const dirent* entry = readdir(fds)) {
-            char target[128] = {};
-            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-            if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target).rfind("socket:[", 0) == 0)
-                ours.insert(std::string(target).substr(8, std::string(target).size() - 9));
-        }
-        closedir(fds);
-    }
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    int count = 0;
-    char remotePort[8];
-    std::snprintf(remotePort, sizeof remotePort, "%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (state == "01" && remote.substr(remote.find(':') + 1) == remotePort && ours.count(inode))
-            ++count;
-    }
-    return count;
-}
-
-// The link a directory start-up begins while it builds its windows is the one
-// the connect then uses: one connection, made before any call.
-TEST(IceFacadeConnectAhead, starts_the_link_the_connect_then_uses)
-{
-    SenderScript script;
-    auto sender = startSender(script);
-    const unsigned int port = static_cast<unsigned int>(sender->port());
-    const Ice::PropertiesPtr properties = SessionTest::facadeCommunicator()->getProperties();
-    const std::string proxyBefore = properties->getProperty("Sender.Proxy");
-    Receiver::IceFacade::Instance()->connectAhead("127.0.0.1", port);
-    EXPECT_EQ(proxyBefore, properties->getProperty("Sender.Proxy"));
-    for (int i = 0; i < 1000 && establishedTo(port) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(1, establishedTo(port)) << "no link started";
-    EXPECT_TRUE(sender->log().calls().empty()) << "a call was made";
-    std::unique_ptr<SecurityNS::ReceiverSecurityContext> context(
-        Receiver::IceFacade::Instance()->createSecurityContext("127.0.0.1", port, "", ""));
-    ASSERT_NE(nullptr, context);
-    EXPECT_EQ(1, establishedTo(port)) << "the connect made a link of its own";
-    context.reset();
-    sender->stop();
-}
-
-TEST(IceFacadeConnectAhead, does_nothing_for_an_address_a_connect_would_refuse)
-{
-    SessionTest::facadeCommunicator();
-    TestSupport::LogCapture log(2);
-    Receiver::IceFacade::Instance()->connectAhead("bad host;rm", 42966);
-    Receiver::IceFacade::Instance()->connectAhead("127.0.0.1", 0);
-    EXPECT_FALSE(log.contains("ERROR - ")) << log.text();
-}
 
 } // namespace

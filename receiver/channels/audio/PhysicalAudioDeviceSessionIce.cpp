@@ -13,7 +13,6 @@
 #include <Ice/Ice.h>
 #include <jack/jack.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -54,11 +53,6 @@ bool askServer()
 // How long the GUI waits for the server's answer.
 constexpr std::chrono::seconds kProbeLimit{5};
 
-// How long a question asked ahead (askAhead) answers every caller: a start, or
-// a session that connects, asks for its control panel, its window and its
-// channels within this.
-constexpr std::chrono::seconds kAheadServes{2};
-
 // The question to the server now running: its answer, and when the callers stop
 // waiting for it. No answer: none runs.
 struct ServerQuestion
@@ -67,13 +61,11 @@ struct ServerQuestion
     std::chrono::steady_clock::time_point deadline;
 };
 
-// The last question asked, and until when it answers every caller (asked
-// ahead), under its mutex.
+// The last question asked, under its mutex.
 struct QuestionRecord
 {
     std::mutex mutex;
     ServerQuestion last;
-    std::chrono::steady_clock::time_point servesUntil;
 };
 
 QuestionRecord& questions()
@@ -87,30 +79,20 @@ QuestionRecord& questions()
 // a server that takes the connection but never answers (one wedged by other
 // clients) holds that thread until it goes; asking once at a time keeps it to
 // one thread however often the question comes.
-std::atomic<unsigned> questionsAskedSoFar{0};
-
-// Under the record's mutex.
-ServerQuestion currentQuestion(QuestionRecord& record)
-{
-    ServerQuestion& question = record.last;
-    const bool running =
-        question.answer.valid() && question.answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    const bool servesStill = question.answer.valid() && std::chrono::steady_clock::now() < record.servesUntil;
-    if (!running && !servesStill) {
-        auto answer = std::make_shared<std::promise<bool>>();
-        std::thread([answer] { answer->set_value(askServer()); }).detach();
-        ++questionsAskedSoFar;
-        question.answer = answer->get_future().share();
-        question.deadline = std::chrono::steady_clock::now() + kProbeLimit;
-    }
-    return question;
-}
-
 ServerQuestion currentQuestion()
 {
     QuestionRecord& record = questions();
     std::lock_guard<std::mutex> lock(record.mutex);
-    return currentQuestion(record);
+    ServerQuestion& question = record.last;
+    const bool running =
+        question.answer.valid() && question.answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    if (!running) {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::thread([answer] { answer->set_value(askServer()); }).detach();
+        question.answer = answer->get_future().share();
+        question.deadline = std::chrono::steady_clock::now() + kProbeLimit;
+    }
+    return question;
 }
 
 std::mutex& mixerMutex()
@@ -174,26 +156,6 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
         IceUtil::RecMutex::Lock lock(m_mutex);
         m_player.swap(player);
     }
-}
-
-void PhysicalAudioDeviceSessionIce::askAhead()
-{
-    routeJackMessagesToLog();
-    QuestionRecord& record = questions();
-    std::lock_guard<std::mutex> lock(record.mutex);
-    try {
-        const ServerQuestion question = currentQuestion(record);
-        // From when it was asked: a question that runs already serves no longer
-        // than one asked now would.
-        record.servesUntil = question.deadline - kProbeLimit + kAheadServes;
-    } catch (const std::system_error& e) {
-        ZLOG_ERROR("PhysicalAudioDeviceSessionIce::askAhead: cannot ask the JACK server: " << e.what());
-    }
-}
-
-unsigned PhysicalAudioDeviceSessionIce::questionsAsked()
-{
-    return questionsAskedSoFar;
 }
 
 bool PhysicalAudioDeviceSessionIce::isSupported()

@@ -52,12 +52,6 @@ public:
     // counts as none (the question is left to end on its thread, and calls that
     // come before it ends answer false at once).
     static bool isSupported();
-    // Asks the JACK server now, on a thread of its own, for callers soon to
-    // come: its answer serves every isSupported for 2 s after it was asked (the
-    // receiver's start and a session's connect ask several times in a row).
-    static void askAhead();
-    // Questions put to the server so far (for tests).
-    static unsigned questionsAsked();
     // Does nothing on this platform.
     static void playBeep();
     // The master playback volume, 0.0 to 1.0; 1.0 when the mixer fails.

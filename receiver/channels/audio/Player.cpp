@@ -182,7 +182,6 @@ void Player::openStream(std::int16_t channels, std::int16_t bitsPerSample, std::
         return;
     }
     // Activating waits for the server (a server that stopped answering: for ever).
-    ZLOG_DEBUG("LinuxPlayer::openStream - activating client " << ZyrUtilities::utf8(m_clientName));
     if (jack_activate(m_client) != 0) {
         errorHandler(FATAL_ERROR, "LinuxPlayer::openStream - Failed to activate client!");
         return;

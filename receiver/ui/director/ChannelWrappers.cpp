@@ -37,11 +37,6 @@ bool ChannelWrappers::isAudioSupported()
     return supported;
 }
 
-void ChannelWrappers::askAudioSupportAhead()
-{
-    AudioSession::askSupportAhead();
-}
-
 bool ChannelWrappers::isMicSupported()
 {
     return MicSession::isSupported();

@@ -29,10 +29,6 @@ public:
     };
 
     static bool isAudioSupported();
-    // The audio question asked now, while the caller goes on: the control
-    // panel, the window and the channels of a start or a connect, which ask
-    // within the next 2 s, wait for it no longer than it has left to run.
-    static void askAudioSupportAhead();
     static bool isMicSupported();
     static bool isUsbSupported();
     static bool isClipboardSupported();

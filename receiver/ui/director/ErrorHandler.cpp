@@ -9,9 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace Receiver {
 
@@ -26,8 +24,6 @@ struct CatalogueObjects
     QPointer<ErrorHandler> syncHandler;
     QPointer<QWidget> iconCarrier;
     bool releaseRegistered = false;
-    bool holding = false;
-    std::vector<std::unique_ptr<ErrorEvent>> held;
 };
 
 CatalogueObjects& objects()
@@ -43,8 +39,6 @@ void releaseObjects()
     delete o.iconCarrier;
     delete o.syncHandler;
     delete o.asyncHandler;
-    o.held.clear();
-    o.holding = false;
     o.releaseRegistered = false;
 }
 
@@ -119,41 +113,7 @@ void ErrorHandler::displaySyncMessage(Error::ErrorId id, QWidget* parent)
 
 void ErrorHandler::displayAsyncMessage(Error::ErrorId id, QWidget* parent)
 {
-    auto event = std::make_unique<ErrorEvent>(id, parent);
-    {
-        CatalogueObjects& o = objects();
-        std::lock_guard<std::mutex> guard(o.lock);
-        if (o.holding) {
-            o.held.push_back(std::move(event));
-            return;
-        }
-    }
-    QCoreApplication::postEvent(this, event.release());
-}
-
-void ErrorHandler::holdAsyncMessages()
-{
-    CatalogueObjects& o = objects();
-    std::lock_guard<std::mutex> guard(o.lock);
-    o.holding = true;
-}
-
-void ErrorHandler::releaseAsyncMessages()
-{
-    std::vector<std::unique_ptr<ErrorEvent>> held;
-    {
-        CatalogueObjects& o = objects();
-        std::lock_guard<std::mutex> guard(o.lock);
-        if (!o.holding)
-            return;
-        o.holding = false;
-        held.swap(o.held);
-    }
-    if (held.empty())
-        return;
-    ErrorHandler* handler = instance();
-    for (auto& event : held)
-        QCoreApplication::postEvent(handler, event.release());
+    QCoreApplication::postEvent(this, new ErrorEvent(id, parent));
 }
 
 void ErrorHandler::customEvent(QEvent* event)

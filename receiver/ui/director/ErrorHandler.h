@@ -41,16 +41,8 @@ public:
     void displayMessage(Error::ErrorId id, QWidget* parent);
     // Returns once the GUI thread has handled the message. Any thread.
     void displaySyncMessage(Error::ErrorId id, QWidget* parent);
-    // Posts the message to this handler and returns; while messages are held it
-    // keeps the message for the release instead. Any thread.
+    // Posts the message to this handler and returns. Any thread.
     void displayAsyncMessage(Error::ErrorId id, QWidget* parent);
-
-    // Asynchronous messages raised between the two wait, in the order raised, and
-    // are posted on the release. The start holds them while its first connect
-    // runs, so the boxes it raises (a missing help browser, say) do not delay
-    // that connect; the release is a no-op when nothing holds. Any thread.
-    static void holdAsyncMessages();
-    static void releaseAsyncMessages();
 
     // Hands one message to the GUI thread and lets the caller wait for it.
     class SynchronousMessageHandler final : public ZyrUtilities::CustomEventObject

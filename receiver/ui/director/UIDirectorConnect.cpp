@@ -6,7 +6,6 @@
 #include "VrxMainUI.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
@@ -64,7 +63,6 @@ void UIDirector::connectToSender(IReceiverSession& session, const std::string& h
         return;
     if (session.isConnected())
         session.disconnect(DisconnectByReceiver);
-    ChannelWrappers::askAudioSupportAhead();
     m_hostnames[n] = hostText;
     m_controlPanel->beginConnect(host);
     postStatus(QCoreApplication::translate("QObject", "Connecting to") + QLatin1Char(' ') + hostText, true);
@@ -153,7 +151,6 @@ void UIDirector::slotConnected(IReceiverSession& session)
     applyValue(*m_audioIsFollowsFocusEnabledHandler, Keys::AudioIsFollowsFocusEnabled);
     applyMutable(*m_usbActiveSessionHandler, "Usb.ActiveSession.IsMutable");
     applyMutable(*m_experienceIsMutableHandler, Keys::ExperienceIsMutable);
-    ErrorHandler::releaseAsyncMessages();
 }
 
 void UIDirector::slotReconnected(IReceiverSession& session)

@@ -7,7 +7,6 @@
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
 #include "Error.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
@@ -44,7 +43,6 @@ void UIDirector::postStatus(const QString& text, bool keep)
 
 void UIDirector::connectFailed(const char* statusText, int errorId)
 {
-    ErrorHandler::releaseAsyncMessages();
     // The busy stop is a widget call: off the GUI thread it is queued there.
     if (onGuiThread())
         m_controlPanel->connectFailed();
@@ -220,7 +218,6 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
 {
     if (m_sessions.find(number) == m_sessions.end())
         return;
-    ErrorHandler::releaseAsyncMessages();
     postStatus(translated("Disconnected from") + QLatin1Char(' ') + host, false);
     // A session whose window is gone still has its panel brought up to date.
     const auto window = m_windows.find(number);

@@ -335,16 +335,20 @@ TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
     speaker->destroy();
 }
 
-// Last in this file: its answer serves whoever asks in the next seconds.
-TEST(SpeakerSession, a_question_asked_ahead_answers_the_calls_that_follow_it)
+// Each question asks the server as it is then, however soon after the last.
+TEST(SpeakerSession, each_support_question_asks_the_server_as_it_is_then)
 {
-    JackTestServer::selectNoServer();
-    const unsigned before = PhysicalAudioDeviceSessionIce::questionsAsked();
-    PhysicalAudioDeviceSessionIce::askAhead();
-    for (int call = 0; call < 3; ++call)
-        EXPECT_FALSE(Receiver::AudioSession::isSupported());
-    EXPECT_EQ(before + 1, PhysicalAudioDeviceSessionIce::questionsAsked())
-        << "the calls after the question asked ahead asked again";
+    {
+        JackTestServer server;
+        ASSERT_TRUE(server.isUp());
+        EXPECT_TRUE(Receiver::AudioSession::isSupported());
+        server.shutDown();
+        EXPECT_FALSE(Receiver::AudioSession::isSupported())
+            << "an answer from before the server went";
+    }
+    JackTestServer another;
+    ASSERT_TRUE(another.isUp());
+    EXPECT_TRUE(Receiver::AudioSession::isSupported()) << "an answer from before the server came";
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "Error.h"
-#include "ErrorHandler.h"
 #include "IReceiverSession.h"
 #include "TrafficRates.h"
 #include "XvfbGuard.h"
@@ -89,15 +88,9 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     director.setHostnames({hostOf(first), hostOf(second)});
     // Only the host names refill the USB list: USB redirection is not supported here.
     EXPECT_EQ(int(panelCalls().settingCalls().filter("populateRemoteUSBHosts").size()), 1);
-    // As at the start: a message held while the connects run shows once one has connected.
-    CatalogueBoxes boxes;
-    Receiver::ErrorHandler::holdAsyncMessages();
-    Receiver::Error::error(Receiver::Error::InvalidBrowser, nullptr, true);
     director.connectAll();
     const auto sessions = director.getSessions();
     ASSERT_TRUE(pumpUntil([&] { return director.countActiveSessions() == 2; }));
-    EXPECT_TRUE(pumpUntil([&] { return !boxes.ids().empty(); }));
-    EXPECT_EQ(boxes.ids(), std::vector<int>{Receiver::Error::InvalidBrowser});
     TestPeer::TestSender* senders[] = {&first, &second};
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(sessions[i]->getId());
@@ -175,9 +168,6 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     TestPeer::TestSender& sender = startSender(script);
     Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
     CatalogueBoxes boxes;
-    // A message held while the connect runs shows once the connect has failed.
-    Receiver::ErrorHandler::holdAsyncMessages();
-    Receiver::Error::error(Receiver::Error::InvalidBrowser, nullptr, true);
     director.connectToSender(GetParam().reachable ? hostOf(sender) : std::string("127.0.0.1:1"));
     IReceiverSession& session = *director.getSessions()[0];
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
@@ -186,17 +176,12 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     EXPECT_FALSE(controlPanel().statusWidget().isBusy());
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    std::vector<int> expected{Receiver::Error::InvalidBrowser};
-    if (GetParam().message >= 0)
-        expected.push_back(GetParam().message);
-    // Waits for the boxes expected, then a while for any beyond them.
+    const std::vector<int> expected =
+        GetParam().message >= 0 ? std::vector<int>{GetParam().message} : std::vector<int>{};
+    // Waits for the box expected, then a while for any beyond it.
     EXPECT_TRUE(pumpUntil([&] { return boxes.ids().size() >= expected.size(); }));
     boxes.settle();
-    // Boxes open at the same time are found in any order.
-    std::vector<int> found = boxes.ids();
-    std::sort(found.begin(), found.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(boxes.ids(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,6 @@
 #include "DirectorFixture.h"
 
 #include "Error.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "IDisplayViewFactory.h"
 #include "LoggingManager.h"
@@ -122,8 +121,6 @@ DirectorFixture::DirectorFixture()
 DirectorFixture::~DirectorFixture()
 {
     destroyDirector();
-    // A test that held messages and failed before its connect ended lets them go.
-    Receiver::ErrorHandler::releaseAsyncMessages();
     Receiver::IDisplayViewFactory::install(nullptr);
     for (auto& sender : m_senders)
         sender->stop();

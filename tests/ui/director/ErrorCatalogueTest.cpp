@@ -1,12 +1,10 @@
 // The message catalogue: exact texts, icon and modality per message, the rule
-// for message dialogs switched off, showing from any thread, and held messages.
+// for message dialogs switched off, and showing from any thread.
 #include "DirectorFixture.h"
 #include "Error.h"
-#include "ErrorHandler.h"
 #include "Globals.h"
 #include "XvfbGuard.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -160,58 +158,6 @@ TEST_F(CatalogueDisplay, a_synchronous_message_from_a_worker_returns_once_the_bo
     EXPECT_TRUE(pumpUntil([&] { return returned.load(); }));
     worker.join();
     EXPECT_FALSE(returnedBeforeClose);
-}
-
-// Runs the GUI loop until everything posted before this call was delivered.
-void deliverPosted()
-{
-    bool delivered = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(pumpUntil([&] { return delivered; }));
-}
-
-// The texts of the message boxes in the order they were shown.
-class ShownBoxes final : public QObject
-{
-public:
-    ShownBoxes() { QCoreApplication::instance()->installEventFilter(this); }
-    ~ShownBoxes() override { QCoreApplication::instance()->removeEventFilter(this); }
-    std::vector<QString> texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const auto* box = qobject_cast<QMessageBox*>(watched);
-        if (box && event->type() == QEvent::Show)
-            texts.push_back(box->text());
-        return false;
-    }
-};
-
-TEST_F(CatalogueDisplay, held_messages_show_on_the_release_in_the_order_raised)
-{
-    REQUIRE_X_DISPLAY();
-    Receiver::Globals::isShowGuiDialogs = true;
-    ShownBoxes shown;
-    WidgetDriver<QMessageBox> closer([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
-    struct Release
-    {
-        ~Release() { Receiver::ErrorHandler::releaseAsyncMessages(); }
-    } releaseAtEnd;
-    Receiver::ErrorHandler::holdAsyncMessages();
-    Error::error(Error::InvalidBrowser, nullptr, true);
-    std::thread worker([] { Error::error(Error::BrowserNotFound, nullptr, true); });
-    worker.join();
-    deliverPosted();
-    EXPECT_TRUE(shown.texts.empty());
-
-    Receiver::ErrorHandler::releaseAsyncMessages();
-    ASSERT_TRUE(pumpUntil([&] { return shown.texts.size() == 2; }));
-    EXPECT_TRUE(shown.texts[0].startsWith("Invalid browser specified.")) << shown.texts[0].toStdString();
-    EXPECT_TRUE(shown.texts[1].startsWith("Browser not found.")) << shown.texts[1].toStdString();
-    // Released once: later messages are posted at once again.
-    Error::error(Error::InvalidBrowser, nullptr, true);
-    EXPECT_TRUE(pumpUntil([&] { return shown.texts.size() == 3; }));
 }
 
 } // namespace

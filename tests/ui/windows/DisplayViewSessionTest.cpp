@@ -340,8 +340,8 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         Receiver::IDisplayViewFactory::install(nullptr);
         widget = session.getDisplayViewWidget();
         ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
-        // The session's position is the view's within its parent, as the GUI
-        // thread saw it last, for the automation's Ice threads.
+        // The session's position is the view's within its parent, on the GUI
+        // thread and on the automation's Ice threads.
         const auto fromAnotherThread = [&session] {
             QPoint position;
             std::thread([&] { position = QPoint(session.x(), session.y()); }).join();
@@ -349,15 +349,17 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         };
         QWidget parent;
         widget->setParent(&parent);
+        // Moved while it is hidden, in a window not yet shown (Qt reports no
+        // move then), the view is in its new place for every thread.
+        widget->move(7, 8);
+        EXPECT_EQ(QPoint(7, 8), QPoint(session.x(), session.y()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fromAnotherThread() == QPoint(7, 8); }, 10000))
+            << "still at " << fromAnotherThread().x() << "," << fromAnotherThread().y();
+        EXPECT_FALSE(widget->isVisible());
         parent.show();
         widget->show();
         widget->move(12, 34);
         EXPECT_EQ(QPoint(12, 34), fromAnotherThread());
-        // A move while hidden counts once the view shows again.
-        widget->hide();
-        widget->move(5, 6);
-        widget->show();
-        EXPECT_EQ(QPoint(5, 6), fromAnotherThread());
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
