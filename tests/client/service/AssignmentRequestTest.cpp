@@ -742,6 +742,9 @@ int cancelDuringTheNameLookUp()
         fprintf(stderr, "no name server of the test's own: %s\n", strerror(errno));
         return 3;
     }
+    // The mount holds the file; nothing of it is left behind.
+    ::unlink(conf.c_str());
+    ::rmdir(base);
     Gateway gateway("http://held.name.test:1");
     SoapCallGroup canceller;
     auto result = cancellable(canceller, gateway, Operation::V1);
