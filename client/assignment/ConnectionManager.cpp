@@ -146,6 +146,8 @@ void ConnectionManager::OnAssignmentRemoved(const std::string& /*hostname*/, int
 void ConnectionManager::customEvent(QEvent* event)
 {
     CxDebugLog("ConnectionManager::customEvent( )\n");
+    if (!CxAssignmentQueue::Instance())
+        return; // the client is ending: its queue is gone
     const int type = static_cast<int>(event->type());
     if (type == CancelEvent::EventType()) {
         if (m_AssignmentManager)

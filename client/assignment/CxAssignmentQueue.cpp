@@ -26,7 +26,38 @@ CxAssignmentQueue::CxAssignmentQueue() : m_Mutex(new CxMutex(""))
 {
 }
 
-CxAssignmentQueue::~CxAssignmentQueue() = default;
+CxAssignmentQueue::~CxAssignmentQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_closing = true;
+    }
+    {
+        CxMutexLock lock(*m_Mutex);
+        notify([](CxAssignmentQueueObserver& o) { o.OnQueueClosing(); });
+    }
+    std::unique_lock<std::mutex> lock(m_waitMutex);
+    m_waitersLeft.wait(lock, [this] { return m_waiters == 0; });
+}
+
+CxAssignmentQueue::Waiter::Waiter(CxAssignmentQueue& queue) : m_queue(queue)
+{
+    std::lock_guard<std::mutex> lock(m_queue.m_waitMutex);
+    ++m_queue.m_waiters;
+}
+
+CxAssignmentQueue::Waiter::~Waiter()
+{
+    std::lock_guard<std::mutex> lock(m_queue.m_waitMutex);
+    if (--m_queue.m_waiters == 0)
+        m_queue.m_waitersLeft.notify_all();
+}
+
+bool CxAssignmentQueue::Waiter::Closing() const
+{
+    std::lock_guard<std::mutex> lock(m_queue.m_waitMutex);
+    return m_queue.m_closing;
+}
 
 CxAssignmentQueue* CxAssignmentQueue::Instance()
 {

@@ -20,14 +20,19 @@
 //
 // Lifetime: one per process, made by the client's start-up after the
 // configuration and before the main window (CreateAssignmentQueue), reached
-// through Instance(), deleted at shutdown.
+// through Instance(), deleted at shutdown. A thread that waits for the
+// queue's changes (a launcher waiting for its turn) does so as a Waiter: the
+// destructor tells every observer that the queue closes and returns only once
+// every Waiter has gone, so none touches the queue after it.
 
 #include "CxAssignment.h"
 #include "CxMutex.h"
 #include "IClientApplication.h"
 
+#include <condition_variable>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,13 +42,31 @@ class CxAssignmentQueue final : public IAssignmentQueue
 {
 public:
     CxAssignmentQueue();
-    ~CxAssignmentQueue() override; // observers are not told
+    // Observers are told of no entry; they hear OnQueueClosing, and the
+    // destructor waits until every Waiter has gone.
+    ~CxAssignmentQueue() override;
     CxAssignmentQueue(const CxAssignmentQueue&) = delete;
     CxAssignmentQueue& operator=(const CxAssignmentQueue&) = delete;
 
     // The process's queue (the one the client's start-up registered); null
     // before start-up and after shutdown.
     static CxAssignmentQueue* Instance();
+
+    // A thread's stay in the queue while it waits for changes, from
+    // construction to destruction: Closing() is true once the queue is being
+    // deleted, and the waiter then stops waiting and goes at once.
+    class Waiter final
+    {
+    public:
+        explicit Waiter(CxAssignmentQueue& queue);
+        ~Waiter();
+        Waiter(const Waiter&) = delete;
+        Waiter& operator=(const Waiter&) = delete;
+        bool Closing() const;
+
+    private:
+        CxAssignmentQueue& m_queue;
+    };
 
     // Observers (no duplicate check; removal takes the first equal one).
     void AddObserver(CxAssignmentQueueObserver* observer);
@@ -179,6 +202,11 @@ private:
     List m_Active;
     std::unique_ptr<CxMutex> m_Mutex;
     std::vector<CxAssignmentQueueObserver*> m_Observers;
+
+    std::mutex m_waitMutex; // the waiters and the closing flag
+    std::condition_variable m_waitersLeft;
+    int m_waiters = 0;
+    bool m_closing = false;
 };
 
 // The "key=value" entry split at its first "="; an entry without "=" is its

@@ -25,4 +25,7 @@ public:
                                           CxAssignmentState state) = 0;
     // An entry left the active list.
     virtual void OnAssignmentRemoved(const std::string& hostname, int sessionId) = 0;
+    // The queue is being deleted (the client's end): a thread that waits for
+    // its changes stops waiting and leaves it (see CxAssignmentQueue::Waiter).
+    virtual void OnQueueClosing() {}
 };

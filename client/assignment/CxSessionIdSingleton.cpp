@@ -6,6 +6,7 @@ namespace {
 
 int g_nextSessionId = 0;
 int g_nextReceiverSessionNumber = 0;
+unsigned long g_numbering = 0;
 // Made before main runs; never released, so that it outlives every caller.
 CxMutex* const g_counterMutex = new CxMutex("");
 
@@ -32,4 +33,11 @@ void CxSessionIdSingleton::Reset()
     CxMutexLock lock(*g_counterMutex);
     g_nextSessionId = 0;
     g_nextReceiverSessionNumber = 0;
+    ++g_numbering;
+}
+
+unsigned long CxSessionIdSingleton::Numbering()
+{
+    CxMutexLock lock(*g_counterMutex);
+    return g_numbering;
 }

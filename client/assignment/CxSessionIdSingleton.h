@@ -18,4 +18,8 @@ public:
     // Both counters back to 0 (the connection manager, when every assignment
     // of a connection has ended).
     static void Reset();
+    // Which numbering the numbers handed out now belong to: it counts the
+    // Resets, so a number of an earlier connection is told from the same
+    // number given again.
+    static unsigned long Numbering();
 };

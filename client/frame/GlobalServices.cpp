@@ -41,7 +41,8 @@ struct ProcessState
     PendingList pendingConnect;
     PendingList pendingReconnect;
 
-    bool shutDown = false;
+    bool shutDown = false;           // under credentialAnswer
+    std::atomic<bool> ending{false}; // the same, for any thread without the lock
 };
 
 ProcessState& state()
@@ -397,6 +398,11 @@ void _g_GetPendingReconnect(std::string& host, std::string& user)
     takePending(state().pendingReconnect, "_g_GetPendingReconnect", host, user);
 }
 
+bool _g_IsShuttingDown()
+{
+    return state().ending;
+}
+
 void _g_Shutdown()
 {
     ProcessState& s = state();
@@ -405,6 +411,7 @@ void _g_Shutdown()
         std::lock_guard<std::mutex> lock(s.credentialAnswer);
         if (!s.shutDown) {
             s.shutDown = true;
+            s.ending = true;
             first = true;
             if (s.waiting)
                 s.waiting->Abandon();

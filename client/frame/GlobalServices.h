@@ -92,4 +92,11 @@ void _g_GetPendingReconnect(std::string& host, std::string& user);
 // settings (then empties them), and asks the event loop to end with status 0.
 // Only the last step runs again on later calls. Wakes a waiting credential
 // request with an empty answer.
+//
+// A step that turns an event loop of its own (a management call, a dialog, a
+// pause) may see the end run inside that loop: the loop then returns at once,
+// and the step returns to the event loop at once too, touching nothing the
+// end deleted (the assignment queue above all).
 void _g_Shutdown();
+// True from the first _g_Shutdown on. Any thread.
+bool _g_IsShuttingDown();

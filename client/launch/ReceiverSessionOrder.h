@@ -9,9 +9,14 @@
 // give its window the other one's settings. Before creating its session a
 // launcher waits until every assignment numbered before its own that is
 // still Pending (taken, not yet asked to connect) has created its session or
-// given up (Done).
+// given up (Done). The numbers done belong to one numbering: when the numbers
+// restart (CxSessionIdSingleton::Reset, after every session of a connection
+// has ended) the record of the earlier connection's numbers is forgotten, so
+// the next connect keeps its order too.
 //
-// Threads: any; WaitForTurn blocks, so never on the GUI thread.
+// Threads: any; WaitForTurn blocks, so never on the GUI thread. It stays in
+// the queue as a CxAssignmentQueue::Waiter and returns at once (no turn) when
+// the queue is being deleted at the client's end.
 
 #include <chrono>
 
@@ -28,19 +33,23 @@ public:
     // after limit (false then; the caller goes on anyway).
     static bool WaitForTurn(CxAssignmentQueue& queue, int lumoSessionId,
                             std::chrono::milliseconds limit = kLimit);
-    // The session numbered lumoSessionId was created, or never will be.
+    // The session numbered lumoSessionId was created, or never will be; a
+    // number of an earlier numbering than the current one is not recorded.
     static void Done(int lumoSessionId);
+    static void Done(int lumoSessionId, unsigned long numbering);
 
-    // Marks its number Done when it goes, on every path.
+    // Marks its number Done, in the numbering current when it was made, when
+    // it goes, on every path.
     class Turn
     {
     public:
-        explicit Turn(int lumoSessionId) : m_number(lumoSessionId) {}
-        ~Turn() { Done(m_number); }
+        explicit Turn(int lumoSessionId);
+        ~Turn() { Done(m_number, m_numbering); }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
 
     private:
         int m_number;
+        unsigned long m_numbering;
     };
 };

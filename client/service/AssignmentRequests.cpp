@@ -130,7 +130,7 @@ Result CxCommunication::RedirectRequest(Operation& operation, Generation generat
             CxDebugLog("%s returned a hard error: %s\n", RequestName(generation), result.Error.c_str());
             return result;
         }
-        result.Error = HardErrorText(code, generation, withRole, endpoint, operation.Soap());
+        result.Error = HardErrorText(code, generation, withRole, url, endpoint, operation.Soap());
         // A server typed with http that answers no TLS where the credentials
         // were to go offers no https at all: they are not sent over http.
         if (secret && code == SOAP_SSL_ERROR && !SoapCall::IsHttps(url) && !operation.PeerSpokeTls()) {

@@ -134,16 +134,22 @@ void CxCommunication::Operation::SystemTime(SYSTEMTIME* now)
 }
 
 std::string CxCommunication::HardErrorText(int code, Generation generation, bool withRole,
-                                           const std::string& endpoint, struct soap* soap)
+                                           const std::string& url, const std::string& endpoint,
+                                           struct soap* soap)
 {
     if (code >= 400 && code <= 499)
         return CxErrorTag::Unknown;
     if (generation != Generation::V1 && (code == SOAP_FAULT || code == SOAP_NO_METHOD || code == SOAP_VERSIONMISMATCH))
         return CxErrorTag::StepDown;
-    // A server that cannot be reached is a connection failure whatever the
-    // scheme; only a failed TLS layer is a secure-connection failure.
-    if (code == SOAP_TCP_ERROR)
-        return CxErrorTag::Connection;
+    // A connection that fails to open is a connection failure, except for the
+    // request with credentials to an address of scheme https, where it tells
+    // of the secure connection (a connection or TLS failure of an https
+    // server).
+    if (code == SOAP_TCP_ERROR) {
+        const bool https = AsciiCase::lowered(url).find("https://") != std::string::npos;
+        return generation == Generation::V3 && !withRole && https ? CxErrorTag::Ssl
+                                                                  : CxErrorTag::Connection;
+    }
     if (generation == Generation::V3 && !withRole && code == SOAP_SSL_ERROR)
         return SoapCall::IsHttps(endpoint) ? CxErrorTag::Ssl : CxErrorTag::Connection;
     const std::string fault = TrimmedCString(*soap_faultstring(soap));

@@ -197,8 +197,11 @@ private:
                                   const char* operationName, const std::string& callLine,
                                   int (*call)(struct soap*, const char*, const char*, Request*, Response*),
                                   Document* Response::*document, Fill&& fill);
-    // The Error text of a failed assignment request, and its log lines.
-    static std::string HardErrorText(int code, Generation generation, bool withRole, const std::string& endpoint,
+    // The Error text of a failed assignment request, and its log lines. url
+    // is the gateway's address, endpoint where the request went (its https
+    // form for a request with credentials).
+    static std::string HardErrorText(int code, Generation generation, bool withRole,
+                                     const std::string& url, const std::string& endpoint,
                                      struct soap* soap);
     static void LogHardError(const Operation& operation, Generation generation, bool withRole,
                              const std::string& error);

@@ -31,7 +31,8 @@ const std::shared_ptr<CxCommunication>& instanceLocked(SingletonState& s)
 }
 
 // The gateway is no longer the process's; it goes now unless a caller still
-// shares it. Outside the lock: its destructor may wait a little for a call.
+// shares it. Outside the lock: its destructor ends the gateway's running
+// calls (it waits for none of them), and that is no work for the lock.
 void retire(std::shared_ptr<CxCommunication> gateway)
 {
     if (gateway)

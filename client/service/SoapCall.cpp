@@ -3,9 +3,14 @@
 #include "AllocationH.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <condition_variable>
 #include <mutex>
+#include <netdb.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -36,7 +41,25 @@ void tlsMessageHook(int writing, int /*version*/, int contentType, const void* /
     static_cast<SoapCall*>(call)->OnTlsRecord(writing == 0, contentType);
 }
 
+bool isNumericAddress(const char* host)
+{
+    unsigned char address[sizeof(struct in6_addr)];
+    return inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
+}
+
 } // namespace
+
+// One look-up of a host name on a thread of its own, which owns what it uses
+// (this object, shared with the call): a call that is ended goes on at once,
+// and the thread ends on its own once the resolver answers.
+struct SoapCall::NameLookup
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answered = false;
+    bool ended = false; // the call was ended meanwhile
+    int error = 0;      // getaddrinfo's result
+};
 
 SoapCall::SoapCall(const SoapContextSettings& settings)
     : m_settings(settings)
@@ -103,6 +126,53 @@ bool SoapCall::IsHttps(const std::string& endpoint)
     return endpoint.compare(0, 8, "https://") == 0;
 }
 
+bool SoapCall::LookUp(const char* host)
+{
+    if (!host || isNumericAddress(host))
+        return true; // nothing for the resolver to do
+    auto lookup = std::make_shared<NameLookup>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_aborted)
+            lookup->ended = true;
+        else
+            m_lookup = lookup;
+    }
+    if (!lookup->ended) {
+        try {
+            std::thread([lookup, name = std::string(host)] {
+                addrinfo hints{};
+                hints.ai_family = AF_UNSPEC;
+                hints.ai_socktype = SOCK_STREAM;
+                addrinfo* found = nullptr;
+                const int error = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+                if (found)
+                    freeaddrinfo(found);
+                std::lock_guard<std::mutex> lock(lookup->mutex);
+                lookup->error = error;
+                lookup->answered = true;
+                lookup->changed.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            return true; // no thread to spare: the runtime looks the name up itself
+        }
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    lookup->changed.wait(lock, [&] { return lookup->answered || lookup->ended; });
+    if (!lookup->answered) {
+        soap_set_receiver_error(m_soap, "Call ended",
+                                "the call was ended while it looked up the host", SOAP_TCP_ERROR);
+        return false;
+    }
+    if (lookup->error != 0) {
+        // As the runtime's own look-up fails, without asking the resolver twice.
+        soap_set_receiver_error(m_soap, gai_strerror(lookup->error),
+                                "getaddrinfo failed in tcp_connect()", SOAP_TCP_ERROR);
+        return false;
+    }
+    return true;
+}
+
 int SoapCall::OnOpen(const char* endpoint, const char* host, int port)
 {
     {
@@ -112,9 +182,18 @@ int SoapCall::OnOpen(const char* endpoint, const char* host, int port)
             return SOAP_INVALID_SOCKET;
         }
     }
+    // The runtime resolves the name before it makes the socket, where an end
+    // cannot reach it: the name is looked up first where it can. (The
+    // runtime's own look-up then finds an answer the resolver has just given.)
+    // (Through a proxy the connection goes to the proxy.)
+    if (!LookUp(m_soap->proxy_host ? m_soap->proxy_host : host))
+        return SOAP_INVALID_SOCKET;
     const SOAP_SOCKET socket = m_open(m_soap, endpoint, host, port);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_closed.clear();
+    // Only a socket of its own makes the numbers it closed free to shut again;
+    // after a failed open the runtime may still hold a closed one.
+    if (soap_valid_socket(socket))
+        m_closed.clear();
     // Ended while it connected (when the socket number could not yet be seen).
     if (m_aborted && soap_valid_socket(socket))
         shutdown(socket, SHUT_RDWR);
@@ -140,6 +219,11 @@ void SoapCall::Abort()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_aborted = true;
+    if (const std::shared_ptr<NameLookup> lookup = m_lookup.lock()) {
+        std::lock_guard<std::mutex> ended(lookup->mutex);
+        lookup->ended = true;
+        lookup->changed.notify_all();
+    }
     // The runtime stores the socket number without our lock, as soon as it
     // has made the socket; a number this call has already closed may belong
     // to someone else's connection by now and is left alone.

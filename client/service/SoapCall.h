@@ -4,9 +4,11 @@
 // begins and freed when it ends, so that calls of different threads never
 // share a context and never wait for each other. Another thread may end the
 // call at once (Abort): its socket is shut down in whatever step the call is
-// (connecting, the TLS handshake, sending, waiting for the answer), and a call
-// aborted before it connects never connects. The call then fails like a
-// broken connection.
+// (looking up the host's name, connecting, the TLS handshake, sending,
+// waiting for the answer), and a call aborted before it connects never
+// connects. The call then fails like a broken connection. (The name is looked
+// up on a thread of its own, which the call leaves behind when it is ended;
+// that thread ends once the resolver answers, touching nothing of the call.)
 //
 // TLS always asks for server authentication: the server's certificate must
 // chain to a certificate authority of the system or of the gateway's CA file,
@@ -20,6 +22,7 @@
 
 #include "PipeSignalGuard.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,8 +86,13 @@ public:
     void OnTlsRecord(bool received, int contentType);
 
 private:
+    struct NameLookup;
+
     int FailTls();
     void Configure();
+    // Looks host up where Abort reaches it; false (with the context's error
+    // set) when the call was ended meanwhile or the name is unknown.
+    bool LookUp(const char* host);
 
     const SoapContextSettings m_settings; // the context refers to its proxy host text
     struct soap* m_soap;
@@ -97,4 +105,5 @@ private:
     bool m_aborted = false;
     bool m_peerSpokeTls = false;
     std::vector<int> m_closed; // sockets this call closed since it last opened one
+    std::weak_ptr<NameLookup> m_lookup; // the look-up under way, if any
 };

@@ -166,6 +166,8 @@ void MorvikApplication::SetTabOrder()
 int MorvikApplication::Run()
 {
     m_disclaimerDialog->Show(this);
+    if (_g_IsShuttingDown())
+        return 0; // ended while the disclaimer was open
     if (m_configuration->Autodial != 0) {
         onConnectButtonClicked();
     } else if (m_mainForm) {
@@ -198,6 +200,8 @@ void MorvikApplication::post(QEvent* event)
 
 void MorvikApplication::customEvent(QEvent* event)
 {
+    if (_g_IsShuttingDown())
+        return; // what is still posted after the client's end finds no queue
     if (is<MessageEvent>(event)) {
         const auto* message = static_cast<MessageEvent*>(event);
         if (message->hide) {
@@ -278,6 +282,8 @@ bool MorvikApplication::isBannerToBeShown()
 
 void MorvikApplication::DispatchQueuedEvent(QEvent* event)
 {
+    if (_g_IsShuttingDown())
+        return;
     if (is<ErrorEvent>(event)) {
         ShowUserMessageDialog(m_mainForm, GetMainWindowCaption(), m_eventQueue,
                               static_cast<ErrorEvent*>(event)->message);
@@ -421,6 +427,8 @@ void MorvikApplication::ResetAfterSession()
     DestroyUi();
     for (int pass = 0; pass < 4; ++pass) {
         QCoreApplication::processEvents();
+        if (_g_IsShuttingDown())
+            return; // the client's end ran among those events
         QThread::sleep(1);
     }
     onCancelButtonClicked();

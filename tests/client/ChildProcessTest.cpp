@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -75,6 +76,13 @@ TEST_F(ChildProcessTest, detached_child_gets_its_arguments_directory_and_only_th
 
 TEST_F(ChildProcessTest, run_to_completion_passes_arguments_without_a_shell_and_keeps_our_environment)
 {
+    // Whatever the caller of the tests has set: the variable the child gets
+    // over it is the child's alone.
+    const auto ownOut = []() -> std::optional<std::string> {
+        const char* value = getenv("OUT");
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> before = ownOut();
     auto p = make("record");
     p->SetWaitForCompletion();
     p->AddArgument("$(touch pwned)");
@@ -86,7 +94,7 @@ TEST_F(ChildProcessTest, run_to_completion_passes_arguments_without_a_shell_and_
     EXPECT_NE(out.find("arg:$(touch pwned)\narg:x y\n"), std::string::npos) << out;
     EXPECT_NE(out.find("PATH="), std::string::npos); // the client's environment is inherited
     EXPECT_FALSE(TestSupport::fileExists(dir.file("pwned")));
-    EXPECT_EQ(getenv("OUT"), nullptr); // and not changed
+    EXPECT_EQ(ownOut(), before); // and not changed
     p->Stop();
 }
 

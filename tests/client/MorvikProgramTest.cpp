@@ -1,8 +1,10 @@
 #include "AssignedDesk.h"
 #include "CxProcessFactory.h"
+#include "GatewayTestSupport.h"
 #include "LaunchTestSupport.h"
 #include "ProcessUtils.h"
 
+#include "ChildProcess.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "XvfbServer.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sys/stat.h>
@@ -278,5 +281,110 @@ TEST_F(MorvikProgramTest, terminated_with_a_session_running_destroys_its_communi
     EXPECT_EQ(TestSupport::readFile(errors).find("communicator not destroyed"), std::string::npos)
         << TestSupport::readFile(errors);
 }
+
+// The client told to end (SIGTERM) while a command of its session bar waits
+// for the allocation service, which holds the request: the client ends in
+// order, with status 0, its pid file removed and its internal settings saved.
+// The program is the client with a driver (MorvikDriver.cpp) that starts the
+// command once the event loop runs.
+struct EndCase
+{
+    const char* name;
+    const char* command; // MORVIK_DRIVE
+    const char* script;  // of the allocation service
+    // Connects at its start (Autodial=1, the service's address and a user on
+    // the command line).
+    bool autodial = false;
+    // Told to end once this line is in its log; null: once the service holds
+    // a request.
+    const char* toldToEndAfter = nullptr;
+    // Ends by itself while the service holds a request: told nothing.
+    bool endsItself = false;
+    // The site has a legal banner, shown before anything else.
+    bool banner = false;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndDuringCommand : public MorvikProgramTest, public ::testing::WithParamInterface<EndCase>
+{
+};
+
+TEST_P(EndDuringCommand, ends_in_order_with_status_0)
+{
+    const EndCase& c = GetParam();
+    const auto service = GatewayTest::StartService(c.script, GatewayTest::Transport::Https);
+    // Should the client never end, the held request goes on after a while,
+    // so that the test fails rather than hangs.
+    GatewayTest::StuckWatch failSafe(*service);
+    const std::string caFile = GatewayTest::Certificate().CertificatePem();
+    writeHomeFile(
+        "morvdc.tarnix",
+        "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nDefaultDomain=CORP\n" +
+            (c.autodial ? "Autodial=1\nCertificateAuthorityFile=" + caFile + "\n" : std::string()));
+    if (c.banner) {
+        std::filesystem::create_directories(dir.file("site/en_US.UTF-8"));
+        dir.write("site/en_US.UTF-8/disclaimer.gif", "GIF89a");
+        env["LANG"] = "en_US.UTF-8";
+    }
+    env["MORVIK_DRIVE"] = c.command;
+    env["MORVIK_DRIVE_SERVICE"] = service->Url();
+    env["MORVIK_DRIVE_CA_FILE"] = caFile;
+    const std::string self = TestSupport::binDir() + "/../tests/morvik_driven";
+    const std::vector<std::string> arguments =
+        c.autodial ? std::vector<std::string>{"-s", service->Url(), "-u", "alice"}
+                   : std::vector<std::string>{};
+    TestSupport::ChildProcess client(self, arguments, env, dir.path());
+    const auto ready = [&] {
+        return c.toldToEndAfter
+                   ? TestSupport::readFile(log()).find(c.toldToEndAfter) != std::string::npos
+                   : service->HeldRequests() == 1;
+    };
+    if (!c.endsItself) {
+        ASSERT_TRUE(client.waitFor(ready, 60000)) << "the client never got there\n"
+                                                  << TestSupport::readFile(log()) << client.err();
+        ASSERT_TRUE(TestSupport::fileExists(dir.file("morvik.pid")));
+        client.signal(SIGTERM);
+    }
+    EXPECT_EQ(client.waitExit(60000), 0) << "ended by signal " << client.endSignal() << "\n"
+                                         << client.err();
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
+    EXPECT_EQ(TestSupport::readFile(log()).find("TerminateObserver::OnSignal() -- shutting down") !=
+                  std::string::npos,
+              !c.endsItself);
+    EXPECT_FALSE(failSafe.end()) << "the client waited for the held request";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionBar, EndDuringCommand,
+    ::testing::Values(
+        EndCase{"save_layout", "save", "on RequestMonitorLayoutIDs hold\n"},
+        EndCase{"log_off", "logoff", "on DoCommandLogoff hold\n"},
+        EndCase{"restart", "restart", "on DoCommandReboot hold\n"},
+        EndCase{"power_cycle", "powercycle", "on DoCommandPowercycle hold\n"},
+        EndCase{"log_off_all", "logoff-all", "on DoCommandLogoff hold\n"},
+        EndCase{"restart_all", "restart-all", "on DoCommandReboot hold\n"},
+        EndCase{"power_cycle_all", "powercycle-all", "on DoCommandPowercycle hold\n"},
+        // Its last session ends while its lookup waits: the
+        // client resets itself for the next automatic connect.
+        EndCase{"last_session_ends_with_autodial", "session-ends", "on RequestRedirectL3 hold\n",
+                true, "ConnectionManager::TerminateConnection( )"},
+        // The end comes from elsewhere while the layout call
+        // runs: the last session ends with Autodial, a fatal
+        // error is shown.
+        EndCase{"save_layout_while_the_last_session_ends_with_autodial", "save-session-ends",
+                "on RequestRedirectL3 hold\non RequestMonitorLayoutIDs hold\n", true, nullptr,
+                true},
+        EndCase{"save_layout_while_a_fatal_error_shows", "save-fatal",
+                "on RequestMonitorLayoutIDs hold\n", false, nullptr, true},
+        // Told to end while the legal banner shows, before the
+        // automatic connect.
+        EndCase{"sigterm_while_the_banner_shows_before_autodial", "", "", true,
+                "MorvikDisclaimerDisplayDialog::Show() -- Display Dialog", false, true}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 } // namespace

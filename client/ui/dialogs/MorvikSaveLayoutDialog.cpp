@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
 #include <utility>
 
 namespace ostrel_dovra_morvik {
@@ -271,21 +272,23 @@ void MorvikSaveLayoutDialog::ValidateAdministrator()
     prompt.SetMessage(QStringLiteral("Enter administrative credentials to save this layout"));
     prompt.Exec();
     m_isAuthenticated = m_isAdministrator = false;
-    m_credentialsAccepted = prompt.m_accepted;
+    m_credentialsAccepted = prompt.m_accepted && !_g_IsShuttingDown();
     if (!m_credentialsAccepted)
         return;
     std::string user = UnscramblePassword(ScrambledBytes(prompt.m_userName));
     std::string password = UnscramblePassword(ScrambledBytes(prompt.m_password));
     {
         FormBusy busy(m_form);
-        const std::pair<bool, bool> answer =
+        const std::optional<std::pair<bool, bool>> answer =
             ManagementCall::Run(callLimit(), [&user, &password](CxCommunication& gateway) {
                 bool authenticated = false, administrator = false;
                 gateway.ValidateCredentials(&user, &password, &authenticated, &administrator);
                 return std::make_pair(authenticated, administrator);
             });
-        m_isAuthenticated = answer.first;
-        m_isAdministrator = answer.second;
+        if (answer) {
+            m_isAuthenticated = answer->first;
+            m_isAdministrator = answer->second;
+        }
     }
     WipeString(password);
     if (m_isAuthenticated)
@@ -301,8 +304,10 @@ void MorvikSaveLayoutDialog::onOkButtonClicked()
     {
         FormBusy busy(m_form);
         const CxLayoutInformation layout = m_layout;
-        ManagementCall::Run(callLimit(),
-                            [&layout](CxCommunication& gateway) { return gateway.SetLayoutInformation(layout); });
+        // Whatever the answer (none when the client is ending), the window closes.
+        (void)ManagementCall::Run(callLimit(), [&layout](CxCommunication& gateway) {
+            return gateway.SetLayoutInformation(layout);
+        });
     }
     CloseForm();
 }

@@ -10,7 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -46,16 +47,48 @@ private:
     bool m_done = false;
 };
 
+// The call's thread, ended and joined on every path out of Run.
+class JoinedCall final
+{
+public:
+    JoinedCall(SoapCallGroup& canceller, std::function<void()> body)
+        : m_canceller(canceller), m_thread(std::move(body))
+    {}
+    ~JoinedCall() { EndAndJoin(); }
+    JoinedCall(const JoinedCall&) = delete;
+    JoinedCall& operator=(const JoinedCall&) = delete;
+
+    // Ends the call unless it has ended (done), then waits for its thread.
+    void EndAndJoin(bool done = false)
+    {
+        if (!m_thread.joinable())
+            return;
+        if (!done)
+            m_canceller.Abort();
+        m_thread.join(); // its work is over, or ends at once
+    }
+
+private:
+    SoapCallGroup& m_canceller;
+    std::thread m_thread;
+};
+
 } // namespace
 
-void ManagementCall::RunOnItsThread(int limitSeconds, const std::function<void(CxCommunication&)>& work)
+int ManagementCall::TimerInterval(std::chrono::milliseconds limit)
+{
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INT_MAX));
+}
+
+bool ManagementCall::RunOnItsThread(std::chrono::seconds limit,
+                                    const std::function<void(CxCommunication&)>& work)
 {
     const std::shared_ptr<CxCommunication> gateway = CxCommunicationSingleton::Current();
     SoapCallGroup canceller;
     QEventLoop loop;
     CallWaiter waiter(loop);
     std::exception_ptr failure;
-    std::thread call([&] {
+    JoinedCall call(canceller, [&] {
         try {
             SoapCallGroup::Scope scope(canceller);
             work(*gateway);
@@ -65,25 +98,33 @@ void ManagementCall::RunOnItsThread(int limitSeconds, const std::function<void(C
         QCoreApplication::postEvent(&waiter, new CallDoneEvent());
     });
 
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&canceller, limitSeconds] {
-        CxDebugLog("ManagementCall::Run( ) -- no answer within %d s, the call is ended\n", limitSeconds);
+    QTimer timer;
+    timer.setSingleShot(true);
+    const long long limitSeconds = limit.count();
+    QObject::connect(&timer, &QTimer::timeout, [&canceller, limitSeconds] {
+        CxDebugLog("ManagementCall::Run( ) -- no answer within %lld s, the call is ended\n",
+                   limitSeconds);
         canceller.Abort();
     });
-    limit.start(limitSeconds * 1000);
+    timer.start(TimerInterval(limit));
+    // Ends when the call's thread reports its end, or when the application
+    // leaves its event loops (the client's end): the call is ended then.
     loop.exec();
-    // The loop also ends when the application quits: the call is ended then.
-    if (!waiter.Done())
-        canceller.Abort();
-    call.join(); // its work is over, or ends at once
+    const bool done = waiter.Done();
+    call.EndAndJoin(done);
     if (failure)
         std::rethrow_exception(failure);
+    return done;
 }
 
-void ManagementCall::Pause(int milliseconds)
+bool ManagementCall::Pause(int milliseconds)
 {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    bool passed = false;
+    QTimer::singleShot(milliseconds, &loop, [&] {
+        passed = true;
+        loop.quit();
+    });
     loop.exec();
+    return passed;
 }

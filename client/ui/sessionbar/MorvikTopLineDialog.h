@@ -190,8 +190,9 @@ private:
     // Runs the disconnect dialog for scope (1 one session, 2 all); its result.
     int runDisconnectDialog(int scope, const std::string& user, int sessionId);
 
-    // The monitor layout (MorvikTopLineDialogLayout.cpp).
-    void GatherLayoutInformation(std::vector<std::string>& layoutIds, CxLayoutRecord& layout);
+    // The monitor layout (MorvikTopLineDialogLayout.cpp). False when the
+    // client is ending (nothing gathered).
+    bool GatherLayoutInformation(std::vector<std::string>& layoutIds, CxLayoutRecord& layout);
 
     // Sliding (MorvikTopLineDialogShowHide.cpp).
     void moveAlongEdge(int globalX, int globalY);

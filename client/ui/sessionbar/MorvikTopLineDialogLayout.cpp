@@ -10,6 +10,7 @@
 #include "CxConfiguration.h"
 #include "CxHardware.h"
 #include "DebugLog.h"
+#include "GlobalServices.h"
 #include "ManagementCall.h"
 #include "MorvikApplication.h"
 #include "MorvikSaveLayoutDialog.h"
@@ -19,6 +20,7 @@
 #include <QCursor>
 
 #include <memory>
+#include <optional>
 
 namespace ostrel_dovra_morvik {
 
@@ -47,7 +49,8 @@ void MorvikTopLineDialog::slotSave()
     }
     std::vector<std::string> layoutIds;
     CxLayoutInformation layout;
-    GatherLayoutInformation(layoutIds, layout);
+    if (!GatherLayoutInformation(layoutIds, layout))
+        return; // the client is ending
     // An answer with an empty list opens the dialog with no id to choose.
     if (!layoutIds.empty() && layoutIds.front() == kLayoutIdError) {
         showUserMessage("The layout cannot be saved because the Tarnix Server does not have an\nSSL certificate "
@@ -61,20 +64,27 @@ void MorvikTopLineDialog::slotSave()
         dialog.Populate(layoutIds, layout);
         dialog.Exec();
     }
-    StartShowing();
+    if (!_g_IsShuttingDown())
+        StartShowing();
 }
 
-void MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layoutIds, CxLayoutRecord& layout)
+bool MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layoutIds,
+                                                  CxLayoutRecord& layout)
 {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     auto hardware = std::make_unique<CxHardware>();
     const CxHardwareRecord record = hardware->GetRecord();
     // Off the GUI thread, ended within the configured limit.
-    const std::vector<CxMonitorLayoutEntry> list =
-        ManagementCall::Run(m_configuration->EffectiveManagementCallLimit(),
-                            [&record](CxCommunication& gateway) { return gateway.GetMonitorLayoutIDs(record); });
+    const std::optional<std::vector<CxMonitorLayoutEntry>> list = ManagementCall::Run(
+        m_configuration->EffectiveManagementCallLimit(),
+        [&record](CxCommunication& gateway) { return gateway.GetMonitorLayoutIDs(record); });
+    CxAssignmentQueue* const queueOrNone = CxAssignmentQueue::Instance();
+    if (!list || !queueOrNone) {
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
     std::string current = "Unmanaged";
-    for (const CxMonitorLayoutEntry& entry : list) {
+    for (const CxMonitorLayoutEntry& entry : *list) {
         layoutIds.push_back(entry.name);
         if (entry.isDefault == 1)
             current = entry.name;
@@ -83,7 +93,7 @@ void MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
     layout.serialNumber = record.SerialNumber;
     layout.monitorLayoutId = current;
 
-    CxAssignmentQueue& queue = *CxAssignmentQueue::Instance();
+    CxAssignmentQueue& queue = *queueOrNone;
     const std::vector<int> ids = m_sessionIds;
     for (const int id : ids) {
         if (!isRdp(queue.GetAssignmentProtocol(id)))
@@ -127,6 +137,7 @@ void MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
     }
     hardware.reset();
     QApplication::restoreOverrideCursor();
+    return true;
 }
 
 } // namespace ostrel_dovra_morvik

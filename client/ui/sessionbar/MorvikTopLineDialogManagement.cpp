@@ -11,6 +11,7 @@
 #include "CxConfiguration.h"
 #include "CxPasswordHelper.h"
 #include "DebugLog.h"
+#include "GlobalServices.h"
 #include "ManagementCall.h"
 #include "MorvikApplication.h"
 #include "MorvikCredentialsDialog.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace ostrel_dovra_morvik {
 
@@ -124,7 +126,8 @@ void MorvikTopLineDialog::slotDisconnectAll()
     else
         raise();
     CxPasswordHelper::GetInstance()->Reset();
-    StartShowing();
+    if (!_g_IsShuttingDown())
+        StartShowing();
 }
 
 void MorvikTopLineDialog::slotDisconnectButtonClicked()
@@ -156,7 +159,8 @@ void MorvikTopLineDialog::slotDisconnectButtonClicked()
     else
         raise();
     CxPasswordHelper::GetInstance()->Reset();
-    StartShowing();
+    if (!_g_IsShuttingDown())
+        StartShowing();
 }
 
 void MorvikTopLineDialog::performOperationOnAllSessions(int operation)
@@ -235,7 +239,7 @@ void MorvikTopLineDialog::performOperationOnOneSession(int sessionId, int operat
         auto prompt = std::make_unique<MorvikCredentialsDialog>(this, caption, QString::fromStdString(user));
         prompt->SetMessage(QStringLiteral("Enter credentials to perform this operation"));
         prompt->Exec();
-        if (!prompt->m_accepted) {
+        if (!prompt->m_accepted || _g_IsShuttingDown()) {
             CxDebugLog("MorvikTopLineDialog::performOperationOnOneSession( %d ): %d -- Operation Cancelled by User\n",
                        sessionId, operation);
             return;
@@ -256,14 +260,15 @@ void MorvikTopLineDialog::performOperationOnOneSession(int sessionId, int operat
         return service.DoCommandCyclePower(&user, &password, address, friendlyName);
     };
     for (int attempt = 1; isPowerOperation(operation); ++attempt) {
-        const int result = ManagementCall::Run(limit, command);
-        if (result == 0)
-            break;
-        if (result != kRetryResult) {
-            handleOperationError(sessionId, result);
+        const std::optional<int> result = ManagementCall::Run(limit, command);
+        if (!result || *result == 0)
+            break; // done, or the client is ending
+        if (*result != kRetryResult) {
+            handleOperationError(sessionId, *result);
             break;
         }
-        ManagementCall::Pause(1000);
+        if (!ManagementCall::Pause(1000))
+            break;
         if (attempt >= kAttempts) {
             handleOperationError(sessionId, kRetryResult);
             break;

@@ -183,6 +183,8 @@ void MorvikTopLineDialog::slotUsbActiveChanged()
         QStringLiteral("USB devices will be remapped to the selected session.\n\nBe sure that all USB devices have "
                        "finished sync'ing before performing this operation or data corruption may occur."),
         QStringLiteral("Continue"), QStringLiteral("Cancel"));
+    if (_g_IsShuttingDown())
+        return; // the client ended while the question was open
     if (carryOn)
         ApplyUsbSelection();
     else if (m_usbOwnerButton)
@@ -200,7 +202,8 @@ void MorvikTopLineDialog::ApplyUsbSelection()
         else
             setUsbChecked(m_usbButtons[i], false);
     }
-    CxAssignmentQueue::Instance()->MigrateUsbToNewSession(owner);
+    if (CxAssignmentQueue* queue = CxAssignmentQueue::Instance())
+        queue->MigrateUsbToNewSession(owner);
 }
 
 void MorvikTopLineDialog::postReconnect(int sessionId)

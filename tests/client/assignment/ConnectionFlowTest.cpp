@@ -231,6 +231,8 @@ TEST_P(ConnectionFailover, moves_on_to_the_next_server_silently)
     EXPECT_EQ(c.failover == 1 && !c.primaryAnswers && c.failoverAnswers ? 1u : 0u, backup->Requests().size());
 }
 
+// (Without fail-over, a server of scheme https that cannot be reached tells of
+// the secure connection.)
 INSTANTIATE_TEST_SUITE_P(
     Connection, ConnectionFailover,
     ::testing::Values(
@@ -239,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailoverCase{"both_fail_one_box_after_the_last", false, false, 1, 0,
                      {std::string("Morvik: ") + UnableToContact}, {}},
         FailoverCase{"without_fail_over_the_message_comes_at_once", false, true, 0, 0, {},
-                     {std::string("error: ") + UnableToContact}}),
+                     {std::string("error: ") + NoSecureConnection}}),
     CaseName());
 
 TEST_F(ConnectionFlowTest, step_down_to_version_1_gives_one_assignment_named_after_its_host)

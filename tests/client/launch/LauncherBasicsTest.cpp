@@ -7,6 +7,8 @@
 #include "CxLumoClient.h"
 #include "CxRdpClient.h"
 #include "CxRemoteClient.h"
+#include "CxSessionIdSingleton.h"
+#include "GatewayTestSupport.h"
 #include "LumoClientApplication.h"
 #include "ReceiverSessionOrder.h"
 #include "TempDir.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -149,6 +153,60 @@ TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_gives_the_turn_and_on
     std::thread failing([&] { queue.SetAssignmentFailed(first().m_SessionId); });
     EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, second().m_LumoSessionId));
     failing.join();
+}
+
+// Two receiver desktops queued and taken by connection threads, not yet
+// asked to connect; their receiver session numbers.
+std::vector<int> takeTwoDesktops(CxAssignmentQueue& queue)
+{
+    std::vector<int> numbers;
+    for (const char* host : {"desk-1", "desk-2"}) {
+        CxAssignment a;
+        a.m_Hostname = a.m_Address = host;
+        queue.AddPendingAssignment(a, 3);
+        numbers.push_back(a.m_LumoSessionId);
+        queue.TakeNextPendingAssignment();
+    }
+    return numbers;
+}
+
+// Every connect numbers its sessions from 0 again (the numbering restarts
+// once the last session of the one before has ended): the sessions of the
+// connect before, done long ago, give no later session its turn early.
+TEST(ReceiverSessionOrder, every_connect_keeps_its_sessions_in_order)
+{
+    for (int connect = 1; connect <= 2; ++connect) {
+        CxSessionIdSingleton::Reset();
+        CxAssignmentQueue queue;
+        ASSERT_EQ(takeTwoDesktops(queue), (std::vector<int>{0, 1}));
+        EXPECT_FALSE(ReceiverSessionOrder::WaitForTurn(queue, 1, std::chrono::milliseconds(50)))
+            << "connect " << connect << ": the first session is still to be created";
+        ReceiverSessionOrder::Done(0);
+        EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, 1)) << "connect " << connect;
+        ReceiverSessionOrder::Done(1);
+    }
+}
+
+// The client ends while a launcher waits for its turn: deleting the queue
+// ends the wait at once, and the queue goes only once the launcher has left it.
+TEST(ReceiverSessionOrder, the_end_of_the_queue_ends_a_wait_for_the_turn)
+{
+    GatewayTest::LogRecorder log;
+    auto queue = std::make_unique<CxAssignmentQueue>();
+    const std::vector<int> numbers = takeTwoDesktops(*queue);
+    CxAssignmentQueue& waitedOn = *queue;
+    auto launcher = std::async(std::launch::async, [&waitedOn, second = numbers[1]] {
+        return ReceiverSessionOrder::WaitForTurn(waitedOn, second);
+    });
+    const std::string waiting = "ReceiverSessionOrder::WaitForTurn( ) -- session " +
+                                std::to_string(numbers[1]) + " waits for an earlier one\n";
+    for (int i = 0; i < 3000 && !log.Has(waiting); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(log.Has(waiting));
+    queue.reset();
+    ASSERT_EQ(std::future_status::ready, launcher.wait_for(std::chrono::seconds(30)))
+        << "the launcher still waits for its turn";
+    EXPECT_FALSE(launcher.get());
 }
 
 } // namespace

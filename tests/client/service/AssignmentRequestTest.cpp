@@ -9,10 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <arpa/inet.h>
 #include <future>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace GatewayTest;
 
@@ -124,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"connection_closed_without_answer", "on * close\n", {Conn, Conn, Conn, Conn, Conn, Conn}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST(AssignmentRequests, an_unreachable_server_is_a_connection_error_whatever_the_scheme)
+// A server that is down is a connection failure; only the request with
+// credentials to an address of scheme https tells of the secure connection.
+TEST(AssignmentRequests, an_unreachable_server_is_a_connection_error_but_for_credentials_to_https)
 {
     LogRecorder log;
     RefusingPort port;
@@ -150,8 +163,11 @@ TEST(AssignmentRequests, an_unreachable_server_is_a_connection_error_whatever_th
                                         "ALERT: The Tarnix Server located at " + server + " may be misconfigured\n",
                                         "wsdovra__RequestRedirectL3() returned a hard error: *CONN*\n"}),
               log.Lines());
-    Gateway secure("https://" + server);
-    EXPECT_EQ(Conn, request(secure, Operation::V3));
+    for (const char* scheme : {"https://", "HTTPS://"}) {
+        Gateway secure(scheme + server);
+        EXPECT_EQ("*SSL*", request(secure, Operation::V3)) << scheme;
+        EXPECT_EQ(Conn, request(secure, Operation::V3Role)) << scheme;
+    }
 
     log.Clear();
     EXPECT_EQ(Conn, request(gateway, Operation::V3Role));
@@ -693,6 +709,75 @@ TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
     ASSERT_TRUE(readyWithin(result, StuckMs));
     EXPECT_EQ("*!ab0rt*", result.get());
     EXPECT_EQ(0, service->Connections());
+}
+
+// In a child process with a mount namespace of its own, the resolver asks a
+// name server of the test's own on loopback, which takes every query and
+// never answers (the resolver would wait minutes). A request to a name is
+// cancelled once its look-up is under way (the name server has a query): it
+// ends at once. Exit status 0: it did; 1: it did not; 3: no namespace or no
+// name server port here (the reason on standard error).
+int cancelDuringTheNameLookUp()
+{
+    const char* const server = "127.83.41.7";
+    char base[] = "/tmp/morvik-resolver-XXXXXX";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !::mkdtemp(base)) {
+        fprintf(stderr, "no private mount namespace: %s\n", strerror(errno));
+        return 3;
+    }
+    const std::string conf = std::string(base) + "/resolv.conf";
+    FILE* file = fopen(conf.c_str(), "w");
+    if (!file)
+        return 3;
+    fprintf(file, "nameserver %s\noptions timeout:30 attempts:5\n", server);
+    fclose(file);
+    const int nameServer = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    inet_pton(AF_INET, server, &address.sin_addr);
+    if (::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+        ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        fprintf(stderr, "no name server of the test's own: %s\n", strerror(errno));
+        return 3;
+    }
+    // The mount holds the file; nothing of it is left behind.
+    ::unlink(conf.c_str());
+    ::rmdir(base);
+    Gateway gateway("http://held.name.test:1");
+    SoapCallGroup canceller;
+    auto result = cancellable(canceller, gateway, Operation::V1);
+    pollfd query{nameServer, POLLIN, 0};
+    // (A request still under way is left to the end of the process.)
+    if (::poll(&query, 1, 30000) != 1) {
+        fprintf(stderr, "the request never looked the name up\n");
+        ::_exit(1);
+    }
+    canceller.Abort();
+    if (!readyWithin(result, 20000)) {
+        fprintf(stderr, "the cancelled request still waits for the resolver\n");
+        ::_exit(1);
+    }
+    const std::string answer = result.get();
+    if (answer != "*!ab0rt*")
+        fprintf(stderr, "the cancelled request answered %s\n", answer.c_str());
+    return answer == "*!ab0rt*" ? 0 : 1;
+}
+
+TEST(AssignmentRequests, a_cancel_ends_a_request_while_the_name_is_looked_up)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(cancelDuringTheNameLookUp());
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP()
+            << "no resolver of the test's own here (a mount namespace and port 53 are needed)";
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_call_nor_a_new_gateway_waiting)

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <cstring>
 #include <future>
 #include <openssl/ssl.h>
 #include <netinet/in.h>
@@ -209,6 +212,42 @@ TEST(GatewaySetUp, a_server_that_hangs_up_during_a_long_request_does_not_end_the
     EXPECT_EQ(0, sigismember(&set, SIGPIPE));
     pthread_sigmask(SIG_BLOCK, nullptr, &set);
     EXPECT_EQ(0, sigismember(&set, SIGPIPE));
+}
+
+} // namespace
+
+namespace {
+
+// A call whose connect failed has closed the socket it made; until it opens
+// one of its own again, that number may belong to another connection of the
+// process (the runtime may still hold it meanwhile), and ending the call
+// leaves that connection alone.
+TEST(SoapCallEnd, leaves_alone_a_number_it_closed_after_a_failed_open)
+{
+    SoapCall call{SoapContextSettings()};
+    RefusingPort refusing;
+    LoopbackSocket listening(true);
+    const int next = ::open("/dev/null", O_RDONLY); // the number the call's socket will get
+    ASSERT_GE(next, 0);
+    ::close(next);
+    const std::string endpoint =
+        "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/client/query.asmx";
+    ASSERT_FALSE(soap_valid_socket(call.OnOpen(endpoint.c_str(), "127.0.0.1", refusing.Port())));
+
+    const int mine = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(listening.Port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(mine, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    ASSERT_EQ(next, ::dup2(mine, next)); // another connection now holds the number
+    call.Soap()->socket = next;
+    call.Abort();
+    EXPECT_EQ(1, ::send(next, "x", 1, MSG_NOSIGNAL))
+        << "the connection was shut: " << strerror(errno);
+    ::close(next);
+    if (mine != next)
+        ::close(mine);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "CxPasswordHelper.h"
 #include "DisconnectDialog.h"
 #include "GatewayTestSupport.h"
+#include "ManagementCall.h"
 #include "MessageBoxes.h"
 #include "MorvikSaveLayoutDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
@@ -33,6 +34,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -323,6 +327,58 @@ INSTANTIATE_TEST_SUITE_P(
                                "The layout cannot be saved because the Tarnix Server does not have an\nSSL "
                                "certificate installed"}),
     AssignmentTest::CaseName());
+
+// An event handler that throws while a call runs: the exception leaves Run,
+// but only once the call has ended (a call's thread left running would end
+// the program).
+class ThrowingHandler final : public QObject
+{
+public:
+    explicit ThrowingHandler(std::promise<void>& release) : m_release(release) {}
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        m_release.set_value(); // the call may end now
+        throw std::runtime_error("thrown by an event handler");
+    }
+
+private:
+    std::promise<void>& m_release;
+};
+
+TEST(ManagementCallThread, an_exception_out_of_the_local_loop_leaves_run_once_the_call_has_ended)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ThrowingHandler handler(release);
+    QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
+    std::atomic<bool> ended{false};
+    EXPECT_THROW((void)ManagementCall::Run(60,
+                                           [&](CxCommunication&) {
+                                               released.wait();
+                                               ended = true;
+                                               return 0;
+                                           }),
+                 std::runtime_error);
+    EXPECT_TRUE(ended) << "Run returned while its call ran on";
+    CxCommunicationSingleton::Destroy();
+}
+
+TEST(ManagementCallThread, a_limit_of_any_length_waits_at_least_that_long_as_far_as_a_timer_reaches)
+{
+    const std::pair<long long, int> cases[] = {
+        {0, 0},
+        {1, 1000},
+        {2147483, 2147483000},
+        {2147484, INT_MAX}, // past an int of milliseconds
+        {4294968, INT_MAX}, // where the milliseconds wrapped round to 0.7 s
+        {LLONG_MAX / 1000, INT_MAX},
+    };
+    for (const auto& [seconds, interval] : cases)
+        EXPECT_EQ(interval, ManagementCall::TimerInterval(std::chrono::seconds(seconds)))
+            << seconds << " s";
+}
 
 TEST(OperationErrorText, names_each_result_code)
 {

@@ -1,0 +1,185 @@
+// Linked into morvik_driven, the client's program with a driver of its own:
+// once the event loop runs, the driver points the gateway at the service
+// named by MORVIK_DRIVE_SERVICE (trusting the certificate authority file
+// MORVIK_DRIVE_CA_FILE), puts one connected session into the
+// assignment queue, and starts the session bar's command named by
+// MORVIK_DRIVE ("save", "logoff", "restart", "powercycle", or one of the last
+// three with "-all"), answering the disconnect choice with the password "pw";
+// or, with "session-ends", ends that session again (the last session of the
+// connection the program made at its start); "save-session-ends" and
+// "save-fatal" start saving the layout and, while its call runs, end that
+// session or show a fatal error (accepted at once).
+// Everything else is the program as shipped: its start-up, its end, its pid
+// file and its internal settings.
+
+#include "ConnectionGlobals.h"
+#include "CxAssignmentQueue.h"
+#include "CxCommunicationSingleton.h"
+#include "DebugLog.h"
+#include "DisconnectDialog.h"
+#include "MessageBoxes.h"
+#include "MorvikTopLineDialog.h"
+#include "MorvikWidget_LineEdit_Password.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using ostrel_dovra_morvik::MorvikTopLineDialog;
+
+std::string variable(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+// The disconnect choice of each command, for one session or all.
+QString choiceOf(const std::string& command)
+{
+    const bool all = command.size() > 4 && command.compare(command.size() - 4, 4, "-all") == 0;
+    const std::string kind = all ? command.substr(0, command.size() - 4) : command;
+    const char* one = kind == "logoff"    ? "Log off resource"
+                      : kind == "restart" ? "Restart resource"
+                                          : "Cycle power on resource";
+    const char* every = kind == "logoff"    ? "Log off all resources"
+                        : kind == "restart" ? "Restart all resources"
+                                            : "Cycle power on all resources";
+    return QString::fromLatin1(all ? every : one);
+}
+
+// Answers the disconnect choice as a user would: the command and a password.
+class ChoiceAnswer final : public QObject
+{
+public:
+    explicit ChoiceAnswer(QString choice) : m_choice(std::move(choice)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<DisconnectDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show)
+            QTimer::singleShot(0, dialog, [this, dialog] { answer(dialog); });
+        return false;
+    }
+
+private:
+    void answer(DisconnectDialog* dialog)
+    {
+        const int index = dialog->comboBox_DisconnectType->findText(m_choice);
+        if (index < 0) {
+            CxDebugLog("MorvikDriver -- no choice \"%s\"\n", m_choice.toUtf8().constData());
+            return;
+        }
+        dialog->comboBox_DisconnectType->setCurrentIndex(index);
+        emit dialog->comboBox_DisconnectType->textActivated(m_choice);
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            if (dynamic_cast<MorvikWidget_LineEdit_Password*>(edit))
+                edit->setText(QStringLiteral("pw"));
+        dialog->pushButton_Ok->click();
+    }
+
+    QString m_choice;
+};
+
+MorvikTopLineDialog* sessionBar()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* bar = qobject_cast<MorvikTopLineDialog*>(widget))
+            return bar;
+    return nullptr;
+}
+
+// Accepts a fatal-error box as soon as it shows.
+class FatalBoxAnswer final : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show)
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        return false;
+    }
+};
+
+void startCommand(const std::string& command, int sessionId)
+{
+    MorvikTopLineDialog* bar = sessionBar();
+    if (!bar || bar->EntryCount() == 0) { // the bar has not heard of the session yet
+        QTimer::singleShot(10, qApp, [command, sessionId] { startCommand(command, sessionId); });
+        return;
+    }
+    CxDebugLog("MorvikDriver -- starting \"%s\"\n", command.c_str());
+    if (command.compare(0, 4, "save") == 0) {
+        // The end comes from elsewhere while the layout call runs: the last
+        // session ends, or a fatal error is shown.
+        if (command == "save-session-ends") {
+            QTimer::singleShot(0, qApp, [sessionId] {
+                if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
+                    q->SetAssignmentDisconnected(sessionId);
+            });
+        } else if (command == "save-fatal") {
+            qApp->installEventFilter(new FatalBoxAnswer());
+            QTimer::singleShot(0, qApp, [bar] {
+                ShowFatalErrorMessageBox(bar, QStringLiteral("Ostrel Tarnix Client"),
+                                         QStringLiteral("Fatal"));
+            });
+        }
+        bar->pushButton_Save->click();
+        return;
+    }
+    qApp->installEventFilter(new ChoiceAnswer(choiceOf(command)));
+    const bool all = command.find("-all") != std::string::npos;
+    (all ? bar->pushButton_DisconnectAll : bar->DisconnectButton(0))->click();
+}
+
+void drive()
+{
+    const std::string command = variable("MORVIK_DRIVE");
+    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
+    if (command.empty() || !queue)
+        return;
+    // "session-ends": the connection the program made at its start (Autodial)
+    // keeps its gateway; its one session ends on the next turn of the loop.
+    const bool sessionEnds = command == "session-ends";
+    if (!sessionEnds && command != "save-session-ends")
+        CxCommunicationSingleton::Create(variable("MORVIK_DRIVE_SERVICE"), "test", 1033, 1, nullptr,
+                                         variable("MORVIK_DRIVE_CA_FILE"));
+    g_FirstConnectionUser = g_ConnectionUser = "CORP\\alice";
+    CxAssignment a;
+    a.m_Name = a.m_FriendlyName = "desk";
+    a.m_Hostname = "desk.example.com";
+    a.m_Address = "192.0.2.10";
+    a.m_AssignmentRole = "Lab";
+    a.m_DynamicPolicy = {"Logoff=On", "Restart=On", "Powercycle=On"};
+    a.m_User = "alice";
+    a.m_Domain = "CORP";
+    queue->AddPendingAssignment(a, 1); // rdesktop: the layout waits for no window geometry
+    const int id = queue->TakeNextPendingAssignment().m_SessionId;
+    queue->SetAssignmentConnected(id);
+    if (sessionEnds)
+        QTimer::singleShot(0, qApp, [id] {
+            if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
+                q->SetAssignmentDisconnected(id);
+        });
+    else
+        startCommand(command, id);
+}
+
+void scheduleDriver()
+{
+    QTimer::singleShot(0, qApp, drive); // once the event loop runs
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(scheduleDriver)
