@@ -8,7 +8,29 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include <sys/mman.h>
+
+// The address sanitizer replaces the C library's allocator with its own, which
+// keeps freed blocks in quarantine and hands out fresh memory: what the heap
+// preparation gives the C library's heaps does not exist there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TRALVIC_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRALVIC_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef TRALVIC_OWN_ALLOCATOR
+#define REQUIRE_C_LIBRARY_HEAP()                                                                   \
+    GTEST_SKIP() << "the address sanitizer's allocator quarantines freed blocks: no heap to "      \
+                    "prepare"
+#else
+#define REQUIRE_C_LIBRARY_HEAP() static_cast<void>(0)
+#endif
 
 namespace {
 
@@ -23,8 +45,31 @@ bool nextBlockResident(std::size_t bytes)
     return inPlace;
 }
 
+// What the heap preparation rests on, whatever the allocator: memory fresh from
+// the system is brought in without a write, and what it held stays.
+TEST(BufferReuse, made_present_memory_is_in_memory_and_keeps_its_contents)
+{
+    const std::size_t bytes = 8 * kMiB;
+    void* const map =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    unsigned char* const block = static_cast<unsigned char*>(map);
+    if (madvise(block, 4096, MADV_POPULATE_WRITE) != 0) {
+        munmap(map, bytes);
+        GTEST_SKIP() << "this kernel cannot make pages present without a write";
+    }
+    std::memset(block + 4096 * 3, 0x5a, 100);
+    ASSERT_FALSE(TestSupport::pagesResident(block + 4096, bytes - 4096));
+    ZyrUtilities::makePresent(block, bytes);
+    EXPECT_TRUE(TestSupport::pagesResident(block, bytes));
+    EXPECT_EQ(block[4096 * 3 + 99], 0x5a);
+    EXPECT_EQ(block[bytes - 1], 0);
+    munmap(map, bytes);
+}
+
 TEST(BufferReuse, a_heap_made_ready_hands_out_memory_already_in_memory)
 {
+    REQUIRE_C_LIBRARY_HEAP();
     ZyrUtilities::keepFreedLargeBuffers();
     bool inPlace = false;
     std::thread([&inPlace] {
@@ -36,6 +81,7 @@ TEST(BufferReuse, a_heap_made_ready_hands_out_memory_already_in_memory)
 
 TEST(BufferReuse, a_heap_made_ready_ahead_is_in_memory_once_its_helper_is_done)
 {
+    REQUIRE_C_LIBRARY_HEAP();
     ZyrUtilities::keepFreedLargeBuffers();
     bool inPlace = false;
     std::thread([&inPlace] {
