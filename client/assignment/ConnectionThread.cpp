@@ -111,8 +111,10 @@ void ConnectionThread::run()
 
 bool ConnectionThread::serve(const Order& order)
 {
-    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
-    m_Assignment = queue ? queue->TakeNextPendingAssignment() : CxAssignment();
+    {
+        const CxAssignmentQueue::Hold queue;
+        m_Assignment = queue ? queue->TakeNextPendingAssignment() : CxAssignment();
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_servedSessionId = m_Assignment.m_SessionId;
@@ -127,7 +129,8 @@ bool ConnectionThread::serve(const Order& order)
     CxDebugLog("ConnectionThread::run(): Got Assignment %s (Protocol=%d)\n", target.c_str(), m_Assignment.m_Protocol);
     if (target.empty() || m_Assignment.m_Address.empty()
         || m_Assignment.m_State == CxAssignmentState::Unavailable) {
-        queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
+        if (const CxAssignmentQueue::Hold queue{})
+            queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
         return false;
     }
     connectByProtocol(order);

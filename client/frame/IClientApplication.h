@@ -27,9 +27,13 @@ public:
 };
 
 // The process-wide assignment queue as the frame sees it: made by main before
-// the application, deleted by the first _g_Shutdown.
+// the application, deleted by the first _g_Shutdown (see AssignmentQueueHold).
 class IAssignmentQueue
 {
 public:
     virtual ~IAssignmentQueue() = default;
+    // The queue is about to be deleted: whoever waits for its changes stops
+    // waiting. Called once, on the GUI thread, before the deletion waits for
+    // the threads that hold the queue.
+    virtual void Close() {}
 };

@@ -74,8 +74,8 @@ void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
 {
     // Sessions numbered before this one are created first (not under the lock,
     // which they need for it); later ones wait for this one.
-    if (assignment.m_State != CxAssignmentState::Unavailable && assignment.m_LumoSessionId >= 0
-        && !ReceiverSessionOrder::WaitForTurn(LaunchQueue(), assignment.m_LumoSessionId))
+    if (assignment.m_State != CxAssignmentState::Unavailable && assignment.m_LumoSessionId >= 0 &&
+        !ReceiverSessionOrder::WaitForTurn(*LaunchQueue(), assignment.m_LumoSessionId))
         CxDebugLog("CxLumoClient::setUpSession( ): an earlier receiver session never started; session %d goes on\n",
                    assignment.m_LumoSessionId);
     const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId);
@@ -91,7 +91,7 @@ void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
     m_AppEvents = new CxLumoReceiverAppEvents();
     const int flags = MaySupplyCredentials(assignment.m_DynamicPolicy) ? 3 : 1;
     m_Application = std::make_unique<CxLumoClientApplication>(m_AppEvents.get(), m_SessionEvents.get(), flags);
-    if (LaunchQueue().IsCommonPolicyAssignment(assignment.m_SessionId)) {
+    if (LaunchQueue()->IsCommonPolicyAssignment(assignment.m_SessionId)) {
         CxDebugLog("Applying properties from session #%d\n", assignment.m_SessionId);
         m_Application->ConfigureReceiver(&m_SessionSettings);
     }

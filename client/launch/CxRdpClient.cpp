@@ -327,7 +327,7 @@ bool CxRdpClient::ExecuteRDPClient(int& pid)
     WipeString(password);
     close(input[1]);
     CxDebugLog("rdesktop started with process ID %d\n", pid);
-    LaunchQueue().SetAssignmentConnected(m_Assignment.m_SessionId);
+    LaunchQueue()->SetAssignmentConnected(m_Assignment.m_SessionId);
     return true;
 }
 
@@ -339,7 +339,7 @@ void CxRdpClient::WatchChild(int pid)
             CxDebugLog("rdesktop process ID %d has stopped\n", pid);
             return;
         }
-        if (LaunchQueue().IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
+        if (LaunchQueue()->IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
             kill(pid, SIGKILL);
             reap(pid);
             return;
@@ -353,14 +353,14 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
     CxDebugLog("Connect called\n");
     m_Assignment = assignment;
     const int id = m_Assignment.m_SessionId;
-    LaunchQueue().SetAssignmentConnecting(id);
+    LaunchQueue()->SetAssignmentConnecting(id);
     if (m_Port < 1 || m_Port > 65535)
         m_Port = 3389;
     if (!LocateRDPClient(m_ProgramPath)) {
         errorText = m_ErrorText;
         CxDebugLog("Error in LocateRDPClient: %s\n", errorText.c_str());
         // Without a usable rdesktop the session cannot start: it has failed.
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return false;
     }
     m_Host = m_Assignment.m_Address;
@@ -370,11 +370,11 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
     if (!ExecuteRDPClient(pid)) {
         errorText = m_ErrorText;
         CxDebugLog("Error in ExecuteRDPClient: %s\n", errorText.c_str());
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return false;
     }
     WatchChild(pid);
-    LaunchQueue().SetAssignmentDisconnected(id);
+    LaunchQueue()->SetAssignmentDisconnected(id);
     errorText.clear();
     return true;
 }

@@ -102,7 +102,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     } inactive{m_IsActive};
     if (!m_IsSetUp) {
         // The receiver could not be started or joined: this session cannot run.
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return;
     }
 
@@ -119,7 +119,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     } catch (...) {
         const bool held = lock.held();
         lock.release();
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         CxDebugLog("LumoClientApplication::connectTo( %s, %d ): Exception Thrown\n", host.c_str(), SenderPort);
         if (held)
             _g_SysLog("Lock held after connection exception.  Fixing.");
@@ -143,7 +143,7 @@ void LumoClientApplication::requestConnect(const std::string& host, int sessionI
             waitOneSecond();
         }
     }
-    LaunchQueue().SetAssignmentFailed(sessionId);
+    LaunchQueue()->SetAssignmentFailed(sessionId);
     CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo never became available for session %d\n",
                host.c_str(), sessionId);
 }
@@ -159,69 +159,67 @@ void LumoClientApplication::supervise(const CxAssignment& assignment, const std:
 bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::string& host, ConnectionLock& lock,
                                           bool& ipRetrySent)
 {
-    CxAssignmentQueue& queue = LaunchQueue();
     const int id = a.m_SessionId;
     const char* address = a.m_Address.c_str();
     if (LumoProcessSingleton::HasExited() || LumoProcessSingleton::IsGone()) {
         m_IsReceiverEnded = true;
         CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Ended\n", address);
         _g_SysLog("tralvic ended unexpectedly");
-        queue.SetAssignmentDisconnected(id);
+        LaunchQueue()->SetAssignmentDisconnected(id);
         return false;
     }
     if (LumoProcessSingleton::IsZombie()) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Zombied\n", address);
         _g_SysLog("tralvic ended as a zombie");
-        queue.SetAssignmentDisconnected(id);
+        LaunchQueue()->SetAssignmentDisconnected(id);
         m_IsReceiverEnded = true;
         return false;
     }
-    if (queue.IsAssignmentDisconnected(id)) {
+    if (LaunchQueue()->IsAssignmentDisconnected(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsDisconnected\n", address);
         return false;
     }
-    if (lock.held() && queue.IsAssignmentConnected(id)) {
+    if (lock.held() && LaunchQueue()->IsAssignmentConnected(id)) {
         lock.release();
-    } else if (queue.IsAssignmentFailed(id)) {
+    } else if (LaunchQueue()->IsAssignmentFailed(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsFailed\n", address);
         lock.release();
         return false;
-    } else if (!ipRetrySent && queue.IsRetryUsingIp(id)) {
+    } else if (!ipRetrySent && LaunchQueue()->IsRetryUsingIp(id)) {
         // One retry per request: a second connect request while the first
         // retry runs would be refused by the receiver and fail the session.
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using IP Address\n", address);
-        queue.SetAssignmentConnecting(id);
+        LaunchQueue()->SetAssignmentConnecting(id);
         ipRetrySent = true;
         m_Session->Connect(a.m_Address, SenderPort);
-    } else if (queue.IsAssignmentRetryCredentials(id)) {
+    } else if (LaunchQueue()->IsAssignmentRetryCredentials(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using New Credentials\n", address);
-        queue.SetAssignmentConnecting(id);
+        LaunchQueue()->SetAssignmentConnecting(id);
         m_Session->Connect(host, SenderPort);
-    } else if (queue.IsIdentifyRequested(id)) {
+    } else if (LaunchQueue()->IsIdentifyRequested(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Identify Session %d\n", address, id);
-        queue.SetIdentifyRequested(id, false);
+        LaunchQueue()->SetIdentifyRequested(id, false);
         IdentifySession(a);
-    } else if (queue.IsWindowGeometryRequested(id)) {
+    } else if (LaunchQueue()->IsWindowGeometryRequested(id)) {
         serveWindowGeometry(a);
-    } else if (queue.HasUsbActiveSession(id)) {
-        const int n = queue.GetUsbActiveSession(id);
+    } else if (LaunchQueue()->HasUsbActiveSession(id)) {
+        const int n = LaunchQueue()->GetUsbActiveSession(id);
         CxDebugLog("LumoClientApplication::connectTo( %s ): Setting USB Active Session to %d\n", address, n);
         SetProperty("Tralvic.Usb.ActiveSession", IntToString(n));
-        queue.ClearUsbActiveSession(id);
-    } else if (queue.IsWindowMoveRequested(id)) {
+        LaunchQueue()->ClearUsbActiveSession(id);
+    } else if (LaunchQueue()->IsWindowMoveRequested(id)) {
         std::string name, value;
-        queue.GetWindowMoveRequest(id, name, value);
+        LaunchQueue()->GetWindowMoveRequest(id, name, value);
         SetProperty(name, value);
-        queue.ClearWindowMoveRequest(id);
+        LaunchQueue()->ClearWindowMoveRequest(id);
     }
     return true;
 }
 
 void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
 {
-    CxAssignmentQueue& queue = LaunchQueue();
     const int id = a.m_SessionId;
-    if (!queue.IsAssignmentConnected(id)) {
+    if (!LaunchQueue()->IsAssignmentConnected(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d [DEFERRED]\n",
                    a.m_Address.c_str(), id);
         return;
@@ -231,6 +229,6 @@ void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
     m_VirtualDisplay->GetResolution(width, height);
     GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.X"), x);
     GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.Y"), y);
-    queue.SetAssignmentWindowGeometry(id, x, y, width, height);
-    queue.SetWindowGeometryRequested(id, false);
+    LaunchQueue()->SetAssignmentWindowGeometry(id, x, y, width, height);
+    LaunchQueue()->SetWindowGeometryRequested(id, false);
 }
