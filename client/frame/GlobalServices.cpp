@@ -465,6 +465,8 @@ void _g_Shutdown()
         }
     }
     if (first) {
+        if (s.application)
+            s.application->EndSessions();
         CloseSysLog();
         replaceAssignmentQueue(nullptr);
         if (s.application)

@@ -24,6 +24,9 @@ public:
     virtual void GetScreenSize(int* width, int* height) = 0;
     virtual void GetScreenSizeForSpan(int* width, int* height, int span) = 0;
     virtual void GetWorkArea(int* x, int* y, int* width, int* height) = 0;
+    // The client's end, before anything it deletes goes: ends the remote
+    // sessions that run and waits for the threads that run them. GUI thread.
+    virtual void EndSessions() {}
 };
 
 // The process-wide assignment queue as the frame sees it: made by main before

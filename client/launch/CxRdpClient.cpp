@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -331,6 +330,11 @@ bool CxRdpClient::ExecuteRDPClient(int& pid)
     return true;
 }
 
+void CxRdpClient::Stop()
+{
+    m_stop.Request();
+}
+
 void CxRdpClient::WatchChild(int pid)
 {
     for (;;) {
@@ -339,12 +343,13 @@ void CxRdpClient::WatchChild(int pid)
             CxDebugLog("rdesktop process ID %d has stopped\n", pid);
             return;
         }
-        if (LaunchQueue()->IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
+        if (m_stop.Requested() ||
+            LaunchQueue()->IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
             kill(pid, SIGKILL);
             reap(pid);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        m_stop.Pause(std::chrono::seconds(2));
     }
 }
 
@@ -367,6 +372,11 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
     CxDebugLog("CxRdpClient::Connect( %s )\n", m_Host.c_str());
     SetCommandLine(m_Assignment);
     int pid = -1;
+    if (m_stop.Requested()) {
+        // The client ends before rdesktop was started: it never is.
+        LaunchQueue()->SetAssignmentDisconnected(id);
+        return false;
+    }
     if (!ExecuteRDPClient(pid)) {
         errorText = m_ErrorText;
         CxDebugLog("Error in ExecuteRDPClient: %s\n", errorText.c_str());

@@ -11,20 +11,21 @@
 #include "DebugLog.h"
 #include "GlobalServices.h"
 #include "LaunchQueue.h"
+#include "LaunchStop.h"
 #include "LumoProcessSingleton.h"
 #include "StringUtils.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
 const int SenderPort = 42966;
 const int BusyAttempts = 6;
 
-void waitOneSecond()
+// One second, unless the launcher's stop comes first (then false).
+bool waitOneSecond()
 {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return LaunchStop::PauseHere(std::chrono::seconds(1));
 }
 
 } // namespace
@@ -110,10 +111,14 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     ConnectionLock lock;
     std::string host;
     try {
-        SetSessionWindowProperties(assignment);
+        // A stop that has come skips the receiver's calls; the supervision
+        // then leaves at once.
+        if (!LaunchStop::RequestedHere())
+            SetSessionWindowProperties(assignment);
         if (assignment.m_State != CxAssignmentState::Unavailable) {
             host = assignment.m_Address;
-            requestConnect(host, id);
+            if (!LaunchStop::RequestedHere())
+                requestConnect(host, id);
             supervise(assignment, host, lock);
         }
     } catch (...) {
@@ -140,7 +145,8 @@ void LumoClientApplication::requestConnect(const std::string& host, int sessionI
             return;
         } catch (const ZyrTralvic::IIcePendingException&) {
             CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Is Busy Retry #%d\n", host.c_str(), attempt);
-            waitOneSecond();
+            if (!waitOneSecond())
+                return; // stopped: the supervision leaves at once
         }
     }
     LaunchQueue()->SetAssignmentFailed(sessionId);
@@ -152,8 +158,15 @@ void LumoClientApplication::supervise(const CxAssignment& assignment, const std:
                                       ConnectionLock& lock)
 {
     bool ipRetrySent = false;
-    while (superviseOnce(assignment, host, lock, ipRetrySent))
-        waitOneSecond();
+    while (!LaunchStop::RequestedHere() && superviseOnce(assignment, host, lock, ipRetrySent) &&
+           waitOneSecond()) {
+    }
+    if (LaunchStop::RequestedHere()) {
+        // The client ends: the session is over for it, and the receiver is left.
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Stopped\n",
+                   assignment.m_Address.c_str());
+        LaunchQueue()->SetAssignmentDisconnected(assignment.m_SessionId);
+    }
 }
 
 bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::string& host, ConnectionLock& lock,
