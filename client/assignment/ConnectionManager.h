@@ -17,8 +17,10 @@
 // Main form, configuration, event receiver, host and launchers are not owned
 // and outlive it. It owns its lookup and its connection threads; when it goes,
 // idle threads end and busy ones end after their session, each deleting
-// itself. The host's ResetAfterSession may delete the manager from inside the
-// manager's own event handler: nothing of the manager is touched after it.
+// itself (the client's end stops and waits for every one of them, owned or
+// not: ConnectionThread::EndAll). The host's ResetAfterSession may delete the
+// manager from inside the manager's own event handler: nothing of the manager
+// is touched after it.
 
 #include "CxAssignmentQueueObserver.h"
 #include "CxSessionSettings.h"

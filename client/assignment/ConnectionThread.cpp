@@ -6,18 +6,86 @@
 #include "IRemoteClientLaunchers.h"
 #include "StringUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Every connection thread of the process, from construction to destruction
+// (GUI thread; the lock keeps the record sound all the same).
+std::mutex& allThreadsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<ConnectionThread*>& allThreads()
+{
+    static std::vector<ConnectionThread*> threads;
+    return threads;
+}
+
+unsigned long millisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+} // namespace
 
 ConnectionThread::ConnectionThread(CxConfiguration* configuration, IRemoteClientLaunchers& launchers)
     : m_Configuration(configuration), m_Launchers(launchers)
 {
+    std::lock_guard<std::mutex> lock(allThreadsMutex());
+    allThreads().push_back(this);
 }
 
 ConnectionThread::~ConnectionThread()
 {
+    {
+        std::lock_guard<std::mutex> lock(allThreadsMutex());
+        auto& threads = allThreads();
+        threads.erase(std::remove(threads.begin(), threads.end(), this), threads.end());
+    }
     Stop();
     wait();
     WipeString(m_order.scrambledInsecurePassword);
+}
+
+void ConnectionThread::EndSession()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopRequested = true;
+    m_endRequested = true;
+    if (m_busy && m_RemoteClient)
+        m_RemoteClient->Stop();
+    m_wake.notify_all();
+}
+
+void ConnectionThread::EndAll(std::chrono::milliseconds limit)
+{
+    std::vector<ConnectionThread*> threads;
+    {
+        std::lock_guard<std::mutex> lock(allThreadsMutex());
+        threads = allThreads();
+    }
+    for (ConnectionThread* thread : threads)
+        thread->EndSession();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<ConnectionThread*> late;
+    for (ConnectionThread* thread : threads)
+        if (!thread->wait(millisecondsLeft(deadline)))
+            late.push_back(thread);
+    for (ConnectionThread* thread : late) {
+        CxDebugLog("ConnectionThread::EndAll( ) -- a session has not ended within %lld ms; its "
+                   "calls are ended\n",
+                   static_cast<long long>(limit.count()));
+        thread->m_Launchers.AbortSessions();
+    }
+    for (ConnectionThread* thread : late)
+        thread->wait();
 }
 
 void ConnectionThread::Activate(const CxSessionSettings& policy)
@@ -111,8 +179,10 @@ void ConnectionThread::run()
 
 bool ConnectionThread::serve(const Order& order)
 {
-    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
-    m_Assignment = queue ? queue->TakeNextPendingAssignment() : CxAssignment();
+    {
+        const CxAssignmentQueue::Hold queue;
+        m_Assignment = queue ? queue->TakeNextPendingAssignment() : CxAssignment();
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_servedSessionId = m_Assignment.m_SessionId;
@@ -122,12 +192,23 @@ bool ConnectionThread::serve(const Order& order)
         CxDebugLog("ConnectionThread::run(): Assignment Already Taken\n");
         return false;
     }
-    m_RemoteClient = m_Launchers.Create(m_Assignment.m_Protocol, order.policy, order.user, order.domain);
+    std::unique_ptr<IRemoteClient> launcher =
+        m_Launchers.Create(m_Assignment.m_Protocol, order.policy, order.user, order.domain);
+    {
+        // The previous session's launcher goes (outside the lock); an end
+        // that came meanwhile stops the new one before it connects.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_RemoteClient.swap(launcher);
+        if (m_endRequested)
+            m_RemoteClient->Stop();
+    }
+    launcher.reset();
     const std::string& target = m_Assignment.m_Hostname;
     CxDebugLog("ConnectionThread::run(): Got Assignment %s (Protocol=%d)\n", target.c_str(), m_Assignment.m_Protocol);
     if (target.empty() || m_Assignment.m_Address.empty()
         || m_Assignment.m_State == CxAssignmentState::Unavailable) {
-        queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
+        if (const CxAssignmentQueue::Hold queue{})
+            queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
         return false;
     }
     connectByProtocol(order);

@@ -10,9 +10,16 @@
 // that finds nothing to take goes back to idle at once. An exception out of a
 // session ends the thread (not running); an ended thread is never restarted.
 //
-// Threads: constructor, Activate, Stop, Print and the destructor on the GUI
-// thread; run() on the connection thread. The flags are read under the
-// thread's own mutex. The connection thread holds no lock across a session.
+// The client's end (EndAll) ends every connection thread of the process,
+// whichever manager made it and whether or not it is still owned: each
+// stops its launcher's session and ends, and EndAll waits for each. What
+// the sessions use (the queue, the configuration, the log, the internal
+// settings) is then still there, and no thread runs on past the end.
+//
+// Threads: constructor, Activate, Stop, EndSession, EndAll, Print and the
+// destructor on the GUI thread; run() on the connection thread. The flags and
+// the launcher pointer are read under the thread's own mutex. The connection
+// thread holds no lock across a session.
 //
 // Ownership: the connection manager makes it; each activation hands the
 // thread its own copy of the policy in force and of the log-on values, so a
@@ -25,6 +32,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -47,6 +55,15 @@ public:
     void Activate(const CxSessionSettings& policy);
     // Ends the loop: at once when idle, after the session when busy.
     void Stop();
+    // Ends the loop, and the session too when busy (its launcher's Stop).
+    void EndSession();
+
+    // The client's end: EndSession on every connection thread of the process,
+    // then waits for each. The sessions that have not ended within limit get
+    // their launchers' AbortSessions, and are waited for again.
+    static void EndAll(std::chrono::milliseconds limit);
+    // How long the end lets stopped sessions leave on their own.
+    static constexpr std::chrono::seconds kEndLimit{5};
 
     // True from construction until run() ends.
     bool IsRunning();
@@ -77,7 +94,7 @@ private:
     void finishServing();
     void connectByProtocol(const Order& order);
 
-    std::unique_ptr<IRemoteClient> m_RemoteClient;
+    std::unique_ptr<IRemoteClient> m_RemoteClient; // set under m_mutex, by the connection thread
     CxAssignment m_Assignment; // written only by the connection thread
     CxConfiguration* m_Configuration;
     IRemoteClientLaunchers& m_Launchers;
@@ -88,6 +105,7 @@ private:
     bool m_activated = false; // asked, not yet taken
     bool m_busy = false;      // taken, not yet done
     bool m_stopRequested = false;
+    bool m_endRequested = false; // the session is stopped too
     Order m_order; // the latest activation's, under m_mutex
     int m_servedSessionId = -1; // m_Assignment's, for Print
 };

@@ -28,17 +28,24 @@ CxAssignmentQueue::CxAssignmentQueue() : m_Mutex(new CxMutex(""))
 
 CxAssignmentQueue::~CxAssignmentQueue()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        m_closing = true;
-    }
-    {
-        CxMutexLock lock(*m_Mutex);
-        notify([](CxAssignmentQueueObserver& o) { o.OnQueueClosing(); });
-    }
+    Close();
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_waitersLeft.wait(lock, [this] { return m_waiters == 0; });
 }
+
+void CxAssignmentQueue::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        if (m_closing)
+            return;
+        m_closing = true;
+    }
+    CxMutexLock lock(*m_Mutex);
+    notify([](CxAssignmentQueueObserver& o) { o.OnQueueClosing(); });
+}
+
+CxAssignmentQueue::Hold::Hold() : m_queue(dynamic_cast<CxAssignmentQueue*>(m_hold.get())) {}
 
 CxAssignmentQueue::Waiter::Waiter(CxAssignmentQueue& queue) : m_queue(queue)
 {

@@ -20,11 +20,14 @@
 //
 // Lifetime: one per process, made by the client's start-up after the
 // configuration and before the main window (CreateAssignmentQueue), reached
-// through Instance(), deleted at shutdown. A thread that waits for the
-// queue's changes (a launcher waiting for its turn) does so as a Waiter: the
-// destructor tells every observer that the queue closes and returns only once
-// every Waiter has gone, so none touches the queue after it.
+// through Instance() on the GUI thread and through a Hold on every other
+// thread, deleted at shutdown once it has been closed and no Hold is left
+// (AssignmentQueueHold). A thread that waits for the queue's changes (a
+// launcher waiting for its turn) does so as a Waiter: the close tells every
+// observer that the queue closes, and the destructor returns only once every
+// Waiter has gone, so none touches the queue after it.
 
+#include "AssignmentQueueHold.h"
 #include "CxAssignment.h"
 #include "CxMutex.h"
 #include "IClientApplication.h"
@@ -42,15 +45,38 @@ class CxAssignmentQueue final : public IAssignmentQueue
 {
 public:
     CxAssignmentQueue();
-    // Observers are told of no entry; they hear OnQueueClosing, and the
-    // destructor waits until every Waiter has gone.
+    // Observers are told of no entry; they hear OnQueueClosing (unless the
+    // queue was closed before), and the destructor waits until every Waiter
+    // has gone.
     ~CxAssignmentQueue() override;
     CxAssignmentQueue(const CxAssignmentQueue&) = delete;
     CxAssignmentQueue& operator=(const CxAssignmentQueue&) = delete;
 
     // The process's queue (the one the client's start-up registered); null
-    // before start-up and after shutdown.
+    // before start-up and after shutdown. GUI thread only: the end deletes
+    // the queue there. Other threads use a Hold.
     static CxAssignmentQueue* Instance();
+
+    // The process's queue held from construction to destruction by a thread
+    // other than the GUI thread: it is not deleted meanwhile. Null when there
+    // is none (before start-up, from the end on). Keep it for a call or a few,
+    // or for a wait that the queue's close ends.
+    class Hold final
+    {
+    public:
+        Hold();
+        CxAssignmentQueue* get() const { return m_queue; }
+        CxAssignmentQueue* operator->() const { return m_queue; }
+        explicit operator bool() const { return m_queue != nullptr; }
+
+    private:
+        AssignmentQueueHold m_hold;
+        CxAssignmentQueue* m_queue;
+    };
+
+    // The end: observers hear OnQueueClosing and every Waiter stops waiting.
+    // Once only; the destructor does it when nobody did before.
+    void Close() override;
 
     // A thread's stay in the queue while it waits for changes, from
     // construction to destruction: Closing() is true once the queue is being

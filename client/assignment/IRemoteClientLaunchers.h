@@ -15,7 +15,8 @@
 // One launcher, made for one assignment and used by one connection thread.
 // Each Connect runs the whole session and returns only when it is over (the
 // child ended, or the receiver session ended or failed); the launcher moves
-// the assignment through its states in the assignment queue itself.
+// the assignment through its states in the assignment queue itself. Stop,
+// from any thread, ends that session soon.
 class IRemoteClient
 {
 public:
@@ -28,6 +29,11 @@ public:
     // is whether the domain goes with the user name into the receiver's log-on.
     virtual bool ConnectLumo(const CxAssignment& assignment, std::string& errorText, int& errorCode,
                              const std::string& scrambledPassword, bool useDomainInLogon) = 0;
+    // The client's end: the session that Connect runs, or is about to run,
+    // ends soon and Connect returns (rdesktop is killed; the receiver session
+    // stops waiting and leaves the receiver, the last one stopping it). Any
+    // thread; returns at once.
+    virtual void Stop() = 0;
 };
 
 class IRemoteClientLaunchers
@@ -45,4 +51,10 @@ public:
     // thread; the caller owns the launcher.
     virtual std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings,
                                                   const std::string& user, const std::string& domain) = 0;
+    // The client's end, once stopped sessions have had their time: ends at
+    // once what a stop cannot (the receiver's automation calls in flight,
+    // which a receiver that does not answer would hold), so that every
+    // Connect returns. Launchers made afterwards cannot reach the receiver.
+    // GUI thread.
+    virtual void AbortSessions() = 0;
 };

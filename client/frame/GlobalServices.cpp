@@ -1,5 +1,6 @@
 #include "GlobalServices.h"
 
+#include "AssignmentQueueHold.h"
 #include "ClientEvents.h"
 #include "DebugLog.h"
 #include "IClientApplication.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <utility>
 
@@ -21,8 +23,12 @@ struct ProcessState
     CxConfiguration* configuration = nullptr;
     InternalSettings* internalSettings = nullptr;
     IClientApplication* application = nullptr;
-    std::unique_ptr<IAssignmentQueue> assignmentQueue;
     SignalMonitor* signalMonitor = nullptr;
+
+    std::mutex queueMutex; // the queue and the count of its holds
+    std::condition_variable queueReleased;
+    std::unique_ptr<IAssignmentQueue> assignmentQueue;
+    int queueHolds = 0;
 
     std::atomic<bool> reconnecting{false};
     std::mutex roleMutex;
@@ -91,7 +97,47 @@ void takePending(PendingList& list, const char* operation, std::string& host, st
     CxDebugLog("%s( ) - size = %d\n", operation, static_cast<int>(list.size()));
 }
 
+// Unregisters the process's queue (holds made from now on hold none), tells it
+// that it closes, waits until no thread holds it, deletes it, and registers
+// the next one.
+void replaceAssignmentQueue(std::unique_ptr<IAssignmentQueue> next)
+{
+    ProcessState& s = state();
+    std::unique_ptr<IAssignmentQueue> old;
+    {
+        std::lock_guard<std::mutex> lock(s.queueMutex);
+        old = std::move(s.assignmentQueue);
+    }
+    if (old) {
+        old->Close();
+        std::unique_lock<std::mutex> lock(s.queueMutex);
+        s.queueReleased.wait(lock, [&s] { return s.queueHolds == 0; });
+    }
+    old.reset();
+    std::lock_guard<std::mutex> lock(s.queueMutex);
+    s.assignmentQueue = std::move(next);
+}
+
 } // namespace
+
+AssignmentQueueHold::AssignmentQueueHold()
+{
+    ProcessState& s = state();
+    std::lock_guard<std::mutex> lock(s.queueMutex);
+    m_queue = s.assignmentQueue.get();
+    if (m_queue)
+        ++s.queueHolds;
+}
+
+AssignmentQueueHold::~AssignmentQueueHold()
+{
+    if (!m_queue)
+        return;
+    ProcessState& s = state();
+    std::lock_guard<std::mutex> lock(s.queueMutex);
+    if (--s.queueHolds == 0)
+        s.queueReleased.notify_all();
+}
 
 void _g_SetConfiguration(CxConfiguration* configuration)
 {
@@ -110,7 +156,7 @@ void _g_SetApplication(IClientApplication* application)
 
 void _g_SetAssignmentQueue(std::unique_ptr<IAssignmentQueue> queue)
 {
-    state().assignmentQueue = std::move(queue);
+    replaceAssignmentQueue(std::move(queue));
 }
 
 void _g_SetSignalMonitor(SignalMonitor* monitor)
@@ -130,6 +176,7 @@ InternalSettings* _g_GetInternalSettings()
 
 IAssignmentQueue* _g_GetAssignmentQueue()
 {
+    std::lock_guard<std::mutex> lock(state().queueMutex);
     return state().assignmentQueue.get();
 }
 
@@ -418,8 +465,10 @@ void _g_Shutdown()
         }
     }
     if (first) {
+        if (s.application)
+            s.application->EndSessions();
         CloseSysLog();
-        s.assignmentQueue.reset();
+        replaceAssignmentQueue(nullptr);
         if (s.application)
             s.application->SaveMainFormGeometry();
         if (s.internalSettings)

@@ -25,6 +25,9 @@ void _g_SetSignalMonitor(SignalMonitor* monitor);
 
 CxConfiguration* _g_GetConfiguration();
 InternalSettings* _g_GetInternalSettings();
+// The process's queue for the GUI thread, which is where it is deleted; any
+// other thread takes an AssignmentQueueHold. Setting another queue deletes
+// the one before as the end does (closed, and once no thread holds it).
 IAssignmentQueue* _g_GetAssignmentQueue();
 // The SIGUSR1 monitor to which observers (the session bar) register.
 SignalMonitor* _g_GetSignalMonitor();
@@ -87,11 +90,14 @@ void _g_AddPendingReconnect(const std::string& host, const std::string& user);
 bool _g_IsPendingReconnect();
 void _g_GetPendingReconnect(std::string& host, std::string& user);
 
-// The orderly end of the client (GUI thread): closes the system log, deletes
-// the assignment queue, saves the main window position and the internal
-// settings (then empties them), and asks the event loop to end with status 0.
-// Only the last step runs again on later calls. Wakes a waiting credential
-// request with an empty answer.
+// The orderly end of the client (GUI thread): ends the running sessions and
+// waits for their threads (IClientApplication::EndSessions: the receiver and
+// rdesktop are left and ended, and nothing of theirs runs on), closes the
+// system log, deletes the assignment queue (once no thread holds it), saves
+// the main window position and the internal settings (then empties them),
+// and asks the event loop to end with status 0. Only the last step runs again
+// on later calls. Wakes a waiting credential request with an empty answer
+// first, so that no session waits for the user while it is ended.
 //
 // A step that turns an event loop of its own (a management call, a dialog, a
 // pause) may see the end run inside that loop: the loop then returns at once,

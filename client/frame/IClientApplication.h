@@ -24,12 +24,19 @@ public:
     virtual void GetScreenSize(int* width, int* height) = 0;
     virtual void GetScreenSizeForSpan(int* width, int* height, int span) = 0;
     virtual void GetWorkArea(int* x, int* y, int* width, int* height) = 0;
+    // The client's end, before anything it deletes goes: ends the remote
+    // sessions that run and waits for the threads that run them. GUI thread.
+    virtual void EndSessions() {}
 };
 
 // The process-wide assignment queue as the frame sees it: made by main before
-// the application, deleted by the first _g_Shutdown.
+// the application, deleted by the first _g_Shutdown (see AssignmentQueueHold).
 class IAssignmentQueue
 {
 public:
     virtual ~IAssignmentQueue() = default;
+    // The queue is about to be deleted: whoever waits for its changes stops
+    // waiting. Called once, on the GUI thread, before the deletion waits for
+    // the threads that hold the queue.
+    virtual void Close() {}
 };

@@ -70,16 +70,25 @@ bool CxLumoClient::MaySupplyCredentials(const std::vector<std::string>& dynamicP
     return true;
 }
 
-void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainInLogon)
+void CxLumoClient::Stop()
+{
+    m_stop.Request();
+    ReceiverSessionOrder::Wake();
+}
+
+bool CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainInLogon)
 {
     // Sessions numbered before this one are created first (not under the lock,
     // which they need for it); later ones wait for this one.
-    if (assignment.m_State != CxAssignmentState::Unavailable && assignment.m_LumoSessionId >= 0
-        && !ReceiverSessionOrder::WaitForTurn(LaunchQueue(), assignment.m_LumoSessionId))
+    if (assignment.m_State != CxAssignmentState::Unavailable && assignment.m_LumoSessionId >= 0 &&
+        !ReceiverSessionOrder::WaitForTurn(*LaunchQueue(), assignment.m_LumoSessionId) &&
+        !m_stop.Requested())
         CxDebugLog("CxLumoClient::setUpSession( ): an earlier receiver session never started; session %d goes on\n",
                    assignment.m_LumoSessionId);
     const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId);
     StaticLock<LumoClientlibMutexSingleton> lock;
+    if (m_stop.Requested())
+        return false; // neither the receiver nor the session is started
     if (assignment.m_State == CxAssignmentState::Unavailable) {
         m_SessionEvents = nullptr;
         _g_ShowConnectionStatusDialog();
@@ -91,20 +100,30 @@ void CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
     m_AppEvents = new CxLumoReceiverAppEvents();
     const int flags = MaySupplyCredentials(assignment.m_DynamicPolicy) ? 3 : 1;
     m_Application = std::make_unique<CxLumoClientApplication>(m_AppEvents.get(), m_SessionEvents.get(), flags);
-    if (LaunchQueue().IsCommonPolicyAssignment(assignment.m_SessionId)) {
+    if (m_stop.Requested())
+        return true; // connectTo leaves the receiver at once
+    if (LaunchQueue()->IsCommonPolicyAssignment(assignment.m_SessionId)) {
         CxDebugLog("Applying properties from session #%d\n", assignment.m_SessionId);
         m_Application->ConfigureReceiver(&m_SessionSettings);
     }
     m_Application->OnConfigureReceiverWithDynamicPolicy(assignment.m_DynamicPolicy, assignment.m_ReceiverOptionLines,
                                                         assignment.m_SessionId, assignment.m_LumoSessionId);
+    return true;
 }
 
 bool CxLumoClient::Connect(const CxAssignment& assignment, std::string& errorText, int& errorCode,
                            const std::string&, bool useDomainInLogon)
 {
     errorText.clear();
+    // The receiver's automation client below sees this launcher's stop.
+    const LaunchStop::Scope stopHere(m_stop);
     try {
-        setUpSession(assignment, useDomainInLogon);
+        if (!setUpSession(assignment, useDomainInLogon)) {
+            CxDebugLog("CxLumoClient::Connect( ): session %d stopped before it started\n",
+                       assignment.m_SessionId);
+            LaunchQueue()->SetAssignmentDisconnected(assignment.m_SessionId);
+            return true;
+        }
         m_Application->connectTo(assignment);
     } catch (const IceUtil::Exception& e) {
         return failed("ICE Exception Caught: " + IceExceptionName(e), errorText, errorCode);

@@ -9,7 +9,10 @@
 //
 // Threads: Connect runs on the assignment's connection thread; several
 // launchers may be in Connect at once, their set-up and settings serialised
-// by the client-library lock. Probes run on the GUI thread.
+// by the client-library lock. Stop comes from any thread: a wait for the
+// turn, for the receiver's endpoint file, for a busy receiver or the
+// supervision's pause ends at once, and the session leaves the receiver (the
+// last one stops it). Probes run on the GUI thread.
 
 #include "CxAssignment.h"
 #include "CxLumoClientApplication.h"
@@ -17,6 +20,7 @@
 #include "CxLumoReceiverSessionEvents.h"
 #include "CxRemoteClient.h"
 #include "CxSessionSettings.h"
+#include "LaunchStop.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +36,7 @@ public:
 
     // The start script exists under the receiver directory and may be run.
     bool IsAvailable() override;
+    void Stop() override;
     bool LocateLumoClient(std::string& path);
     // False only when the dynamic policy makes the receiver ask for
     // credentials itself every time (Tralvic.IsAlwaysPromptCredentialsEnabled=1).
@@ -50,8 +55,9 @@ public:
     CxLumoClientApplication* Application() const { return m_Application.get(); }
 
 private:
-    // Steps of Connect under the client-library lock.
-    void setUpSession(const CxAssignment& assignment, bool useDomainInLogon);
+    // Steps of Connect under the client-library lock; false when the stop
+    // came first (nothing was set up).
+    bool setUpSession(const CxAssignment& assignment, bool useDomainInLogon);
     // An exception ended the session: the error texts, and the session leaves
     // the receiver. Returns false.
     bool failed(const std::string& text, std::string& errorText, int& errorCode);
@@ -64,4 +70,5 @@ private:
     CxLumoReceiverAppEventsPtr m_AppEvents;
     CxLumoReceiverSessionEventsPtr m_SessionEvents;
     std::unique_ptr<CxLumoClientApplication> m_Application;
+    LaunchStop m_stop;
 };

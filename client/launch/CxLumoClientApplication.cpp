@@ -88,8 +88,8 @@ int CxLumoClientApplication::OnConfigureReceiverWithDynamicPolicy(std::vector<st
                                                                   std::vector<std::string> receiverOptionLines,
                                                                   int sessionId, int lumoSessionId)
 {
-    CxAssignmentQueue& queue = LaunchQueue();
-    if (queue.IsCommonPolicyAssignment(sessionId)) {
+    // The queue is held for each question only, not across the receiver's calls.
+    if (LaunchQueue()->IsCommonPolicyAssignment(sessionId)) {
         CxDebugLog("*** OnConfigureReceiverWithDynamicPolicy\n");
         for (const std::string& entry : dynamicPolicy) {
             if (!contains(entry, "Tralvic.") && !contains(entry, "Tralsend.")) {
@@ -108,7 +108,7 @@ int CxLumoClientApplication::OnConfigureReceiverWithDynamicPolicy(std::vector<st
     }
     // The receiver numbers its sessions itself: the USB holder is named by
     // the receiver session number, not by the client's assignment number.
-    if (queue.IsUsbDefault(sessionId))
+    if (LaunchQueue()->IsUsbDefault(sessionId))
         SetProperty("Tralvic.Usb.ActiveSession", IntToString(lumoSessionId));
     return 0;
 }

@@ -60,14 +60,14 @@ CxLumoReceiverSessionEvents::~CxLumoReceiverSessionEvents()
 
 void CxLumoReceiverSessionEvents::failAssignment()
 {
-    LaunchQueue().SetAssignmentFailed(m_SessionId);
+    LaunchQueue()->SetAssignmentFailed(m_SessionId);
 }
 
 void CxLumoReceiverSessionEvents::OnConnecting()
 {
     _g_ShowWaitStatus(true);
     CxDebugLog("*** OnConnecting called for session %d (lumo %d)\n", m_SessionId, m_LumoSessionId);
-    LaunchQueue().SetAssignmentConnecting(m_SessionId);
+    LaunchQueue()->SetAssignmentConnecting(m_SessionId);
 }
 
 void CxLumoReceiverSessionEvents::OnConnectFailed(ZyrTralvic::IIceConnectFailedReason failure)
@@ -76,21 +76,21 @@ void CxLumoReceiverSessionEvents::OnConnectFailed(ZyrTralvic::IIceConnectFailedR
     CxDebugLog("*** OnConnectfailed called for session %d (lumo %d): %ld\n", m_SessionId, m_LumoSessionId,
                static_cast<long>(reason));
     _g_ShowWaitStatus(false);
-    CxAssignmentQueue& queue = LaunchQueue();
-    if ((reason == 6 || reason == 7) && !queue.IsRetryUsingIp(m_SessionId)) {
+    const LaunchQueue queue;
+    if ((reason == 6 || reason == 7) && !queue->IsRetryUsingIp(m_SessionId)) {
         CxDebugLog("*** OnConnectfailed called for session %d (lumo %d): Set Retry Using IP\n", m_SessionId,
                    m_LumoSessionId);
-        queue.SetRetryUsingIp(m_SessionId, true);
+        queue->SetRetryUsingIp(m_SessionId, true);
         return;
     }
     if (reason == 1) {
         CxPasswordHelper::GetInstance()->SetPassword(m_User, "");
-        queue.SetAssignmentRetryCredentials(m_SessionId);
+        queue->SetAssignmentRetryCredentials(m_SessionId);
         return;
     }
-    if (queue.IsAssignmentFailed(m_SessionId))
+    if (queue->IsAssignmentFailed(m_SessionId))
         return;
-    queue.SetAssignmentFailed(m_SessionId);
+    queue->SetAssignmentFailed(m_SessionId);
     const std::string text = _g_GetConnectErrorText(0, connectErrorCode(reason));
     _g_SysLog("ALERT: Connection attempt FAILED [%s]", text.c_str());
     _g_SetConnectError(_g_GetConnectErrorText(0, 115) + ": " + text);
@@ -102,8 +102,8 @@ void CxLumoReceiverSessionEvents::OnConnected()
     CxDebugLog("*** OnConnected called for session %d (lumo %d)\n", m_SessionId, m_LumoSessionId);
     _g_ShowWaitStatus(false);
     _g_SysLog("ALERT: Connection attempt SUCCEEDED [%d - %s]", m_SessionId, m_Assignment.m_Hostname.c_str());
-    LaunchQueue().SetAssignmentConnected(m_SessionId);
-    LaunchQueue().SetRetryUsingIp(m_SessionId, false);
+    LaunchQueue()->SetAssignmentConnected(m_SessionId);
+    LaunchQueue()->SetRetryUsingIp(m_SessionId, false);
 }
 
 void CxLumoReceiverSessionEvents::OnAuthenticating()
@@ -131,7 +131,7 @@ void CxLumoReceiverSessionEvents::OnDisconnect(ZyrTralvic::IIceDisconnectReason 
     CxDebugLog("*** OnDisconnect called: %ld\n", static_cast<long>(reason));
     _g_SysLog("ALERT: Connection DISCONNECTED [%d - %s]", m_SessionId, m_Assignment.m_Hostname.c_str());
     _g_PostConnectionEnded(true, static_cast<int>(reason), m_SessionId);
-    LaunchQueue().SetAssignmentDisconnected(m_SessionId);
+    LaunchQueue()->SetAssignmentDisconnected(m_SessionId);
 }
 
 void CxLumoReceiverSessionEvents::OnConnectionOk()

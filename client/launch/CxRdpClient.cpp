@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -327,8 +326,13 @@ bool CxRdpClient::ExecuteRDPClient(int& pid)
     WipeString(password);
     close(input[1]);
     CxDebugLog("rdesktop started with process ID %d\n", pid);
-    LaunchQueue().SetAssignmentConnected(m_Assignment.m_SessionId);
+    LaunchQueue()->SetAssignmentConnected(m_Assignment.m_SessionId);
     return true;
+}
+
+void CxRdpClient::Stop()
+{
+    m_stop.Request();
 }
 
 void CxRdpClient::WatchChild(int pid)
@@ -339,12 +343,13 @@ void CxRdpClient::WatchChild(int pid)
             CxDebugLog("rdesktop process ID %d has stopped\n", pid);
             return;
         }
-        if (LaunchQueue().IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
+        if (m_stop.Requested() ||
+            LaunchQueue()->IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
             kill(pid, SIGKILL);
             reap(pid);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        m_stop.Pause(std::chrono::seconds(2));
     }
 }
 
@@ -353,28 +358,33 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
     CxDebugLog("Connect called\n");
     m_Assignment = assignment;
     const int id = m_Assignment.m_SessionId;
-    LaunchQueue().SetAssignmentConnecting(id);
+    LaunchQueue()->SetAssignmentConnecting(id);
     if (m_Port < 1 || m_Port > 65535)
         m_Port = 3389;
     if (!LocateRDPClient(m_ProgramPath)) {
         errorText = m_ErrorText;
         CxDebugLog("Error in LocateRDPClient: %s\n", errorText.c_str());
         // Without a usable rdesktop the session cannot start: it has failed.
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return false;
     }
     m_Host = m_Assignment.m_Address;
     CxDebugLog("CxRdpClient::Connect( %s )\n", m_Host.c_str());
     SetCommandLine(m_Assignment);
     int pid = -1;
+    if (m_stop.Requested()) {
+        // The client ends before rdesktop was started: it never is.
+        LaunchQueue()->SetAssignmentDisconnected(id);
+        return false;
+    }
     if (!ExecuteRDPClient(pid)) {
         errorText = m_ErrorText;
         CxDebugLog("Error in ExecuteRDPClient: %s\n", errorText.c_str());
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return false;
     }
     WatchChild(pid);
-    LaunchQueue().SetAssignmentDisconnected(id);
+    LaunchQueue()->SetAssignmentDisconnected(id);
     errorText.clear();
     return true;
 }

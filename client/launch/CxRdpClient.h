@@ -7,14 +7,16 @@
 // queue and watches the child until it ends or the user disconnects.
 //
 // Threads: Connect runs on the assignment's connection thread and blocks it
-// for the whole session; the probes (IsAvailable, LocateRDPClient on an
+// for the whole session; Stop comes from any thread (rdesktop is then killed
+// at once, or never started); the probes (IsAvailable, LocateRDPClient on an
 // object made without arguments) run on the GUI thread. One thread uses an
-// object at a time. The password is never put on the command line, into the
-// environment or into a log line.
+// object at a time otherwise. The password is never put on the command line,
+// into the environment or into a log line.
 
 #include "CxAssignment.h"
 #include "CxRemoteClient.h"
 #include "CxSessionSettings.h"
+#include "LaunchStop.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ public:
 
     // A supported rdesktop was found (the detected version is kept).
     bool IsAvailable() override;
+    void Stop() override;
 
     // Searches the rdesktop directories for an executable rdesktop and checks
     // its version; path is set to it when one is found (even when its
@@ -56,8 +59,8 @@ public:
     const std::string& ProgramPath() const { return m_ProgramPath; }
 
 private:
-    // Waits for the child until it ends or the assignment is disconnected
-    // (then it is killed); it is reaped in either case.
+    // Waits for the child until it ends, or the assignment is disconnected
+    // or the launcher stopped (then it is killed); it is reaped in every case.
     void WatchChild(int pid);
 
     std::string m_User;
@@ -70,6 +73,7 @@ private:
     CxAssignment m_Assignment;
     std::string m_ErrorText;
     CxSessionSettings m_SessionSettings;
+    LaunchStop m_stop;
 };
 
 // The version number in one line of rdesktop's banner ("Version 1.4.1.

@@ -7,7 +7,8 @@
 // with Create, calls the Connect of the concrete class once (it returns when
 // the session is over) and deletes it. Probe objects, made with a launcher's
 // constructor without arguments, only answer IsAvailable. One thread uses a
-// launcher at a time; Create and IsClientVersionAtLeast run on any thread.
+// launcher at a time, but for Stop, which any thread may call while Connect
+// runs; Create and IsClientVersionAtLeast run on any thread.
 
 #include "CxObject.h"
 #include "CxSessionSettings.h"
@@ -25,6 +26,10 @@ public:
 
     // Whether the launcher's outside program is installed and usable here.
     virtual bool IsAvailable() = 0;
+    // The client's end: the session that Connect runs, or is about to run,
+    // ends soon (what it waits for ends at once) and Connect returns. Any
+    // thread; returns at once.
+    virtual void Stop() = 0;
 
     // The launcher for a protocol code: 0 (Automatic) and 3 the receiver's,
     // every other code rdesktop's. Settings, user and domain are copied; the

@@ -1,11 +1,13 @@
 #include "LaunchQueue.h"
 
-#include "CxAssignmentQueue.h"
+namespace {
 
-CxAssignmentQueue& LaunchQueue()
+CxAssignmentQueue& emptyQueue()
 {
-    if (CxAssignmentQueue* queue = CxAssignmentQueue::Instance())
-        return *queue;
     static CxAssignmentQueue empty;
     return empty;
 }
+
+} // namespace
+
+LaunchQueue::LaunchQueue() : m_queue(m_hold ? m_hold.get() : &emptyQueue()) {}

@@ -1,10 +1,27 @@
 #pragma once
 
-// The assignment queue as the launchers reach it. Any thread.
+// The assignment queue as the launchers and the receiver's event sinks reach
+// it, held while the object lives: LaunchQueue()->SetAssignmentConnected(id)
+// holds it for that one call. Any thread.
+//
+// The process's queue, held (CxAssignmentQueue::Hold: the end's deletion
+// waits for it). While none is registered (before start-up, from the end on)
+// an empty queue of the launchers' own that knows no assignment: every state
+// change does nothing there and every watch loop ends.
 
-class CxAssignmentQueue;
+#include "CxAssignmentQueue.h"
 
-// The process's queue. While none is registered (before start-up, after
-// shutdown) an empty queue of the launchers' own that knows no assignment:
-// every state change does nothing there and every watch loop ends.
-CxAssignmentQueue& LaunchQueue();
+class LaunchQueue final
+{
+public:
+    LaunchQueue();
+    LaunchQueue(const LaunchQueue&) = delete;
+    LaunchQueue& operator=(const LaunchQueue&) = delete;
+
+    CxAssignmentQueue* operator->() const { return m_queue; }
+    CxAssignmentQueue& operator*() const { return *m_queue; }
+
+private:
+    CxAssignmentQueue::Hold m_hold;
+    CxAssignmentQueue* m_queue;
+};

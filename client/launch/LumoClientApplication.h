@@ -122,6 +122,11 @@ public:
     // receiver cannot hold the program's end. Main thread, after the event
     // loop ended.
     static void ReleaseAutomationClient();
+    // The client's end, for stopped sessions that still wait for the
+    // receiver: the shared communicator is destroyed at once, so that every
+    // automation call in flight fails and the sessions leave, and no new one
+    // is made. Takes no launcher lock. Any thread.
+    static void AbortAutomationClient();
 
 protected:
     Ice::ObjectAdapterPtr m_Adapter;

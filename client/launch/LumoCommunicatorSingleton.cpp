@@ -3,6 +3,7 @@
 #include "IceTralvicEndpoint.h"
 
 #include <Ice/Initialize.h>
+#include <Ice/LocalException.h>
 #include <IceUtil/Exception.h>
 
 #include <mutex>
@@ -16,7 +17,8 @@ std::mutex& communicatorHolderMutex()
 }
 
 Ice::CommunicatorPtr m_Communicator;
-IceTralvicEndpoint* m_Endpoint = nullptr;
+IceTralvicEndpoint* m_CommunicatorEndpoint = nullptr;
+bool m_Closed = false; // from the client's end on
 
 } // namespace
 
@@ -25,15 +27,22 @@ Ice::CommunicatorPtr LumoCommunicatorSingleton::GetInstance()
     std::lock_guard<std::mutex> lock(communicatorHolderMutex());
     if (m_Communicator)
         return m_Communicator;
+    if (m_Closed)
+        throw Ice::CommunicatorDestroyedException(__FILE__, __LINE__);
     Ice::InitializationData data;
     data.properties = Ice::createProperties();
     data.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
     // A credential prompt of one session waits for the user on a dispatch
     // thread; the events of the other sessions must still get through.
     data.properties->setProperty("Ice.ThreadPool.Server.SizeMax", "4");
-    if (m_Endpoint && m_Endpoint->IsSsl()) {
+    // A receiver that does not answer cannot hold the communicator's end: a
+    // connection it has not closed 2 s after ours began to close is closed
+    // anyway, and the calls still waiting on it fail.
+    data.properties->setProperty("Ice.Override.CloseTimeout", "2000");
+    if (m_CommunicatorEndpoint && m_CommunicatorEndpoint->IsSsl()) {
         data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
-        data.properties->setProperty("IceSSL.DefaultDir", m_Endpoint->m_InstallDirectory + "/certs");
+        data.properties->setProperty("IceSSL.DefaultDir",
+                                     m_CommunicatorEndpoint->m_InstallDirectory + "/certs");
         data.properties->setProperty("IceSSL.VerifyPeer", "0");
         // Anonymous Diffie-Hellman needs OpenSSL's lowest security level and
         // TLS 1.2 (TLS 1.3 has no anonymous suites).
@@ -53,11 +62,25 @@ void LumoCommunicatorSingleton::Destroy()
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         communicator = m_Communicator;
         m_Communicator = Ice::CommunicatorPtr();
-        m_Endpoint = nullptr;
+        m_CommunicatorEndpoint = nullptr;
     }
     communicator->shutdown();
     communicator->waitForShutdown();
     communicator->destroy();
+}
+
+void LumoCommunicatorSingleton::Close()
+{
+    Ice::CommunicatorPtr communicator;
+    {
+        std::lock_guard<std::mutex> lock(communicatorHolderMutex());
+        m_Closed = true;
+        communicator = m_Communicator;
+        m_Communicator = Ice::CommunicatorPtr();
+        m_CommunicatorEndpoint = nullptr;
+    }
+    if (communicator)
+        communicator->destroy();
 }
 
 bool LumoCommunicatorSingleton::HasInstance()
@@ -69,11 +92,11 @@ bool LumoCommunicatorSingleton::HasInstance()
 void LumoCommunicatorSingleton::SetEndpoint(IceTralvicEndpoint* endpoint)
 {
     std::lock_guard<std::mutex> lock(communicatorHolderMutex());
-    m_Endpoint = endpoint;
+    m_CommunicatorEndpoint = endpoint;
 }
 
 IceTralvicEndpoint* LumoCommunicatorSingleton::GetEndpoint()
 {
     std::lock_guard<std::mutex> lock(communicatorHolderMutex());
-    return m_Endpoint;
+    return m_CommunicatorEndpoint;
 }

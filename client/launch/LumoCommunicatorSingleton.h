@@ -8,7 +8,8 @@
 // receiver. Static members only; no object is made.
 //
 // Threads: made and destroyed under the receiver-library lock; an internal
-// lock also keeps two threads from making it twice.
+// lock also keeps two threads from making it twice. Close takes no launcher
+// lock: it is the client's end for sessions stuck on the receiver.
 
 #include <Ice/Communicator.h>
 
@@ -26,6 +27,11 @@ public:
     // and the endpoint reader. Throws IceUtil::NullHandleException without one.
     static void Destroy();
     static bool HasInstance();
+    // The client's end, for sessions whose calls the receiver does not
+    // answer: destroys the communicator now (every call in flight fails) and
+    // makes none from now on (GetInstance throws
+    // Ice::CommunicatorDestroyedException). Any thread.
+    static void Close();
 
     // The reader the next communicator takes its transport and certificate
     // directory from (not owned).

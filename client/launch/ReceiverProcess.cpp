@@ -10,6 +10,7 @@
 #include "GlobalServices.h"
 #include "IceTralvicEndpoint.h"
 #include "LaunchPaths.h"
+#include "LaunchStop.h"
 #include "LumoAppProxySingleton.h"
 #include "LumoCommunicatorSingleton.h"
 #include "LumoLumolibMutexSingleton.h"
@@ -24,7 +25,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -194,7 +194,9 @@ void LumoClientApplication::waitForIcePropsFile()
             throw ReceiverStartError("tralvic ended before it announced its automation interface");
         if (std::chrono::steady_clock::now() > end)
             throw ReceiverStartError("tralvic did not announce its automation interface in time");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!LaunchStop::PauseHere(std::chrono::milliseconds(20)))
+            throw ReceiverStartError(
+                "The client ended before tralvic announced its automation interface");
     }
 }
 
@@ -208,6 +210,12 @@ void LumoClientApplication::ReleaseAutomationClient()
     LumoAppProxySingleton::Destroy();
     if (LumoCommunicatorSingleton::HasInstance())
         LumoCommunicatorSingleton::Destroy();
+}
+
+void LumoClientApplication::AbortAutomationClient()
+{
+    LumoAppProxySingleton::Destroy();
+    LumoCommunicatorSingleton::Close();
 }
 
 void LumoClientApplication::stopSharedReceiver()

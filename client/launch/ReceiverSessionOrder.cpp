@@ -4,6 +4,7 @@
 #include "CxAssignmentQueueObserver.h"
 #include "CxSessionIdSingleton.h"
 #include "DebugLog.h"
+#include "LaunchStop.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -76,7 +77,7 @@ bool ReceiverSessionOrder::WaitForTurn(CxAssignmentQueue& queue, int lumoSession
             std::lock_guard<std::mutex> lock(r.mutex);
             seen = r.changes;
         }
-        if (stay.Closing())
+        if (stay.Closing() || LaunchStop::RequestedHere())
             break; // the client is ending: no turn to wait for
         // The queue is asked without the record's lock (its observer takes it).
         const std::vector<int> earlier = queue.GetPendingReceiverSessionsBefore(lumoSessionId);
@@ -98,6 +99,11 @@ bool ReceiverSessionOrder::WaitForTurn(CxAssignmentQueue& queue, int lumoSession
 ReceiverSessionOrder::Turn::Turn(int lumoSessionId)
     : m_number(lumoSessionId), m_numbering(CxSessionIdSingleton::Numbering())
 {}
+
+void ReceiverSessionOrder::Wake()
+{
+    record().change();
+}
 
 void ReceiverSessionOrder::Done(int lumoSessionId)
 {

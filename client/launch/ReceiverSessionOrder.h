@@ -16,7 +16,8 @@
 //
 // Threads: any; WaitForTurn blocks, so never on the GUI thread. It stays in
 // the queue as a CxAssignmentQueue::Waiter and returns at once (no turn) when
-// the queue is being deleted at the client's end.
+// the queue closes at the client's end, or when the stop of the calling
+// thread's launcher comes (LaunchStop; the stop then calls Wake).
 
 #include <chrono>
 
@@ -33,6 +34,8 @@ public:
     // after limit (false then; the caller goes on anyway).
     static bool WaitForTurn(CxAssignmentQueue& queue, int lumoSessionId,
                             std::chrono::milliseconds limit = kLimit);
+    // Every waiting launcher looks again (a launcher's stop has come).
+    static void Wake();
     // The session numbered lumoSessionId was created, or never will be; a
     // number of an earlier numbering than the current one is not recorded.
     static void Done(int lumoSessionId);

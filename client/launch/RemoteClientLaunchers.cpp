@@ -2,6 +2,7 @@
 
 #include "CxLumoClient.h"
 #include "CxRdpClient.h"
+#include "LumoClientApplication.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ public:
         auto* lumo = dynamic_cast<CxLumoClient*>(m_launcher.get());
         return lumo && lumo->Connect(assignment, errorText, errorCode, scrambledPassword, useDomainInLogon);
     }
+    void Stop() override { m_launcher->Stop(); }
 
 private:
     std::unique_ptr<CxRemoteClient> m_launcher;
@@ -44,4 +46,9 @@ std::unique_ptr<IRemoteClient> RemoteClientLaunchers::Create(int protocol, const
                                                              const std::string& user, const std::string& domain)
 {
     return std::make_unique<LauncherSession>(CxRemoteClient::Create(protocol, settings, user, domain));
+}
+
+void RemoteClientLaunchers::AbortSessions()
+{
+    LumoClientApplication::AbortAutomationClient();
 }

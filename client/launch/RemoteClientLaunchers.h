@@ -13,4 +13,6 @@ public:
     bool IsRdpClientAvailable() override;
     std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings, const std::string& user,
                                           const std::string& domain) override;
+    // Destroys the receiver's automation communicator for good.
+    void AbortSessions() override;
 };

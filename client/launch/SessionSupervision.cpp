@@ -11,20 +11,21 @@
 #include "DebugLog.h"
 #include "GlobalServices.h"
 #include "LaunchQueue.h"
+#include "LaunchStop.h"
 #include "LumoProcessSingleton.h"
 #include "StringUtils.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
 const int SenderPort = 42966;
 const int BusyAttempts = 6;
 
-void waitOneSecond()
+// One second, unless the launcher's stop comes first (then false).
+bool waitOneSecond()
 {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return LaunchStop::PauseHere(std::chrono::seconds(1));
 }
 
 } // namespace
@@ -102,7 +103,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     } inactive{m_IsActive};
     if (!m_IsSetUp) {
         // The receiver could not be started or joined: this session cannot run.
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         return;
     }
 
@@ -110,16 +111,20 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     ConnectionLock lock;
     std::string host;
     try {
-        SetSessionWindowProperties(assignment);
+        // A stop that has come skips the receiver's calls; the supervision
+        // then leaves at once.
+        if (!LaunchStop::RequestedHere())
+            SetSessionWindowProperties(assignment);
         if (assignment.m_State != CxAssignmentState::Unavailable) {
             host = assignment.m_Address;
-            requestConnect(host, id);
+            if (!LaunchStop::RequestedHere())
+                requestConnect(host, id);
             supervise(assignment, host, lock);
         }
     } catch (...) {
         const bool held = lock.held();
         lock.release();
-        LaunchQueue().SetAssignmentFailed(id);
+        LaunchQueue()->SetAssignmentFailed(id);
         CxDebugLog("LumoClientApplication::connectTo( %s, %d ): Exception Thrown\n", host.c_str(), SenderPort);
         if (held)
             _g_SysLog("Lock held after connection exception.  Fixing.");
@@ -140,10 +145,11 @@ void LumoClientApplication::requestConnect(const std::string& host, int sessionI
             return;
         } catch (const ZyrTralvic::IIcePendingException&) {
             CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Is Busy Retry #%d\n", host.c_str(), attempt);
-            waitOneSecond();
+            if (!waitOneSecond())
+                return; // stopped: the supervision leaves at once
         }
     }
-    LaunchQueue().SetAssignmentFailed(sessionId);
+    LaunchQueue()->SetAssignmentFailed(sessionId);
     CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo never became available for session %d\n",
                host.c_str(), sessionId);
 }
@@ -152,76 +158,81 @@ void LumoClientApplication::supervise(const CxAssignment& assignment, const std:
                                       ConnectionLock& lock)
 {
     bool ipRetrySent = false;
-    while (superviseOnce(assignment, host, lock, ipRetrySent))
-        waitOneSecond();
+    while (!LaunchStop::RequestedHere() && superviseOnce(assignment, host, lock, ipRetrySent) &&
+           waitOneSecond()) {
+    }
+    if (LaunchStop::RequestedHere()) {
+        // The client ends: the session is over for it, and the receiver is left.
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Stopped\n",
+                   assignment.m_Address.c_str());
+        LaunchQueue()->SetAssignmentDisconnected(assignment.m_SessionId);
+    }
 }
 
 bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::string& host, ConnectionLock& lock,
                                           bool& ipRetrySent)
 {
-    CxAssignmentQueue& queue = LaunchQueue();
     const int id = a.m_SessionId;
     const char* address = a.m_Address.c_str();
     if (LumoProcessSingleton::HasExited() || LumoProcessSingleton::IsGone()) {
         m_IsReceiverEnded = true;
         CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Ended\n", address);
         _g_SysLog("tralvic ended unexpectedly");
-        queue.SetAssignmentDisconnected(id);
+        LaunchQueue()->SetAssignmentDisconnected(id);
         return false;
     }
     if (LumoProcessSingleton::IsZombie()) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo Process Zombied\n", address);
         _g_SysLog("tralvic ended as a zombie");
-        queue.SetAssignmentDisconnected(id);
+        LaunchQueue()->SetAssignmentDisconnected(id);
         m_IsReceiverEnded = true;
         return false;
     }
-    if (queue.IsAssignmentDisconnected(id)) {
+    if (LaunchQueue()->IsAssignmentDisconnected(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsDisconnected\n", address);
         return false;
     }
-    if (lock.held() && queue.IsAssignmentConnected(id)) {
+    if (lock.held() && LaunchQueue()->IsAssignmentConnected(id)) {
         lock.release();
-    } else if (queue.IsAssignmentFailed(id)) {
+    } else if (LaunchQueue()->IsAssignmentFailed(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsFailed\n", address);
         lock.release();
         return false;
-    } else if (!ipRetrySent && queue.IsRetryUsingIp(id)) {
+    } else if (!ipRetrySent && LaunchQueue()->IsRetryUsingIp(id)) {
         // One retry per request: a second connect request while the first
         // retry runs would be refused by the receiver and fail the session.
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using IP Address\n", address);
-        queue.SetAssignmentConnecting(id);
+        LaunchQueue()->SetAssignmentConnecting(id);
         ipRetrySent = true;
         m_Session->Connect(a.m_Address, SenderPort);
-    } else if (queue.IsAssignmentRetryCredentials(id)) {
+    } else if (LaunchQueue()->IsAssignmentRetryCredentials(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using New Credentials\n", address);
-        queue.SetAssignmentConnecting(id);
+        LaunchQueue()->SetAssignmentConnecting(id);
         m_Session->Connect(host, SenderPort);
-    } else if (queue.IsIdentifyRequested(id)) {
+    } else if (LaunchQueue()->IsIdentifyRequested(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Identify Session %d\n", address, id);
-        queue.SetIdentifyRequested(id, false);
+        LaunchQueue()->SetIdentifyRequested(id, false);
         IdentifySession(a);
-    } else if (queue.IsWindowGeometryRequested(id)) {
+    } else if (LaunchQueue()->IsWindowGeometryRequested(id)) {
         serveWindowGeometry(a);
-    } else if (queue.HasUsbActiveSession(id)) {
-        const int n = queue.GetUsbActiveSession(id);
+    } else if (LaunchQueue()->HasUsbActiveSession(id)) {
+        const int n = LaunchQueue()->GetUsbActiveSession(id);
         CxDebugLog("LumoClientApplication::connectTo( %s ): Setting USB Active Session to %d\n", address, n);
         SetProperty("Tralvic.Usb.ActiveSession", IntToString(n));
-        queue.ClearUsbActiveSession(id);
-    } else if (queue.IsWindowMoveRequested(id)) {
+        LaunchQueue()->ClearUsbActiveSession(id);
+    } else if (LaunchQueue()->IsWindowMoveRequested(id)) {
         std::string name, value;
-        queue.GetWindowMoveRequest(id, name, value);
+        LaunchQueue()->GetWindowMoveRequest(id, name, value);
         SetProperty(name, value);
-        queue.ClearWindowMoveRequest(id);
+        LaunchQueue()->ClearWindowMoveRequest(id);
     }
     return true;
 }
 
 void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
 {
-    CxAssignmentQueue& queue = LaunchQueue();
     const int id = a.m_SessionId;
-    if (!queue.IsAssignmentConnected(id)) {
+    if (!LaunchQueue()->IsAssignmentConnected(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d [DEFERRED]\n",
                    a.m_Address.c_str(), id);
         return;
@@ -231,6 +242,6 @@ void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
     m_VirtualDisplay->GetResolution(width, height);
     GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.X"), x);
     GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.Y"), y);
-    queue.SetAssignmentWindowGeometry(id, x, y, width, height);
-    queue.SetWindowGeometryRequested(id, false);
+    LaunchQueue()->SetAssignmentWindowGeometry(id, x, y, width, height);
+    LaunchQueue()->SetWindowGeometryRequested(id, false);
 }

@@ -3,6 +3,7 @@
 // (CreateClientApplication) and released in reverse order when it ends.
 
 #include "ClientStartup.h"
+#include "ConnectionThread.h"
 #include "LumoClientApplication.h"
 #include "MorvikApplication.h"
 #include "MorvikTopLineWidget.h"
@@ -37,6 +38,9 @@ public:
     QObject* EventTarget() override { return m_application->EventTarget(); }
     int Run() override { return m_application->Run(); }
     void SaveMainFormGeometry() override { m_application->SaveMainFormGeometry(); }
+    // Every connection thread stops its session and ends before the end
+    // deletes what the sessions use.
+    void EndSessions() override { ConnectionThread::EndAll(ConnectionThread::kEndLimit); }
     void DispatchQueuedEvent(QEvent* event) override { m_application->DispatchQueuedEvent(event); }
     void GetDesktopSize(unsigned* width, unsigned* height) override { m_application->GetDesktopSize(width, height); }
     void GetScreenSize(int* width, int* height) override { m_application->GetScreenSize(width, height); }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -386,5 +388,148 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"sigterm_while_the_banner_shows_before_autodial", "", "", true,
                 "MorvikDisclaimerDisplayDialog::Show() -- Display Dialog", false, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Whether the process runs (a zombie does not).
+bool processRuns(int pid)
+{
+    const std::string status = TestSupport::readFile("/proc/" + std::to_string(pid) + "/status");
+    return !status.empty() && status.find("State:\tZ") == std::string::npos;
+}
+
+// The client told to end (SIGTERM) while a connection thread is busy in a
+// launch: rdesktop running, the receiver's start-up waiting for its endpoint
+// file with a second session waiting for its turn, a receiver session under
+// supervision, or a receiver that never answers the connect request. The
+// end stops every session and waits for its thread before it deletes what
+// the sessions use: the client ends with status 0 and its pid file gone,
+// each connection thread has finished its session, the programs it started
+// have ended, and the receiver was left (its session destroyed where it
+// answers) so that no receiver is recorded as left over.
+struct BusyCase
+{
+    const char* name;
+    const char* assignments; // of the allocation service's script
+    bool receiver;           // the desks run in the (fake) receiver, else in rdesktop
+    bool announces = false;  // the fake receiver announces the recording one
+    bool holdsConnect = false;
+    const char* toldToEndAfter = nullptr; // a line of the debug log
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndWithSessionBusy : public MorvikProgramTest, public ::testing::WithParamInterface<BusyCase>
+{
+};
+
+TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
+{
+    const BusyCase& c = GetParam();
+    const auto service = GatewayTest::StartService(std::string("user alice@corp\n") + c.assignments,
+                                                   GatewayTest::Transport::Https);
+    writeHomeFile("morvdc.tarnix",
+                  "[morvdc]\nDebug=1\nDebugLogFile=" + log() +
+                      "\nDefaultDomain=CORP\nAutodial=1\nCertificateAuthorityFile=" +
+                      GatewayTest::Certificate().CertificatePem() + "\n");
+    // rdesktop: a stand-in that records its process id and stays.
+    TempDir rdesktopDir;
+    const std::string rdesktopPid = rdesktopDir.file("pid");
+    chmod(
+        rdesktopDir
+            .write("rdesktop",
+                   "#!/bin/sh\n"
+                   "if [ \"$1\" = \"-?\" ]; then echo 'Version 1.9.0. Copyright' >&2; exit 64; fi\n"
+                   "echo $$ > '" +
+                       rdesktopPid + ".new'; mv '" + rdesktopPid + ".new' '" + rdesktopPid +
+                       "'\nexec sleep 600\n")
+            .c_str(),
+        0755);
+    env["MORVIK_RDESKTOP_DIRS"] = rdesktopDir.path();
+    // The receiver: an installation whose program stays, announcing the
+    // recording receiver or nothing.
+    LaunchTest::ReceiverInstall install;
+    LaunchTest::RecordingReceiver receiver;
+    if (c.announces)
+        install.Announce(receiver.EndpointLine());
+    if (c.holdsConnect)
+        receiver.HoldConnects();
+    env["MORVIK_OPT_DIR"] = c.receiver ? install.root().path() + "/opt" : dir.file("no-opt");
+    env["MORVIK_TMP_DIR"] = install.EndpointDirectory();
+
+    TestSupport::ChildProcess client(morvik(), {"-s", service->Url(), "-u", "alice@corp"}, env,
+                                     dir.path());
+    const auto startedPid = [&] {
+        const std::string settings = TestSupport::readFile(internalSettings());
+        const std::string key = "Application.ProcessId.Lumo=";
+        const size_t at = settings.find(key);
+        const std::string pid =
+            c.receiver ? (at == std::string::npos ? "" : settings.substr(at + key.size()))
+                       : TestSupport::readFile(rdesktopPid);
+        return pid.empty() ? 0 : std::stoi(pid);
+    };
+    const auto busy = [&] {
+        if (startedPid() <= 0)
+            return false;
+        if (c.toldToEndAfter)
+            return TestSupport::readFile(log()).find(c.toldToEndAfter) != std::string::npos;
+        return !receiver.Calls("Connect ").empty();
+    };
+    ASSERT_TRUE(client.waitFor(busy, 60000)) << "the session never got busy\n"
+                                             << TestSupport::readFile(log()) << client.err();
+    const int started = startedPid();
+    client.signal(SIGTERM);
+    const int status = client.waitExit(60000);
+    const std::string debugLog = TestSupport::readFile(log());
+    EXPECT_EQ(status, 0) << "ended by signal " << client.endSignal() << "\n"
+                         << client.err() << debugLog;
+    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(processRuns(started)) << "the program the session started runs on";
+    const std::string settings = TestSupport::readFile(internalSettings());
+    EXPECT_FALSE(settings.empty());
+    EXPECT_EQ(settings.find("ProcessId"), std::string::npos) << settings;
+    // Every connection thread finished its session before the program ended.
+    size_t ended = 0;
+    for (size_t at = debugLog.find("Connection Ended ["); at != std::string::npos;
+         at = debugLog.find("Connection Ended [", at + 1))
+        ++ended;
+    EXPECT_EQ(ended, static_cast<size_t>(
+                         std::count(c.assignments, c.assignments + strlen(c.assignments), '\n')))
+        << debugLog;
+    if (c.announces && !c.holdsConnect) {
+        EXPECT_EQ(receiver.Calls("Session.Destroy").size(), 1u)
+            << "the receiver's session was not left";
+    }
+    if (processRuns(started))
+        kill(started, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, EndWithSessionBusy,
+    ::testing::Values(
+        BusyCase{"rdesktop_runs",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=MsRdp:3389\n",
+                 false, false, false, "rdesktop started with process ID"},
+        // The first desk's receiver never announces itself (its start-up
+        // waits for that), and the second desk waits for its turn.
+        BusyCase{"receiver_start_up_and_a_turn_wait",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n"
+                 "assignment alice@corp name=desk2 hostname=desk2 address=127.0.0.2 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, false, false,
+                 "ReceiverSessionOrder::WaitForTurn( ) -- session 1 waits for an earlier one"},
+        BusyCase{"receiver_session_supervised",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true},
+        // The end's limit passes, and the automation calls are ended.
+        BusyCase{"receiver_that_never_answers",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, true}),
+    [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -198,7 +198,7 @@ public:
     {
         errorText.clear();
         m_owner.connected(m_index, "rdp", assignment, false);
-        m_owner.runSession(assignment.m_SessionId);
+        m_owner.runSession(m_index, assignment.m_SessionId);
         return true;
     }
     bool ConnectLumo(const CxAssignment& assignment, std::string& errorText, int& errorCode, const std::string&,
@@ -207,9 +207,10 @@ public:
         errorText.clear();
         errorCode = 0;
         m_owner.connected(m_index, "lumo", assignment, useDomainInLogon);
-        m_owner.runSession(assignment.m_SessionId);
+        m_owner.runSession(m_index, assignment.m_SessionId);
         return true;
     }
+    void Stop() override { m_owner.stop(m_index); }
 
 private:
     RecordingLaunchers& m_owner;
@@ -260,13 +261,32 @@ void RecordingLaunchers::connected(size_t index, const std::string& how, const C
     queue->SetAssignmentConnected(assignment.m_SessionId);
 }
 
-void RecordingLaunchers::runSession(int sessionId)
+void RecordingLaunchers::stop(size_t index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records[index].stopped = true;
+    m_changed.notify_all();
+}
+
+void RecordingLaunchers::AbortSessions()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++aborts;
+    }
+    EndAll();
+}
+
+void RecordingLaunchers::runSession(size_t index, int sessionId)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!endAtOnce) {
         m_running.insert(sessionId);
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_endAll || m_toEnd.count(sessionId) != 0; });
+        m_changed.wait(lock, [&] {
+            return m_endAll || m_toEnd.count(sessionId) != 0 ||
+                   (m_records[index].stopped && !stopsIgnored);
+        });
         m_running.erase(sessionId);
         m_toEnd.erase(sessionId);
     }

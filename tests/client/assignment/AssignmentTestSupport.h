@@ -187,11 +187,14 @@ struct LaunchRecord
     CxAssignment assignment;
     bool useDomainInLogon = false;
     std::thread::id thread; // that ran Connect
+    bool stopped = false;   // the launcher's Stop was called
 };
 
 // Launchers whose sessions report Connecting and Connected and then last
 // until the test ends them (EndSession / EndAll: Disconnected), or end at once
-// when endAtOnce is set. Create and Connect calls are recorded.
+// when endAtOnce is set; a launcher's Stop ends its session too, unless
+// stopsIgnored is set, and then only AbortSessions does. Create and Connect
+// calls are recorded.
 class RecordingLaunchers final : public IRemoteClientLaunchers
 {
 public:
@@ -210,19 +213,24 @@ public:
     void EndAll();
     // Connect calls that have not returned yet.
     int ConnectsInProgress();
+    // Ends every session (EndAll) and counts the calls.
+    void AbortSessions() override;
 
     bool lumoAvailable = true;
     bool rdpAvailable = true;
     bool endAtOnce = false;
     bool throwOnConnect = false;
+    bool stopsIgnored = false;
     int probes = 0;
+    int aborts = 0;
 
 private:
     class Session;
     friend class Session;
     size_t record(const LaunchRecord& record);
     void connected(size_t index, const std::string& how, const CxAssignment& assignment, bool useDomain);
-    void runSession(int sessionId);
+    void runSession(size_t index, int sessionId);
+    void stop(size_t index);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

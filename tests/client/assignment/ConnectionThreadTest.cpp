@@ -165,4 +165,63 @@ TEST_F(ConnectionThreadTest, prints_its_state_only_when_debugging_is_allowed)
               Lines(first, lines.end()));
 }
 
+// The client's end while two sessions run and a third thread idles: every
+// connection thread stops its session and ends, and the end returns only
+// then. Sessions whose launcher does not heed the stop are ended by the
+// launchers' AbortSessions once the end's limit has passed.
+struct ThreadEndCase
+{
+    const char* name;
+    bool stopsIgnored;
+    std::chrono::milliseconds limit;
+    bool aborted;
+};
+
+void PrintTo(const ThreadEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConnectionThreadEnd : public ConnectionThreadTest,
+                            public ::testing::WithParamInterface<ThreadEndCase>
+{
+};
+
+TEST_P(ConnectionThreadEnd, stops_every_session_and_waits_for_every_thread)
+{
+    const ThreadEndCase& c = GetParam();
+    launchers.endAtOnce = false;
+    launchers.stopsIgnored = c.stopsIgnored;
+    ConnectionThread second(configuration.get(), launchers);
+    ConnectionThread idle(configuration.get(), launchers);
+    second.start();
+    idle.start();
+    queueOne(3, "desk1", "10.0.0.1");
+    queueOne(1, "desk2", "10.0.0.2");
+    CxSessionSettings policy;
+    thread.Activate(policy);
+    second.Activate(policy);
+    ASSERT_TRUE(WaitFor([&] { return launchers.RunningSessions().size() == 2; }));
+
+    ConnectionThread::EndAll(c.limit);
+    for (ConnectionThread* t : {&thread, &second, &idle}) {
+        EXPECT_TRUE(t->isFinished());
+        EXPECT_FALSE(t->IsRunning());
+    }
+    EXPECT_EQ(0, launchers.ConnectsInProgress());
+    const std::vector<LaunchRecord> records = launchers.Records();
+    ASSERT_EQ(2u, records.size());
+    for (const LaunchRecord& r : records)
+        EXPECT_TRUE(r.stopped) << r.assignment.m_Hostname;
+    EXPECT_EQ(c.aborted, launchers.aborts > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thread, ConnectionThreadEnd,
+                         ::testing::Values(ThreadEndCase{"sessions_end_when_stopped", false,
+                                                         std::chrono::seconds(60), false},
+                                           ThreadEndCase{
+                                               "sessions_that_ignore_the_stop_are_aborted", true,
+                                               std::chrono::milliseconds(10), true}),
+                         CaseName());
+
 } // namespace

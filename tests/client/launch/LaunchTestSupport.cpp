@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,8 @@ struct RecordingReceiver::State
     std::vector<std::string> calls;
     std::string version = "Version 5.4.5";
     int pendingConnects = 0;
+    bool holdConnects = false;
+    std::condition_variable connectsReleased;
     std::map<std::string, std::string> properties;
     std::vector<std::string> refused;
     int width = 1024, height = 768;
@@ -238,7 +241,8 @@ public:
     void Connect(const std::string& host, int port, const Ice::Current&) override
     {
         m_state->record("Connect " + host + " " + std::to_string(port));
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        m_state->connectsReleased.wait(lock, [this] { return !m_state->holdConnects; });
         if (m_state->pendingConnects > 0) {
             --m_state->pendingConnects;
             throw IIcePendingException();
@@ -334,6 +338,7 @@ RecordingReceiver::RecordingReceiver(TestSupport::Transport transport)
 
 RecordingReceiver::~RecordingReceiver()
 {
+    ReleaseConnects();
     m_adapter->destroy();
 }
 
@@ -390,6 +395,19 @@ void RecordingReceiver::SetPendingConnects(int count)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->pendingConnects = count;
+}
+
+void RecordingReceiver::HoldConnects()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->holdConnects = true;
+}
+
+void RecordingReceiver::ReleaseConnects()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->holdConnects = false;
+    m_state->connectsReleased.notify_all();
 }
 
 void RecordingReceiver::SetProperty(const std::string& name, const std::string& value)

@@ -110,6 +110,10 @@ public:
     // Scripted answers.
     void SetVersion(const std::string& text); // "" makes GetVersion fail
     void SetPendingConnects(int count);       // the next count Connects raise IIcePendingException
+    // Connect answers no more (it holds its dispatch thread, as a receiver
+    // that hangs does) until ReleaseConnects or the destructor.
+    void HoldConnects();
+    void ReleaseConnects();
     void SetProperty(const std::string& name, const std::string& value);
     void RefuseProperty(const std::string& name); // SetProperty raises IIceFailedException
     void SetResolution(int width, int height);

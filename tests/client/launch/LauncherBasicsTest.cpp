@@ -1,14 +1,18 @@
 // The pieces of the launchers that need no outside program: the choice of
 // launcher by protocol, version tests, rdesktop's banner, experience text and
-// drive list, the receiver's version comparison, and the order in which
-// receiver sessions are created.
+// drive list, the receiver's version comparison, the order in which
+// receiver sessions are created, and the queue as the launchers hold it.
 
 #include "CxAssignmentQueue.h"
+#include "CxAssignmentQueueObserver.h"
 #include "CxLumoClient.h"
 #include "CxRdpClient.h"
 #include "CxRemoteClient.h"
 #include "CxSessionIdSingleton.h"
 #include "GatewayTestSupport.h"
+#include "GlobalServices.h"
+#include "LaunchQueue.h"
+#include "LaunchTestSupport.h"
 #include "LumoClientApplication.h"
 #include "ReceiverSessionOrder.h"
 #include "TempDir.h"
@@ -18,6 +22,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -207,6 +212,49 @@ TEST(ReceiverSessionOrder, the_end_of_the_queue_ends_a_wait_for_the_turn)
     ASSERT_EQ(std::future_status::ready, launcher.wait_for(std::chrono::seconds(30)))
         << "the launcher still waits for its turn";
     EXPECT_FALSE(launcher.get());
+}
+
+// A launcher holds the process's queue when the client's end deletes it: the
+// deletion waits until the launcher has let it go, so what the launcher does
+// after the end has begun lands in the queue and not in freed memory; a
+// hold taken from then on finds no queue (the launchers' empty one instead).
+TEST(LaunchQueue, the_end_deletes_the_queue_only_once_no_launcher_holds_it)
+{
+    struct ClosingHeard final : CxAssignmentQueueObserver
+    {
+        void OnAssignmentAdded(const std::string&, int) override {}
+        void OnAssignmentFailed(const std::string&, int) override {}
+        void OnAssignmentStateChanged(const std::string&, int, CxAssignmentState) override {}
+        void OnAssignmentRemoved(const std::string&, int) override {}
+        void OnQueueClosing() override { closing.set_value(); }
+        std::promise<void> closing;
+    } heard;
+    _g_SetAssignmentQueue(std::make_unique<CxAssignmentQueue>());
+    CxAssignmentQueue::Instance()->AddObserver(&heard);
+    std::promise<void> held;
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto launcher = std::async(std::launch::async, [&] {
+        const LaunchQueue queue;
+        held.set_value();
+        heard.closing.get_future().wait(); // the end has begun
+        CxAssignment a = LaunchTest::ReceiverAssignment("desk", -1, -1);
+        queue->AddPendingAssignment(a, 3);
+        const int pending = queue->GetPendingAssignmentCount();
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back("used");
+        return pending;
+    });
+    held.get_future().wait();
+    _g_SetAssignmentQueue(nullptr); // as the end deletes it
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back("deleted");
+    }
+    EXPECT_EQ(1, launcher.get());
+    EXPECT_EQ(order, (std::vector<std::string>{"used", "deleted"}));
+    EXPECT_FALSE(CxAssignmentQueue::Hold());
+    EXPECT_EQ(0, LaunchQueue()->GetPendingAssignmentCount());
 }
 
 } // namespace
