@@ -44,8 +44,9 @@ protected:
     }
 
     TestConfiguration configuration;
-    CxAssignmentQueue queue;
+    // Outlives the queue, which tells its observers that it closes as it goes.
     RecordingObserver observer;
+    CxAssignmentQueue queue;
 };
 
 TEST_F(QueueTest, numbers_entries_and_hands_them_out_first_in_first_out)
