@@ -409,10 +409,18 @@ void OrderedDispatcher::install(Ice::InitializationData& data)
 {
     data.dispatcher = this;
     const std::weak_ptr<State> state = m_state;
-    data.observer = new ReadCountingObserver(data.observer, [state] {
-        if (const std::shared_ptr<State> alive = state.lock())
-            alive->wakeReaders();
-    });
+    data.observer = new ReadCountingObserver(
+        data.observer,
+        [state] {
+            if (const std::shared_ptr<State> alive = state.lock())
+                alive->wakeReaders();
+        },
+        [state] {
+            // The communicator's connections are finished: its calls have run.
+            // Later calls (none are expected) run on their caller's thread.
+            if (const std::shared_ptr<State> alive = state.lock())
+                alive->stop();
+        });
     m_state->setThreadHook(data.threadHook);
 }
 

@@ -57,8 +57,12 @@ namespace Receiver {
 // are read into memory that costs no page faults.
 //
 // Threads: Ice's threads call dispatch; the dispatcher's threads run the
-// calls. Ownership: the communicator holds the dispatcher (InitializationData);
-// the destructor lets its threads run what is still queued, then joins them (a
+// calls. They end as the communicator is destroyed, once its connections are
+// finished (install: Ice takes back its observer updater then), so that what
+// they hold of OpenSSL's per-thread state goes before the process's exit
+// cleans OpenSSL up; a call dispatched after that runs on its caller's thread.
+// Ownership: the communicator holds the dispatcher (InitializationData); the
+// destructor also lets its threads run what is still queued and joins them (a
 // thread whose call let the dispatcher go ends on its own right after).
 class OrderedDispatcher final : public Ice::Dispatcher
 {

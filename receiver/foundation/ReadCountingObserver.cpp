@@ -5,8 +5,9 @@
 namespace Receiver {
 
 ReadCountingObserver::ReadCountingObserver(
-    const Ice::Instrumentation::CommunicatorObserverPtr& inner, std::function<void()> closingNotice)
-    : m_inner(inner), m_closingNotice(std::move(closingNotice))
+    const Ice::Instrumentation::CommunicatorObserverPtr& inner, std::function<void()> closingNotice,
+    std::function<void()> endNotice)
+    : m_inner(inner), m_closingNotice(std::move(closingNotice)), m_endNotice(std::move(endNotice))
 {}
 
 Ice::Instrumentation::ObserverPtr
@@ -66,6 +67,8 @@ void ReadCountingObserver::setObserverUpdater(
 {
     if (m_inner)
         m_inner->setObserverUpdater(updater);
+    if (!updater && m_endNotice)
+        m_endNotice();
 }
 
 } // namespace Receiver

@@ -13,14 +13,20 @@ namespace Receiver {
 // not tell a dispatcher how large a call's message is; its observers see
 // every byte read.
 //
+// Ice takes its observer updater back (setObserverUpdater with null) as the
+// communicator is destroyed, once its connections are finished and before its
+// threads end: then endNotice runs, so that the dispatcher's threads end with
+// the communicator's rather than at the process's exit.
+//
 // Threads: Ice calls it on its own threads at any time. Ownership: the
 // communicator holds it (InitializationData::observer).
 class ReadCountingObserver final : public Ice::Instrumentation::CommunicatorObserver
 {
 public:
-    // inner may be null. closingNotice: see ConnectionReadObserver.
+    // inner may be null. closingNotice: see ConnectionReadObserver. endNotice
+    // runs on the thread that destroys the communicator.
     ReadCountingObserver(const Ice::Instrumentation::CommunicatorObserverPtr& inner,
-                         std::function<void()> closingNotice);
+                         std::function<void()> closingNotice, std::function<void()> endNotice);
 
     Ice::Instrumentation::ObserverPtr
     getConnectionEstablishmentObserver(const Ice::EndpointPtr& endpoint,
@@ -45,6 +51,7 @@ public:
 private:
     const Ice::Instrumentation::CommunicatorObserverPtr m_inner;
     const std::function<void()> m_closingNotice;
+    const std::function<void()> m_endNotice;
 };
 
 } // namespace Receiver

@@ -500,7 +500,9 @@ TEST(OrderedDispatcher, serves_many_connections_with_a_few_threads)
 }
 
 // A reader waiting for its lane does not keep the communicator from ending:
-// the connection's closing lets it go, and the calls it read still run.
+// the connection's closing lets it go, and the calls it read still run. The
+// dispatcher's threads end with the communicator, not at the process's exit
+// (after OpenSSL's clean-up there, what they held of OpenSSL would be lost).
 TEST(OrderedDispatcher, communicator_ends_while_a_reader_waits)
 {
     OrderedDispatcher::Limits limits;
@@ -517,6 +519,7 @@ TEST(OrderedDispatcher, communicator_ends_while_a_reader_waits)
     EXPECT_EQ(std::future_status::ready, destroyed.wait_for(kPatience));
     destroyed.get();
     receiver->communicator = nullptr;
+    EXPECT_EQ(0u, receiver->dispatcher->figures().threads);
     sent.get();
     const std::vector<std::string> ran = recorder->operations();
     ASSERT_FALSE(ran.empty());
