@@ -73,8 +73,8 @@ bool FrameSource::hasPayload(ZyrCodec::ImageCodec codec) const
 
 bool FrameSource::Step::operator==(const Step& other) const
 {
-    return pattern == other.pattern && codec == other.codec && width == other.width && height == other.height &&
-           number == other.number;
+    return pattern == other.pattern && codec == other.codec && width == other.width &&
+           height == other.height && number == other.number && bandRows == other.bandRows;
 }
 
 ImageFrame FrameSource::make(const Step& step)
@@ -82,7 +82,7 @@ ImageFrame FrameSource::make(const Step& step)
     return std::make_shared<const std::vector<ImageUpdate>>(
         step.codec == ZyrCodec::CodecJpegLs
             ? jpegLsPatternFrame(step.pattern, step.width, step.height, step.number)
-            : patternFrame(step.pattern, step.width, step.height, step.number));
+            : patternFrame(step.pattern, step.width, step.height, step.number, step.bandRows));
 }
 
 ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int height)
@@ -104,7 +104,7 @@ ImageFrame FrameSource::nextFrame(ZyrCodec::ImageCodec codec, int width, int hei
         }
         return m_payloadFrame;
     }
-    const Step key{m_pattern, codec, width, height, 0};
+    const Step key{m_pattern, codec, width, height, 0, m_bandRows};
     selectLoop(key, unused);
     const int number = m_still ? m_frame : m_frame++;
     const std::size_t index = static_cast<std::size_t>(number) % m_loop.size();
@@ -140,7 +140,7 @@ void FrameSource::prepare(ZyrCodec::ImageCodec codec, int width, int height)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (codec != ZyrCodec::CodecRaw && m_payloads.count(codec) != 0)
         return;
-    Step step{m_pattern, codec, width, height, 0};
+    Step step{m_pattern, codec, width, height, 0, m_bandRows};
     selectLoop(step, unused);
     const std::size_t index = static_cast<std::size_t>(m_frame) % m_loop.size();
     if (m_loop[index].valid())
@@ -158,13 +158,23 @@ int FrameSource::loopLength(int width, int height)
         std::max<std::size_t>(2, std::min<std::size_t>(kLoopFrames, kLoopBytes / frameBytes)));
 }
 
-std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width, int height, int frame)
+void FrameSource::setBandRows(int rows)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bandRows = std::max(1, std::min(rows, kBandRows));
+}
+
+std::vector<ImageUpdate> FrameSource::patternFrame(const std::string& pattern, int width,
+                                                   int height, int frame, int bandRows)
 {
     std::vector<ImageUpdate> updates;
     if (width <= 0)
         return updates;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
-    const int rows = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(kBandRows, kMaxBandBytes / rowBytes)));
+    const std::size_t mostRows =
+        static_cast<std::size_t>(std::max(1, std::min(bandRows, kBandRows)));
+    const int rows =
+        static_cast<int>(std::max<std::size_t>(1, std::min(mostRows, kMaxBandBytes / rowBytes)));
     for (int top = 0; top < height; top += rows) {
         ImageUpdate band;
         band.codec = ZyrCodec::CodecRaw;

@@ -40,6 +40,11 @@ public:
     void setPayload(ZyrCodec::ImageCodec codec, const Ice::ByteSeq& payload);
     bool hasPayload(ZyrCodec::ImageCodec codec) const;
 
+    // Rows of a RAW band at most, from 1 to kBandRows (the default): a sender
+    // that sends each frame as many thin strips. Bands keep to kMaxBandBytes
+    // whatever this says; JPEG-LS bands are unchanged.
+    void setBandRows(int rows);
+
     // The next frame for a width x height display: the payload of codec when one
     // is loaded, else the pattern in JPEG-LS bands for JPEG-LS and in RAW bands
     // for every other codec. Every frame is made once and kept for as long as
@@ -55,7 +60,8 @@ public:
     // does not wait for it. Does nothing for a loaded payload's codec.
     void prepare(ZyrCodec::ImageCodec codec, int width, int height);
     // The RAW bands of pattern frame `frame` (what nextFrame sends in RAW).
-    static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height, int frame);
+    static std::vector<ImageUpdate> patternFrame(const std::string& pattern, int width, int height,
+                                                 int frame, int bandRows = kBandRows);
     // The same frame in JPEG-LS bands (JpegLsPayload): each RAW band coded, and a
     // band whose payload is larger than maxBandBytes split into halves until it
     // fits or is one row (a row of 8192 pixels codes to 128 KiB at most, so at
@@ -82,6 +88,7 @@ private:
         int width = 0;
         int height = 0;
         int number = 0;
+        int bandRows = kBandRows;
         bool operator==(const Step& other) const;
     };
     static ImageFrame make(const Step& step);
@@ -94,6 +101,7 @@ private:
     std::map<ZyrCodec::ImageCodec, Ice::ByteSeq> m_payloads;
     int m_frame;
     bool m_still = false;
+    int m_bandRows = kBandRows;
     // The pattern frames of one pattern, codec and size (m_loopKey, number 0),
     // pattern frame i at index i, each made once (deferred by the first that
     // asks, or ahead on a thread of its own).

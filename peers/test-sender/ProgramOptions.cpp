@@ -36,7 +36,7 @@ std::string ProgramOptions::usage()
 {
     return "usage: test-sender [--port N] [--user U [--domain D] --password P] [--pattern NAME]\n"
            "                   [--codec raw|jpegls [--payload FILE]] [--fps F] [--size WxH]\n"
-           "                   [--still] [--commands]\n"
+           "                   [--still] [--oneway-strips] [--commands]\n"
            "A loopback stand-in for the remote sender. It listens on ssl (anonymous\n"
            "Diffie-Hellman) at 127.0.0.1, port 42966 unless --port says otherwise, logs\n"
            "each call on standard output and ends on SIGINT or SIGTERM.\n"
@@ -53,6 +53,8 @@ std::string ProgramOptions::usage()
            "                      each of the receiver's requests at once\n"
            "  --size WxH          the sender's desktop size (default 1024x768)\n"
            "  --still             send frame 0 of the pattern every time (no motion)\n"
+           "  --oneway-strips     send each frame as one-row strips, one-way calls back\n"
+           "                      to back (RAW only), as a sender may\n"
            "  --commands          read commands from standard input, one a line:\n"
            "                        pattern NAME   draw another pattern\n"
            "                        size WxH       change the desktop size\n"
@@ -73,6 +75,10 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& op
         }
         if (name == "--still") {
             options.still = true;
+            continue;
+        }
+        if (name == "--oneway-strips") {
+            options.onewayStrips = true;
             continue;
         }
         if (name == "--commands") {

@@ -21,6 +21,7 @@ struct ProgramOptions
     int width = 1024;
     int height = 768;
     bool still = false;      // frame 0 of the pattern, always
+    bool onewayStrips = false; // one-row strips sent one-way, back to back
     bool commands = false;   // read commands from standard input (SenderCommand)
     bool help = false;
 

@@ -15,6 +15,12 @@ void ReceiverLink::setReceiver(const Receiver::IReceiverIntfPrx& receiver)
     m_registered.notify_all();
 }
 
+void ReceiverLink::setOnewayUpdates(bool oneway)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onewayUpdates = oneway;
+}
+
 Receiver::IReceiverIntfPrx ReceiverLink::receiver() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -56,14 +62,30 @@ void ReceiverLink::pushFrame(const std::vector<ImageUpdate>& updates)
 void ReceiverLink::sendFrame(const std::vector<ImageUpdate>& updates, CallWindow& calls)
 {
     const Receiver::IReceiverIntfPrx proxy = require();
+    bool oneway;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        oneway = m_onewayUpdates;
+    }
+    // One-way calls back to back: each returns once it is written.
+    const Receiver::IReceiverIntfPrx once =
+        Receiver::IReceiverIntfPrx::uncheckedCast(proxy->ice_oneway());
     const Ice::AsyncResultPtr begun = proxy->begin_beginImageUpdate();
     calls.add([proxy, begun] { proxy->end_beginImageUpdate(begun); });
     for (const ImageUpdate& update : updates) {
+        const Ice::Short x = static_cast<Ice::Short>(update.x);
+        const Ice::Short y = static_cast<Ice::Short>(update.y);
+        const Ice::Short width = static_cast<Ice::Short>(update.width);
+        const Ice::Short height = static_cast<Ice::Short>(update.height);
         if (update.kind == ImageUpdate::Copy) {
-            const Ice::AsyncResultPtr copied = proxy->begin_putCopy(
-                static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
-                static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
-                static_cast<Ice::Short>(update.srcX), static_cast<Ice::Short>(update.srcY));
+            const Ice::Short srcX = static_cast<Ice::Short>(update.srcX);
+            const Ice::Short srcY = static_cast<Ice::Short>(update.srcY);
+            if (oneway) {
+                once->putCopy(x, y, width, height, srcX, srcY);
+                continue;
+            }
+            const Ice::AsyncResultPtr copied =
+                proxy->begin_putCopy(x, y, width, height, srcX, srcY);
             calls.add([proxy, copied] { proxy->end_putCopy(copied); });
         } else if (update.asStructure) {
             Imagery::IImage image;
@@ -74,13 +96,20 @@ void ReceiverLink::sendFrame(const std::vector<ImageUpdate>& updates, CallWindow
             image.height = update.height;
             image.bitsPerPixel = 32;
             image.data = update.data;
+            if (oneway) {
+                once->putImage(image);
+                continue;
+            }
             const Ice::AsyncResultPtr put = proxy->begin_putImage(image);
             calls.add([proxy, put] { proxy->end_putImage(put); });
         } else {
+            if (oneway) {
+                once->putImageUpdate(update.codec, x, y, width, height,
+                                     Imagery::bytesOf(update.data));
+                continue;
+            }
             const Ice::AsyncResultPtr put = proxy->begin_putImageUpdate(
-                update.codec, static_cast<Ice::Short>(update.x), static_cast<Ice::Short>(update.y),
-                static_cast<Ice::Short>(update.width), static_cast<Ice::Short>(update.height),
-                Imagery::bytesOf(update.data));
+                update.codec, x, y, width, height, Imagery::bytesOf(update.data));
             calls.add([proxy, put] { proxy->end_putImageUpdate(put); });
         }
     }

@@ -40,7 +40,10 @@ typedef std::shared_ptr<const std::vector<ImageUpdate>> ImageFrame;
 // every push the sender makes on it. Every push is made of two-way calls, so
 // when it returns the receiver has dispatched them; a frame's calls go out
 // without waiting for each other's answers (at most kCallsInFlight unanswered),
-// in order on the one connection, which the receiver dispatches in order. The
+// in order on the one connection, which the receiver dispatches in order. With
+// oneway updates (setOnewayUpdates), a frame's image and copy updates go out as
+// one-way calls back to back instead, each as soon as the last is written, as a
+// sender may send them; the frame's begin and end stay two-way. The
 // send operations put their calls into a CallWindow of the caller's and return
 // without waiting for the window's older calls: the frame pump sends frame
 // after frame that way. A push or send without a registered receiver throws
@@ -59,6 +62,8 @@ public:
     ReceiverLink& operator=(const ReceiverLink&) = delete;
 
     void setReceiver(const Receiver::IReceiverIntfPrx& receiver);
+    // Before the first push.
+    void setOnewayUpdates(bool oneway);
     Receiver::IReceiverIntfPrx receiver() const;
     bool hasReceiver() const;
     bool waitForReceiver(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
@@ -93,6 +98,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_registered;
     Receiver::IReceiverIntfPrx m_receiver;
+    bool m_onewayUpdates = false;
 };
 
 } // namespace TestPeer

@@ -26,6 +26,10 @@ TestSender::TestSender(const SenderOptions& options, const SenderScript& script)
     : m_options(options), m_link(m_state.log)
 {
     setScript(script);
+    if (options.onewayStrips) {
+        m_frames.setBandRows(1);
+        m_link.setOnewayUpdates(true);
+    }
     m_parts.reset(new SenderParts{m_state, m_link, nullptr, [this](bool full) { onUpdateRequested(full); },
                                   [this] { return newDeviceFactory(); }});
 }

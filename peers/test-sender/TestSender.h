@@ -34,6 +34,9 @@ struct SenderOptions
     // receiver's own context (TlsLinkContext) and its peeking reads; false:
     // IceSSL's own context, one send a record. The bytes on the wire are the same.
     bool gatherWrites = true;
+    // With answered frames: each frame as one-row RAW strips, its updates sent
+    // one-way and back to back (FrameSource::setBandRows, ReceiverLink::setOnewayUpdates).
+    bool onewayStrips = false;
 };
 
 // A loopback stand-in for the remote sender, run in-process by tests and by the

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     senderOptions.fps = options.fps;
     senderOptions.syncPulseMs = 1000;
     senderOptions.animateCursor = true;
+    senderOptions.onewayStrips = options.onewayStrips;
     // Two frames' messages: the first frames go out without page faults.
     senderOptions.pumpHeap = 2u * static_cast<std::size_t>(options.width) * static_cast<std::size_t>(options.height) * 4u;
     TestPeer::TestSender sender(senderOptions, options.script());

@@ -68,15 +68,16 @@ Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::st
 
     properties->setProperty("Receiver.Endpoints", "ssl -p 0");
     properties->setProperty("Ice.Warn.Connections", "0");
-    // One Ice thread a pool: the communicator's dispatcher (OrderedDispatcher)
-    // runs the dispatches on lanes of their own, so Ice's threads only read and
-    // write; with one, no message ends with a hand-over to the next reader.
-    properties->setProperty("Ice.ThreadPool.Client.Size", "1");
-    properties->setProperty("Ice.ThreadPool.Client.SizeMax", "1");
+    // Four threads a pool, each connection's messages one at a time: the
+    // communicator's dispatcher (OrderedDispatcher) runs the calls on lanes of
+    // their own and keeps each connection's in order, and a connection whose
+    // calls fall behind is not read until they catch up.
+    properties->setProperty("Ice.ThreadPool.Client.Size", "4");
+    properties->setProperty("Ice.ThreadPool.Client.SizeMax", "4");
     properties->setProperty("Ice.ThreadPool.Client.SizeWarn", "0");
     properties->setProperty("Ice.ThreadPool.Client.Serialize", "1");
-    properties->setProperty("Ice.ThreadPool.Server.Size", "1");
-    properties->setProperty("Ice.ThreadPool.Server.SizeMax", "1");
+    properties->setProperty("Ice.ThreadPool.Server.Size", "4");
+    properties->setProperty("Ice.ThreadPool.Server.SizeMax", "4");
     properties->setProperty("Ice.ThreadPool.Server.SizeWarn", "0");
     properties->setProperty("Ice.ThreadPool.Server.Serialize", "1");
     properties->setProperty("Ice.Trace.Network", "0");

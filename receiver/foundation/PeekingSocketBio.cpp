@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -51,8 +52,12 @@ int peekMore(BIO* bio, PeekState& state)
 {
     if (!dropPeeked(state))
         return -1;
+    // No exception may cross OpenSSL's C frames: a buffer that cannot be had
+    // is a read error.
     if (!state.buffer)
-        state.buffer.reset(new char[PeekingSocketBio::kBufferBytes]);
+        state.buffer.reset(new (std::nothrow) char[PeekingSocketBio::kBufferBytes]);
+    if (!state.buffer)
+        return -1;
     for (;;) {
         const ssize_t got = recv(state.fd, state.buffer.get(), PeekingSocketBio::kBufferBytes,
                                  MSG_PEEK | MSG_DONTWAIT);
@@ -122,10 +127,12 @@ int destroyState(BIO* bio)
 const BIO_METHOD* peekingMethod()
 {
     // Made once, kept for the life of the process (OpenSSL keeps pointers to it).
-    static const BIO_METHOD* const method = [] {
-        BIO_METHOD* made =
-            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                         "tralvic peeking socket");
+    static const BIO_METHOD* const method = []() -> BIO_METHOD* {
+        const int index = BIO_get_new_index();
+        if (index == -1)
+            return nullptr; // OpenSSL has no type number left: the socket BIO stays
+        BIO_METHOD* made = BIO_meth_new(index | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                        "tralvic peeking socket");
         if (made) {
             BIO_meth_set_read(made, &peekingRead);
             BIO_meth_set_write(made, &refuseWrite);
@@ -147,7 +154,11 @@ BIO* PeekingSocketBio::create(int fd)
     BIO* bio = BIO_new(method);
     if (!bio)
         return nullptr;
-    PeekState* state = new PeekState;
+    PeekState* state = new (std::nothrow) PeekState;
+    if (!state) {
+        BIO_free(bio);
+        return nullptr;
+    }
     state->fd = fd;
     BIO_set_data(bio, state);
     BIO_set_init(bio, 1);

@@ -13,6 +13,8 @@ Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data
 {
     if (!data.dispatcher)
         data.dispatcher = new OrderedDispatcher;
+    if (const OrderedDispatcherPtr ordered = OrderedDispatcherPtr::dynamicCast(data.dispatcher))
+        ordered->install(data);
     return initializeWithTlsContext(std::move(data), &TlsLinkContext::create);
 }
 

@@ -13,9 +13,12 @@ namespace Receiver {
 // when the properties load the IceSSL plug-in, the plug-in gets the link's own
 // OpenSSL context (TlsLinkContext, from the same properties) before it
 // initialises; the plug-ins then start as Ice.InitPlugins says. Unless data
-// brings a dispatcher of its own, an OrderedDispatcher runs the dispatches,
-// each connection's in order on a lane of its own. Other communicators of the
-// process (the automation hook's) keep IceSSL's own context and Ice's dispatch.
+// brings a dispatcher of another kind, an OrderedDispatcher (data's, or a new
+// one) runs the dispatches, each connection's in order on a lane of its own;
+// it is installed with its count of message sizes in front of data.observer
+// (OrderedDispatcher::install). Other communicators of
+// the process (the automation hook's) keep IceSSL's own context and Ice's
+// dispatch.
 // Main thread, once. Throws what Ice::initialize throws, and
 // Ice::PluginInitializationException for IceSSL.* values the context refuses;
 // nothing is left running after a throw.

@@ -1,7 +1,6 @@
 #include "TlsLinkContext.h"
 
 #include "AsciiCase.h"
-#include "LinkCipherProvider.h"
 #include "PeekingSocketBio.h"
 
 #include <Ice/LocalException.h>
@@ -218,7 +217,7 @@ void useAuthorities(SSL_CTX* context, const Ice::PropertiesPtr& properties,
 
 // The 1024-bit MODP group of RFC 2409 with generator 2: the size IceSSL's own
 // context offers anonymous suites, so that senders see the same key exchange.
-EVP_PKEY* defaultDiffieHellman(OSSL_LIB_CTX* library)
+EVP_PKEY* defaultDiffieHellman()
 {
     std::unique_ptr<BIGNUM, decltype(&BN_free)> prime(BN_get_rfc2409_prime_1024(nullptr), &BN_free);
     std::unique_ptr<BIGNUM, decltype(&BN_free)> generator(BN_new(), &BN_free);
@@ -231,7 +230,7 @@ EVP_PKEY* defaultDiffieHellman(OSSL_LIB_CTX* library)
     std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> parameters(
         OSSL_PARAM_BLD_to_param(builder.get()), &OSSL_PARAM_free);
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> maker(
-        EVP_PKEY_CTX_new_from_name(library, "DH", LinkCipherProvider::query()), &EVP_PKEY_CTX_free);
+        EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr), &EVP_PKEY_CTX_free);
     EVP_PKEY* group = nullptr;
     if (!parameters || !maker || EVP_PKEY_fromdata_init(maker.get()) != 1 ||
         EVP_PKEY_fromdata(maker.get(), &group, EVP_PKEY_KEY_PARAMETERS, parameters.get()) != 1)
@@ -246,7 +245,7 @@ void useDiffieHellman(SSL_CTX* context, const Ice::PropertiesPtr& properties,
     if (name.empty()) {
         // A security level above 0 refuses the 1024-bit group: then the group
         // follows the strength of the suite agreed on.
-        EVP_PKEY* group = defaultDiffieHellman(LinkCipherProvider::context());
+        EVP_PKEY* group = defaultDiffieHellman();
         if (!group || SSL_CTX_set0_tmp_dh_pkey(context, group) != 1) {
             EVP_PKEY_free(group);
             ERR_clear_error();
@@ -256,10 +255,7 @@ void useDiffieHellman(SSL_CTX* context, const Ice::PropertiesPtr& properties,
     }
     const std::string path = resolve(name, defaultDir);
     std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(path.c_str(), "r"), &BIO_free);
-    EVP_PKEY* parameters = file ? PEM_read_bio_Parameters_ex(file.get(), nullptr,
-                                                             LinkCipherProvider::context(),
-                                                             LinkCipherProvider::query())
-                                : nullptr;
+    EVP_PKEY* parameters = file ? PEM_read_bio_Parameters(file.get(), nullptr) : nullptr;
     if (!parameters)
         refuse("unable to read Diffie-Hellman parameters from " + path);
     if (SSL_CTX_set0_tmp_dh_pkey(context, parameters) != 1) {
@@ -293,16 +289,17 @@ void readAheadThroughPeeks(const SSL* constSsl, int where, int)
     BIO* peeking = PeekingSocketBio::create(fd);
     if (!peeking)
         return;
-    SSL_set0_rbio(ssl, peeking); // the socket BIO stays as the writer
+    // IceSSL gave the socket BIO as reader and writer with SSL_set_bio, which
+    // holds a reference for each: the reader's goes, the writer keeps its own.
+    SSL_set0_rbio(ssl, peeking);
 }
 
 } // namespace
 
 SSL_CTX* TlsLinkContext::create(const Ice::PropertiesPtr& properties)
 {
-    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(
-        SSL_CTX_new_ex(LinkCipherProvider::context(), LinkCipherProvider::query(), TLS_method()),
-        &SSL_CTX_free);
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_method()),
+                                                              &SSL_CTX_free);
     if (!context)
         refuse("unable to create an OpenSSL context");
     const std::string defaultDir = properties->getProperty("IceSSL.DefaultDir");

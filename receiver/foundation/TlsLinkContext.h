@@ -21,9 +21,7 @@ namespace Receiver {
 // relative file names are taken in IceSSL.DefaultDir. The password is used for
 // the loading only and kept nowhere.
 //
-// Records: the context lives in LinkCipherProvider's library context and
-// prefers its AES-GCM, on the 512-bit AES instructions where the processor has
-// them.
+// Records: OpenSSL's own ciphers, from its default library context.
 //
 // Reads: each connection reads through a PeekingSocketBio, put in place of the
 // socket BIO when its handshake starts: many records a system call, none hidden

@@ -18,29 +18,38 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::map<std::string, std::string> alwaysSet = {
-    {"Ice.MessageSizeMax", "2048"},
-    {"Ice.Override.ConnectTimeout", "5000"},
-    {"Ice.Plugin.IceSSL", "IceSSL:createIceSSL"},
-    {"IceSSL.VerifyPeer", "0"},
-    {"IceSSL.Ciphers", "ADH:@SECLEVEL=0"},
-    {"IceSSL.Protocols", "tls1_2"},
-    {"Ice.Default.Host", "127.0.0.1"},
-    {"Ice.Default.EncodingVersion", "1.0"},
+// The endpoints, the eight thread-pool values and the three trace values: the
+// same whether a router is enabled or not.
+const std::map<std::string, std::string> sameWithAndWithoutRouter = {
     {"Receiver.Endpoints", "ssl -p 0"},
-    {"Ice.Warn.Connections", "0"},
-    {"Ice.ThreadPool.Client.Size", "1"},
-    {"Ice.ThreadPool.Client.SizeMax", "1"},
+    {"Ice.ThreadPool.Client.Size", "4"},
+    {"Ice.ThreadPool.Client.SizeMax", "4"},
     {"Ice.ThreadPool.Client.SizeWarn", "0"},
     {"Ice.ThreadPool.Client.Serialize", "1"},
-    {"Ice.ThreadPool.Server.Size", "1"},
-    {"Ice.ThreadPool.Server.SizeMax", "1"},
+    {"Ice.ThreadPool.Server.Size", "4"},
+    {"Ice.ThreadPool.Server.SizeMax", "4"},
     {"Ice.ThreadPool.Server.SizeWarn", "0"},
     {"Ice.ThreadPool.Server.Serialize", "1"},
     {"Ice.Trace.Network", "0"},
     {"Ice.Trace.Protocol", "0"},
     {"IceSSL.Trace.Security", "0"},
 };
+
+const std::map<std::string, std::string> alwaysSet = [] {
+    std::map<std::string, std::string> set = {
+        {"Ice.MessageSizeMax", "2048"},
+        {"Ice.Override.ConnectTimeout", "5000"},
+        {"Ice.Plugin.IceSSL", "IceSSL:createIceSSL"},
+        {"IceSSL.VerifyPeer", "0"},
+        {"IceSSL.Ciphers", "ADH:@SECLEVEL=0"},
+        {"IceSSL.Protocols", "tls1_2"},
+        {"Ice.Default.Host", "127.0.0.1"},
+        {"Ice.Default.EncodingVersion", "1.0"},
+        {"Ice.Warn.Connections", "0"},
+    };
+    set.insert(sameWithAndWithoutRouter.begin(), sameWithAndWithoutRouter.end());
+    return set;
+}();
 
 std::map<std::string, std::string> all(const Ice::PropertiesPtr& properties)
 {
@@ -100,13 +109,25 @@ TEST_F(IcePropertiesTest, router_name_is_ignored_while_the_router_is_off)
     EXPECT_EQ(properties->getProperty("Ice.Default.Router"), "");
 }
 
+TEST_F(IcePropertiesTest, endpoints_thread_pools_and_traces_are_the_same_with_and_without_router)
+{
+    for (const char* router : {"0", "1"}) {
+        table.setProperty("Tralvic.Network.Router.IsEnabled", router);
+        table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:ssl -h 10.0.0.1 -p 4064");
+        const auto properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        for (const auto& expected : sameWithAndWithoutRouter)
+            EXPECT_EQ(properties->getProperty(expected.first), expected.second)
+                << expected.first << " with the router " << (router[0] == '1' ? "enabled" : "off");
+    }
+}
+
 TEST_F(IcePropertiesTest, configuration_file_replaces_only_what_it_names)
 {
     const std::string path = dir.write("config", "Ice.ThreadPool.Client.Size=8\nIce.Trace.Network=2\n");
     const auto got = all(Receiver::buildIceProperties(table, path));
     EXPECT_EQ(got.at("Ice.ThreadPool.Client.Size"), "8");
     EXPECT_EQ(got.at("Ice.Trace.Network"), "2");
-    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "1");
+    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "4");
     EXPECT_EQ(got.size(), alwaysSet.size() + 3);
 }
 

@@ -32,12 +32,13 @@ TEST(ProgramOptionsParse, reads_every_option)
 {
     ProgramOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--port", "5000", "--user", "alice", "--domain", "LAB", "--password", "pw", "--pattern",
-                       "checker", "--codec", "jpegls", "--payload", "/tmp/frame.jls", "--fps", "2.5", "--size",
-                       "640x480"},
+    ASSERT_TRUE(parse({"--port", "5000", "--user", "alice", "--domain", "LAB", "--password", "pw",
+                       "--pattern", "checker", "--codec", "jpegls", "--payload", "/tmp/frame.jls",
+                       "--fps", "2.5", "--size", "640x480", "--oneway-strips"},
                       options, error))
         << error;
     EXPECT_EQ(5000, options.port);
+    EXPECT_TRUE(options.onewayStrips);
     EXPECT_EQ("checker", options.pattern);
     EXPECT_DOUBLE_EQ(2.5, options.fps);
     EXPECT_EQ(640, options.width);
@@ -50,6 +51,7 @@ TEST(ProgramOptionsParse, reads_every_option)
     ProgramOptions anonymous;
     ASSERT_TRUE(parse({}, anonymous, error));
     EXPECT_EQ(42966, anonymous.port);
+    EXPECT_FALSE(anonymous.onewayStrips);
     EXPECT_EQ(SecurityNS::AuthenticationMethods{SecurityNS::Anonymous}, anonymous.script().methods);
 
     // 0 frames a second answers at once; no upper limit.

@@ -6,12 +6,11 @@
 #include "Singleton.h"
 #include "TempDir.h"
 #include "UserProperties.h"
+#include "WaitUntil.h"
 
 #include <Ice/Ice.h>
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace SessionTest {
 
@@ -32,6 +31,12 @@ public:
 
 } // namespace
 
+Receiver::OrderedDispatcherPtr facadeDispatcher()
+{
+    static const Receiver::OrderedDispatcherPtr dispatcher = new Receiver::OrderedDispatcher;
+    return dispatcher;
+}
+
 Ice::CommunicatorPtr facadeCommunicator()
 {
     static Ice::CommunicatorPtr communicator = [] {
@@ -39,6 +44,7 @@ Ice::CommunicatorPtr facadeCommunicator()
         Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         Ice::InitializationData init;
         init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        init.dispatcher = facadeDispatcher();
         const Ice::CommunicatorPtr made = Receiver::initializeReceiverCommunicator(init);
         Receiver::IceFacade::Instance()->init(made);
         return made;
@@ -48,13 +54,7 @@ Ice::CommunicatorPtr facadeCommunicator()
 
 bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return TestSupport::waitUntil(cond, timeout);
 }
 
 std::unique_ptr<TestPeer::TestSender> startSender(const TestPeer::SenderScript& script,

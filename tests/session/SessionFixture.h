@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderedDispatcher.h"
 #include "ReceiverSession.h"
 #include "TestSender.h"
 
@@ -14,6 +15,8 @@ namespace SessionTest {
 // The facade bound once per test program to a communicator with the receiver's
 // own Ice properties (ssl with anonymous DH, loopback default host).
 Ice::CommunicatorPtr facadeCommunicator();
+// The dispatcher of that communicator.
+Receiver::OrderedDispatcherPtr facadeDispatcher();
 
 // A session whose connect steps a test drives directly.
 class LinkedSession final : public Receiver::ReceiverSession
@@ -30,7 +33,7 @@ public:
     using Receiver::ReceiverSession::unlinkFromSender;
 };
 
-// Polls cond every 10 ms up to timeout.
+// Polls cond every few milliseconds up to timeout (TestSupport::waitUntil).
 bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // A started test sender with the given script and options.

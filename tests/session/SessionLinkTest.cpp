@@ -234,6 +234,57 @@ struct HealthLog
     void error() { add("error"); }
 };
 
+// A sender that answers every image request at once with a full-screen frame,
+// in two-way bands or in one-row strips sent one-way and back to back (1080
+// calls a frame), keeps its session and has its frames drawn; the calls the
+// receiver has read and not yet run stay within the bound of one connection.
+struct FastSenderCase
+{
+    const char* name;
+    bool onewayStrips;
+};
+
+void PrintTo(const FastSenderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SessionFastSender : public ::testing::TestWithParam<FastSenderCase>
+{
+};
+
+TEST_P(SessionFastSender, keeps_its_session_and_its_frames_and_the_receiver_bounded)
+{
+    TestPeer::SenderOptions options;
+    options.answerRequests = true;
+    options.fps = 0;
+    options.onewayStrips = GetParam().onewayStrips;
+    SenderScript script;
+    script.width = 1920;
+    script.height = 1080;
+    auto sender = startSender(script, options);
+    LinkedSession session;
+    connectTo(session, *sender);
+    session.setMaxImageUpdateRequests(4);
+    session.slotRequestImageUpdatesFromSenderContinuously();
+
+    EXPECT_TRUE(sender->log().waitFor("Push.frame", 12, std::chrono::seconds(60)));
+    EXPECT_EQ(0u, sender->log().count("Pump.error"));
+    EXPECT_TRUE(session.isConnected());
+    const Receiver::OrderedDispatcher::Figures figures = SessionTest::facadeDispatcher()->figures();
+    EXPECT_LE(figures.peakQueuedBytes,
+              Receiver::OrderedDispatcher::Limits().laneBytes + (4u << 20));
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SessionFastSender,
+                         ::testing::Values(FastSenderCase{"two_way_bands", false},
+                                           FastSenderCase{"one_way_strips", true}),
+                         [](const ::testing::TestParamInfo<FastSenderCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_resume)
 {
     SenderScript script;
