@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 const char* const ClientProductName = "Ostrel Tarnix Client";
@@ -124,9 +125,11 @@ int RunMorvik(int& argc, char** argv)
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
     _g_SetInternalSettings(internalSettings);
-    SignalMonitor* monitor = new SignalMonitor(SIGUSR1); // process-wide, never deleted
-    _g_SetSignalMonitor(monitor);
-    SignalMonitor* terminate = new SignalMonitor(SIGTERM);
+    // The monitors live until the end is done; their handlers stay installed
+    // and find no pipe from then on.
+    std::unique_ptr<SignalMonitor> monitor(new SignalMonitor(SIGUSR1));
+    _g_SetSignalMonitor(monitor.get());
+    std::unique_ptr<SignalMonitor> terminate(new SignalMonitor(SIGTERM));
     static TerminateObserver terminateObserver;
     terminate->AddObserver(&terminateObserver);
     OpenSysLog();
@@ -144,6 +147,9 @@ int RunMorvik(int& argc, char** argv)
     const int result = application->Run();
     _g_Shutdown();
     pidFile.reset();
+    _g_SetSignalMonitor(nullptr);
+    terminate.reset();
+    monitor.reset();
     _g_SetApplication(nullptr);
     return result;
 }

@@ -60,7 +60,7 @@ QString choiceOf(const std::string& command)
 class ChoiceAnswer final : public QObject
 {
 public:
-    explicit ChoiceAnswer(QString choice) : m_choice(std::move(choice)) {}
+    ChoiceAnswer(QString choice, QObject* parent) : QObject(parent), m_choice(std::move(choice)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -101,6 +101,9 @@ MorvikTopLineDialog* sessionBar()
 // Accepts a fatal-error box as soon as it shows.
 class FatalBoxAnswer final : public QObject
 {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -128,7 +131,7 @@ void startCommand(const std::string& command, int sessionId)
                     q->SetAssignmentDisconnected(sessionId);
             });
         } else if (command == "save-fatal") {
-            qApp->installEventFilter(new FatalBoxAnswer());
+            qApp->installEventFilter(new FatalBoxAnswer(qApp));
             QTimer::singleShot(0, qApp, [bar] {
                 ShowFatalErrorMessageBox(bar, QStringLiteral("Ostrel Tarnix Client"),
                                          QStringLiteral("Fatal"));
@@ -137,7 +140,7 @@ void startCommand(const std::string& command, int sessionId)
         bar->pushButton_Save->click();
         return;
     }
-    qApp->installEventFilter(new ChoiceAnswer(choiceOf(command)));
+    qApp->installEventFilter(new ChoiceAnswer(choiceOf(command), qApp));
     const bool all = command.find("-all") != std::string::npos;
     (all ? bar->pushButton_DisconnectAll : bar->DisconnectButton(0))->click();
 }
