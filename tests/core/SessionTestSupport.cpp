@@ -1,8 +1,12 @@
 #include "SessionTestSupport.h"
 
+#include "OrderedDispatcher.h"
+
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace CoreTest {
 
@@ -121,8 +125,27 @@ void RecordingDevice::destroy()
     DeviceSessionIce::destroy();
 }
 
-LoopbackPair::LoopbackPair(TestSupport::Transport transport, const std::string& senderEndpoints)
-    : m_receiver(transport), m_sender(transport)
+namespace {
+
+std::unique_ptr<TestSupport::TestCommunicator> receiverEnd(TestSupport::Transport transport,
+                                                           ReceiverDispatch dispatch)
+{
+    if (dispatch == ReceiverDispatch::IceThreads)
+        return std::make_unique<TestSupport::TestCommunicator>(transport);
+    std::vector<std::string> pools;
+    for (const char* pool : {"Client", "Server"})
+        for (const char* value : {"Size=4", "SizeMax=4", "Serialize=1"})
+            pools.push_back(std::string("Ice.ThreadPool.") + pool + "." + value);
+    return std::make_unique<TestSupport::TestCommunicator>(
+        transport, pools, nullptr,
+        [](Ice::InitializationData& init) { (new Receiver::OrderedDispatcher)->install(init); });
+}
+
+} // namespace
+
+LoopbackPair::LoopbackPair(TestSupport::Transport transport, const std::string& senderEndpoints,
+                           ReceiverDispatch dispatch)
+    : m_receiver(receiverEnd(transport, dispatch)), m_sender(transport)
 {
     m_senderAdapter = m_sender.get()->createObjectAdapterWithEndpoints(
         "Sender", senderEndpoints.empty() ? m_sender.loopbackEndpoints() : senderEndpoints);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -94,20 +95,30 @@ private:
 };
 typedef IceUtil::Handle<RecordingDevice> RecordingDevicePtr;
 
+// How the "receiver" side runs the calls it reads: on Ice's threads, or as the
+// receiver program does (its thread pools, each connection's calls and replies
+// on a lane of the ordered dispatcher).
+enum class ReceiverDispatch
+{
+    IceThreads,
+    Ordered
+};
+
 // The two sides of a link on loopback: a "receiver" communicator and a "sender"
 // communicator with a listening adapter, both over the same transport.
 class LoopbackPair
 {
 public:
     explicit LoopbackPair(TestSupport::Transport transport,
-                          const std::string& senderEndpoints = std::string());
+                          const std::string& senderEndpoints = std::string(),
+                          ReceiverDispatch dispatch = ReceiverDispatch::IceThreads);
 
-    const Ice::CommunicatorPtr& receiver() const { return m_receiver.get(); }
+    const Ice::CommunicatorPtr& receiver() const { return m_receiver->get(); }
     const Ice::CommunicatorPtr& sender() const { return m_sender.get(); }
     const Ice::ObjectAdapterPtr& senderAdapter() const { return m_senderAdapter; }
 
 private:
-    TestSupport::TestCommunicator m_receiver;
+    std::unique_ptr<TestSupport::TestCommunicator> m_receiver;
     TestSupport::TestCommunicator m_sender;
     Ice::ObjectAdapterPtr m_senderAdapter;
 };

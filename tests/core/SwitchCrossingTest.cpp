@@ -228,11 +228,20 @@ struct Case
 {
     Interleaving interleaving;
     PeerKind peer;
+    // Ordered: our side reads and runs as the receiver program does, the
+    // answer to its question on the lane of the connection it came on.
+    ReceiverDispatch dispatch;
 };
+
+std::string caseName(const Case& c)
+{
+    return std::string(c.interleaving.name) + "__" + peerName(c.peer) +
+           (c.dispatch == ReceiverDispatch::Ordered ? "__ordered_dispatch" : "");
+}
 
 void PrintTo(const Case& c, std::ostream* out)
 {
-    *out << c.interleaving.name << " with " << peerName(c.peer);
+    *out << caseName(c);
 }
 
 // Our session, active as the receiver's are, paired with a peer of each kind
@@ -240,7 +249,7 @@ void PrintTo(const Case& c, std::ostream* out)
 class SwitchCrossingTest : public ::testing::TestWithParam<Case>
 {
 protected:
-    SwitchCrossingTest() : m_pair(TestSupport::Transport::Tcp)
+    SwitchCrossingTest() : m_pair(TestSupport::Transport::Tcp, std::string(), GetParam().dispatch)
     {
         Ice::ObjectPrx peerProxy;
         if (GetParam().peer == PeerKind::Ours) {
@@ -350,9 +359,10 @@ namespace {
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
-    for (PeerKind peer : {PeerKind::Echoing, PeerKind::NotEchoing, PeerKind::Ours})
-        for (const Interleaving& interleaving : kInterleavings)
-            cases.push_back(Case{interleaving, peer});
+    for (ReceiverDispatch dispatch : {ReceiverDispatch::IceThreads, ReceiverDispatch::Ordered})
+        for (PeerKind peer : {PeerKind::Echoing, PeerKind::NotEchoing, PeerKind::Ours})
+            for (const Interleaving& interleaving : kInterleavings)
+                cases.push_back(Case{interleaving, peer, dispatch});
     return cases;
 }
 
@@ -360,6 +370,5 @@ std::vector<Case> allCases()
 
 INSTANTIATE_TEST_SUITE_P(Interleavings, SwitchCrossingTest, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.interleaving.name) + "__" +
-                                    peerName(info.param.peer);
+                             return caseName(info.param);
                          });

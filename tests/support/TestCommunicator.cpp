@@ -16,7 +16,8 @@ void PrintTo(Transport transport, std::ostream* out)
 }
 
 TestCommunicator::TestCommunicator(Transport transport, const std::vector<std::string>& extra,
-                                   const Ice::Instrumentation::CommunicatorObserverPtr& observer)
+                                   const Ice::Instrumentation::CommunicatorObserverPtr& observer,
+                                   const Prepare& prepare)
     : m_transport(transport)
 {
     Ice::InitializationData init;
@@ -35,6 +36,8 @@ TestCommunicator::TestCommunicator(Transport transport, const std::vector<std::s
                                      eq == std::string::npos ? std::string() : property.substr(eq + 1));
     }
     init.observer = observer;
+    if (prepare)
+        prepare(init);
     m_communicator = Ice::initialize(init);
 }
 
