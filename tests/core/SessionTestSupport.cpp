@@ -1,24 +1,18 @@
 #include "SessionTestSupport.h"
 
 #include "OrderedDispatcher.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace CoreTest {
 
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return TestSupport::waitUntil(cond, std::chrono::milliseconds(timeoutMs));
 }
 
 void DispatchGate::arm()

@@ -6,12 +6,12 @@
 #include "UsbManager.h"
 #include "UsbProtocolMsg.h"
 #include "UsbWire.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <stdexcept>
-#include <thread>
 
 using namespace UsbWire;
 
@@ -314,13 +314,7 @@ void SessionStandIn::record(const std::string& notice)
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return TestSupport::waitUntil(condition, limit);
 }
 
 } // namespace UsbTestKit
