@@ -25,3 +25,8 @@ int CMutex::unlock()
         throw ZyrUtilities::Exception("CMutex::unlock: pthread_mutex_unlock failed.");
     return 0;
 }
+
+bool CMutex::tryLock()
+{
+    return pthread_mutex_trylock(&m_mutex) == 0;
+}

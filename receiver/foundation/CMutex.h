@@ -14,6 +14,8 @@ public:
 
     virtual int lock();
     virtual int unlock();
+    // Locks when the mutex is free; false, without waiting, when it is held.
+    bool tryLock();
 
 protected:
     pthread_mutex_t m_mutex;

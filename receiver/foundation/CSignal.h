@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <list>
+#include <thread>
 
 namespace ZyrUtils {
 
@@ -13,6 +14,10 @@ class CSignal;
 
 // Base of every slot: remembers the signals it is connected to, so that a slot
 // destroyed first leaves no dangling entry in them.
+//
+// Lock order: a slot's lock, then a signal's (connecting and leaving). Only a
+// signal that detaches its slots goes the other way, and it never waits for a
+// slot's lock while it holds its own (see CSignal::detachFirstSlot).
 template <class... Args>
 class CSlotBase
 {
@@ -30,31 +35,28 @@ public:
     void disconnectAll() { leaveAll(); }
 
 private:
-    // Never holds the slot's lock while taking a signal's, so it cannot
-    // deadlock against CSignal::connect, which takes the signal's lock first.
+    // The slot's lock is held throughout: a signal in its list cannot finish
+    // its destructor meanwhile, since that must take this lock to leave.
     void leaveAll()
     {
-        std::list<CSignal<Args...>*> joined;
-        {
-            CAutoLock guard(m_mutex);
-            joined.swap(m_signals);
-        }
-        for (CSignal<Args...>* signal : joined)
+        CAutoLock guard(m_mutex);
+        for (CSignal<Args...>* signal : m_signals)
             signal->removeSlot(*this);
+        m_signals.clear();
     }
 
     friend class CSignal<Args...>;
 
+    // Callers hold m_mutex.
     void addSignal(CSignal<Args...>* signal)
     {
-        CAutoLock guard(m_mutex);
         if (std::find(m_signals.begin(), m_signals.end(), signal) == m_signals.end())
             m_signals.push_back(signal);
     }
 
+    // Callers hold m_mutex.
     void forgetSignal(CSignal<Args...>* signal)
     {
-        CAutoLock guard(m_mutex);
         auto it = std::find(m_signals.begin(), m_signals.end(), signal);
         if (it != m_signals.end())
             m_signals.erase(it);
@@ -67,7 +69,8 @@ private:
 // A typed list of slots under its own mutex. fire() calls every slot on the
 // raising thread, in connection order, with the signal's lock held: a slot must
 // not connect to, disconnect from, raise or destroy the signal calling it.
-// A signal must not be destroyed while another thread fires it.
+// A signal must not be destroyed while another thread fires it; its slots may
+// go on other threads meanwhile.
 template <class... Args>
 class CSignal
 {
@@ -76,11 +79,7 @@ public:
     CSignal(const CSignal&) = delete;
     CSignal& operator=(const CSignal&) = delete;
 
-    virtual ~CSignal()
-    {
-        for (CSlotBase<Args...>* slot : m_slots)
-            slot->forgetSignal(this);
-    }
+    virtual ~CSignal() { detachAll(); }
 
     void fire(Args... args)
     {
@@ -97,9 +96,11 @@ public:
             m_slots.erase(it);
     }
 
-    // Appends slot unless it is connected already. Signal's lock, then the slot's.
+    // Appends slot unless it is connected already. The slot's lock, then the
+    // signal's: the order in which a slot leaves its signals.
     void connect(CSlotBase<Args...>& slot)
     {
+        CAutoLock slotGuard(slot.m_mutex);
         CAutoLock guard(m_mutex);
         if (std::find(m_slots.begin(), m_slots.end(), &slot) != m_slots.end())
             return;
@@ -107,15 +108,9 @@ public:
         slot.addSignal(this);
     }
 
-    // Detaches every slot: each forgets this signal, and the list empties. Signal's
-    // lock, then each slot's. Must not be called from a slot of this signal.
-    void disconnectAll()
-    {
-        CAutoLock guard(m_mutex);
-        for (CSlotBase<Args...>* slot : m_slots)
-            slot->forgetSignal(this);
-        m_slots.clear();
-    }
+    // Detaches every slot: each forgets this signal, and the list empties. Must
+    // not be called from a slot of this signal.
+    void disconnectAll() { detachAll(); }
 
     bool isConnected(const CSlotBase<Args...>& slot)
     {
@@ -124,6 +119,38 @@ public:
     }
 
 private:
+    enum class Detached { None, One, Busy };
+
+    void detachAll()
+    {
+        for (;;) {
+            const Detached result = detachFirstSlot();
+            if (result == Detached::None)
+                return;
+            if (result == Detached::Busy)
+                std::this_thread::yield();
+        }
+    }
+
+    // Detaches the first slot of the list. A slot in the list is alive while
+    // the signal's lock is held (it leaves under that lock before it goes), but
+    // its own lock may be held by a thread that waits for this signal's: so
+    // that lock is only tried, and when it is busy both are let go for the
+    // other thread to finish.
+    Detached detachFirstSlot()
+    {
+        CAutoLock guard(m_mutex);
+        if (m_slots.empty())
+            return Detached::None;
+        CSlotBase<Args...>* slot = m_slots.front();
+        if (!slot->m_mutex.tryLock())
+            return Detached::Busy;
+        slot->forgetSignal(this);
+        slot->m_mutex.unlock();
+        m_slots.pop_front();
+        return Detached::One;
+    }
+
     CMutex m_mutex;
     std::list<CSlotBase<Args...>*> m_slots;
 };

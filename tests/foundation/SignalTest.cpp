@@ -180,3 +180,81 @@ TEST(Signals, slot_destroyed_while_another_thread_fires_is_never_called_after)
     firer.join();
     SUCCEED();
 }
+
+namespace {
+
+// What the other thread does to the slot while the signal goes.
+enum class SlotEnd { Destroyed, DisconnectedAll };
+
+// What this thread does to the signal while the slot goes.
+enum class SignalEnd { Destroyed, DisconnectedAll };
+
+struct TeardownRace
+{
+    SlotEnd slotEnd;
+    SignalEnd signalEnd;
+    const char* name;
+};
+
+void PrintTo(const TeardownRace& race, std::ostream* out)
+{
+    *out << race.name;
+}
+
+class SignalAndSlotTornDownAtOnce : public ::testing::TestWithParam<TeardownRace>
+{
+};
+
+} // namespace
+
+// Each side detaches itself from the other under the other's lock; a signal and
+// its slot that go on two threads at once must neither touch the one already
+// freed nor wait for each other for ever. The sanitizer build reports the first.
+TEST_P(SignalAndSlotTornDownAtOnce, neither_touches_freed_memory_nor_deadlocks)
+{
+    const TeardownRace race = GetParam();
+    Counter counter;
+    for (int round = 0; round < 1000; ++round) {
+        auto signal = std::make_unique<CSignal<int>>();
+        auto other = std::make_unique<CSignal<int>>();
+        auto slot = std::make_unique<CSlot<Counter, int>>(&counter, &Counter::hit);
+        Connect(*signal, *slot);
+        Connect(*other, *slot);
+        // Both threads go on together.
+        std::atomic<int> ready{0};
+        const auto meet = [&ready] {
+            ++ready;
+            while (ready < 2) {
+            }
+        };
+        std::thread slotThread([&] {
+            meet();
+            if (race.slotEnd == SlotEnd::Destroyed)
+                slot.reset();
+            else
+                slot->disconnectAll();
+        });
+        meet();
+        if (race.signalEnd == SignalEnd::Destroyed)
+            signal.reset();
+        else
+            signal->disconnectAll();
+        slotThread.join();
+        if (slot) {
+            EXPECT_FALSE(other->isConnected(*slot));
+            if (signal)
+                EXPECT_FALSE(signal->isConnected(*slot));
+        }
+        other->fire(1);
+    }
+    EXPECT_EQ(counter.total, 0) << "a detached slot was called";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, SignalAndSlotTornDownAtOnce,
+    ::testing::Values(TeardownRace{SlotEnd::Destroyed, SignalEnd::Destroyed, "slot_and_signal_destroyed"},
+                      TeardownRace{SlotEnd::DisconnectedAll, SignalEnd::Destroyed,
+                                   "slot_disconnected_signal_destroyed"},
+                      TeardownRace{SlotEnd::Destroyed, SignalEnd::DisconnectedAll,
+                                   "slot_destroyed_signal_disconnected"}),
+    [](const ::testing::TestParamInfo<TeardownRace>& info) { return std::string(info.param.name); });
