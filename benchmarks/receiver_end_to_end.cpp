@@ -409,7 +409,6 @@ void BM_Program_StartToFirstFrame(benchmark::State& state)
         {"HOME", home.path()},
         {"XDG_CONFIG_HOME", home.path()},
         {"XDG_RUNTIME_DIR", home.path()},
-        {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
         {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
     const char* other = std::getenv("TRALVIC_BENCH_PROGRAM");
     const std::string program = other && *other ? other : TestSupport::binDir() + "/tralvic";

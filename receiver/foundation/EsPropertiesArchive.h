@@ -75,7 +75,9 @@ public:
         const Dictionary answer = m_store.getSettings(request);
         for (const auto& entry : answer) {
             if (isLocalOnly(entry.first)) {
-                ZLOG_ERROR("EsPropertiesArchive<T>::restore refused " << ZyrUtilities::utf8(entry.first));
+                // The service keeps what the last save sent, so this comes back
+                // on every run: a debug note, not an error.
+                ZLOG_DEBUG("EsPropertiesArchive<T>::restore refused " << ZyrUtilities::utf8(entry.first));
                 continue;
             }
             std::string value = entry.second;

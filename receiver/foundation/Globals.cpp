@@ -3,7 +3,6 @@
 #include <QDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace Receiver {
@@ -28,14 +27,6 @@ bool Globals::isWriteEndpointToFile = false;
 
 int Globals::prePropertiesArgc = 0;
 char* Globals::prePropertiesArgv[Globals::MaxArguments] = {};
-
-std::string Globals::defaultConfigFile()
-{
-    const char* overridden = std::getenv("TRALVIC_CONFIG_FILE");
-    if (overridden && *overridden)
-        return overridden;
-    return "/etc/opt/vadidurarizu/tralvic/tralvicconfig";
-}
 
 void initGlobals(int& argc, char** argv)
 {
@@ -66,7 +57,7 @@ void initGlobals(int& argc, char** argv)
     const QString tralvicDir = lumoDir + Globals::tralvicHomeDir;
     Globals::defaultLogFile = (tralvicDir + "lumo.log").toUtf8().toStdString();
     Globals::propertiesArchiveFile = "tralvic";
-    Globals::propertiesConfigFile = Globals::defaultConfigFile();
+    Globals::propertiesConfigFile = "/etc/opt/vadidurarizu/tralvic/tralvicconfig";
 
     QDir().mkdir(lumoDir);
     QDir().mkdir(tralvicDir);

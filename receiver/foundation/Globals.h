@@ -46,10 +46,6 @@ public:
     // life of the process. Read again by the second settings pass.
     static int prePropertiesArgc;
     static char* prePropertiesArgv[MaxArguments];
-
-    // The default settings file, "/etc/opt/vadidurarizu/tralvic/tralvicconfig", or
-    // the environment variable TRALVIC_CONFIG_FILE when it is set (for tests).
-    static std::string defaultConfigFile();
 };
 
 // Copies the arguments, fixes the paths and creates the per-user folders. With

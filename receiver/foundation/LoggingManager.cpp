@@ -107,7 +107,7 @@ void LoggingManager::validateLogLevel(const std::string& name)
     if (m_logLevels.contains(name))
         return;
     QProperty& level = setting(Keys::LogLevel);
-    const std::string defaultLevel = level.slotGetDefaultValue();
+    std::string defaultLevel = level.slotGetDefaultValue();
     m_logLevel = m_logLevels.value(defaultLevel, ZyrUtilities::Log::INFO);
     level.slotSetValue(defaultLevel);
     ZLOG_ERROR("LoggingManager::validateLogLevel: invalid log level specified: " << utf8(name));

@@ -172,13 +172,13 @@ public:
         return list;
     }
 
-    // Moves every argument that is not one of the kept texts behind the kept ones,
+    // Moves every argument that no kept text contains behind the kept ones,
     // keeping both groups in order, and sets argc to the number of kept ones.
     static void stringListToArgs(const QStringList& kept, int& argc, char** argv)
     {
         int i = 0;
         while (i < argc) {
-            if (kept.contains(QString::fromLatin1(argv[i]))) {
+            if (isKept(kept, QString::fromLatin1(argv[i]))) {
                 ++i;
                 continue;
             }
@@ -191,6 +191,16 @@ public:
     }
 
 protected:
+    // An argument stays when one of the kept texts contains it.
+    static bool isKept(const QStringList& kept, const QString& argument)
+    {
+        for (const QString& text : kept) {
+            if (text.contains(argument))
+                return true;
+        }
+        return false;
+    }
+
     // The common start of every text parser: trims the text and drops one leading
     // "-". False for an empty text and a comment ("#"), which are no settings.
     static bool settingText(const QString& input, QString& text)

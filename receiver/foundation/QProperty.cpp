@@ -103,7 +103,7 @@ void QProperty::offerText(const std::string& text)
         postEmitSignal(*this);
 }
 
-void QProperty::slotSetValue(const std::string& text)
+void QProperty::slotSetValue(std::string& text)
 {
     offerText(text);
 }
@@ -141,12 +141,12 @@ void QProperty::slotSetValueAsInt(int value)
     writeTyped(value);
 }
 
-void QProperty::slotSetValueAsStringVector(const std::vector<std::string>& values)
+void QProperty::slotSetValueAsStringVector(std::vector<std::string>& values)
 {
     offerText(joinWords(values));
 }
 
-void QProperty::slotSetValueAsIntVector(const std::vector<int>& values)
+void QProperty::slotSetValueAsIntVector(std::vector<int>& values)
 {
     offerText(joinWords(values));
 }

@@ -40,15 +40,15 @@ public slots:
     // Writes: the text is checked against the type (InvalidDataException when it
     // does not fit; the value is then unchanged); an equal text changes nothing and
     // posts nothing; a new text is stored exactly as offered and announced.
-    void slotSetValue(const std::string& text);
+    void slotSetValue(std::string& text);
     void slotSetValue(const QString& text);
     void slotSetValue(const ZyrUtilities::QProperty& other);
     // Typed writes first read the current text in their own form and throw
     // InvalidDataException when it does not read.
     void slotSetValueAsBool(bool value);
     void slotSetValueAsInt(int value);
-    void slotSetValueAsStringVector(const std::vector<std::string>& values);
-    void slotSetValueAsIntVector(const std::vector<int>& values);
+    void slotSetValueAsStringVector(std::vector<std::string>& values);
+    void slotSetValueAsIntVector(std::vector<int>& values);
 
     // Reads never change the setting and never report: a failed boolean or integer
     // read gives false or 0.

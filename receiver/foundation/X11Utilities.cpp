@@ -5,11 +5,18 @@
 #include <X11/extensions/XInput.h>
 #include <X11/keysym.h>
 
+#include "Exception.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <dlfcn.h>
 #include <netdb.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace Utilities {
@@ -40,8 +47,6 @@ std::atomic<bool> s_isXlibPrepared{false};
 
 bool X11Utilities::isLocalDisplayName(const std::string& displayName)
 {
-    if (!displayName.empty() && displayName[0] == '/')
-        return true; // a socket path, as some systems hand out
     const std::string host = displayName.substr(0, displayName.find(':'));
     if (host.size() > MaxHostPart)
         return false;
@@ -97,5 +102,31 @@ void X11Utilities::initializeXlibraries(Display* display)
     }
     XKeysymToKeycode(display, XK_space);
 }
+
+template <class Info>
+Info* X11Utilities::allocateAndAttachShm(Display* display, unsigned long size)
+{
+    auto* info = static_cast<Info*>(std::calloc(1, sizeof(Info)));
+    if (!info)
+        throw ZyrUtilities::Exception("allocateAndAttachShm: memory allocation failed");
+    info->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (info->shmid < 0) {
+        const int error = errno;
+        std::free(info);
+        throw ZyrUtilities::Exception("allocateAndAttachShm: shmget failed: " + std::to_string(error));
+    }
+    info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
+    if (info->shmaddr == reinterpret_cast<char*>(-1)) {
+        const int error = errno;
+        shmctl(info->shmid, IPC_RMID, nullptr);
+        std::free(info);
+        throw ZyrUtilities::Exception("allocateAndAttachShm: shmat failed: " + std::to_string(error));
+    }
+    info->readOnly = False;
+    XShmAttach(display, info);
+    return info;
+}
+
+template XShmSegmentInfo* X11Utilities::allocateAndAttachShm<XShmSegmentInfo>(Display*, unsigned long);
 
 } // namespace Utilities

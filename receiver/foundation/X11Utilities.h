@@ -10,8 +10,7 @@ namespace Utilities {
 // on this machine, whether its server offers MIT-SHM shared images and pixmaps,
 // and the one-time Xlib preparation at start-up. No state of their own except
 // the one-time flag of initializeXlibraries; any thread, each call makes at most a
-// few requests on the given connection. (The shared-memory segments of the
-// bitmaps are made by the image pipeline's X11 bitmaps.)
+// few requests on the given connection.
 class X11Utilities final
 {
 public:
@@ -21,7 +20,7 @@ public:
     static bool isLocalDisplay(Display* display);
     // The same decision on a display name such as ":0", "unix:0.0" or "host:10":
     // the host part (up to the first ':') is empty, "local", "localhost", "unix",
-    // "shmlink", a socket path, this machine's host name, or a name whose canonical
+    // "shmlink", this machine's host name, or a name whose canonical
     // form is that of this machine's host name. A host part longer than 127
     // characters is not local.
     static bool isLocalDisplayName(const std::string& displayName);
@@ -32,6 +31,17 @@ public:
     // Once per process: XInput preparation; every call: loads the keyboard mapping.
     // Main thread, right after the start-up opens the display.
     static void initializeXlibraries(Display* display);
+    // A new private segment of size bytes (0600), attached to this process and,
+    // through XShmAttach, to the server; the display is not synchronised. The
+    // caller owns the record (malloc), the segment and both attachments. Throws
+    // ZyrUtilities::Exception, leaving nothing behind, when the record cannot be
+    // allocated or the segment cannot be made or attached here. The thread that
+    // makes bitmaps. Info is MIT-SHM's XShmSegmentInfo, the one type it is made
+    // for: named at the call, so that this header needs no Xlib (whose macros
+    // break the headers included after it), and that record has no name to
+    // declare it by ahead.
+    template <class Info>
+    static Info* allocateAndAttachShm(Display* display, unsigned long size);
 };
 
 } // namespace Utilities

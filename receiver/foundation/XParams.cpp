@@ -5,10 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -35,13 +33,7 @@ XParams::XParams(int& argc, char** argv)
     if (!m_displayName)
         m_displayName = std::getenv("DISPLAY");
 
-    // A busy server may refuse a connection for a moment (its accept queue is
-    // full); a few tries a little apart tell that from a display that is not there.
-    for (int attempt = 0; attempt < 5 && !m_display; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        m_display = XOpenDisplay(m_displayName);
-    }
+    m_display = XOpenDisplay(m_displayName);
     if (!m_display)
         return;
     Utilities::X11Utilities::initializeXlibraries(m_display);

@@ -175,25 +175,8 @@ private:
 // the segment (it runs elsewhere) gives an exception, not a dead process.
 XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size)
 {
-    auto* info = static_cast<XShmSegmentInfo*>(std::calloc(1, sizeof(XShmSegmentInfo)));
-    if (!info)
-        throw ZyrUtilities::Exception("allocateAndAttachShm: memory allocation failed");
-    info->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (info->shmid < 0) {
-        const int error = errno;
-        std::free(info);
-        throw ZyrUtilities::Exception("allocateAndAttachShm: shmget failed: " + std::to_string(error));
-    }
-    info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
-    if (info->shmaddr == reinterpret_cast<char*>(-1)) {
-        const int error = errno;
-        shmctl(info->shmid, IPC_RMID, nullptr);
-        std::free(info);
-        throw ZyrUtilities::Exception("allocateAndAttachShm: shmat failed: " + std::to_string(error));
-    }
-    info->readOnly = False;
     XErrorTrap trap(display);
-    XShmAttach(display, info);
+    XShmSegmentInfo* info = Utilities::X11Utilities::allocateAndAttachShm<XShmSegmentInfo>(display, size);
     if (const int error = trap.finish()) {
         shmdt(info->shmaddr);
         shmctl(info->shmid, IPC_RMID, nullptr);

@@ -52,7 +52,6 @@ std::map<std::string, std::string> receiverEnvironment(const XvfbServer& server,
             {"HOME", home.path()},
             {"XDG_CONFIG_HOME", home.path()},
             {"XDG_RUNTIME_DIR", home.path()},
-            {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
             {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
 }
 

@@ -235,7 +235,7 @@ TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
                     {"Tralvic.Plugins.Directory", "/tmp/plugins"},
                     {"Tralvic.EnterpriseDirectory.CertAuthFile", "/tmp/evil-ca.pem"},
                     {"Tralvic.Browser.Name.IsMutable", "0"}};
-    LogCapture log(Log::ERROR);
+    LogCapture log(Log::DEBUG);
     EnterpriseArchive archive("tralvic", true, store);
     archive.restoreAllFromArchive(table);
     EXPECT_EQ(table.getProperty("Tralvic.Browser.Name")->slotGetValue(), "firefox");
@@ -244,7 +244,8 @@ TEST(EnterpriseArchive, settings_naming_programs_or_paths_stay_local)
     EXPECT_EQ(table.getProperty("Tralvic.Plugins.Directory")->slotGetValue(), "plugins");
     EXPECT_EQ(table.getProperty("Tralvic.EnterpriseDirectory.CertAuthFile")->slotGetValue(), "cacert.pem");
     EXPECT_EQ(table.getProperty("Tralvic.Browser.Name.IsMutable")->slotGetValue(), "0");
-    EXPECT_TRUE(log.contains("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename\n"));
+    EXPECT_TRUE(log.contains("DEBUG - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename\n"));
+    EXPECT_FALSE(log.contains("ERROR - ")) << "the service hands them back on every run";
 
     store.requested.clear();
     archive.restore(table, "Tralvic.Browser.Name");

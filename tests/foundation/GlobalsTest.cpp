@@ -30,9 +30,13 @@ std::string settingsRun()
 
 std::map<std::string, std::string> homeEnv(const TempHome& home)
 {
-    return {{"HOME", home.path()},
-            {"XDG_CONFIG_HOME", home.path() + "/.config"},
-            {"TRALVIC_CONFIG_FILE", home.path() + "/tralvicconfig"}};
+    return {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path() + "/.config"}};
+}
+
+// The helper reads this settings file in place of the installation's.
+std::string configArg(const TempHome& home)
+{
+    return "--config=" + home.path() + "/tralvicconfig";
 }
 
 } // namespace
@@ -40,7 +44,6 @@ std::map<std::string, std::string> homeEnv(const TempHome& home)
 TEST(Globals, start_up_copies_every_argument_whole_and_makes_the_user_folders)
 {
     TempHome home;
-    unsetenv("TRALVIC_CONFIG_FILE");
     const std::string longName = "Tralvic.Network.Router.Name=" + std::string(300, 'r');
     std::vector<std::string> texts{"prog", longName, "-x"};
     std::vector<char*> argv;
@@ -56,11 +59,6 @@ TEST(Globals, start_up_copies_every_argument_whole_and_makes_the_user_folders)
     EXPECT_EQ(Globals::propertiesArchiveFile, "tralvic");
     EXPECT_EQ(Globals::propertiesConfigFile, "/etc/opt/vadidurarizu/tralvic/tralvicconfig");
     EXPECT_TRUE(QDir(QString::fromStdString(home.path() + "/.vadidurarizu/tralvic")).exists());
-
-    setenv("TRALVIC_CONFIG_FILE", "/tmp/some/tralvicconfig", 1);
-    Receiver::initGlobals(argc, argv.data());
-    EXPECT_EQ(Globals::propertiesConfigFile, "/tmp/some/tralvicconfig");
-    unsetenv("TRALVIC_CONFIG_FILE");
 }
 
 TEST(Globals, more_than_256_arguments_stop_the_process)
@@ -79,14 +77,14 @@ TEST(SettingsRuns, a_setting_written_in_one_run_comes_back_in_the_next)
     TempHome home;
     const auto env = homeEnv(home);
     ASSERT_EQ(runProgram(settingsRun(),
-                         {"Tralvic.Audio.IsEnabled=0", "Tralvic.Network.Router.Name=old",
+                         {configArg(home), "Tralvic.Audio.IsEnabled=0", "Tralvic.Network.Router.Name=old",
                           "Tralvic.Session.1.Password=secret", "Tralvic.Session.1.Caption=c1"},
                          env)
                   .exitStatus,
               0);
     const auto second =
         runProgram(settingsRun(),
-                   {"--print=Tralvic.Audio.IsEnabled", "--print=Tralvic.Network.Router.Name",
+                   {configArg(home), "--print=Tralvic.Audio.IsEnabled", "--print=Tralvic.Network.Router.Name",
                     "--print=Tralvic.Session.1.Password", "--print=Tralvic.Session.1.Caption"},
                    env);
     EXPECT_EQ(second.exitStatus, 0);
@@ -101,7 +99,7 @@ TEST(SettingsRuns, settings_file_beats_the_archive_and_the_command_line_beats_bo
     TempHome home;
     const auto env = homeEnv(home);
     ASSERT_EQ(runProgram(settingsRun(),
-                         {"Tralvic.Network.Router.Name=archived", "Tralvic.Log.Level=ERROR",
+                         {configArg(home), "Tralvic.Network.Router.Name=archived", "Tralvic.Log.Level=ERROR",
                           "Tralvic.ImageCodec.Quality=10"},
                          env)
                   .exitStatus,
@@ -115,7 +113,7 @@ TEST(SettingsRuns, settings_file_beats_the_archive_and_the_command_line_beats_bo
     }
     const std::string longName(300, 'n');
     const auto run = runProgram(settingsRun(),
-                                {"Tralvic.Network.Router.Name=" + longName,
+                                {configArg(home), "Tralvic.Network.Router.Name=" + longName,
                                  "--print=Tralvic.Network.Router.Name", "--print=Tralvic.Log.Level",
                                  "--print=Tralvic.ImageCodec.Quality"},
                                 env);

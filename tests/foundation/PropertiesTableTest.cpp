@@ -150,7 +150,7 @@ TEST(PropertiesTable, save_then_load_gives_every_setting_its_text_back)
         EXPECT_EQ(read.value(name), written.value(name)) << name;
 }
 
-TEST(PropertiesTable, arguments_that_are_settings_move_behind_the_others)
+TEST(PropertiesTable, arguments_that_are_settings_move_behind_the_others_unless_a_kept_one_holds_their_text)
 {
     Table table;
     std::vector<std::string> texts{"prog", "-x", "Flag=0", "--Ice.Trace=Flag=0", "Name=3",
@@ -163,11 +163,12 @@ TEST(PropertiesTable, arguments_that_are_settings_move_behind_the_others)
 
     EXPECT_EQ(table.value("Flag"), "0");
     EXPECT_EQ(table.value("Name"), "3");
-    ASSERT_EQ(argc, 4);
+    ASSERT_EQ(argc, 5);
     const std::vector<std::string> order(argv.begin(), argv.end());
-    // Each consumed argument moves to the end of what is left, so they end reversed.
-    EXPECT_EQ(order, (std::vector<std::string>{"prog", "-x", "--Ice.Trace=Flag=0", ":0", "Name=3",
-                                               "Name=3", "Flag=0"}));
+    // "Flag=0" is applied but stays, since the kept "--Ice.Trace=Flag=0" contains
+    // it; each consumed argument moves to the end of what is left.
+    EXPECT_EQ(order, (std::vector<std::string>{"prog", "-x", "Flag=0", "--Ice.Trace=Flag=0", ":0", "Name=3",
+                                               "Name=3"}));
 }
 
 TEST(PropertiesTable, set_property_goes_through_the_parser)

@@ -2,6 +2,7 @@
 // globals, catalogue, settings file and arguments, then the archive, the settings
 // file and the saved arguments again; prints the settings named by
 // "--print=<full name>" as "<name>=<value>" lines and saves the archive at the end.
+// "--config=<path>" names the settings file.
 #include "CustomEventInvoker.h"
 #include "Globals.h"
 #include "PropertiesArchiveFactory.h"
@@ -21,6 +22,12 @@ int main(int argc, char** argv)
 
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     Receiver::initGlobals(argc, argv);
+    // "--config=<path>" stands in for the receiver's "-config <path>".
+    for (int i = 1; i < argc; ++i) {
+        const char* option = "--config=";
+        if (std::strncmp(argv[i], option, std::strlen(option)) == 0)
+            Globals::propertiesConfigFile = argv[i] + std::strlen(option);
+    }
     Receiver::UserProperties* table = Table::Instance();
     table->load(Globals::propertiesConfigFile);
     table->parsePropertiesInArgs(argc, argv);

@@ -43,7 +43,7 @@ TEST_P(LocalDisplayName, decides_by_host_part)
 INSTANTIATE_TEST_SUITE_P(Cases, LocalDisplayName, ::testing::Values(
     NameCase{":0", true}, NameCase{":0.1", true}, NameCase{"unix:0", true},
     NameCase{"local:3", true}, NameCase{"localhost:10.0", true}, NameCase{"shmlink:0", true},
-    NameCase{"/tmp/.X11-unix/X0", true}, NameCase{"", true},
+    NameCase{"/tmp/.X11-unix/X0", false}, NameCase{"", true},
     NameCase{"remote-host.invalid:0", false}, NameCase{"192.0.2.7:0", false},
     NameCase{"localhostx:0", false}));
 

@@ -329,8 +329,9 @@ void UIDirector::slotSaveDisplayViewWindowPositions()
     for (const auto& entry : m_windows)
         windows[entry.first] =
             QPoint(entry.second->getRemoteDisplayWindowX(), entry.second->getRemoteDisplayWindowY());
-    positions->slotSetValueAsIntVector(
-        WindowPlacement::recentPositionsToStore(positions->slotGetValueAsIntVector(), windows));
+    std::vector<int> stored =
+        WindowPlacement::recentPositionsToStore(positions->slotGetValueAsIntVector(), windows);
+    positions->slotSetValueAsIntVector(stored);
 }
 
 void UIDirector::slotCycleSessionWindows()

@@ -39,7 +39,8 @@ bool ViewSettings::setByName(UserProperties& table, const std::string& fullName,
     ZyrUtilities::QProperty* property = table.getProperty(fullName);
     if (!property)
         return false;
-    property->slotSetValue(text);
+    std::string value = text;
+    property->slotSetValue(value);
     return true;
 }
 

@@ -519,7 +519,7 @@ void ReceiverInstall::UseRealReceiver(const std::string& display)
                 "{ echo \"argv: $*\"; tr '\\0' '\\n' < /proc/$$/environ | sed 's/^/env: /' | sort; } >> '" +
                     m_root.path() + "/runs'\n"
                 "exec env HOME='" + home + "' XDG_CONFIG_HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
-                    "' TRALVIC_CONFIG_FILE='" + home + "/tralvicconfig' TRALVIC_ICE_CONFIG_FILE='" + home +
+                    "' TRALVIC_ICE_CONFIG_FILE='" + home +
                     "/iceconfig' DISPLAY='" + display + "' '" + TestSupport::binDir() +
                     "/tralvic' \"$@\" Tralvic.Log.Level=DEBUG\n");
 }

@@ -253,7 +253,8 @@ TEST_F(SetupKeys, window_positions_are_stored_by_session_number)
         deliverPosted();
         return recent.slotGetValue();
     };
-    recent.slotSetValue(std::string("10 10"));
+    std::string text = "10 10";
+    recent.slotSetValue(text);
     deliverPosted();
     position(0, Receiver::Keys::SessionWindowX, 100);
     position(0, Receiver::Keys::SessionWindowY, 50);
@@ -272,7 +273,8 @@ TEST_F(SetupKeys, window_positions_are_stored_by_session_number)
     EXPECT_EQ(300, numbers[third]);
     EXPECT_EQ(80, numbers[third + 1]);
 
-    recent.slotSetValue(std::string("1 2 3 4 5 6"));
+    text = "1 2 3 4 5 6";
+    recent.slotSetValue(text);
     deliverPosted();
     director.slotSaveDisplayViewWindowPositions();
     if (numberedFromZero()) {
@@ -280,7 +282,8 @@ TEST_F(SetupKeys, window_positions_are_stored_by_session_number)
     }
 
     // A list stored before there was a bound, grown by many sessions, is cut.
-    recent.slotSetValueAsIntVector(std::vector<int>(1000, 7));
+    std::vector<int> grown(1000, 7);
+    recent.slotSetValueAsIntVector(grown);
     deliverPosted();
     director.slotSaveDisplayViewWindowPositions();
     numbers = recent.slotGetValueAsIntVector();

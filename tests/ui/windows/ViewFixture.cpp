@@ -230,7 +230,8 @@ void SettingGuard::set(const std::string& fullName, const std::string& value)
     if (!property)
         throw std::runtime_error("no setting " + fullName);
     m_saved.emplace_back(fullName, property->slotGetValue());
-    property->slotSetValue(value);
+    std::string text = value;
+    property->slotSetValue(text);
 }
 
 void SettingGuard::setKey(const std::string& key, const std::string& value)
