@@ -154,11 +154,6 @@ void IceFacade::enableDefaultRouter(const std::string&, const std::string&)
         m_router = nullptr;
         throw;
     }
-    if (!router) {
-        // Router mode without a router would make every connect fail: stay direct.
-        ZLOG_ERROR("IceFacade::createRouterSession: no default router configured; router mode stays off");
-        return;
-    }
     SecurityNS::ReceiverSecurityContext::enableDefaultRouter();
     ZyrCore::SessionIce::enableDefaultRouter();
     ProxyContainer::enableDefaultRouter();
