@@ -3,7 +3,6 @@
 #include "Logger.h"
 
 #include <QStringList>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <cstring>
@@ -89,18 +88,16 @@ bool DirectoryFileParser::decodeLine(QString& text)
     const char* bytes = m_line.data() + begin;
     if (length == 0 || bytes[0] == '#')
         return false;
+    // Read in pieces, the tail of a long line would count as an entry of its own.
     if (m_isOverlong || length > MaxLineLength) {
         reportSkipped("is longer than 999 bytes");
         return false;
     }
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    static QTextCodec* const utf8Codec = QTextCodec::codecForName("UTF-8");
-    text = utf8Codec->toUnicode(bytes, static_cast<int>(length), &state);
-    if (std::memchr(bytes, '\0', length) || state.invalidChars != 0 || state.remainingChars != 0) {
-        reportSkipped("is not UTF-8 text");
-        return false;
-    }
-    return true;
+    // The text ends at a zero byte; a broken sequence becomes U+FFFD.
+    if (const void* zero = std::memchr(bytes, '\0', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
+    text = QString::fromUtf8(bytes, static_cast<int>(length));
+    return !text.isEmpty();
 }
 
 void DirectoryFileParser::matchLine(const QString& text)

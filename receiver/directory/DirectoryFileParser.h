@@ -15,9 +15,11 @@ namespace Receiver {
 // "#" is a comment; empty lines and lines with fewer than three fields are
 // skipped. Domain and user name match without regard to case; the domain
 // "UNIX-DOMAIN" on the asking side matches every domain. The first matching line
-// wins. A line longer than MaxLineLength bytes, and a line that is not UTF-8 text
-// (a zero byte, a broken sequence), is skipped whole with a WARN line (at most
-// MaxReportedLines of them per file). A UTF-8 byte order mark at the start is ignored.
+// wins. A line's text ends at its first zero byte; a broken UTF-8 sequence reads
+// as U+FFFD. A line longer than MaxLineLength bytes is skipped whole with a WARN
+// line (at most MaxReportedLines of them per file): read in pieces, its tail
+// would be taken as another user's entry. A UTF-8 byte order mark at the start
+// is ignored.
 //
 // Plain bytes in, no file system and no widgets: one object reads one file, on
 // the thread that feeds it.
@@ -45,7 +47,7 @@ public:
 
 private:
     void endLine();
-    // The text of one line, or false when it is skipped (with its WARN line).
+    // The text of one line, or false when it is empty, a comment or too long.
     bool decodeLine(QString& text);
     void matchLine(const QString& text);
     void reportSkipped(const char* reason);

@@ -55,9 +55,6 @@ void EsDirectory::installAsEnterpriseSettings()
 
 QString EsDirectory::defaultEsConfigFile()
 {
-    const char* overridden = std::getenv("TRALVIC_ES_CONFIG_FILE");
-    if (overridden && *overridden)
-        return QString::fromLocal8Bit(overridden);
     return QStringLiteral("/etc/opt/vadidurarizu/tralvic/esconfig");
 }
 
@@ -91,8 +88,8 @@ void EsDirectory::endServiceSession()
     // outlives the directory.
     try {
         destroyCommunicator();
-    } catch (const IceUtil::Exception&) {
-        // Logged by destroyCommunicator.
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("EsDirectory::~EsDirectory: Unhandled ice exception: " << e);
     }
     m_communicator = nullptr;
 }

@@ -49,7 +49,7 @@ public:
     // Makes this directory the store that enterprise archives use (-esdirsettings).
     static void installAsEnterpriseSettings();
     // The optional Ice properties file of the directory's communicator:
-    // "/etc/opt/vadidurarizu/tralvic/esconfig", or $TRALVIC_ES_CONFIG_FILE when set.
+    // "/etc/opt/vadidurarizu/tralvic/esconfig".
     static QString defaultEsConfigFile();
     // "enterpriseservice:ssl -p PORT", followed by " -h LOCATION" unless the
     // location is empty or exactly "localhost".

@@ -228,9 +228,6 @@ ZyrEs::EnterpriseServiceSessionPrx EsDirectory::createSessionProxy(QStringList l
             initCommunicator(location);
             const ZyrEs::EnterpriseServicePrx service = createDirectoryProxy(location, false);
             const ZyrEs::EnterpriseServiceSessionPrx session = service->createSession();
-            // A service that hands out no session is as unusable as an unreachable one.
-            if (!session)
-                throw IceUtil::NullHandleException(__FILE__, __LINE__);
             m_directory = location;
             authenticateSessionProxy(session);
             m_sessionProxy = session;

@@ -1,7 +1,6 @@
 #include "FileDirectory.h"
 
 #include "DirectoryFileParser.h"
-#include "Globals.h"
 #include "Logger.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -112,7 +111,8 @@ void FileDirectory::setDirectory(QStringList locations)
     } else {
         path = locations.first();
     }
-    directorySetting().slotSetValue(path.toUtf8().toStdString());
+    std::string text = path.toUtf8().toStdString();
+    directorySetting().slotSetValue(text);
 }
 
 QString FileDirectory::getDirectory()
@@ -152,10 +152,6 @@ void FileDirectory::reAuthenticateDirectory() {}
 
 QString FileDirectory::chooseDirectoryFile()
 {
-    if (!Globals::isShowGuiDialogs) {
-        ZLOG_WARN("FileDirectory::setDirectory no file chooser while message dialogs are off");
-        return QString();
-    }
     return QFileDialog::getOpenFileName(
         nullptr, QCoreApplication::translate("QWidget", "Select the Lumo Directory File"),
         QString(), QStringLiteral("*.txt"), nullptr, QFileDialog::DontUseNativeDialog);

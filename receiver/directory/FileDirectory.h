@@ -32,8 +32,7 @@ public:
 
 protected:
     // The file chooser: Qt's own file dialog for "*.txt". Returns the chosen path,
-    // or an empty text when cancelled or when message dialogs are off
-    // (Globals::isShowGuiDialogs, as in an embedded receiver).
+    // or an empty text when cancelled.
     virtual QString chooseDirectoryFile();
 
     QString m_userName; // the user to look up, upper case, as getUserName set it

@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "Error.h"
+#include "OwnEtcOpt.h"
 #include "ProgramRun.h"
 #include "SslMaterial.h"
 #include "TempDir.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +34,11 @@ const TestPeer::SslMaterial& material()
     static TempDir folder;
     static TestPeer::SslMaterial made(folder.path());
     return made;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& needle)
@@ -49,6 +57,9 @@ protected:
     {
         if (!server.running())
             GTEST_SKIP() << "Xvfb is not available";
+        const std::string reason = OwnEtcOpt::unavailable();
+        if (!reason.empty())
+            GTEST_SKIP() << "the directory service's Ice properties file has a fixed path: " << reason;
         for (int i = 0; i < 2; ++i) {
             TestPeer::SenderScript script;
             script.methods = {SecurityNS::UserDomainPassword};
@@ -85,18 +96,21 @@ protected:
     {
         std::vector<std::string> args = {"-nosplash", "-esdir", "es.test", "Tralvic.Log.Level=DEBUG"};
         args.insert(args.end(), extra.begin(), extra.end());
-        home.write("esconfig", "EnterpriseService.Proxy=" + esProxy + "\n");
-        // The installation's SSL files, in "certs" under the receiver's working directory.
+        // The installation's files: the directory service's Ice properties in
+        // /etc/opt (the test's own, for the receiver alone), the SSL files in
+        // "certs" under the receiver's working directory.
+        const std::string etc = etcOpt.path() + "/vadidurarizu/tralvic";
+        std::filesystem::create_directories(etc);
+        writeFile(etc + "/esconfig", "EnterpriseService.Proxy=" + esProxy + "\n");
         material().installReceiverFiles(installDir.path() + "/certs");
-        receiver = std::make_unique<ChildProcess>(binDir() + "/tralvic-driven", args,
+        const OwnEtcOpt own(etcOpt.path());
+        receiver = std::make_unique<ChildProcess>(own.program(), own.args(binDir() + "/tralvic-driven", args),
                                                   std::map<std::string, std::string>{
                                                       {"DISPLAY", server.name()},
                                                       {"HOME", home.path()},
                                                       {"XDG_CONFIG_HOME", home.path()},
                                                       {"XDG_RUNTIME_DIR", home.path()},
-                                                      {"TRALVIC_CONFIG_FILE", home.file("tralvicconfig")},
-                                                      {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")},
-                                                      {"TRALVIC_ES_CONFIG_FILE", home.file("esconfig")}},
+                                                      {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}},
                                                   workDir.path(), installDir.path());
     }
 
@@ -121,6 +135,7 @@ protected:
     TempDir home;
     TempDir workDir;
     TempDir installDir; // the receiver's working directory
+    TempDir etcOpt;     // /etc/opt as the receiver sees it
     std::vector<std::unique_ptr<TestPeer::TestSender>> senders;
     TestPeer::DirectoryAccount account;
     std::unique_ptr<TestPeer::TestDirectoryService> service;
@@ -182,7 +197,8 @@ TEST_F(EnterpriseStartup, with_esdirsettings_reads_the_users_settings_from_the_s
               std::string::npos)
         << settings;
     EXPECT_NE(settings.find("\nTralvic.EnterpriseDirectory.CertAuthFile=cacert.pem\n"), std::string::npos) << settings;
-    EXPECT_NE(log().find("ERROR - EsPropertiesArchive<T>::restore refused Tralvic.Log.Filename"), std::string::npos);
+    EXPECT_EQ(log().find("ERROR - EsPropertiesArchive<T>::restore refused"), std::string::npos)
+        << "the service hands the saved local-only settings back on every run";
     EXPECT_EQ(service->log().count("Service.destroySession"), 1u);
 }
 
@@ -232,19 +248,18 @@ TEST_P(EnterpriseStartupFailure, shows_its_catalogue_message_and_ends_without_a_
         EXPECT_TRUE(sender->log().calls().empty()) << "no sender was contacted";
 }
 
-constexpr int SessionNotCreated = Receiver::Error::EsSessionNotCreated;
 constexpr int Refused = Receiver::Error::EsAuthenticationFailed;
 
 INSTANTIATE_TEST_SUITE_P(
     StartUp, EnterpriseStartupFailure,
     ::testing::Values(
-        FailureCase{"NoServiceThere", [](TestPeer::DirectoryScript&) {}, "", {}, true, {SessionNotCreated},
+        FailureCase{"NoServiceThere", [](TestPeer::DirectoryScript&) {}, "", {}, true, {},
                     "Setting Enterprise Directory failed."},
-        FailureCase{"LoginCancelled", [](TestPeer::DirectoryScript&) {}, "cancel\n", {}, false, {SessionNotCreated},
+        FailureCase{"LoginCancelled", [](TestPeer::DirectoryScript&) {}, "cancel\n", {}, false, {},
                     "Setting Enterprise Directory failed."},
         FailureCase{"ThreeRefusals", [](TestPeer::DirectoryScript& s) { s.refuseLogins = true; },
                     "login CORP\\bob\ts3cret\nlogin CORP\\bob\ts3cret\nlogin CORP\\bob\ts3cret\n", {}, false,
-                    {Refused, Refused, Refused, SessionNotCreated}, "Setting Enterprise Directory failed."},
+                    {Refused, Refused, Refused}, "Setting Enterprise Directory failed."},
         FailureCase{"NoSystemsAssigned", [](TestPeer::DirectoryScript& s) { s.accounts[0].systems.clear(); },
                     "login CORP\\bob\ts3cret\n", {}, false, {Receiver::Error::EsNoSystemsAssigned},
                     "No systems were assigned to the user in the Enterprise Directory Service!"},
@@ -252,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "login CORP\\bob\ts3cret\n", {}, false, {Receiver::Error::EsLookupFailed},
                     "Looking up systems in the Enterprise Directory Service failed!"},
         FailureCase{"AuthorityAgainstAnAnonymousService", [](TestPeer::DirectoryScript&) {},
-                    "login CORP\\bob\ts3cret\n", {"CA"}, false, {SessionNotCreated},
+                    "login CORP\\bob\ts3cret\n", {"CA"}, false, {},
                     "Setting Enterprise Directory failed."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 

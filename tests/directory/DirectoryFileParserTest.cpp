@@ -55,9 +55,11 @@ const ParseCase parseCases[] = {
     {"tail_of_long_line_is_no_entry", "x carol " + std::string(991, 'c') + " x alice evil\n", {}},
     {"overlong_despite_mark_and_cr", "\xEF\xBB\xBF" + line(999) + "\rmore\nx alice ok\n", {"ok"}},
     {"very_long_line_is_skipped", std::string(100000, ' ') + "x alice h\nx alice ok", {"ok"}},
-    {"invalid_utf8_line_is_skipped", "x alice h\xFF\nx alice ok\n", {"ok"}},
-    {"truncated_utf8_line_is_skipped", "x alice h\xC3\nx alice ok\n", {"ok"}},
-    {"zero_byte_line_is_skipped", std::string("x alice h\0x", 11) + "\nx alice ok\n", {"ok"}},
+    // A broken sequence reads as U+FFFD; a zero byte ends the line's text.
+    {"invalid_utf8_reads_as_replacement", "x alice h\xFF\nx alice ok\n", {"h\xEF\xBF\xBD"}},
+    {"truncated_utf8_reads_as_replacement", "x alice h\xC3\nx alice ok\n", {"h\xEF\xBF\xBD"}},
+    {"zero_byte_ends_the_text", std::string("x alice h\0x y", 14) + "\nx alice ok\n", {"h"}},
+    {"zero_byte_first_is_an_empty_line", std::string("\0x alice h", 11) + "\nx alice ok\n", {"ok"}},
     {"utf16_file_finds_nobody", std::string("x\0 \0a\0l\0i\0c\0e\0 \0h\0\n\0", 20), {}},
 };
 
@@ -102,12 +104,12 @@ TEST(DirectoryFileParser, stops_at_the_users_line_and_ignores_what_follows)
     EXPECT_EQ(parser.hosts(), std::vector<std::string>{"a"});
 }
 
-TEST(DirectoryFileParser, skipped_lines_are_reported_by_number_up_to_a_limit)
+TEST(DirectoryFileParser, overlong_lines_are_reported_by_number_up_to_a_limit)
 {
     TestSupport::LogCapture log(ZyrUtilities::Log::WARN);
-    std::string file = "x alice \xFF\n" + line(1200) + "\n";
+    std::string file = "x bob \xFF\n" + line(1200) + "\n";
     for (int i = 0; i < 20; ++i)
-        file += "\xFF\n";
+        file += line(1000) + "\n";
     DirectoryFileParser parser(QStringLiteral("ALICE"),
                                QString::fromLatin1(DirectoryFileParser::AnyDomain));
     parser.feed(file.data(), file.size());
@@ -115,13 +117,10 @@ TEST(DirectoryFileParser, skipped_lines_are_reported_by_number_up_to_a_limit)
 
     const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 11u) << log.text();
-    EXPECT_NE(
-        lines[0].find(
-            "WARN  - DirectoryFileParser: line 1 of the directory file is not UTF-8 text; skipped"),
-        std::string::npos);
-    EXPECT_NE(lines[1].find("line 2 of the directory file is longer than 999 bytes; skipped"),
+    EXPECT_NE(lines[0].find("WARN  - DirectoryFileParser: line 2 of the directory file is longer than 999 "
+                            "bytes; skipped"),
               std::string::npos);
-    EXPECT_NE(lines[9].find("line 10 "), std::string::npos);
+    EXPECT_NE(lines[9].find("line 11 "), std::string::npos);
     EXPECT_NE(lines[10].find("further skipped lines of the directory file are not reported"),
               std::string::npos);
 }

@@ -70,14 +70,17 @@ TEST_F(EsDirectoryTest, an_object_that_is_no_enterprise_service_is_reported_twic
     EXPECT_TRUE(log.contains("ERROR - EsDirectory::createSessionProxy: Could not obtain an ES Session proxy\n"));
 }
 
-TEST_F(EsDirectoryTest, a_service_that_hands_out_no_session_is_skipped_before_any_dialog)
+TEST_F(EsDirectoryTest, a_service_that_hands_out_no_session_fails_its_login_and_ends_the_search)
 {
     service->updateScript([](TestPeer::DirectoryScript& script) { script.nullSessions = true; });
     auto directory = makeDirectory();
-    EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
-    EXPECT_EQ(service->log().count("Service.createSession"), 1u);
-    EXPECT_EQ(driver.credentialDialogs(), 0);
-    EXPECT_TRUE(log.contains("DEBUG -     Ice Exception obtaining ES Session proxy of directory 127.0.0.1\n"));
+    answer("CORP\\bob", "s3cret");
+    EXPECT_THROW(directory->createSessionProxy({"127.0.0.1", "127.0.0.1"}), ZyrEs::CreateSessionProxyException);
+    EXPECT_EQ(service->log().count("Service.createSession"), 1u) << "no second location";
+    EXPECT_EQ(driver.credentialDialogs(), 1);
+    EXPECT_TRUE(log.contains("ERROR - EsDirectory::authenticateSessionProxy: Ice::Exception: ")) << log.text();
+    EXPECT_TRUE(log.contains("DEBUG - EsDirectory::createSessionProxy: Failed to authenticate the ES Session!\n"));
+    EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
 }
 
 TEST_F(EsDirectoryTest, the_properties_file_proxy_replaces_every_location)

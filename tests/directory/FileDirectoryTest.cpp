@@ -61,9 +61,9 @@ public:
 class FileDirectoryTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { directorySetting().slotSetValue(std::string("directory.txt")); }
+    void TearDown() override { setPath("directory.txt"); }
 
-    void setPath(const std::string& path) { directorySetting().slotSetValue(path); }
+    void setPath(std::string path) { directorySetting().slotSetValue(path); }
     std::string path() const { return directorySetting().slotGetValue(); }
 
     TempDir m_dir;
@@ -253,15 +253,15 @@ TEST_F(X11FileDirectoryTest, file_chooser_sets_the_path_or_changes_nothing_when_
     EXPECT_EQ(path(), chosen);
 }
 
-TEST_F(X11FileDirectoryTest, no_file_chooser_while_message_dialogs_are_off)
+TEST_F(X11FileDirectoryTest, file_chooser_opens_also_while_message_dialogs_are_off)
 {
     setPath(m_dir.file("missing.txt"));
     Receiver::Globals::isShowGuiDialogs = false;
-    LogCapture log(ZyrUtilities::Log::WARN);
+    bool seen = false;
+    answerFileChooser(QString(), &seen);
     EXPECT_THROW(m_x11->getHostNames(), ZyrEs::FindDirectoryException);
     Receiver::Globals::isShowGuiDialogs = true;
-    EXPECT_TRUE(
-        log.contains("FileDirectory::setDirectory no file chooser while message dialogs are off"));
+    EXPECT_TRUE(seen);
     EXPECT_EQ(path(), m_dir.file("missing.txt"));
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// A program run with /etc/opt replaced, for it alone, by a folder of the test's
+// own: a private mount namespace (unshare(1), which needs root) in which that
+// folder is bound over /etc/opt. The program then finds the installation's
+// fixed files (its settings file, its Ice properties files) where it always
+// looks for them. The command execs the program, so its process id, signals,
+// environment and exit status are the program's own. Any thread.
+class OwnEtcOpt final
+{
+public:
+    // etcOpt: the folder that stands for /etc/opt; it must exist.
+    explicit OwnEtcOpt(std::string etcOpt) : m_etcOpt(std::move(etcOpt)) {}
+
+    // Empty when such a namespace can be made here; the reason otherwise.
+    static std::string unavailable();
+
+    // The program and the arguments that run program with args that way.
+    std::string program() const;
+    std::vector<std::string> args(const std::string& program, const std::vector<std::string>& args) const;
+
+private:
+    std::string m_etcOpt;
+};
+
+} // namespace TestSupport
