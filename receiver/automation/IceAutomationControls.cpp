@@ -39,32 +39,19 @@ IceAutomationControls::IceAutomationControls()
     }
 }
 
-namespace {
-
-// One teardown step; a failure is logged and the next step runs all the same, so
-// that the communicator is always destroyed.
-template <class Step>
-void tearDown(const Step& step)
-{
-    try {
-        step();
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("IceAutomationControls::~IceAutomationControls: " << e);
-    } catch (...) {
-        ZLOG_ERROR("IceAutomationControls::~IceAutomationControls: Unresolved exception!");
-    }
-}
-
-} // namespace
-
 IceAutomationControls::~IceAutomationControls()
 {
     // The servants go with the communicator: the session servants disconnect their
-    // sessions through the GUI thread then, which must still handle events.
-    tearDown([this] { m_adapter->deactivate(); });
-    tearDown([this] { m_communicator->shutdown(); });
-    tearDown([this] { m_communicator->waitForShutdown(); });
-    tearDown([this] { m_communicator->destroy(); });
+    // sessions through the GUI thread then, which must still handle events. An Ice
+    // failure of one step is logged and ends the teardown.
+    try {
+        m_adapter->deactivate();
+        m_communicator->shutdown();
+        m_communicator->waitForShutdown();
+        m_communicator->destroy();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("IceAutomationControls::~IceAutomationControls: " << e);
+    }
 }
 
 void IceAutomationControls::start()

@@ -58,28 +58,21 @@ bool isRefused(const char* where, const std::string& name, const std::string& va
     return true;
 }
 
-// Writes the value text, creating a per-session setting on first use. A name that
-// is neither a setting nor a per-session name changes nothing and is no error:
-// controlling programs send settings of other products through the same call.
-// False when the setting is read-only, the text does not fit the setting's type
-// or the value may not come from a controlling program (the value then stays).
+// Writes the value text through the table, which creates a per-session setting
+// on first use and ignores a name that is neither a setting nor a per-session
+// name (its result is not examined). False when the setting is read-only or the
+// value may not come from a controlling program; the table's exceptions (a text
+// that does not fit the setting's type) reach the caller. The value then stays.
 bool writeSetting(const std::string& name, const std::string& value)
 {
-    try {
-        Receiver::UserProperties& table = settings();
-        if (!table.isPropertyNameValid(name)) {
-            ZLOG_DEBUG("IceTralvicApp::SetProperty() ignores the unknown setting " << ZyrUtilities::utf8(name));
-            return true;
-        }
-        const ZyrUtilities::QProperty* property = table.getProperty(name);
-        if (property && !property->isMutable())
-            return false;
-        if (isRefused("IceTralvicApp::SetProperty()", name, value))
-            return false;
-        return table.setProperty(name, value);
-    } catch (...) {
+    Receiver::UserProperties& table = settings();
+    const ZyrUtilities::QProperty* property = table.getProperty(name);
+    if (property && !property->isMutable())
         return false;
-    }
+    if (isRefused("IceTralvicApp::SetProperty()", name, value))
+        return false;
+    table.setProperty(name, value);
+    return true;
 }
 
 // Carries CreateReceiverSession's work to the GUI thread.
@@ -146,14 +139,19 @@ void IceTralvicApp::Stop(const Ice::Current&)
 void IceTralvicApp::GetProperty(const std::string& name, std::string& value, const Ice::Current&)
 {
     if (!readSetting(name, value))
-        throw IIceInvalidArgumentException();
+        throw IIceFailedException();
 }
 
 void IceTralvicApp::SetProperty(const std::string& name, const std::string& value,
                                 const Ice::Current&)
 {
-    if (!writeSetting(name, value))
-        throw IIceInvalidArgumentException();
+    bool isWritten = false;
+    try {
+        isWritten = writeSetting(name, value);
+    } catch (...) {
+    }
+    if (!isWritten)
+        throw IIceFailedException();
 }
 
 void IceTralvicApp::LoadProperties(const std::string& file, const Ice::Current&)

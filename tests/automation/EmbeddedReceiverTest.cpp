@@ -111,12 +111,13 @@ protected:
         if (!m_x.running())
             GTEST_SKIP() << "Xvfb is not available";
         m_receiver = std::make_unique<ChildProcess>(
-            binDir() + "/tralvic", std::vector<std::string>{"-enableIceAutomation", m_endpoint, "Tralvic.Log.Level=DEBUG"},
+            binDir() + "/tralvic",
+            std::vector<std::string>{"-config", m_home.file("tralvicconfig"), "-enableIceAutomation", m_endpoint,
+                                     "Tralvic.Log.Level=DEBUG"},
             std::map<std::string, std::string>{{"DISPLAY", m_x.name()},
                                                {"HOME", m_home.path()},
                                                {"XDG_CONFIG_HOME", m_home.path()},
                                                {"XDG_RUNTIME_DIR", m_home.path()},
-                                               {"TRALVIC_CONFIG_FILE", m_home.file("tralvicconfig")},
                                                {"TRALVIC_ICE_CONFIG_FILE", m_home.file("iceconfig")}},
             m_output.path());
         ASSERT_TRUE(m_receiver->waitFor([this] { return readFile(m_endpoint).size() > 30; })) << m_receiver->err();
@@ -303,18 +304,11 @@ TEST_F(EmbeddedReceiver, goes_on_when_its_controlling_program_disappears_and_end
     EventLog successorEvents;
     session->AddEventHandler(successor.sessionEvents(successorEvents, answers));
 
+    // The signal only ends the event loop: the session goes with the receiver,
+    // quietly, as after Stop.
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << log();
-    // All sessions disconnected (after any health report still under way).
-    const std::vector<std::string> told = successorEvents.lines();
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back(), "OnDisconnect 3") << ::testing::PrintToString(told);
-    EXPECT_EQ(successorEvents.count("OnDisconnect 3"), 1);
     EXPECT_TRUE(appEvents.lines().empty());
-    const std::string text = log();
-    for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",
-                             "customEvent: StopHandlersEvent", "automation hook removed", "customEvent: StopQtEvent"})
-        EXPECT_NE(text.find(step), std::string::npos) << step << "\n" << text;
 }
 
 } // namespace

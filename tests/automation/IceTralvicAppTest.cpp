@@ -1,6 +1,6 @@
 // The automation application servant called through its proxy over Ice on
-// loopback: the settings singly (every refusal arriving as the declared
-// IIceInvalidArgumentException with the table unchanged) and through files, the
+// loopback: the settings singly (every refusal arriving as IIceFailedException,
+// which the two operations do not declare, with the table unchanged) and through files, the
 // operations that need Start, and OnExit to the controlling program's handler.
 
 #include "AutomationControls.h"
@@ -39,6 +39,13 @@ std::map<std::string, std::string> snapshot()
     for (const auto& entry : *Settings::Instance())
         all[entry.first] = entry.second->valueText();
     return all;
+}
+
+// GetProperty and SetProperty do not declare IIceFailedException: Ice hands it
+// to the caller as an unknown user exception that names it.
+bool isFailed(const Ice::UnknownUserException& e)
+{
+    return e.unknown.find("::ZyrTralvic::IIceFailedException") != std::string::npos;
 }
 
 class AppServant : public ::testing::Test
@@ -99,7 +106,7 @@ TEST_F(AppServant, reads_and_writes_settings_and_creates_per_session_ones)
     EXPECT_EQ(value, "fixed");
 }
 
-TEST_F(AppServant, refusals_arrive_as_invalid_argument_and_change_nothing)
+TEST_F(AppServant, refusals_arrive_as_failed_and_change_nothing)
 {
     struct Case
     {
@@ -125,7 +132,8 @@ TEST_F(AppServant, refusals_arrive_as_invalid_argument_and_change_nothing)
             else
                 app->GetProperty(c.name, value);
             ADD_FAILURE() << c.what << ": no refusal";
-        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
+        } catch (const Ice::UnknownUserException& e) {
+            EXPECT_TRUE(isFailed(e)) << c.what << ": " << e.unknown;
         } catch (const Ice::Exception& e) {
             ADD_FAILURE() << c.what << ": " << e.ice_id();
         }
@@ -139,7 +147,12 @@ TEST_F(AppServant, session_passwords_can_be_written_but_never_read_back)
     app->SetProperty("Tralvic.Session.1.Password", "stored-form");
     EXPECT_EQ(value("Tralvic.Session.1.Password"), "stored-form");
     std::string read = "untouched";
-    EXPECT_THROW(app->GetProperty("Tralvic.Session.1.Password", read), ZyrTralvic::IIceInvalidArgumentException);
+    try {
+        app->GetProperty("Tralvic.Session.1.Password", read);
+        ADD_FAILURE() << "read back";
+    } catch (const Ice::UnknownUserException& e) {
+        EXPECT_TRUE(isFailed(e)) << e.unknown;
+    }
     EXPECT_EQ(read, "untouched");
     EXPECT_TRUE(log.contains("WARN  - IceTralvicApp::GetProperty() refuses Tralvic.Session.1.Password")) << log.text();
 
@@ -336,7 +349,8 @@ TEST_F(AppServant, browser_and_log_file_from_a_controlling_program_are_checked)
             std::string value;
             app->GetProperty(c.name, value);
             EXPECT_EQ(c.value, value);
-        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
+        } catch (const Ice::UnknownUserException& e) {
+            EXPECT_TRUE(isFailed(e)) << e.unknown;
             EXPECT_FALSE(c.accepted) << c.name << " " << c.value << ": refused";
             EXPECT_EQ(snapshot(), before) << c.value;
         }
