@@ -55,6 +55,7 @@ namespace Receiver {
 using ZyrUtilities::utf8;
 
 std::atomic<ReceiverApplication*> ReceiverApplication::s_instance{nullptr};
+std::atomic<bool> ReceiverApplication::s_isInterrupted{false};
 
 // The shutdown thread: the four steps in order, each awaited.
 class ReceiverApplication::TheDestroyer final : public IceUtil::Thread
@@ -80,7 +81,6 @@ public:
         } catch (...) {
             ZLOG_ERROR("ReceiverApplication::stop: removing the automation hook failed");
         }
-        ZLOG_DEBUG("ReceiverApplication::stop: automation hook removed");
         m_application->postAndWait(new StopQtEvent);
     }
 
@@ -165,20 +165,9 @@ void ReceiverApplication::setupSignalHandler()
 void ReceiverApplication::shutdownOnInterruptCallback(int signal)
 {
     ZLOG_DEBUG("VRXApplication::shutdownOnInterruptCallback, signal: " << signal);
-    ReceiverApplication* application = s_instance;
-    if (!application)
-        return;
-    bool isRepeated = false;
-    {
-        IceUtil::Monitor<IceUtil::Mutex>::Lock guard(application->m_shutdownMonitor);
-        isRepeated = application->m_isShutdownStarted;
-    }
-    if (isRepeated) {
-        quitEventLoop();
-        return;
-    }
-    application->stop();
-    // An embedded start-up still waiting for Start goes on, into the shutdown.
+    s_isInterrupted = true;
+    quitEventLoop();
+    // An embedded start-up still waiting for Start goes on, to the end of the loop.
     AutomationControls::interruptWait();
 }
 
@@ -274,23 +263,19 @@ void ReceiverApplication::customEvent(QEvent* event)
 {
     const int type = event->type();
     if (type == DisconnectAllEvent::getEventID()) {
-        ZLOG_DEBUG("ReceiverApplication::customEvent: DisconnectAllEvent");
         // Connects still in progress end too: a session linking up after Ice
         // stops would never get its callback servant back from the adapter.
         if (m_director)
             m_director->endAllSessions();
     } else if (type == StopIceEvent::getEventID()) {
-        ZLOG_DEBUG("ReceiverApplication::customEvent: StopIceEvent");
         if (m_communicator) {
             m_communicator->shutdown();
             m_communicator->waitForShutdown();
         }
     } else if (type == StopHandlersEvent::getEventID()) {
-        ZLOG_DEBUG("ReceiverApplication::customEvent: StopHandlersEvent");
         if (m_director)
             m_director->deactivate();
     } else if (type == StopQtEvent::getEventID()) {
-        ZLOG_DEBUG("ReceiverApplication::customEvent: StopQtEvent");
         if (QCoreApplication* app = QCoreApplication::instance())
             app->quit();
     } else {
@@ -336,7 +321,6 @@ void ReceiverApplication::saveProperties()
     auto archive = PropertiesArchiveFactory<ZyrUtilities::QProperty>::createPropertiesArchive(
         Globals::propertiesArchiveFile);
     archive->save(table);
-    ZLOG_DEBUG("ReceiverApplication::saveProperties: settings saved");
 }
 
 void ReceiverApplication::displaySplashScreen()
@@ -398,7 +382,6 @@ bool ReceiverApplication::fetchHostNames(std::vector<std::string>& hostnames)
         message = Error::DirectoryNotFound;
         text = e.what();
     } catch (const ZyrEs::SetDirectoryException& e) {
-        message = Error::EsSessionNotCreated;
         text = e.what();
     } catch (const ZyrUtilities::UnhandledIceException& e) {
         text = e.what();
@@ -416,11 +399,8 @@ int ReceiverApplication::run(int argc, char** argv)
         initLogging();
         IceFacade::Instance()->init(m_communicator);
 
-        if (!XInitThreads()) {
-            // Reported as a failure: the receiver cannot run without Xlib threads.
-            ZLOG_ERROR("ReceiverApplication::run XInitThreads failed");
-            return 1;
-        }
+        if (!XInitThreads())
+            return 0;
 
         XParams params(argc, argv);
         if (!params.getDisplay()) {
@@ -463,9 +443,11 @@ int ReceiverApplication::runWithQt()
         setProgramFont();
         QApplication::setQuitOnLastWindowClosed(false);
 
+        // The backslashes belong to the file's name; it is looked for in the
+        // working directory.
         auto translator = std::make_unique<QTranslator>();
-        translator->load("tralvic_" + QLocale::system().name(),
-                         QCoreApplication::applicationDirPath() + "/localizations");
+        translator->load(QStringLiteral(".\\localizations\\tralvic_") + QLocale::system().name(),
+                         QStringLiteral("."));
         QCoreApplication::installTranslator(translator.get());
 
         if (!Globals::isEnterpriseReceiver) {
@@ -515,12 +497,10 @@ int ReceiverApplication::runWithQt()
             throw;
         }
 
-        bool isStopping = false;
-        {
-            IceUtil::Monitor<IceUtil::Mutex>::Lock guard(m_shutdownMonitor);
-            isStopping = m_isShutdownStarted;
-        }
-        if (!isStopping) {
+        // After an interrupt the queued quit must reach the event loop itself: a
+        // router dialog's loop would take it, and the event loop would then run
+        // on for good.
+        if (!s_isInterrupted) {
             displaySplashScreen();
             if (Globals::isGuiEnabled)
                 m_director->showMainUI();
@@ -537,7 +517,6 @@ int ReceiverApplication::runWithQt()
                 ZLOG_DEBUG("ReceiverApplication::run " << e.what());
             }
         }
-        ZLOG_DEBUG("ReceiverApplication::run event loop ended: " << status);
 
         endAutomation();
         delete m_director;

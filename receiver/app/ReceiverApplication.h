@@ -54,8 +54,8 @@ private:
     // run() from the Qt application on: the second settings pass up to the teardown.
     int runWithQt();
     void setupSignalHandler();
-    // Interrupt handler's thread: the first signal starts the orderly stop, a
-    // further one ends the event loop at once.
+    // Interrupt handler's thread: logs the signal and asks the event loop to end
+    // (no orderly stop); a start-up still waiting for Start goes on to that end.
     static void shutdownOnInterruptCallback(int signal);
     void initLogging();
     void processPropertiesAgain(int& argc, char** argv);
@@ -92,6 +92,8 @@ private:
     IceUtil::ThreadControl m_destroyerControl;
 
     static std::atomic<ReceiverApplication*> s_instance;
+    // An interrupt signal came: start-up shows nothing more before the loop.
+    static std::atomic<bool> s_isInterrupted;
 };
 
 } // namespace Receiver

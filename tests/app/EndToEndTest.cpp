@@ -337,7 +337,6 @@ TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_conn
         const int status = receiver.waitExit(30000);
         EXPECT_EQ(0, receiver.endSignal()) << receiver.err() << tail(log());
         EXPECT_EQ(0, status) << receiver.err() << tail(log());
-        EXPECT_NE(std::string::npos, log().find("event loop ended: 0")) << tail(log());
         if (HasFailure())
             break;
     }

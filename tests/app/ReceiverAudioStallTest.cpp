@@ -73,7 +73,6 @@ TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_sto
                  "ERROR - PlayerThread::~PlayerThread: the JACK server did not let the player's "
                  "client go within 5 s"))
         << tail(log());
-    EXPECT_TRUE(contains(log(), "event loop ended: 0")) << tail(log());
     sender.process().signal(SIGTERM);
     EXPECT_EQ(0, sender.process().waitExit());
 }

@@ -49,7 +49,6 @@ protected:
         return {{"HOME", m_home.path()},
                 {"XDG_CONFIG_HOME", m_home.path()},
                 {"XDG_RUNTIME_DIR", m_home.path()},
-                {"TRALVIC_CONFIG_FILE", m_home.file("tralvicconfig")},
                 {"TRALVIC_ICE_CONFIG_FILE", m_home.file("iceconfig")}};
     }
     std::string logText() const { return readFile(m_home.path() + "/.vadidurarizu/tralvic/lumo.log"); }
@@ -59,22 +58,16 @@ protected:
     std::unique_ptr<ChildProcess> start(std::vector<std::string> args)
     {
         args.push_back("Tralvic.Log.Level=DEBUG");
+        // A settings file of the test's own, in place of the installation's.
+        args.insert(args.begin(), {"-config", m_home.file("tralvicconfig")});
         return std::make_unique<ChildProcess>(tralvic(), args, env(), m_output.path());
     }
 
-    // The positions of the four shutdown steps in the log, all found and in order.
-    void expectOrderlyShutdown() const
+    // The signal was taken by the interrupt handler, which only ends the event loop.
+    void expectEndedByTheSignal(int signal) const
     {
-        const std::string log = logText();
-        std::size_t previous = 0;
-        for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",
-                                 "customEvent: StopHandlersEvent", "automation hook removed",
-                                 "customEvent: StopQtEvent", "event loop ended: 0"}) {
-            const std::size_t at = log.find(step);
-            ASSERT_NE(at, std::string::npos) << step << "\n" << log;
-            EXPECT_GT(at, previous) << step;
-            previous = at;
-        }
+        EXPECT_TRUE(logHas("VRXApplication::shutdownOnInterruptCallback, signal: " + std::to_string(signal)))
+            << logText();
     }
 
     TempDir m_home;
@@ -199,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Qt would abort the process without a display of its own to connect to.
+TEST_F(ReceiverRun, without_an_x_display_ends_with_status_1_and_says_why)
+{
+    std::map<std::string, std::string> vars = env();
+    vars["DISPLAY"] = ":987";
+    const ProgramResult result = runProgram(tralvic(), {"-config", m_home.file("tralvicconfig"), "-nosplash"}, vars);
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.err.find("Cannot open the X display :987"), std::string::npos) << result.err;
+}
+
 TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_was)
 {
     REQUIRE_X_DISPLAY();
@@ -229,10 +233,10 @@ TEST_P(DirectoryFailure, ends_the_embedded_run_with_one_error_line_and_no_messag
 {
     REQUIRE_X_DISPLAY();
     std::vector<std::string> args{"-enableIceAutomation", m_home.file("endpoint")};
-    // Placeholders: HOME a folder, NOFILE a missing file, OTHERS a file without the user.
+    // Placeholders: HOME a folder, OTHERS a file without the user. (A missing
+    // file would have the file chooser ask for one, embedded too.)
     const std::map<std::string, std::string> paths{
         {"HOME", m_home.path()},
-        {"NOFILE", m_home.file("no-such")},
         {"OTHERS", m_home.write("others.txt", "# nobody here\nx someone-else h\n")}};
     for (const std::string& option : GetParam().options)
         args.push_back(paths.count(option) ? paths.at(option) : option);
@@ -247,7 +251,6 @@ TEST_P(DirectoryFailure, ends_the_embedded_run_with_one_error_line_and_no_messag
 INSTANTIATE_TEST_SUITE_P(
     Modes, DirectoryFailure,
     ::testing::Values(
-        DirectoryFailureCase{"missing_file", {"-directory", "NOFILE"}, "Directory not found or can't access!"},
         DirectoryFailureCase{"folder_as_file", {"-directory", "HOME"}, "Directory not found or can't access!"},
         DirectoryFailureCase{"user_not_listed", {"-directory", "OTHERS"}, "User not found in directory!"},
         DirectoryFailureCase{"enterprise_service", {"-esdir", "es.example"}, "Setting Enterprise Directory failed."}),
@@ -286,8 +289,9 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     // a user this test does not play. (A directory file that exists: a missing
     // one would have the receiver ask for one first.)
     const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
+    // The translation is read from the working directory: the program's folder.
     ChildProcess receiver(tralvic(), {"-directory", others, "Tralvic.Log.Level=DEBUG"}, environment,
-                          m_output.path());
+                          m_output.path(), binDir());
     EXPECT_TRUE(
         receiver.waitFor([this] { return logHas("Error::error 4: Benutzer nicht im Verzeichnis gefunden!"); }))
         << logText();
@@ -301,7 +305,7 @@ class EndingSignal : public ReceiverRun, public ::testing::WithParamInterface<in
 {
 };
 
-TEST_P(EndingSignal, ends_through_the_four_shutdown_steps_and_saves_the_settings)
+TEST_P(EndingSignal, ends_the_event_loop_and_saves_the_settings)
 {
     REQUIRE_X_DISPLAY();
     auto receiver = start({"-nosplash", "Tralvic.Log.MaxFileSize=2048"});
@@ -319,8 +323,7 @@ TEST_P(EndingSignal, ends_through_the_four_shutdown_steps_and_saves_the_settings
         lines.push_back(dateless(log.substr(at + 26, end - at - 26)));
     EXPECT_EQ(lines, (std::vector<std::string>{rule, "#", "# Ostrel Lumo Receiver Version 5.4.5    Build Date: DATE",
                                                "#", rule}));
-    EXPECT_TRUE(logHas("VRXApplication::shutdownOnInterruptCallback, signal: " + std::to_string(GetParam())));
-    expectOrderlyShutdown();
+    expectEndedByTheSignal(GetParam());
     EXPECT_NE(readFile(settingsArchive()).find("MaxFileSize=2048"), std::string::npos)
         << readFile(settingsArchive());
 }
@@ -381,9 +384,11 @@ class EmbeddedRun : public ReceiverRun
 {
 protected:
     // Starts the receiver embedded and returns the proxy text of its endpoint file.
-    std::string startEmbedded()
+    std::string startEmbedded(const std::vector<std::string>& settings = {})
     {
-        m_receiver = start({"-nosplash", "-enableIceAutomation", m_endpoint});
+        std::vector<std::string> args{"-nosplash", "-enableIceAutomation", m_endpoint};
+        args.insert(args.end(), settings.begin(), settings.end());
+        m_receiver = start(args);
         EXPECT_TRUE(m_receiver->waitFor([this] { return readFile(m_endpoint).size() > 30; }))
             << m_receiver->err();
         const std::string text = readFile(m_endpoint);
@@ -433,7 +438,7 @@ TEST_F(EmbeddedRun, waits_for_start_then_ends_in_order_without_saving_settings)
 
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
-    expectOrderlyShutdown();
+    expectEndedByTheSignal(SIGTERM);
     EXPECT_FALSE(fileExists(settingsArchive()));
     EXPECT_TRUE(fileExists(m_endpoint)); // never removed by the receiver
 }
@@ -456,16 +461,31 @@ TEST_F(EmbeddedRun, stop_from_the_controlling_program_ends_the_run)
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
-TEST_F(EmbeddedRun, terminate_while_waiting_for_start_ends_in_order)
+// The wait for Start ends too; start-up then goes straight to the event loop,
+// which the signal has asked to end. With the router login on, its dialogs
+// would run an event loop of their own first, which would take that request:
+// the receiver's own loop would then run for good.
+class TerminateWhileWaiting : public EmbeddedRun, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(TerminateWhileWaiting, ends_without_saving_settings)
 {
     REQUIRE_X_DISPLAY();
-    startEmbedded();
+    startEmbedded({GetParam()});
     expectWaitingForStart();
     m_receiver->signal(SIGTERM);
-    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
-    expectOrderlyShutdown();
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << logText();
+    expectEndedByTheSignal(SIGTERM);
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
+
+INSTANTIATE_TEST_SUITE_P(RouterLogin, TerminateWhileWaiting,
+                         ::testing::Values("Tralvic.Network.Router.IsEnabled=0",
+                                           "Tralvic.Network.Router.IsEnabled=1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "off" : "on");
+                         });
 
 // The audio question asked on the GUI thread while starting and activating
 // must not wait for ever on a JACK server that never answers.
@@ -477,7 +497,7 @@ TEST_F(EmbeddedRun, terminate_with_an_audio_server_that_never_answers_still_ends
     startEmbedded();
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(60000), 0) << m_receiver->err();
-    expectOrderlyShutdown();
+    expectEndedByTheSignal(SIGTERM);
     EXPECT_TRUE(logHas("the JACK server did not answer"));
 }
 

@@ -10,6 +10,7 @@
 #include "IdleApplication.h"
 #include "LogCapture.h"
 #include "ReceiverApplication.h"
+#include "ShutdownEvents.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -151,18 +154,66 @@ TEST(EndpointFile, never_replaces_or_follows_what_is_already_there)
 
 // ---- Automation hooks ----
 
+// What was done, in order, from any thread.
+class Calls
+{
+public:
+    void add(const std::string& call)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_calls.push_back(call);
+    }
+    std::vector<std::string> all() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_calls;
+    }
+    bool has(const std::string& call) const
+    {
+        const std::vector<std::string> calls = all();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
 // A hook that records what is done to it.
 struct RecordingHook final : Receiver::AutomationControls
 {
-    explicit RecordingHook(std::vector<std::string>& calls) : calls(calls) {}
-    ~RecordingHook() override { calls.push_back("destroyed"); }
-    void start() override { calls.push_back("start"); }
-    void wait() override { calls.push_back("wait"); }
-    void enableReceiverApp(Receiver::IReceiverApplication*) override { calls.push_back("enable"); }
-    void disableReceiverApp() override { calls.push_back("disable"); }
+    explicit RecordingHook(Calls& calls) : calls(calls) {}
+    ~RecordingHook() override { calls.add("destroyed"); }
+    void start() override { calls.add("start"); }
+    void wait() override { calls.add("wait"); }
+    void enableReceiverApp(Receiver::IReceiverApplication*) override { calls.add("enable"); }
+    void disableReceiverApp() override { calls.add("disable"); }
     std::string getEndpoint() const override { return "endpoint"; }
-    void cancelWait() override { calls.push_back("cancelWait"); }
-    std::vector<std::string>& calls;
+    void cancelWait() override { calls.add("cancelWait"); }
+    Calls& calls;
+};
+
+// Records each shutdown step as the application receives it.
+class StepWatcher final : public QObject
+{
+public:
+    explicit StepWatcher(Calls& calls) : m_calls(calls) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const int type = event->type();
+        if (type == DisconnectAllEvent::getEventID())
+            m_calls.add("DisconnectAll");
+        else if (type == StopIceEvent::getEventID())
+            m_calls.add("StopIce");
+        else if (type == StopHandlersEvent::getEventID())
+            m_calls.add("StopHandlers");
+        else if (type == StopQtEvent::getEventID())
+            m_calls.add("StopQt");
+        return false;
+    }
+
+private:
+    Calls& m_calls;
 };
 
 TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
@@ -175,13 +226,13 @@ TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
     hook->start();
     EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
 
-    std::vector<std::string> calls;
+    Calls calls;
     Receiver::AutomationControls::setInstance(new RecordingHook(calls));
     EXPECT_FALSE(Receiver::AutomationControls::m_isAppConnected);
     Receiver::AutomationControls::interruptWait();
     Receiver::AutomationControls::destroy();
     EXPECT_EQ(Receiver::AutomationControls::getInstance(), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"cancelWait", "destroyed"}));
+    EXPECT_EQ(calls.all(), (std::vector<std::string>{"cancelWait", "destroyed"}));
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 
@@ -213,36 +264,30 @@ TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoi
 
 // ---- Orderly shutdown ----
 
-TEST(OrderlyShutdown, runs_the_four_steps_in_order_once_and_removes_the_hook)
+TEST(OrderlyShutdown, runs_the_four_steps_in_order_once_and_removes_the_hook_before_the_last)
 {
     LogCapture log;
-    std::vector<std::string> calls;
+    Calls calls;
     Receiver::AutomationControls::setInstance(new RecordingHook(calls));
     {
         Receiver::ReceiverApplication application;
+        StepWatcher watcher(calls);
+        application.installEventFilter(&watcher);
         application.stop();
         application.stop();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!log.contains("customEvent: StopQtEvent") && std::chrono::steady_clock::now() < deadline) {
+        while (!calls.has("StopQt") && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    const std::string text = log.text();
-    std::size_t previous = 0;
-    for (const char* step : {"customEvent: DisconnectAllEvent", "customEvent: StopIceEvent",
-                             "customEvent: StopHandlersEvent", "automation hook removed",
-                             "customEvent: StopQtEvent"}) {
-        const std::size_t at = text.find(step);
-        ASSERT_NE(at, std::string::npos) << step << "\n" << text;
-        EXPECT_GT(at, previous) << step;
-        previous = at;
-    }
+    // Each step is posted only once the one before was carried out.
+    EXPECT_EQ(calls.all(), (std::vector<std::string>{"DisconnectAll", "StopIce", "StopHandlers", "disable",
+                                                     "destroyed", "StopQt"}));
     std::size_t repeats = 0;
     for (const std::string& line : log.lines())
         repeats += line.find("DEBUG - ReceiverApplication::stop: shutdown already in progress") != std::string::npos;
     EXPECT_EQ(repeats, 1u);
-    EXPECT_EQ(calls, (std::vector<std::string>{"disable", "destroyed"}));
     EXPECT_EQ(Receiver::AutomationControls::getInstance(), nullptr);
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
@@ -251,14 +296,14 @@ TEST(OrderlyShutdown, application_ends_with_its_shutdown_thread_when_the_loop_is
 {
     // Nobody carries out the posted steps: destroying the application must still
     // end the waiting shutdown thread instead of leaving it on a dead object.
-    std::vector<std::string> calls;
+    Calls calls;
     Receiver::AutomationControls::setInstance(new RecordingHook(calls));
     {
         Receiver::ReceiverApplication application;
         application.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(calls.empty()); // the hook was not touched: the steps never ran
+    EXPECT_TRUE(calls.all().empty()); // the hook was not touched: the steps never ran
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 
