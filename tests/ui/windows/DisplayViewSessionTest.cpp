@@ -369,6 +369,11 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         widget->show();
         widget->move(12, 34);
         EXPECT_EQ(QPoint(12, 34), fromAnotherThread());
+        // A move while hidden counts once the view shows again.
+        widget->hide();
+        widget->move(5, 6);
+        widget->show();
+        EXPECT_EQ(QPoint(5, 6), fromAnotherThread());
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
