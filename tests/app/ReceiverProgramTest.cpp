@@ -282,14 +282,16 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     auto environment = env();
     environment["LC_ALL"] = "de_DE.UTF-8";
     environment["LANG"] = "de_DE.UTF-8";
-    // Not embedded, so the message is shown (and logged); its box then waits for
-    // a user this test does not play. (A directory file that exists: a missing
-    // one would have the receiver ask for one first.)
+    // Not embedded, so the message is shown; the driven receiver's user closes
+    // its box and tells its text. (A directory file that exists: a missing one
+    // would have the receiver ask for one first.)
     const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
-    ChildProcess receiver(tralvic(), {"-directory", others, "Tralvic.Log.Level=DEBUG"}, environment,
-                          m_output.path());
-    EXPECT_TRUE(
-        receiver.waitFor([this] { return logHas("Error::error 4: Benutzer nicht im Verzeichnis gefunden!"); }))
+    ChildProcess receiver(binDir() + "/tralvic-driven", {"-directory", others, "Tralvic.Log.Level=DEBUG"},
+                          environment, m_output.path());
+    EXPECT_TRUE(receiver.waitFor([&receiver] {
+        return receiver.out().find("message 4\ntext \"Benutzer nicht im Verzeichnis gefunden!\"\n") !=
+               std::string::npos;
+    })) << receiver.out()
         << logText();
     receiver.signal(SIGKILL);
     receiver.waitExit();
