@@ -21,7 +21,6 @@ TextViewer::TextViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_textEdi
 void TextViewer::setTextFilePath(const QString& path)
 {
     m_path = path;
-    setWindowTitle(path);
     if (m_path.isEmpty())
         return;
     QFile file(m_path);

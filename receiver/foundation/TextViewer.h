@@ -13,8 +13,8 @@ class TextViewer final : public QWidget
 public:
     explicit TextViewer(QWidget* parent = nullptr);
 
-    // Stores the path, shows the file and names the window after the path; a file
-    // that cannot be read leaves the shown text as it was.
+    // Stores the path and shows the file; a file that cannot be read leaves the
+    // shown text as it was. The window's title is the caller's.
     void setTextFilePath(const QString& path);
     QString text() const;
 

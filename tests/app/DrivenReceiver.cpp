@@ -13,6 +13,7 @@
 // It writes what it saw to standard output, one a line:
 //   credentials "TITLE" enabled|disabled "USER FIELD"
 //   message ID                 (the catalogue number, -1 for an unknown text)
+//   text "TEXT"                the text of that message box, as shown
 //   ok: connect-all
 //   ok: connect-box
 
@@ -48,7 +49,8 @@ public:
     {
         m_driver.setObserver([](const TestSupport::DialogDriver::Seen& seen) {
             if (seen.isMessage)
-                std::cout << "message " << seen.messageId << std::endl;
+                std::cout << "message " << seen.messageId << "\ntext \"" << seen.text.toStdString() << "\""
+                          << std::endl;
             else
                 std::cout << "credentials \"" << seen.title.toStdString() << "\" "
                           << (seen.userFieldEnabled ? "enabled" : "disabled") << " \""

@@ -29,6 +29,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 using namespace TestSupport;
 using namespace AppTest;
@@ -42,13 +43,19 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// The test's own connection to the private X server.
+// The test's own connection to the private X server. While it is open every
+// top-level window keeps its contents off screen (the server still shows them),
+// so a window reads back as the receiver drew it whatever lies above it: with
+// no window manager a window that comes up stays under those made before it.
 class XConnection
 {
 public:
     explicit XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str()))
     {
         XSetErrorHandler(ignoreXError);
+        int event = 0, error = 0;
+        if (m_display && XCompositeQueryExtension(m_display, &event, &error))
+            XCompositeRedirectSubwindows(m_display, DefaultRootWindow(m_display), CompositeRedirectAutomatic);
     }
     ~XConnection()
     {

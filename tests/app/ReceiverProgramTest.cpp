@@ -55,12 +55,13 @@ protected:
     bool logHas(const std::string& text) const { return logText().find(text) != std::string::npos; }
     std::string settingsArchive() const { return m_home.path() + "/Ostrel/tralvic.conf"; }
 
-    std::unique_ptr<ChildProcess> start(std::vector<std::string> args)
+    // program: tralvic, or tralvic-driven where a test must see the message boxes.
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> args, const std::string& program = tralvic())
     {
         args.push_back("Tralvic.Log.Level=DEBUG");
         // A settings file of the test's own, in place of the installation's.
         args.insert(args.begin(), {"-config", m_home.file("tralvicconfig")});
-        return std::make_unique<ChildProcess>(tralvic(), args, env(), m_output.path());
+        return std::make_unique<ChildProcess>(program, args, env(), m_output.path());
     }
 
     // The signal was taken by the interrupt handler, which only ends the event loop.
@@ -240,10 +241,11 @@ TEST_P(DirectoryFailure, ends_the_embedded_run_with_one_error_line_and_no_messag
         {"OTHERS", m_home.write("others.txt", "# nobody here\nx someone-else h\n")}};
     for (const std::string& option : GetParam().options)
         args.push_back(paths.count(option) ? paths.at(option) : option);
-    auto receiver = start(args);
+    // The driven receiver tells every message box it sees.
+    auto receiver = start(args, binDir() + "/tralvic-driven");
     EXPECT_EQ(receiver->waitExit(), 1);
     EXPECT_TRUE(logHas(std::string("ERROR - ReceiverApplication::run ") + GetParam().logLine)) << logText();
-    EXPECT_FALSE(logHas("Error::error")) << logText();
+    EXPECT_EQ(receiver->out().find("message "), std::string::npos) << receiver->out();
     EXPECT_FALSE(fileExists(m_home.file("endpoint")));
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
@@ -285,15 +287,17 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     auto environment = env();
     environment["LC_ALL"] = "de_DE.UTF-8";
     environment["LANG"] = "de_DE.UTF-8";
-    // Not embedded, so the message is shown (and logged); its box then waits for
-    // a user this test does not play. (A directory file that exists: a missing
-    // one would have the receiver ask for one first.)
+    // Not embedded, so the message is shown; the driven receiver's user closes
+    // its box and tells its text. (A directory file that exists: a missing one
+    // would have the receiver ask for one first.)
     const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
     // The translation is read from the working directory: the program's folder.
-    ChildProcess receiver(tralvic(), {"-directory", others, "Tralvic.Log.Level=DEBUG"}, environment,
-                          m_output.path(), binDir());
-    EXPECT_TRUE(
-        receiver.waitFor([this] { return logHas("Error::error 4: Benutzer nicht im Verzeichnis gefunden!"); }))
+    ChildProcess receiver(binDir() + "/tralvic-driven", {"-directory", others, "Tralvic.Log.Level=DEBUG"},
+                          environment, m_output.path(), binDir());
+    EXPECT_TRUE(receiver.waitFor([&receiver] {
+        return receiver.out().find("message 4\ntext \"Benutzer nicht im Verzeichnis gefunden!\"\n") !=
+               std::string::npos;
+    })) << receiver.out()
         << logText();
     receiver.signal(SIGKILL);
     receiver.waitExit();

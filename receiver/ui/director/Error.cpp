@@ -2,7 +2,6 @@
 
 #include "ErrorHandler.h"
 #include "Globals.h"
-#include "Logger.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -235,7 +234,6 @@ void Error::error(int id, QWidget* parent, bool async)
     if (!Globals::isShowGuiDialogs && !isAlwaysShown(id))
         return;
     const ErrorId errorId = static_cast<ErrorId>(id);
-    ZLOG_INFO("Error::error " << id << ": " << ZyrUtilities::utf8(getErrorString(errorId).toStdString()));
     if (!QCoreApplication::instance())
         return;
     ErrorHandler* handler = ErrorHandler::instance();

@@ -63,8 +63,8 @@ public:
     // icon, when parent is null). async: returns at once; otherwise returns once
     // the GUI thread has handled it (a modal box: once the user closed it). With
     // message dialogs off (Globals::isShowGuiDialogs) only 32 to 36 are shown;
-    // the others are dropped without a word. Any thread; never throws. The id
-    // and the text of a message that is shown are logged at INFO.
+    // the others are dropped without a word. Any thread; never throws. Nothing
+    // is logged.
     static void error(int id, QWidget* parent, bool async);
 };
 

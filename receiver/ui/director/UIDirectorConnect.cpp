@@ -79,11 +79,11 @@ void UIDirector::connectAll()
 {
     if (Globals::isEnterpriseReceiver) {
         if (!SecurityNS::ReceiverSecurityContext::isGlobalUsernamePasswordEnabled()) {
+            // A failed log-in ends it here, without a word.
             try {
                 if (directoryReLogin())
                     directoryReLogin()();
-            } catch (const std::exception& e) {
-                ZLOG_WARN("UIDirector::connectAll: the directory log-in failed: " << e.what());
+            } catch (...) {
                 return;
             }
         }

@@ -4,7 +4,6 @@
 #include "TextViewer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -28,8 +27,8 @@ AboutDialogManager::AboutDialogManager(QWidget* parent, const char* name, bool m
 
 QString AboutDialogManager::licensePath()
 {
-    // Next to the program, whatever directory the receiver was started from.
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/LICENSE.txt"));
+    // Relative: the file of the directory the receiver was started from.
+    return QStringLiteral("LICENSE.txt");
 }
 
 QString AboutDialogManager::aboutText()
@@ -45,6 +44,7 @@ void AboutDialogManager::slotDisplayLicense()
     if (!m_viewer) {
         m_viewer = new ZyrUtilities::TextViewer(this);
         m_viewer->setTextFilePath(licensePath());
+        m_viewer->setWindowTitle(licensePath());
         m_viewer->resize(650, 500);
         m_viewer->move(25, 25);
     }

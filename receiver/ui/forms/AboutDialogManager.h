@@ -22,7 +22,8 @@ class AboutDialogManager final : public QDialog, public Ui::AboutDialog
 public:
     AboutDialogManager(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags);
 
-    // The licence document: "LICENSE.txt" in the program's own directory.
+    // The licence document: "LICENSE.txt", relative, so read from the working
+    // directory; also the viewer's title.
     static QString licensePath();
     // The about text: product name, version, "Build Date:" and date code, notice.
     static QString aboutText();

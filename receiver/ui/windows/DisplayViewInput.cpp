@@ -13,11 +13,13 @@
 #include "XcbKeyEvent.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -35,8 +37,11 @@ constexpr std::size_t kMaxPendingEchoes = 16;
 
 // Qt 5 hands X events to native filters as xcb events; the X server delivers
 // key events to the focus window or the view's window, whichever is under the
-// pointer. This filter gives the key events of the application to the view
-// that has Qt's keyboard focus, as XEvents.
+// pointer. This filter gives the view, as XEvents, the key events of the
+// application that Qt gives it: while it has Qt's keyboard focus, and those
+// the server sent to its own window while that window's keys go to the view.
+// Qt takes a window's activation in only after the X events read with it, so
+// keys that come with the focus find Qt's focus still elsewhere.
 class ViewKeyEventFilter final : public QAbstractNativeEventFilter
 {
 public:
@@ -45,12 +50,30 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
         XEvent event;
-        if (!m_view.hasFocus() || !XcbKeyEvent::toXEvent(eventType, message, event))
+        if (!XcbKeyEvent::toXEvent(eventType, message, event) || !takesKeysOf(event.xkey.window))
             return false;
         return m_view.x11Event(&event);
     }
 
 private:
+    bool takesKeysOf(Window window) const
+    {
+        if (m_view.hasFocus())
+            return true;
+        // A modal window keeps every other window's keys from its widgets.
+        if (QApplication::activeModalWidget())
+            return false;
+        const QWidget* target = QWidget::find(static_cast<WId>(window));
+        if (!target || target->window() != m_view.window())
+            return false;
+        // The widget its window's keys go to: the one that last had the focus
+        // there, or before any had it the window itself, through focus proxies.
+        const QWidget* keys = target->window()->focusWidget() ? target->window()->focusWidget() : target->window();
+        while (keys->focusProxy())
+            keys = keys->focusProxy();
+        return keys == &m_view;
+    }
+
     DisplayView& m_view;
 };
 

@@ -72,14 +72,12 @@ void DisplayView::setup(int& width, int& height)
             m_session.setDisplayResolution(x, y, requestedWidth, requestedHeight);
             int acceptedWidth = 0, acceptedHeight = 0;
             m_session.getDisplayResolution(&acceptedWidth, &acceptedHeight);
+            // A size the sender did not take leaves the sender's own in use.
             if (acceptedWidth == requestedWidth && acceptedHeight == requestedHeight) {
                 width = acceptedWidth;
                 height = acceptedHeight;
-                ZLOG_DEBUG("DisplayView::Setup: Resolution Change Succeeded!");
-            } else {
-                // The sender kept another size: that is no success.
-                failed = true;
             }
+            ZLOG_DEBUG("DisplayView::Setup: Resolution Change Succeeded!");
         } catch (...) {
             failed = true;
         }

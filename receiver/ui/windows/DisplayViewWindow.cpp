@@ -301,17 +301,11 @@ void DisplayViewWindow::show()
     // thickness puts it (none known before the window system has framed the
     // window), and move() takes the frame's position.
     const QPoint stored(getRemoteDisplayWindowX(), getRemoteDisplayWindowY());
-    const bool wasVisible = isVisible();
     m_framing = frameOffset().isNull() ? Framing::AwaitingFrame : Framing::Done;
     setGeometry(QRect(stored + frameOffset(), geometry().size()));
     QScrollArea::show();
     makeBackingStorePresent(*this);
     move(stored);
-    // A window coming up (a connect) comes to the front with the keyboard.
-    if (!wasVisible) {
-        raise();
-        activateWindow();
-    }
 }
 
 void DisplayViewWindow::connected(QString hostname)

@@ -155,11 +155,9 @@ void QuasiLineEdit::beginQuasiSequence(int firstKey)
 
 void QuasiLineEdit::endQuasiSequence()
 {
-    if (!validateSequence()) {
-        // The entry stays open for another try, but holds nothing of the display.
-        releaseKeyboardAndRepeat();
+    // A rejected sequence leaves the entry open, the keyboard still held.
+    if (!validateSequence())
         return;
-    }
     releaseKeyboardAndRepeat();
     m_isEntering = false;
     emit signalQuasiSequenceEntered(m_sequence);
@@ -185,8 +183,6 @@ bool QuasiLineEdit::validateSequence()
 
 void QuasiLineEdit::displayMidEntryErrorMessage(int id)
 {
-    // With message boxes off nothing takes the focus away: the grab ends here.
-    releaseKeyboardAndRepeat();
     WindowMessages::showAsync(id);
     slotCreateQuasiSequence();
 }

@@ -17,10 +17,11 @@ namespace Receiver {
 // releases of Shift, Ctrl, Alt and Space, writes each as "LShift Down" and the
 // like, and ends when the first key pressed is released; a valid sequence (2 to 5
 // key events) goes out through signalQuasiSequenceEntered. While an entry runs the
-// keyboard is grabbed and X key auto-repeat is off. Both are given back on every
-// way out: a valid end, a rejected one, a complaint shown to the user, focus
-// loss, and destruction. Complaints (catalogue messages 18 to 21) go through
-// WindowMessages and re-arm the editor. Disabled while not armed.
+// keyboard is grabbed and X key auto-repeat is off. Both are given back when it
+// ends: a valid end, focus loss, and destruction. Complaints (catalogue messages
+// 18 to 21) go through WindowMessages and re-arm the editor with the entry still
+// open; the message box, when one is shown, takes the focus and so ends it.
+// Disabled while not armed.
 //
 // Threads: GUI thread only. X state touched: the display's global auto-repeat
 // (read once at construction) and a keyboard grab on the editor's window.

@@ -13,6 +13,7 @@
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "Directory.h"
+#include "Error.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
 #include "LogfileViewer.h"
@@ -572,11 +573,13 @@ TEST_F(DialogsShown, help_starts_the_browser_on_the_guide_without_a_shell_and_re
     chmod(browser.c_str(), 0700);
     set("Browser.Name", browser);
     VrxMainUI& panel = plainPanel();
+    CatalogueBoxes boxes;
 
     // The guide lies under the working directory; there is none here.
     panel.helpPB->click();
     EXPECT_TRUE(m_log.contains("ERROR - VrxMainUI::launchHelp: unable to locate help file.  Help system unavailable."));
-    EXPECT_TRUE(m_log.contains("Error::error 28:"));
+    EXPECT_TRUE(pumpUntil([&] { return !boxes.ids().empty(); }));
+    EXPECT_EQ(boxes.ids(), std::vector<int>{Receiver::Error::HelpFileNotFound});
 
     // A guide whose path a shell would take apart reaches the browser whole.
     char* saved = getcwd(nullptr, 0);

@@ -14,6 +14,7 @@
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "Error.h"
+#include "Globals.h"
 #include "IReceiverSession.h"
 #include "TrafficRates.h"
 #include "XvfbGuard.h"
@@ -145,6 +146,33 @@ TEST_F(DirectorConnect, refuses_a_second_connect_while_connecting_and_ignores_th
     pumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(statusTexts().size(), texts);
     EXPECT_TRUE(session.isConnected());
+}
+
+// The enterprise directory logs in again before connect-all connects; a log-in
+// that fails ends it there, with nothing connected and nothing said.
+TEST_F(DirectorConnect, a_failed_directory_log_in_ends_connect_all_at_once_without_a_word)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(1);
+    director.setHostnames({hostOf(sender)});
+    Receiver::Globals::isTraderReceiver = false;
+    Receiver::Globals::isEnterpriseReceiver = true;
+    int logIns = 0;
+    Receiver::UIDirector::setDirectoryReLogin([&logIns] {
+        ++logIns;
+        throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
+    });
+    const std::size_t texts = statusTexts().size();
+    const std::size_t lines = m_log.lines().size();
+    director.connectAll();
+    Receiver::UIDirector::setDirectoryReLogin(nullptr);
+    EXPECT_EQ(logIns, 1);
+    IReceiverSession& session = *director.getSessions()[0];
+    EXPECT_FALSE(session.isConnecting() || session.isConnected());
+    EXPECT_EQ(statusTexts().size(), texts);
+    EXPECT_EQ(m_log.lines().size(), lines) << m_log.text();
+    EXPECT_TRUE(sender.log().calls().empty());
 }
 
 struct FailureCase

@@ -79,19 +79,30 @@ bool isCatalogueBox(const QMessageBox& box)
 } // namespace
 
 CatalogueBoxes::CatalogueBoxes()
-    : m_savedDialogs(Globals::isShowGuiDialogs), m_closer([this](QMessageBox& box) {
-          if (!isCatalogueBox(box))
-              return;
-          m_ids.push_back(catalogueId(box.text()));
-          box.button(QMessageBox::Ok)->click();
+    : m_savedDialogs(Globals::isShowGuiDialogs), m_closer([](QMessageBox& box) {
+          if (isCatalogueBox(box))
+              box.button(QMessageBox::Ok)->click();
       })
 {
     Globals::isShowGuiDialogs = true;
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 CatalogueBoxes::~CatalogueBoxes()
 {
+    QCoreApplication::instance()->removeEventFilter(this);
     Globals::isShowGuiDialogs = m_savedDialogs;
+}
+
+bool CatalogueBoxes::eventFilter(QObject* watched, QEvent* event)
+{
+    static const char* const taken = "catalogueBoxTaken";
+    auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(watched) : nullptr;
+    if (box && isCatalogueBox(*box) && !box->property(taken).toBool()) {
+        box->setProperty(taken, true);
+        m_ids.push_back(catalogueId(box->text()));
+    }
+    return false;
 }
 
 void CatalogueBoxes::settle() const

@@ -79,20 +79,23 @@ private:
 
 // Switches message dialogs on for its lifetime and closes every box of the
 // message catalogue once it is shown, keeping the message numbers in the order
-// it found the boxes (-1 for a text the catalogue does not hold; boxes open at
-// the same time may be found in any order). Boxes of other texts (the
-// disconnect question, ...) are left to the test. GUI thread.
-class CatalogueBoxes
+// the boxes were shown (-1 for a text the catalogue does not hold). Boxes of
+// other texts (the disconnect question, ...) are left to the test. GUI thread.
+class CatalogueBoxes final : public QObject
 {
 public:
     CatalogueBoxes();
-    ~CatalogueBoxes();
+    ~CatalogueBoxes() override;
     CatalogueBoxes(const CatalogueBoxes&) = delete;
     CatalogueBoxes& operator=(const CatalogueBoxes&) = delete;
 
     const std::vector<int>& ids() const { return m_ids; }
     // Runs the GUI loop for a while, so that messages posted so far show.
     void settle() const;
+
+protected:
+    // Takes each catalogue box's number as the box shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_savedDialogs;

@@ -128,15 +128,17 @@ TEST_F(CatalogueDisplay, dialogs_off_drop_all_but_the_password_messages_without_
     REQUIRE_X_DISPLAY();
     TestSupport::LogCapture log(5);
     Receiver::Globals::isShowGuiDialogs = false;
-    WidgetDriver<QMessageBox> closer([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+    std::vector<QString> shown;
+    WidgetDriver<QMessageBox> closer([&shown](QMessageBox& box) {
+        shown.push_back(box.text());
+        box.button(QMessageBox::Ok)->click();
+    });
+    // A box of the first would be found no later than the second's.
     Error::error(Error::UnableToConnect, nullptr, true);
     Error::error(Error::PasswordChangeRequired, nullptr, true);
     ASSERT_TRUE(pumpUntil([&] { return closer.seen() == 1; }));
-    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(closer.seen(), 1);
-    EXPECT_FALSE(log.contains("Error::error 1:")) << log.text();
-    EXPECT_TRUE(log.contains("INFO  - Error::error 33: You must change your password before logging on."))
-        << log.text();
+    EXPECT_EQ(shown, std::vector<QString>{"You must change your password before logging on."});
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(CatalogueDisplay, a_synchronous_message_from_a_worker_returns_once_the_box_was_closed)

@@ -392,15 +392,9 @@ TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_a
     EXPECT_NE(std::string::npos, text.find("ERROR -     using default browser: unknown")) << text;
     EXPECT_NE(std::string::npos, text.find("ERROR -     unable to determine suitable help viewer"))
         << text;
-    // Raised in this order (the shown messages are logged); both boxes are open
-    // at once, so the closer may find them in either order.
-    const auto invalid = text.find("Error::error 26");
-    ASSERT_NE(std::string::npos, invalid) << text;
-    EXPECT_NE(std::string::npos, text.find("Error::error 25", invalid)) << text;
-    boxes.settle();
-    std::vector<int> shown = boxes.ids();
-    std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<int>{Receiver::Error::BrowserNotFound, Receiver::Error::InvalidBrowser}));
+    // Shown in the order raised.
+    EXPECT_TRUE(pumpUntil([&] { return boxes.ids().size() >= 2; }));
+    EXPECT_EQ(boxes.ids(), (std::vector<int>{Receiver::Error::InvalidBrowser, Receiver::Error::BrowserNotFound}));
     EXPECT_EQ("unknown", panel().last("setBrowserName"));
     EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
 

@@ -80,6 +80,7 @@ struct SetupCase {
     int expectedWidth, expectedHeight;
     int expectedMessages;
     bool positionReset;
+    bool loggedSuccess;  // "Resolution Change Succeeded!" at DEBUG
 };
 
 TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resolution)
@@ -87,13 +88,14 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
     const QSize screen = screenSize();
     const int screenWidth = screen.width(), screenHeight = screen.height();
     const SetupCase cases[] = {
-        {"nothing asked", false, false, false, false, 800, 600, 0, false},
-        {"preferred accepted", true, false, false, false, 1280, 1024, 0, false},
-        {"preferred refused", true, true, true, false, 800, 600, 0, false},
-        {"preferred width only", true, false, false, true, 800, 600, 0, false},
-        {"matching accepted", false, true, false, false, screenWidth, screenHeight, 0, true},
-        {"matching refused", false, true, true, false, 800, 600, 1, false},
-        {"matching width only", false, true, false, true, 800, 600, 1, false},
+        {"nothing asked", false, false, false, false, 800, 600, 0, false, false},
+        {"preferred accepted", true, false, false, false, 1280, 1024, 0, false, true},
+        {"preferred refused", true, true, true, false, 800, 600, 0, false, false},
+        {"preferred width only", true, false, false, true, 800, 600, 0, false, true},
+        {"matching accepted", false, true, false, false, screenWidth, screenHeight, 0, true, true},
+        {"matching refused", false, true, true, false, 800, 600, 1, false, false},
+        // The sender's own size stays in use, yet the request counts as done.
+        {"matching width only", false, true, false, true, 800, 600, 0, true, true},
     };
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +111,15 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         messages.clear();
         session->requests = 0;
 
+        TestSupport::LogCapture log(5);
         int width = 800, height = 600;
         view->setup(width, height);
+        EXPECT_EQ(c.loggedSuccess, log.contains("DEBUG - DisplayView::Setup: Resolution Change Succeeded!"))
+            << log.text();
+        EXPECT_EQ(!c.loggedSuccess && (c.preferred || c.matching),
+                  log.contains("ERROR - DisplayView::Setup: ResolutionChange Failed - Reverting to Width = 800, "
+                               "Height = 600"))
+            << log.text();
         EXPECT_EQ(c.expectedWidth, width);
         EXPECT_EQ(c.expectedHeight, height);
         EXPECT_EQ(c.expectedWidth, session->getDisplayModel()->getDisplayWidth());
@@ -360,6 +369,11 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         widget->show();
         widget->move(12, 34);
         EXPECT_EQ(QPoint(12, 34), fromAnotherThread());
+        // A move while hidden counts once the view shows again.
+        widget->hide();
+        widget->move(5, 6);
+        widget->show();
+        EXPECT_EQ(QPoint(5, 6), fromAnotherThread());
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";

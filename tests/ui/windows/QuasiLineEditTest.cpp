@@ -2,9 +2,9 @@
 // switches the display's key auto-repeat and grabs its keyboard): sequences
 // performed key by key, with the key codes of the server's map, give their text
 // or their complaint; while an entry runs the keyboard is grabbed and repeat is
-// off, and every way out gives both back: a valid end, a complaint that no
-// message box takes the focus from, focus loss, destruction. And keys typed on
-// the server (XTest through xdotool) reach the armed editor.
+// off, a complaint leaves the entry open with both held, and its end gives both
+// back: a valid end, focus loss, destruction. And keys typed on the server
+// (XTest through xdotool) reach the armed editor.
 #include "PrivateX.h"
 
 #include "ProgramRun.h"
@@ -147,6 +147,14 @@ TEST_P(Entry, ends_with_its_text_or_its_complaint)
         EXPECT_EQ(entered.count(), 0);
     }
     EXPECT_EQ(m_messages, GetParam().message < 0 ? std::vector<int>{} : std::vector<int>{GetParam().message});
+    // A complaint leaves the entry open, the keyboard held and repeat off, until
+    // the focus goes (as to the message box when one is shown).
+    const bool open = GetParam().message >= 0;
+    EXPECT_EQ(m_editor->isEntering(), open);
+    EXPECT_EQ(keyboardTaken(), open);
+    EXPECT_EQ(autoRepeatOn(), !open);
+    m_other->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
     EXPECT_FALSE(keyboardTaken());
     EXPECT_TRUE(autoRepeatOn());
 }
@@ -188,17 +196,25 @@ TEST_F(SequenceEditor, an_entry_holds_the_keyboard_with_repeat_off_until_it_ends
     EXPECT_FALSE(m_editor->isEnabled());
 }
 
-TEST_F(SequenceEditor, a_complaint_no_box_takes_the_focus_from_gives_the_keyboard_back_and_rearms)
+TEST_F(SequenceEditor, a_complaint_rearms_the_open_entry_for_another_try)
 {
     m_editor->slotCreateQuasiSequence();
     press({down(XK_Shift_L)});
     ASSERT_TRUE(keyboardTaken());
     press({down(XK_a)});
     EXPECT_EQ(m_messages, std::vector<int>{WindowMessages::SetupModeSequenceBadKeys});
-    EXPECT_FALSE(keyboardTaken());
-    EXPECT_TRUE(autoRepeatOn());
+    EXPECT_TRUE(keyboardTaken());
+    EXPECT_FALSE(autoRepeatOn());
     EXPECT_TRUE(m_editor->isEntering()) << "re-armed for another try";
     EXPECT_TRUE(m_editor->hasFocus());
+    // Shift still held, the entry goes on where it was.
+    QSignalSpy entered(m_editor, &QuasiLineEdit::signalQuasiSequenceEntered);
+    press({up(XK_a), down(XK_space), up(XK_space), up(XK_Shift_L)});
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered[0][0].toString(), "LShift Down, Space Down, Space Up");
+    EXPECT_EQ(m_messages, std::vector<int>{WindowMessages::SetupModeSequenceBadKeys});
+    EXPECT_FALSE(keyboardTaken());
+    EXPECT_TRUE(autoRepeatOn());
 }
 
 TEST_F(SequenceEditor, leaving_mid_entry_restores_the_text_and_the_keyboard)

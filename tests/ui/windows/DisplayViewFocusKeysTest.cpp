@@ -1,0 +1,110 @@
+// Keys typed into a session window the moment the X server gives it the
+// keyboard (a window manager's choice, or a user's click), on an X server of
+// this program's own: the focus change and the keys reach the application in
+// one batch, before Qt has taken the window's activation in, and every key
+// still goes to the sender.
+
+#include "ViewFixture.h"
+
+#include "DisplayView.h"
+#include "DisplayViewWindow.h"
+#include "NullSessionWindowDirector.h"
+#include "ProgramRun.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
+#include "XvfbGuard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace ViewTest;
+
+namespace {
+
+// Runs xdotool on this program's X server; its exit status, 127 when missing.
+int xdotool(const std::vector<std::string>& args)
+{
+    return TestSupport::runProgram("xdotool", args, {}, {}, 20000).exitStatus;
+}
+
+// Counts the key events Qt delivers as its own: those no native filter took.
+class QtKeyEvents final : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            ++count;
+        return false;
+    }
+};
+
+std::vector<std::string> keyCalls(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> keys;
+    for (const std::string& call : calls)
+        if (call.rfind("key", 0) == 0)
+            keys.push_back(call);
+    return keys;
+}
+
+TEST(DisplayViewFocusKeys, keys_typed_as_the_x_focus_arrives_reach_the_sender)
+{
+    REQUIRE_X_DISPLAY();
+    if (xdotool({"version"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    SettingGuard settings;
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    Receiver::DisplayView* view = makeSessionWithView(factory, session);
+    RecordingInput channel;
+    view->setKeybdMouseInputSource([&channel] { return &channel; });
+    Receiver::NullSessionWindowDirector director;
+    auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
+    window->setDisplayViewWidget(view);
+    auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
+        settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");
+    window->connected("sender.example");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget other;
+    other.resize(200, 100);
+    other.move(400, 400);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QtKeyEvents qtKeys;
+    QApplication::instance()->installEventFilter(&qtKeys);
+
+    // The first time the window has never had the keyboard; the second time its
+    // view had it before.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first activation" : "activation again");
+        ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(other.winId())}), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
+        channel.calls.clear();
+        qtKeys.count = 0;
+        // One xdotool run while this thread does not look: the focus change and
+        // the keys wait for the application together.
+        ASSERT_EQ(xdotool({"windowfocus", std::to_string(window->winId()), "key", "a"}), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyCalls(channel.calls).size() + qtKeys.count >= 2; }, 10000));
+        EXPECT_EQ(keyCalls(channel.calls), (std::vector<std::string>{"key+ a", "key- a"}));
+        EXPECT_EQ(qtKeys.count, 0) << "keys left to Qt, which the view does not take";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 10000));
+    }
+    QApplication::instance()->removeEventFilter(&qtKeys);
+    window.reset();
+    session.reset();
+}
+
+} // namespace
