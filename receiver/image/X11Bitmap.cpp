@@ -13,6 +13,7 @@
 #include "BufferReuse.h"
 #include "Exception.h"
 #include "Logger.h"
+#include "XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,67 +36,6 @@
 namespace Utilities {
 
 namespace {
-
-// Catches the X errors of one display while it lives, so that a refused
-// request is a failure we handle instead of Xlib ending the process. Error
-// handlers are process-wide: one trap at a time.
-class XErrorTrap final
-{
-public:
-    explicit XErrorTrap(Display* display) : m_display(display), m_lock(mutex())
-    {
-        // Earlier requests' errors go to the earlier handler: a sync collects
-        // them, unless every request sent has been answered already.
-        XLockDisplay(m_display);
-        const bool pending = NextRequest(m_display) - 1 != LastKnownRequestProcessed(m_display);
-        XUnlockDisplay(m_display);
-        if (pending)
-            XSync(m_display, False);
-        s_display = m_display;
-        s_errorCode = 0;
-        m_previous = XSetErrorHandler(&XErrorTrap::handler);
-    }
-    ~XErrorTrap() { finish(); }
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    // Syncs, restores the previous handler and answers the first error code (0: none).
-    int finish()
-    {
-        if (m_done)
-            return m_result;
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-        m_result = s_errorCode;
-        s_display = nullptr;
-        m_done = true;
-        return m_result;
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static int handler(Display* display, XErrorEvent* event)
-    {
-        if (display == s_display && s_errorCode == 0)
-            s_errorCode = event->error_code;
-        return 0;
-    }
-
-    Display* m_display;
-    std::lock_guard<std::mutex> m_lock;
-    XErrorHandler m_previous = nullptr;
-    bool m_done = false;
-    int m_result = 0;
-    static Display* s_display;
-    static int s_errorCode;
-};
-
-Display* XErrorTrap::s_display = nullptr;
-int XErrorTrap::s_errorCode = 0;
 
 // What one display's server was found to offer for shared memory. Asked once
 // and kept on the display itself (Xlib frees it with the display), so that the
@@ -193,7 +133,7 @@ XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size)
     }
     info->readOnly = False;
     XErrorTrap trap(display);
-    XShmAttach(display, info);
+    trap.run([&] { XShmAttach(display, info); });
     if (const int error = trap.finish()) {
         shmdt(info->shmaddr);
         shmctl(info->shmid, IPC_RMID, nullptr);
@@ -404,7 +344,8 @@ protected:
         for (std::uint32_t pattern : {0x00a5c35au, 0x005a3ca5u}) {
             std::memcpy(m_bits, &pattern, 4);
             XErrorTrap trap(m_display);
-            const unsigned long seen = serverRead();
+            unsigned long seen = 0;
+            trap.run([&] { seen = serverRead(); });
             if (trap.finish() != 0 || seen != pattern) {
                 shared = false;
                 break;
@@ -522,9 +463,12 @@ public:
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
         m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
         XErrorTrap trap(display);
-        m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr, m_info,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                    static_cast<unsigned>(depth()));
+        trap.run([&] {
+            m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr,
+                                        m_info, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height),
+                                        static_cast<unsigned>(depth()));
+        });
         // Marked for removal, then synchronised (the trap's sync), which also
         // tells whether the server made the pixmap.
         shmctl(m_info->shmid, IPC_RMID, nullptr);
