@@ -410,9 +410,10 @@ public:
     {
         if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
-        // No completion event: the sync below already tells that the server is done.
+        // A completion event is asked for; the display's event reader (the
+        // GUI thread's, on the application's display) takes it and drops it.
         XShmPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), True);
         // The server has read the pixels before anyone writes them again.
         XSync(display, False);
     }
@@ -580,14 +581,18 @@ std::atomic<Display*> g_applicationDisplay{nullptr};
 Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int width, int height,
                    int bitsPerPixel)
 {
+    // A server found not to read what this process writes (a display of
+    // another machine that calls itself local) would show whatever lies in
+    // its own memory: no shared bitmap for it. Asked of its first bitmap.
+    ShmFacts& facts = ShmFacts::of(display);
+    if (facts.sharing() == ShmFacts::No)
+        throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
+                                      "not share memory with this process");
     std::unique_ptr<X11Bitmap> bitmap;
     if (kind == X11ReceiverBitmapFactory::Kind::MitShmPixmap)
         bitmap = std::make_unique<X11MitShmPixmapBitmap>(display, width, height, bitsPerPixel);
     else
         bitmap = std::make_unique<X11MitShmImageBitmap>(display, width, height, bitsPerPixel);
-    // Whether the server reads what this process writes does not change for a
-    // display: the first bitmap tells.
-    ShmFacts& facts = ShmFacts::of(display);
     if (facts.sharing() == ShmFacts::Unknown)
         facts.setSharing(bitmap->sharesMemoryWithServer());
     if (facts.sharing() != ShmFacts::Yes)
@@ -614,19 +619,11 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
     ShmFacts& facts = ShmFacts::of(m_display);
     const bool mitShm = local && facts.mitShm();
     const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && facts.mitShmPixmaps());
-    // A server found not to share memory with this process got a plain image
-    // the first time already (and the log said so).
-    if (kind != Kind::PlainImage && facts.sharing() != ShmFacts::No) {
-        try {
-            return makeShared(m_display, kind, width, height, bitsPerPixel);
-        } catch (const ZyrUtilities::Exception& e) {
-            // Shared memory failed (limits, or a server elsewhere): a plain
-            // image still shows the session, only with more traffic.
-            ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
-                       << e.what() << "; using a plain image");
-        }
-    }
+    // One variant only: a failed shared bitmap is no bitmap (no plain image
+    // instead), with one line saying why.
     try {
+        if (kind != Kind::PlainImage)
+            return makeShared(m_display, kind, width, height, bitsPerPixel);
         return new X11ImageBitmap(m_display, width, height, bitsPerPixel);
     } catch (const ZyrUtilities::Exception& e) {
         ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: " << e.what());
