@@ -23,21 +23,16 @@ void DecoderImpl::setCodec(ImageCodec c, const Ice::Current&)
     codec = c;
     m_decoder.reset();
     m_decoder = createDecoder(c);
-    if (!m_decoder) {
-        ZLOG_ERROR("DecoderImpl::setCodec, no " << codecName(c) << " decoder (codec "
-                                                << static_cast<int>(c) << "); its updates are dropped");
+    if (!m_decoder)
         return;
-    }
     ZLOG_DEBUG("DecoderImpl::setCodec, Using " << codecName(c) << " codec");
 }
 
 void DecoderImpl::decode(const Imagery::Image& in, const Imagery::Image& out)
 {
-    if (!m_decoder) {
-        ZLOG_ERROR("DecoderImpl::decode: " << codecName(codec) << " update dropped: no decoder");
-        return;
-    }
-    m_decoder->decode(in, out);
+    // No decoder after a codec value outside the four: the update is dropped.
+    if (m_decoder)
+        m_decoder->decode(in, out);
 }
 
 } // namespace ZyrCodec

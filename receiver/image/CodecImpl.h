@@ -55,8 +55,8 @@ public:
     ~DecoderImpl() override;
 
     // Keeps the decoder when c is the current codec and a decoder exists;
-    // otherwise a fresh one. A codec without a decoder in this build leaves
-    // none (one ERROR line); its updates are then dropped with a log line.
+    // otherwise a fresh one. A value outside 0..3 leaves none; updates are
+    // then dropped.
     void setCodec(ImageCodec c, const Ice::Current& = Ice::emptyCurrent) override;
     ImageCodec getCodec(const Ice::Current& = Ice::emptyCurrent) override { return codec; }
     Ice::Int getQualityFactor(const Ice::Current& = Ice::emptyCurrent) override { return 65; }

@@ -1,6 +1,5 @@
 #include "DecoderFactory.h"
 
-#include "Cpuid.h"
 #include "JpegLsDecoder.h"
 #include "NcDecoder.h"
 #include "RawDecoder.h"
@@ -16,11 +15,7 @@ std::unique_ptr<IDecoder> createDecoder(int codec)
     case CodecNumberOstrel2:
         return std::make_unique<VortaDecoder>();
     case CodecNumberNc:
-        // The SSE2 transform where the processor has it; the portable one
-        // gives the same pixels elsewhere.
-        return std::make_unique<NcDecoder>(Cpuid().isSse2Supported()
-                                               ? NcTransform::bestPath()
-                                               : NcTransform::Path::Portable);
+        return std::make_unique<NcDecoder>();
     case CodecNumberJpegLs:
         return std::make_unique<JpegLsDecoder>();
     default:

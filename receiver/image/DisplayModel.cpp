@@ -58,30 +58,28 @@ bool DisplayModel::setResolution(int width, int height)
     bool accepted = true;
     {
         QMutexLocker lock(&m_mutex);
-        if (width != m_width || height != m_height || !m_frameBuffer) {
-            std::size_t bytes = 0;
-            Utilities::Bitmap* bitmap = nullptr;
-            if (!Utilities::bitmapSizeAcceptable(width, height, 32, bytes)) {
-                ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
-                                                                  << ": size out of range");
-                accepted = false;
-            } else if (!(bitmap = makeBitmap(width, height))) {
-                ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
-                                                                  << ": no frame buffer");
-                accepted = false;
-            } else {
-                m_frameBuffer.reset(bitmap);
-                m_width = width;
-                m_height = height;
-                m_bitsPerPixel = 32;
-                m_bytesPerPixel = 4;
-                m_extentLeft = 0;
-                m_extentTop = 0;
-                m_extentRight = width;
-                m_extentBottom = height;
-                m_frameSize = static_cast<int>(bytes);
-            }
+        std::size_t bytes = 0;
+        if (!Utilities::bitmapSizeAcceptable(width, height, 32, bytes)) {
+            // No bitmap can have that size: the frame buffer stays as it is.
+            ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
+                                                              << ": size out of range");
+            accepted = false;
+        } else if (width != m_width || height != m_height) {
+            m_width = width;
+            m_height = height;
+            m_bitsPerPixel = 32;
+            m_bytesPerPixel = 4;
+            m_extentLeft = 0;
+            m_extentTop = 0;
+            m_extentRight = width;
+            m_extentBottom = height;
+            m_frameSize = static_cast<int>(bytes);
+            m_frameBuffer.reset();
+            // Null when the factory could not make it (it logs why): the users
+            // of the frame buffer then drop their work until the next resize.
+            m_frameBuffer.reset(makeBitmap(width, height));
         }
+        accepted = accepted && m_frameBuffer != nullptr;
     }
     emit signalResolutionModified(m_width, m_height);
     return accepted;

@@ -47,9 +47,11 @@ public:
 
     // Makes a new w x h frame buffer when the size differs (pixels not
     // cleared, extents = whole frame), then emits signalResolutionModified with
-    // the size the model has. A size outside 1..16384 a side, or one whose
-    // bitmap cannot be made, is refused with an ERROR line and the old frame
-    // buffer stays. Returns false when refused.
+    // the size the model has. When the bitmap cannot be made, the model has the
+    // new size and no frame buffer (null) until a later resize makes one. A
+    // size outside 1..16384 a side is refused with an ERROR line and the old
+    // frame buffer stays. Returns false when the model has no frame buffer of
+    // the asked size.
     bool setResolution(int width, int height);
     // Black frame, all dirty, floor owner false, default cursor.
     void clear();

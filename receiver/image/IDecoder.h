@@ -19,8 +19,9 @@ namespace ZyrCodec {
 // decoder keeps no pointer to either after it returns.
 //
 // What the caller guarantees: the rectangle of `in` passed
-// Imagery::rectangleInside(in, out) (x, y >= 0, width, height > 0, inside the
-// frame); out.stride == out.width; out.length == out.width x out.height x 4.
+// Imagery::rectangleInside(in, out) (x, y, width, height >= 0, inside the
+// frame; an empty rectangle is possible); out.stride == out.width;
+// out.length == out.width x out.height x 4.
 //
 // What every decoder must check itself (the sender is untrusted):
 //  - every read from `in` stays below in.length: check the length a header or

@@ -32,12 +32,13 @@ struct Image
     int stride = 0;
 };
 
-// True when the update rectangle of `in` (x, y >= 0, width, height > 0)
-// lies wholly inside the frame `out`; computed without overflow.
+// True when the update rectangle of `in` (x, y, width, height >= 0) lies
+// wholly inside the frame `out`: it may end exactly at the right or bottom
+// edge, and may be empty. Computed without overflow.
 inline bool rectangleInside(const Image& in, const Image& out)
 {
-    return in.x >= 0 && in.y >= 0 && in.width > 0 && in.height > 0 && in.x < out.width &&
-           in.y < out.height && in.width <= out.width - in.x && in.height <= out.height - in.y;
+    return in.x >= 0 && in.y >= 0 && in.width >= 0 && in.height >= 0 && in.x <= out.width &&
+           in.y <= out.height && in.width <= out.width - in.x && in.height <= out.height - in.y;
 }
 
 // width x height x 4 of the rectangle of `in` in bytes, without overflow

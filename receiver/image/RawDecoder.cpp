@@ -13,6 +13,8 @@ void RawDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
         return;
     }
     const std::size_t needed = Imagery::rectangleBytes(in);
+    if (needed == 0)
+        return;  // an empty rectangle: nothing to read or write
     const std::size_t received = in.bytes ? in.length : 0;
     if (received < needed) {
         ZLOG_ERROR("RawDecoder::decode: payload of " << received << " bytes, " << needed

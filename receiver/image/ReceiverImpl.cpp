@@ -149,14 +149,9 @@ void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int wid
         frame.width = m_displayModel.m_width;
         frame.height = m_displayModel.m_height;
         frame.stride = frame.width;
-        if (!frameBuffer) {
-            ZLOG_WARN("ReceiverImpl::updateImage: no frame buffer; update dropped");
-        } else if (!Imagery::rectangleInside(in, frame)) {
-            ZLOG_WARN("ReceiverImpl::updateImage: rectangle " << width << "x" << height << " at "
-                                                               << x << "," << y << " outside the "
-                                                               << frame.width << "x" << frame.height
-                                                               << " frame buffer; dropped");
-        } else {
+        // Outside the frame buffer, or no frame buffer at all (its bitmap
+        // could not be made): dropped, and counted below as if applied.
+        if (frameBuffer && Imagery::rectangleInside(in, frame)) {
             frame.bytes = frameBuffer->bits();
             frame.length = frameBuffer->byteSize();
             frame.size = static_cast<int>(frame.length);
@@ -193,18 +188,14 @@ void ReceiverImpl::putCopy(Ice::Short x, Ice::Short y, Ice::Short width, Ice::Sh
     IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
     ++m_copiesInFrame;
     m_session.setBandwidthReceived();
-    // Shorts widened to int: no sum below can overflow.
+    // Shorts widened to int: no sum below can overflow. A copy that would end
+    // beyond the frame buffer is dropped (and stays counted); negative
+    // coordinates and sizes are cut by the model's copy. Without a frame
+    // buffer there is nothing to copy.
     const int w = m_displayModel.m_width, h = m_displayModel.m_height;
-    const bool inside = m_displayModel.m_frameBuffer && width > 0 && height > 0 && x >= 0 &&
-                        y >= 0 && srcX >= 0 && srcY >= 0 && srcX + width <= w &&
-                        srcY + height <= h && x + width <= w && y + height <= h;
-    if (!inside) {
-        ZLOG_WARN("ReceiverImpl::putCopy: copy of " << width << "x" << height << " from " << srcX
-                                                    << "," << srcY << " to " << x << "," << y
-                                                    << " leaves the " << w << "x" << h
-                                                    << " frame buffer; dropped");
+    if (!m_displayModel.m_frameBuffer || srcX + width > w || srcY + height > h || x + width > w ||
+        y + height > h)
         return;
-    }
     m_displayModel.copyRect(x, y, width, height, srcX, srcY);
     m_displayModel.updateExtents(x, y, width, height);
 }

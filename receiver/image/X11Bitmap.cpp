@@ -13,6 +13,7 @@
 #include "BufferReuse.h"
 #include "Exception.h"
 #include "Logger.h"
+#include "XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,67 +36,6 @@
 namespace Utilities {
 
 namespace {
-
-// Catches the X errors of one display while it lives, so that a refused
-// request is a failure we handle instead of Xlib ending the process. Error
-// handlers are process-wide: one trap at a time.
-class XErrorTrap final
-{
-public:
-    explicit XErrorTrap(Display* display) : m_display(display), m_lock(mutex())
-    {
-        // Earlier requests' errors go to the earlier handler: a sync collects
-        // them, unless every request sent has been answered already.
-        XLockDisplay(m_display);
-        const bool pending = NextRequest(m_display) - 1 != LastKnownRequestProcessed(m_display);
-        XUnlockDisplay(m_display);
-        if (pending)
-            XSync(m_display, False);
-        s_display = m_display;
-        s_errorCode = 0;
-        m_previous = XSetErrorHandler(&XErrorTrap::handler);
-    }
-    ~XErrorTrap() { finish(); }
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    // Syncs, restores the previous handler and answers the first error code (0: none).
-    int finish()
-    {
-        if (m_done)
-            return m_result;
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-        m_result = s_errorCode;
-        s_display = nullptr;
-        m_done = true;
-        return m_result;
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static int handler(Display* display, XErrorEvent* event)
-    {
-        if (display == s_display && s_errorCode == 0)
-            s_errorCode = event->error_code;
-        return 0;
-    }
-
-    Display* m_display;
-    std::lock_guard<std::mutex> m_lock;
-    XErrorHandler m_previous = nullptr;
-    bool m_done = false;
-    int m_result = 0;
-    static Display* s_display;
-    static int s_errorCode;
-};
-
-Display* XErrorTrap::s_display = nullptr;
-int XErrorTrap::s_errorCode = 0;
 
 // What one display's server was found to offer for shared memory. Asked once
 // and kept on the display itself (Xlib frees it with the display), so that the
@@ -176,7 +116,8 @@ private:
 XShmSegmentInfo* allocateAndAttachShm(Display* display, unsigned long size)
 {
     XErrorTrap trap(display);
-    XShmSegmentInfo* info = Utilities::X11Utilities::allocateAndAttachShm<XShmSegmentInfo>(display, size);
+    XShmSegmentInfo* info = nullptr;
+    trap.run([&] { info = Utilities::X11Utilities::allocateAndAttachShm<XShmSegmentInfo>(display, size); });
     if (const int error = trap.finish()) {
         shmdt(info->shmaddr);
         shmctl(info->shmid, IPC_RMID, nullptr);
@@ -387,7 +328,8 @@ protected:
         for (std::uint32_t pattern : {0x00a5c35au, 0x005a3ca5u}) {
             std::memcpy(m_bits, &pattern, 4);
             XErrorTrap trap(m_display);
-            const unsigned long seen = serverRead();
+            unsigned long seen = 0;
+            trap.run([&] { seen = serverRead(); });
             if (trap.finish() != 0 || seen != pattern) {
                 shared = false;
                 break;
@@ -452,9 +394,10 @@ public:
     {
         if (clipToImage(srcX, srcY, dstX, dstY, width, height))
             return;
-        // No completion event: the sync below already tells that the server is done.
+        // A completion event is asked for; the display's event reader (the
+        // GUI thread's, on the application's display) takes it and drops it.
         XShmPutImage(display, window, gc, m_image, srcX, srcY, dstX, dstY,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), True);
         // The server has read the pixels before anyone writes them again.
         XSync(display, False);
     }
@@ -505,9 +448,12 @@ public:
         m_info = allocateAndAttachShm(display, static_cast<unsigned long>(m_sizeInBytes));
         m_bits = reinterpret_cast<unsigned char*>(m_info->shmaddr);
         XErrorTrap trap(display);
-        m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr, m_info,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                    static_cast<unsigned>(depth()));
+        trap.run([&] {
+            m_pixmap = XShmCreatePixmap(display, XDefaultRootWindow(display), m_info->shmaddr,
+                                        m_info, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height),
+                                        static_cast<unsigned>(depth()));
+        });
         // Marked for removal, then synchronised (the trap's sync), which also
         // tells whether the server made the pixmap.
         shmctl(m_info->shmid, IPC_RMID, nullptr);
@@ -619,14 +565,18 @@ std::atomic<Display*> g_applicationDisplay{nullptr};
 Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int width, int height,
                    int bitsPerPixel)
 {
+    // A server found not to read what this process writes (a display of
+    // another machine that calls itself local) would show whatever lies in
+    // its own memory: no shared bitmap for it. Asked of its first bitmap.
+    ShmFacts& facts = ShmFacts::of(display);
+    if (facts.sharing() == ShmFacts::No)
+        throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
+                                      "not share memory with this process");
     std::unique_ptr<X11Bitmap> bitmap;
     if (kind == X11ReceiverBitmapFactory::Kind::MitShmPixmap)
         bitmap = std::make_unique<X11MitShmPixmapBitmap>(display, width, height, bitsPerPixel);
     else
         bitmap = std::make_unique<X11MitShmImageBitmap>(display, width, height, bitsPerPixel);
-    // Whether the server reads what this process writes does not change for a
-    // display: the first bitmap tells.
-    ShmFacts& facts = ShmFacts::of(display);
     if (facts.sharing() == ShmFacts::Unknown)
         facts.setSharing(bitmap->sharesMemoryWithServer());
     if (facts.sharing() != ShmFacts::Yes)
@@ -653,19 +603,11 @@ Bitmap* X11ReceiverBitmapFactory::createBitmap(int width, int height, int bitsPe
     ShmFacts& facts = ShmFacts::of(m_display);
     const bool mitShm = local && facts.mitShm();
     const Kind kind = chooseKind(m_mode, local, mitShm, mitShm && facts.mitShmPixmaps());
-    // A server found not to share memory with this process got a plain image
-    // the first time already (and the log said so).
-    if (kind != Kind::PlainImage && facts.sharing() != ShmFacts::No) {
-        try {
-            return makeShared(m_display, kind, width, height, bitsPerPixel);
-        } catch (const ZyrUtilities::Exception& e) {
-            // Shared memory failed (limits, or a server elsewhere): a plain
-            // image still shows the session, only with more traffic.
-            ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
-                       << e.what() << "; using a plain image");
-        }
-    }
+    // One variant only: a failed shared bitmap is no bitmap (no plain image
+    // instead), with one line saying why.
     try {
+        if (kind != Kind::PlainImage)
+            return makeShared(m_display, kind, width, height, bitsPerPixel);
         return new X11ImageBitmap(m_display, width, height, bitsPerPixel);
     } catch (const ZyrUtilities::Exception& e) {
         ZLOG_ERROR("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: " << e.what());

@@ -11,10 +11,11 @@ namespace Utilities {
 
 // Makes 32-bit X11 bitmaps. On a local display whose server has MIT-SHM: a
 // shared-memory pixmap when the server offers them, else a shared-memory
-// image; the pixels are then the very pages the server reads. Elsewhere, and
-// whenever the server turns out not to share the memory (a display forwarded
-// from another host that still calls itself "localhost"), a plain client-side
-// image sent with XPutImage.
+// image; the pixels are then the very pages the server reads. Elsewhere a
+// plain client-side image sent with XPutImage. Only that one variant is
+// tried: when it cannot be made (shared-memory limits, a server that turns
+// out not to share the memory, as a display forwarded from another host that
+// still calls itself "localhost"), the answer is null, with one ERROR line.
 class X11ReceiverBitmapFactory final : public ReceiverBitmapFactory
 {
 public:

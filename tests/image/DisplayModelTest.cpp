@@ -76,7 +76,7 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
     EXPECT_EQ(2, resized.count());
 }
 
-TEST(DisplayModel, refuses_absurd_or_unallocatable_sizes_and_keeps_the_old_buffer)
+TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 {
     MemoryBitmapFactory factory;
     DisplayModel model(&factory);
@@ -90,12 +90,36 @@ TEST(DisplayModel, refuses_absurd_or_unallocatable_sizes_and_keeps_the_old_buffe
         EXPECT_EQ(1024, model.m_width);
         EXPECT_EQ(768, model.m_height);
     }
-    factory.fail = true;
-    EXPECT_FALSE(model.setResolution(800, 600));
-    EXPECT_EQ(kept, model.m_frameBuffer.get());
     EXPECT_EQ(1024, resized.takeLast().at(0).toInt());  // the size the model really has
     EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 16385x10"));
-    EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 800x600: no frame buffer"));
+}
+
+// A bitmap the factory cannot make leaves the model at the new size without a
+// frame buffer; clearing and copying then touch nothing, and the next resize
+// that succeeds brings one back.
+TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resize)
+{
+    MemoryBitmapFactory factory;
+    DisplayModel model(&factory);
+    QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
+    TestSupport::LogCapture log(2);
+    factory.fail = true;
+    EXPECT_FALSE(model.setResolution(800, 600));
+    EXPECT_EQ(nullptr, model.m_frameBuffer);
+    EXPECT_EQ(800, model.m_width);
+    EXPECT_EQ(600, model.m_height);
+    EXPECT_TRUE((Extents{0, 0, 800, 600} == extents(model)));
+    EXPECT_EQ(800, resized.takeLast().at(0).toInt());
+    EXPECT_FALSE(log.contains("DisplayModel::setResolution")) << "the factory says why";
+    model.clear();
+    model.clearRect(0, 0, 10, 10);
+    model.copyRect(0, 0, 10, 10, 5, 5);
+    EXPECT_FALSE(model.setResolution(800, 600)) << "same size: nothing is made";
+    EXPECT_EQ(nullptr, model.m_frameBuffer);
+    factory.fail = false;
+    EXPECT_TRUE(model.setResolution(640, 480));
+    ASSERT_NE(nullptr, model.m_frameBuffer);
+    EXPECT_EQ(640, model.m_frameBuffer->getWidth());
 }
 
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)

@@ -118,10 +118,11 @@ struct BadRect {
 
 class MalformedUpdate : public ReceiverImplTest, public ::testing::WithParamInterface<BadRect> {};
 
-TEST_P(MalformedUpdate, is_dropped_logged_and_counted_without_touching_the_frame)
+TEST_P(MalformedUpdate, is_dropped_silently_and_counted_without_touching_the_frame)
 {
     const BadRect r = GetParam();
-    TestSupport::LogCapture log(3);
+    TestSupport::LogCapture log(5);
+    QSignalSpy modified(&model, &DisplayModel::bufferModify);
     Imagery::IImage image;
     image.codec = ZyrCodec::CodecRaw;
     image.x = r.x;
@@ -132,7 +133,8 @@ TEST_P(MalformedUpdate, is_dropped_logged_and_counted_without_touching_the_frame
     image.data = rawPayload(4, 4);
     servant->putImage(image, Ice::emptyCurrent);
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
-    EXPECT_TRUE(log.contains("ReceiverImpl::updateImage: rectangle")) << log.text();
+    EXPECT_EQ(0, modified.count());
+    EXPECT_FALSE(log.contains("ReceiverImpl")) << log.text();
     servant->endImageUpdate(1, Ice::emptyCurrent);
     EXPECT_EQ(1, session.modifies);
     EXPECT_EQ(1, session.credits);
@@ -141,11 +143,28 @@ TEST_P(MalformedUpdate, is_dropped_logged_and_counted_without_touching_the_frame
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedUpdate, ::testing::Values(
     BadRect{W - 3, 0, 4, 1},             // one past the right edge
     BadRect{0, H - 1, 1, 2},             // one past the bottom
-    BadRect{-1, 0, 2, 2}, BadRect{0, -1, 2, 2}, BadRect{0, 0, 0, 2}, BadRect{0, 0, 2, 0},
-    BadRect{0, 0, -2, 2}, BadRect{W, 0, 1, 1},
+    BadRect{-1, 0, 2, 2}, BadRect{0, -1, 2, 2}, BadRect{0, 0, -2, 2}, BadRect{0, 0, 2, -2},
+    BadRect{W, 0, 1, 1}, BadRect{W + 1, 0, 0, 0},
     BadRect{INT_MAX - 1, 0, 4, 1},       // x + width wraps in 32 bits
     BadRect{8, 8, INT_MAX, INT_MAX},
     BadRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+
+// An empty rectangle inside the frame, up to its very edge, is an update like
+// any other: decoded (nothing to write), told to the model and counted.
+TEST_F(ReceiverImplTest, empty_rectangle_inside_the_frame_is_applied)
+{
+    QSignalSpy modified(&model, &DisplayModel::bufferModify);
+    const BadRect empties[] = {{0, 0, 0, 2}, {5, 5, 3, 0}, {W, H, 0, 0}, {W, 0, 0, H}};
+    for (const BadRect& r : empties) {
+        servant->putImageUpdate(ZyrCodec::CodecRaw, static_cast<Ice::Short>(r.x), static_cast<Ice::Short>(r.y),
+                                static_cast<Ice::Short>(r.width), static_cast<Ice::Short>(r.height),
+                                Imagery::Bytes(), Ice::emptyCurrent);
+    }
+    EXPECT_EQ(4, modified.count());
+    EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
+    servant->endImageUpdate(4, Ice::emptyCurrent);
+    EXPECT_EQ(4, session.modifies);
+}
 
 TEST_F(ReceiverImplTest, dropped_rectangle_still_counts_its_bytes)
 {
@@ -187,24 +206,47 @@ TEST_F(ReceiverImplTest, codec_switch_is_signalled_once_and_an_undecodable_updat
     EXPECT_EQ(0x00100000u, at(0, 0));
 }
 
-TEST_F(ReceiverImplTest, copies_move_pixels_and_bad_copies_are_dropped_but_counted)
+TEST_F(ReceiverImplTest, copies_move_pixels_and_copies_past_the_edges_are_dropped_but_counted)
 {
     put(0, 0, 4, 4);
     servant->putCopy(2, 2, 4, 4, 0, 0, Ice::emptyCurrent);  // overlapping move
     EXPECT_EQ(0x00100000u, at(2, 2));
     EXPECT_EQ(0x0010000fu, at(5, 5));
     EXPECT_EQ(0x00100000u, at(0, 0));
-    TestSupport::LogCapture log(3);
-    const Ice::Short bad[][6] = {{W - 3, 0, 4, 1, 0, 0}, {0, 0, 4, 1, W - 3, 0}, {-1, 0, 2, 2, 0, 0},
-                                 {0, 0, 2, 2, 0, -1}, {0, 0, 0, 2, 1, 1}, {0, 0, -5, -5, 4, 4},
-                                 {0, H - 1, 2, 2, 0, 0}, {0, 0, 32767, 32767, 0, 0}};
+    TestSupport::LogCapture log(5);
+    QSignalSpy copied(&model, &DisplayModel::bufferCopy);
+    const Ice::Short bad[][6] = {{W - 3, 0, 4, 1, 0, 0}, {0, 0, 4, 1, W - 3, 0}, {0, H - 1, 2, 2, 0, 0},
+                                 {0, 0, 2, 2, 0, H - 1}, {0, 0, 32767, 32767, 0, 0}};
     fillFrame(kBackground);
     for (const auto& c : bad)
         servant->putCopy(c[0], c[1], c[2], c[3], c[4], c[5], Ice::emptyCurrent);
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
-    EXPECT_TRUE(log.contains("ReceiverImpl::putCopy: copy of 4x1 from 0,0 to 61,0 leaves the 64x48"));
+    EXPECT_EQ(0, copied.count());
+    EXPECT_FALSE(log.contains("ReceiverImpl")) << log.text();
     servant->endImageUpdate(1, Ice::emptyCurrent);
-    EXPECT_EQ(9, session.copies);
+    EXPECT_EQ(6, session.copies);
+}
+
+// Negative coordinates and sizes are not refused: the copy is cut to the
+// frame buffer on both sides, and what is left moves.
+TEST_F(ReceiverImplTest, copies_with_negative_coordinates_are_cut_to_the_frame)
+{
+    put(0, 0, 4, 4);  // pixel (px, py) holds 0x00100000 + 4 py + px
+    QSignalSpy copied(&model, &DisplayModel::bufferCopy);
+    servant->putCopy(10, 10, 3, 1, -1, 0, Ice::emptyCurrent);  // source cut at its left
+    EXPECT_EQ(kBackground, at(10, 10));
+    EXPECT_EQ(0x00100000u, at(11, 10));
+    EXPECT_EQ(0x00100001u, at(12, 10));
+    EXPECT_EQ(kBackground, at(13, 10));
+    servant->putCopy(-1, 0, 3, 2, 1, 1, Ice::emptyCurrent);  // destination cut at its left
+    EXPECT_EQ(0x00100006u, at(0, 0));
+    EXPECT_EQ(0x00100007u, at(1, 0));
+    EXPECT_EQ(0x0010000au, at(0, 1));
+    EXPECT_EQ(0x0010000bu, at(1, 1));
+    EXPECT_EQ(0x00100002u, at(2, 0));
+    servant->putCopy(0, 0, -5, -5, 4, 4, Ice::emptyCurrent);  // nothing left to move
+    EXPECT_EQ(0x00100006u, at(0, 0));
+    EXPECT_EQ(3, copied.count());
 }
 
 TEST_F(ReceiverImplTest, a_vertical_band_is_painted_once_and_a_break_flushes_first)
@@ -291,6 +333,32 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
     EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 100000x100000"));
     EXPECT_EQ(2, resized.count());
     EXPECT_THROW(servant->changeDisplayResolution(nullptr, Ice::emptyCurrent), IceUtil::NullHandleException);
+}
+
+// A resolution whose frame buffer could not be made: updates and copies are
+// dropped (and counted) until a later change brings a frame buffer.
+TEST_F(ReceiverImplTest, without_a_frame_buffer_updates_and_copies_are_dropped)
+{
+    factory.fail = true;
+    Sender::IDisplayPropertiesPtr props = new Sender::IDisplayProperties;
+    props->width = 32;
+    props->height = 32;
+    servant->changeDisplayResolution(props, Ice::emptyCurrent);
+    ASSERT_EQ(nullptr, model.m_frameBuffer);
+    QSignalSpy modified(&model, &DisplayModel::bufferModify);
+    QSignalSpy copied(&model, &DisplayModel::bufferCopy);
+    put(0, 0, 4, 4);
+    servant->putCopy(0, 0, 4, 4, 8, 8, Ice::emptyCurrent);
+    servant->endImageUpdate(1, Ice::emptyCurrent);
+    EXPECT_EQ(0, modified.count());
+    EXPECT_EQ(0, copied.count());
+    EXPECT_EQ(1, session.modifies);
+    EXPECT_EQ(1, session.copies);
+    factory.fail = false;
+    props->width = 16;
+    servant->changeDisplayResolution(props, Ice::emptyCurrent);
+    put(0, 0, 4, 4);
+    EXPECT_EQ(1, modified.count());
 }
 
 TEST_F(ReceiverImplTest, control_calls_reach_the_session_and_the_model)

@@ -398,7 +398,7 @@ private:
     std::string m_name;
 };
 
-TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_image)
+TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_no_bitmap)
 {
     REQUIRE_X_DISPLAY();
     // A private server can lose its display number to other servers that tests
@@ -414,17 +414,21 @@ TEST(X11ReceiverBitmapFactory, server_that_cannot_share_memory_gets_a_plain_imag
         GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own";
     ASSERT_TRUE(X11Utilities::isLocalDisplay(display));
     ASSERT_TRUE(X11Utilities::isMitShmExt(display));
-    TestSupport::LogCapture log(2);
+    // Never a bitmap that shows the server's memory instead of ours, nor a
+    // plain image in its place: no bitmap, and one line saying why, each time.
     X11ReceiverBitmapFactory factory(display);
-    std::unique_ptr<Bitmap> bitmap(factory.createBitmap(16, 16, 32));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TestSupport::LogCapture log(2);
+        EXPECT_EQ(nullptr, factory.createBitmap(16, 16, 32)) << attempt;
+        ASSERT_EQ(1u, log.lines().size()) << log.text();
+        EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "))
+            << log.text();
+    }
+    // A plain image, asked for as such, still shows what this process writes.
+    X11ReceiverBitmapFactory plain(display, X11ReceiverBitmapFactory::Mode::PlainImageOnly);
+    std::unique_ptr<Bitmap> bitmap(plain.createBitmap(16, 16, 32));
     ASSERT_NE(nullptr, bitmap);
     EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(bitmap.get()));
-    EXPECT_TRUE(log.contains("using a plain image")) << log.text();
-    // The verdict holds for the display: the next bitmap is plain at once.
-    std::unique_ptr<Bitmap> next(factory.createBitmap(16, 16, 32));
-    ASSERT_NE(nullptr, next);
-    EXPECT_EQ(X11ReceiverBitmapFactory::Kind::PlainImage, X11ReceiverBitmapFactory::kindOf(next.get()));
-    next.reset();
     const std::uint32_t v = 0x00123456u;
     std::memcpy(bitmap->bits(), &v, 4);
     const Window window = XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "NcDecoder.h"
 
+#include "Cpuid.h"
 #include "DecodeTarget.h"
 #include "Logger.h"
 
@@ -31,15 +32,24 @@ NcBaseDecoder::Stream clip(const uint8_t* payload, size_t length, uint64_t offse
 
 } // namespace
 
-NcDecoder::NcDecoder() : NcDecoder(NcTransform::bestPath()) {}
-
-NcDecoder::NcDecoder(NcTransform::Path path) : m_base(new NcBaseDecoder(path))
+NcDecoder::NcDecoder()
 {
-    if (path == NcTransform::Path::Sse2) {
+    create(Cpuid().isSse2Supported(), NcTransform::bestPath());
+}
+
+NcDecoder::NcDecoder(NcTransform::Path path)
+{
+    create(true, path);
+}
+
+void NcDecoder::create(bool sse2, NcTransform::Path path)
+{
+    if (sse2) {
+        m_base.reset(new NcBaseDecoder(path));
         ZLOG_DEBUG(L"NcDecoder::NcDecoder: Creating SSE2 NC decoder");
-    } else {
-        ZLOG_DEBUG(L"NcDecoder::NcDecoder: Creating portable NC decoder");
+        return;
     }
+    ZLOG_ERROR(L"NcDecoder::NcDecoder: Cannot create NC decoder");
 }
 
 uint64_t NcDecoder::paddedLength(int32_t length)
@@ -69,6 +79,9 @@ bool NcDecoder::locateStreams(const uint8_t* payload, size_t length, Streams& st
 
 void NcDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 {
+    // Without a core (no SSE2) the update is dropped.
+    if (!m_base)
+        return;
     DecodeTarget target;
     if (!target.take(in, out)) {
         ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
@@ -80,6 +93,8 @@ void NcDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
 bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
                        const PixelBufferView& frame)
 {
+    if (!m_base)
+        return false;
     Streams streams;
     int result = NcBaseDecoder::Malformed;
     if (rect.fitsIn(frame) && frame.isWordAligned() && locateStreams(payload, length, streams)) {
@@ -89,7 +104,6 @@ bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& 
     if (result != NcBaseDecoder::Decoded) {
         m_base->reset();
         ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
-        ZLOG_DEBUG(L"NcDecoder::decode: result " << result << L", payload " << length << L" bytes");
         return false;
     }
     return true;

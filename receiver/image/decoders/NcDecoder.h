@@ -17,8 +17,12 @@ namespace ZyrCodec {
 class NcDecoder final : public IDecoder
 {
 public:
+    // Probes the processor: with SSE2 it makes its core (on the best
+    // transform path) and logs so at DEBUG; without, it logs one ERROR line
+    // and has no core, and its updates are dropped.
     NcDecoder();
-    // Uses the given transform path (tests and benchmarks compare them).
+    // Makes its core on the given transform path whatever the processor
+    // (tests and benchmarks compare the paths).
     explicit NcDecoder(NcTransform::Path path);
 
     // The codec layer's entry: decodes the update `in` (payload of in.length
@@ -47,9 +51,13 @@ public:
     // Bytes a stream of length bytes takes in the payload.
     static uint64_t paddedLength(int32_t length);
 
+    // The core; only while hasCore().
     const NcBaseDecoder& core() const { return *m_base; }
+    bool hasCore() const { return m_base != nullptr; }
 
 private:
+    void create(bool sse2, NcTransform::Path path);
+
     std::unique_ptr<NcBaseDecoder> m_base;
 };
 

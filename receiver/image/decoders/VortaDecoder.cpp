@@ -88,8 +88,6 @@ uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const Updat
     }
     if (status != 0) {
         ZLOG_ERROR(L"VortaDecoder::decode: resetting decoder due to internal error");
-        ZLOG_DEBUG(L"VortaDecoder::decode: status " << status << L", payload " << length
-                                                    << L" bytes");
         replaceCore();
     }
     return status;

@@ -4,14 +4,14 @@
 #include "BitmapDecorator.h"
 #include "ReceiverBitmapFactory.h"
 
-#include <QWidget>
-
 #include <cstdint>
+#include <utility>
 
 namespace Receiver {
 
-DecorationManager::DecorationManager(QWidget* view, Utilities::ReceiverBitmapFactory* factory)
-    : m_view(view), m_factory(factory)
+DecorationManager::DecorationManager(QWidget* view, WindowId windowId,
+                                     Utilities::ReceiverBitmapFactory* factory)
+    : m_view(view), m_windowId(std::move(windowId)), m_factory(factory)
 {
 }
 
@@ -77,7 +77,7 @@ void DecorationManager::decorateBitmap(Utilities::Bitmap* bitmap)
 
 unsigned long DecorationManager::window() const
 {
-    return m_view ? static_cast<unsigned long>(m_view->winId()) : 0;
+    return m_view && m_windowId ? m_windowId() : 0;
 }
 
 Utilities::Bitmap* DecorationManager::makeBitmap(int width, int height, int bitsPerPixel)

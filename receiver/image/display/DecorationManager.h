@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,10 +29,17 @@ class BitmapDecorator;
 class DecorationManager final
 {
 public:
-    // view: where the pictures go (its winId()); may be null (nothing shown).
-    // factory null: Utilities::ReceiverBitmapFactory::createReceiverBitmap;
-    // a given factory must outlive the manager.
-    explicit DecorationManager(QWidget* view, Utilities::ReceiverBitmapFactory* factory = nullptr);
+    // Answers the X window of the view as the view keeps it. Called on the
+    // drawing thread, under the display model's mutex: it must not ask the
+    // widget (QWidget::winId() belongs to the GUI thread).
+    typedef std::function<unsigned long()> WindowId;
+
+    // view: the widget the pictures go to (may be null: nothing shown);
+    // windowId: its X window (empty: window 0). factory null:
+    // Utilities::ReceiverBitmapFactory::createReceiverBitmap; a given factory
+    // must outlive the manager.
+    DecorationManager(QWidget* view, WindowId windowId,
+                      Utilities::ReceiverBitmapFactory* factory = nullptr);
     ~DecorationManager();
     DecorationManager(const DecorationManager&) = delete;
     DecorationManager& operator=(const DecorationManager&) = delete;
@@ -56,6 +64,7 @@ private:
     Utilities::Bitmap* makeBitmap(int width, int height, int bitsPerPixel);
 
     QWidget* m_view;
+    WindowId m_windowId;
     Utilities::ReceiverBitmapFactory* m_factory;
     std::unique_ptr<Utilities::Bitmap> m_offscreen;
     std::vector<std::unique_ptr<BitmapDecorator>> m_decorators;

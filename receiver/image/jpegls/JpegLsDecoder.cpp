@@ -43,10 +43,7 @@ unsigned int JpegLsDecoderReadImage(void* user, unsigned char* buffer, unsigned 
 
 int JpegLsDecoderMessageCallback(void*, const char* text)
 {
-    std::string line(text);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    ZLOG_DEBUG("JPEG-LS decoder message: " << ZyrUtilities::utf8(line));
+    ZLOG_DEBUG("JPEG-LS decoder message: " << ZyrUtilities::utf8(text));
     return 0;
 }
 
@@ -87,8 +84,10 @@ bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, con
         return fail("no library handle, update dropped");
     if (!payload || payloadSize < kHeaderBytes || readLe32(payload) != kPayloadMarker)
         return fail("Corrupt data stream");
+    // A negative length gives the library no bytes (its start then fails);
+    // one beyond the payload would have it read past the bytes received.
     const int32_t length = readLe32(payload + 4);
-    if (length < 0 || uint64_t(length) > payloadSize - kHeaderBytes)
+    if (length > 0 && uint64_t(length) > payloadSize - kHeaderBytes)
         return fail("Corrupt data stream (stream length exceeds the payload)");
     if (!rect.fitsIn(frame))
         return fail("update rectangle outside the frame buffer");

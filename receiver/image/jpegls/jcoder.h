@@ -34,6 +34,19 @@ JLS_INLINE int clampSample(int v, int maxVal)
     return v < 0 ? 0 : (v > maxVal ? maxVal : v);
 }
 
+// A context's sums are 32-bit words: a stream (or a RESET interval) that
+// drives them past 32 bits wraps them around, as such words do, instead of
+// overflowing a signed int.
+JLS_INLINE int addWrapped(int a, uint32_t b)
+{
+    return int(uint32_t(a) + b);
+}
+
+JLS_INLINE uint32_t magnitude(int v)
+{
+    return v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+}
+
 JLS_INLINE int golombK(int n, int a)
 {
     // The smallest k >= 0 with n * 2^k >= a (n >= 1).
@@ -72,8 +85,8 @@ inline void writeMapped(JlsHandle* h, int m, int k, int limit, int escBits)
 // then the bias correction C.
 JLS_INLINE void updateRegular(int32_t* st, int err, int errB, int reset)
 {
-    int a = st[0] + (err < 0 ? -err : err);
-    int b = st[2] + errB;
+    int a = addWrapped(st[0], magnitude(err));
+    int b = addWrapped(st[2], uint32_t(errB));
     int n = st[1];
     int c = st[3];
     if (n >= reset) {
@@ -129,12 +142,12 @@ inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
     return rx;
 }
 
-// Context update of a run-interruption sample.
-JLS_INLINE void updateRunInterruption(int32_t* st, int err, int m, int riType, int reset)
+// Context update of a run-interruption sample with the mapped value m.
+JLS_INLINE void updateRunInterruption(int32_t* st, bool negative, uint32_t m, int riType, int reset)
 {
-    if (err < 0)
+    if (negative)
         ++st[2];
-    st[0] += (m + 1 - riType) >> 1;
+    st[0] = addWrapped(st[0], uint32_t((uint64_t(m) + 1 - uint64_t(riType)) >> 1));
     if (st[1] == reset) {
         st[0] >>= 1;
         st[1] >>= 1;
@@ -161,13 +174,13 @@ inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x
         err += range;
     if (err >= (range + 1) / 2)
         err -= range;
-    const int temp = st[0] + (riType ? st[1] >> 1 : 0);
+    const int temp = addWrapped(st[0], uint32_t(riType ? st[1] >> 1 : 0));
     const int k = golombK(st[1], temp);
     const bool map = (k == 0 && err > 0 && 2 * st[2] < st[1]) || (err < 0 && 2 * st[2] >= st[1]) ||
                      (err < 0 && k != 0);
     const int m = 2 * (err < 0 ? -err : err) - riType - int(map);
     writeMapped(h, m, k, h->riLimit, LOSSY ? h->qbpp : h->bpp);
-    updateRunInterruption(st, err, m, riType, int(h->curScan->reset));
+    updateRunInterruption(st, err < 0, uint32_t(m), riType, int(h->curScan->reset));
     return rx;
 }
 
@@ -268,27 +281,16 @@ struct LineDecoder
 
     JLS_INLINE uint32_t bit() { return bits(1); }
 
+    // The whole unary prefix (see JIO_ReadUnary).
     JLS_INLINE int unary(int cap)
     {
-        int q = 0;
-        for (;;) {
-            if (count < 32)
-                refill();
-            const int z = acc ? __builtin_clzll(acc) : 64;
-            if (z < 32) {
-                acc <<= z + 1;
-                count -= z + 1;
-                return q + z;
-            }
-            acc <<= 32;
-            count -= 32;
-            q += 32;
-            if (q > cap)
-                return q;
-        }
+        return JIO_ReadUnary(acc, count, cap, [this] { refill(); });
     }
 
-    JLS_INLINE int mapped(int k, int lim)
+    // The mapped value of a Golomb code with parameter k whose prefix is
+    // limited to lim: below lim, the prefix and k more bits; at lim or above,
+    // an escape of escBits bits, plus 1. A 32-bit word (k is at most 31).
+    JLS_INLINE uint32_t mapped(int k, int lim)
     {
         if (count < 32)
             refill();
@@ -296,19 +298,24 @@ struct LineDecoder
             // Common case: the whole code is in the accumulator.
             const int z = __builtin_clzll(acc);
             const int total = z + 1 + k;
-            if (z < lim && total <= count) {
-                const int low = k ? int((acc << (z + 1)) >> (64 - k)) : 0;
+            if (z < lim && total <= count && total < 64) {
+                const uint32_t low = k ? uint32_t((acc << (z + 1)) >> (64 - k)) : 0u;
                 acc <<= total;
                 count -= total;
-                return (z << k) | low;
+                return (uint32_t(z) << k) | low;
             }
         }
         const int q = unary(lim);
         if (q < lim)
-            return k ? (q << k) | int(bits(k)) : q;
-        if (q > lim)
-            corrupt = true;
-        return int(bits(escBits)) + 1;
+            return k ? (uint32_t(q) << k) | bits(k) : uint32_t(q);
+        return bits(escBits) + 1;
+    }
+
+    // The prediction error of a mapped value: m / 2 when even, -(m + 1) / 2
+    // when odd (within 32 bits for every m).
+    static JLS_INLINE int unmap(uint32_t m)
+    {
+        return (m & 1) ? int(-int64_t((m >> 1) + 1)) : int(m >> 1);
     }
 
     JLS_INLINE int contextIndex(int d1, int d2, int d3) const
@@ -338,18 +345,22 @@ struct LineDecoder
         int32_t* st = state[(idx ^ neg) - neg];
         px = clampSample(px + sign * st[3], maxVal);
         const int k = golombK(st[1], st[0]);
-        const int m = mapped(k, limit);
-        if (m >= range) {
+        const uint32_t m = mapped(k, limit);
+        if (!LOSSY) {
+            // Any mapped value decodes: the sample is taken modulo the alphabet.
+            int err = unmap(m);
+            if (k == 0 && 2 * st[2] <= -st[1])
+                err = -(err + 1);  // k 0: m is below the limit or an escape, small
+            updateRegular(st, err, err, reset);
+            return int((uint32_t(px) + uint32_t(sign) * uint32_t(err)) & uint32_t(maxVal));
+        }
+        // Near-lossless: a quantised error outside the range T.87 allows
+        // fails the line.
+        if (m >= uint32_t(range)) {
             corrupt = true;
             return px;
         }
-        int err = (m & 1) ? -((m + 1) >> 1) : (m >> 1);
-        if (!LOSSY) {
-            if (k == 0 && 2 * st[2] <= -st[1])
-                err = -(err + 1);
-            updateRegular(st, err, err, reset);
-            return (px + sign * err) & maxVal;
-        }
+        const int err = unmap(m);
         updateRegular(st, err, err * qstep, reset);
         return wrap(px + sign * err * qstep);
     }
@@ -358,22 +369,25 @@ struct LineDecoder
     JLS_INLINE int runInterruption(int ra, int rb, int riType)
     {
         int32_t* st = state[365 + riType];
-        const int temp = st[0] + (riType ? st[1] >> 1 : 0);
+        const int temp = addWrapped(st[0], uint32_t(riType ? st[1] >> 1 : 0));
         const int k = golombK(st[1], temp);
-        const int m = mapped(k, riLimit);
-        if (m > range) {
+        const uint32_t m = mapped(k, riLimit);
+        if (LOSSY && m > uint32_t(range)) {
             corrupt = true;
             return rb;
         }
-        const int t = m + riType;
-        const int mapBit = t & 1;
-        const int absErr = (t + mapBit) >> 1;
-        const int err = ((k != 0 || 2 * st[2] >= st[1]) == bool(mapBit)) ? -absErr : absErr;
-        updateRunInterruption(st, err, m, riType, reset);
+        const uint64_t t = uint64_t(m) + uint64_t(riType);
+        const uint32_t mapBit = uint32_t(t & 1);
+        const uint32_t absErr = uint32_t((t + mapBit) >> 1);
+        const bool negative = absErr != 0 && (k != 0 || 2 * st[2] >= st[1]) == bool(mapBit);
+        updateRunInterruption(st, negative, m, riType, reset);
         const int px = riType ? ra : rb;
         const int sign = (!riType && rb < ra) ? -1 : 1;
-        if (!LOSSY)
-            return (px + sign * err) & maxVal;
+        if (!LOSSY) {
+            const uint32_t err = negative ? 0u - absErr : absErr;
+            return int((uint32_t(px) + uint32_t(sign) * err) & uint32_t(maxVal));
+        }
+        const int err = negative ? -int(absErr) : int(absErr);
         return wrap(px + sign * err * qstep);
     }
 

@@ -21,6 +21,14 @@ int endOfData(JlsHandle* h, const char* where)
     return 0;
 }
 
+int badSegmentLength(JlsHandle* h, const char* segment)
+{
+    if (h->ioPastEnd)
+        return endOfData(h, "ReadScan");
+    jprintf(h, "ReadScan : %s segment of length below 2\n", segment);
+    return 0;
+}
+
 int skipBytes(JlsHandle* h, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
@@ -145,11 +153,6 @@ int JInfo_ReadExtensions(JlsHandle* h, JlsScan* scan)
         for (int i = 0; i < 3; ++i)
             scan->thresholds[i] = int32_t(readUW(h));
         scan->reset = readUW(h);
-        if (h->info.alphabet > 256 && scan->reset > 32767) {
-            // Context sums could pass 32 bits with so long an interval.
-            jprintf(h, "ReadExt : RESET %u too large\n", scan->reset);
-            return 0;
-        }
     } else if (id == 2) {
         readUB(h);  // table identifier
         unsigned width = readUB(h);
@@ -183,7 +186,7 @@ int JInfo_ReadColorXForm(JlsHandle* h, JlsScan* scan)
 {
     unsigned length = readUW(h);
     if (length < 2)
-        return 0;
+        return -1;
     unsigned rest = length - 2;
     if (rest > 4) {
         uint32_t tag = readUI(h);
@@ -207,7 +210,7 @@ int JInfo_ReadColorSpace(JlsHandle* h)
 {
     unsigned length = readUW(h);
     if (length < 2)
-        return 0;
+        return -1;
     if (length == 7 && readUI(h) == kTagColorSpace)
         return int(readUB(h));
     skipBytes(h, length == 7 ? 1 : length - 2);
@@ -227,10 +230,15 @@ int JInfo_ReadScan(JlsHandle* h, JlsScan* scan)
         }
         if (m == JM_SOS)
             break;
+        // A segment whose length cannot even cover itself ends the header read.
         if (m == JM_APP7) {
-            scan->colorSpace = uint32_t(JInfo_ReadColorSpace(h));
+            const int code = JInfo_ReadColorSpace(h);
+            if (code < 0)
+                return badSegmentLength(h, "APP7");
+            scan->colorSpace = uint32_t(code);
         } else if (m == JM_APP8) {
-            JInfo_ReadColorXForm(h, scan);
+            if (JInfo_ReadColorXForm(h, scan) < 0)
+                return badSegmentLength(h, "APP8");
         } else if (m == JM_LSE) {
             if (!JInfo_ReadExtensions(h, scan))
                 return 0;
@@ -428,9 +436,7 @@ int JInfo_WriteScan(JlsHandle* h, JlsScan* scan, int full)
         writeUB(h, 0);
     }
     writeUB(h, scan->loss);
-    // A scan of the only component is written as a plane scan, as the
-    // standard asks; the decoder codes it line by line all the same.
-    writeUB(h, (scan->components == 1 && h->info.components == 1) ? 0 : scan->interleave);
+    writeUB(h, scan->interleave);
     writeUB(h, scan->shift);
     return h->error == 0;
 }

@@ -9,8 +9,11 @@ int JInfo_Read(JlsHandle* h, JlsInfo* info);
 int JInfo_ReadFrame(JlsHandle* h, JlsInfo* info);
 int JInfo_ReadScan(JlsHandle* h, JlsScan* scan);
 int JInfo_ReadExtensions(JlsHandle* h, JlsScan* scan);
+// Reads an APP8 segment: 1 when read or skipped, 0 when the data ended in it,
+// -1 when its length is below 2.
 int JInfo_ReadColorXForm(JlsHandle* h, JlsScan* scan);
-// The colour-space code of an APP7 segment, 0 when it is not ours.
+// The colour-space code of an APP7 segment, 0 when it is not ours, -1 when
+// its length is below 2.
 int JInfo_ReadColorSpace(JlsHandle* h);
 
 int JInfo_Write(JlsHandle* h, JlsInfo* info);

@@ -63,27 +63,41 @@ inline uint32_t JIO_GetBits(JlsHandle* h, int n)
     h->bitCount -= n;
     return v;
 }
-// Counts 0 bits up to the next 1 bit and consumes that 1. Stops counting once
-// the count passes cap (a corrupt stream).
-inline int JIO_GetUnaryBits(JlsHandle* h, int cap)
+// Counts the 0 bits of a bit state up to the next 1 bit and consumes them and
+// that 1: the whole prefix, however long. Every count above cap means the same
+// to the callers (an escape), so the count stops growing there. When the data
+// ends inside the prefix, the state's bit count is left below zero, which the
+// line's result reports. refill() tops the state up (to more than 32 bits
+// unless the data has ended).
+template <class Refill>
+inline __attribute__((always_inline)) int JIO_ReadUnary(uint64_t& acc, int& count, int cap, Refill refill)
 {
     int q = 0;
     for (;;) {
-        if (h->bitCount < 32)
-            JIO_FillBits(h);
-        uint64_t acc = h->bitAcc;
-        int z = acc ? __builtin_clzll(acc) : 64;
-        if (z < 32) {
-            h->bitAcc = acc << (z + 1);
-            h->bitCount -= z + 1;
-            return q + z;
+        if (count < 32)
+            refill();
+        if (acc) {
+            // The leading 1 is a valid bit: the bits past the valid ones are 0.
+            const int z = __builtin_clzll(acc);
+            if (z < 32) {
+                acc <<= z + 1;
+                count -= z + 1;
+                return q + z;
+            }
+        } else if (count < 32) {
+            count = count < 0 ? count : -1;
+            return q > cap ? q : cap + 1;
         }
-        h->bitAcc = acc << 32;
-        h->bitCount -= 32;
-        q += 32;
-        if (q > cap)
-            return q;
+        acc <<= 32;
+        count -= 32;
+        if (q <= cap)
+            q += 32;
     }
+}
+// A unary code read from the handle's bit reader (see JIO_ReadUnary).
+inline int JIO_GetUnaryBits(JlsHandle* h, int cap)
+{
+    return JIO_ReadUnary(h->bitAcc, h->bitCount, cap, [h] { JIO_FillBits(h); });
 }
 
 // Writing.

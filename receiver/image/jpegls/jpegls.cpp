@@ -500,7 +500,6 @@ int JPEGLS_StartDecode(JlsHandle* h, JlsReadCB cb, void* user)
     h->error = 0;
     JIO_Init(h);
     if (!JInfo_Read(h, &h->info)) {
-        h->infoValid = 0;
         jprintf(h, "StartDecode : Info_Read failed!\n");
         return 0;
     }
@@ -641,10 +640,8 @@ int JPEGLS_StartEncode(JlsHandle* h, JlsWriteCB cb, void* user, const JlsInfo* i
     if (!jInRange(h, "components", in->components, 1, 8))
         return 0;
     h->curScan = nullptr;
-    if (in->components == 1 && in->sampX[0] == 1 && in->sampY[0] == 1) {
+    if (in->components == 1 && in->sampX[0] == 1 && in->sampY[0] == 1)
         in->scans[0].components = 1;
-        in->scans[0].interleave = 1;  // one component needs no plane buffers
-    }
     if (JPEGLS_NeedPlaneBufs(h))
         in->scans[0].interleave = 0;
     uint32_t maxY = 1, minY = 15;

@@ -60,7 +60,7 @@ DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char*
     setAutoFillBackground(false);
     m_forbiddenCursor = new QCursor(Qt::ForbiddenCursor);
     m_mouseTranslator = new X11QMouseEventTranslator(this);
-    m_decorationManager = new DecorationManager(this);
+    m_decorationManager = new DecorationManager(this, [this] { return m_windowId; });
     connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiSequenceActivated, this,
             &DisplayView::slotQuasiSequenceActivated);
     connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiSequenceDeactivated, this,

@@ -1,4 +1,5 @@
 #include "BitWriter.h"
+#include "Cpuid.h"
 #include "FrameBuffer.h"
 #include "LogCapture.h"
 #include "Logger.h"
@@ -136,11 +137,24 @@ TEST(NcDecoder, refuses_a_stream_whose_first_bit_is_one_and_logs_it)
     header(block, 8, 8);
     const std::vector<uint8_t> payload = DecoderTests::ncPayload(block, BitWriter(), BitWriter());
     FrameBuffer frame(8, 8);
-    TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
     NcDecoder decoder;
+    TestSupport::LogCapture log(ZyrUtilities::Log::DEBUG);
     EXPECT_FALSE(decode(decoder, payload, frame, UpdateRect{0, 0, 8, 8}));
     EXPECT_TRUE(frame.allUntouched());
     EXPECT_TRUE(log.contains("ERROR - NcDecoder::decode: Could not perform NC decoding"));
+    EXPECT_EQ(1u, log.lines().size()) << log.text();
+}
+
+// The processor probe decides: on a processor with SSE2 (every x86-64 one)
+// the decoder is made and says so at DEBUG.
+TEST(NcDecoder, says_which_decoder_it_made)
+{
+    ASSERT_TRUE(Cpuid().isSse2Supported());
+    TestSupport::LogCapture log(ZyrUtilities::Log::DEBUG);
+    NcDecoder decoder;
+    EXPECT_TRUE(decoder.hasCore());
+    EXPECT_TRUE(log.contains("DEBUG - NcDecoder::NcDecoder: Creating SSE2 NC decoder")) << log.text();
+    EXPECT_EQ(1u, log.lines().size()) << log.text();
 }
 
 TEST(NcDecoder, walks_blocks_in_bands_across_band_ends)

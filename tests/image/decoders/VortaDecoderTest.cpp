@@ -243,11 +243,12 @@ TEST(VortaDecoder, stream_errors_reset_the_decoder_and_fail_only_that_update)
         FrameBuffer frame(12, 12);
         VortaDecoder decoder;
         decoder.decode(nullptr, 0, UpdateRect{0, 0, 8, 8}, frame.view()); // a first core
-        TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
+        TestSupport::LogCapture log(ZyrUtilities::Log::DEBUG);
         EXPECT_EQ(decode(decoder, w, frame, UpdateRect{2, 2, 8, 8}), c.status) << c.name;
         EXPECT_TRUE(
             log.contains("ERROR - VortaDecoder::decode: resetting decoder due to internal error"))
             << c.name;
+        EXPECT_EQ(1u, log.lines().size()) << c.name << ": " << log.text();
         EXPECT_TRUE(frame.untouchedOutside(UpdateRect{2, 2, 8, 8})) << c.name;
         EXPECT_EQ(decoder.core().state(), uint32_t(VORTA_Base::NoBuffers)) << c.name;
         EXPECT_EQ(decoder.core().quality(), 70u) << c.name;

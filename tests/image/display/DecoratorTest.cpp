@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QWidget>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using Utilities::Bitmap;
@@ -24,6 +28,7 @@ struct Screen
     int width = 0;
     std::vector<uint32_t> pixels;
     std::vector<QRect> blits;
+    std::vector<unsigned long> windows;
 };
 
 // A heap bitmap whose window blits land in a Screen.
@@ -35,10 +40,11 @@ public:
         m_storage.assign(size_t(width) * size_t(height), 0);
         m_bits = reinterpret_cast<unsigned char*>(m_storage.data());
     }
-    void bltToWindow(unsigned long, int srcX, int srcY, int dstX, int dstY, int width, int height,
+    void bltToWindow(unsigned long window, int srcX, int srcY, int dstX, int dstY, int width, int height,
                      BitmapRasterOp) override
     {
         m_screen->blits.push_back(QRect(dstX, dstY, width, height));
+        m_screen->windows.push_back(window);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 int sx = srcX + x, sy = srcY + y;
@@ -86,7 +92,7 @@ private:
 struct Fixture
 {
     explicit Fixture(int width = 100, int height = 20, uint32_t fill = 0x00C8C8C8)
-        : factory(&screen), frame(width, height, &screen), manager(nullptr, &factory)
+        : factory(&screen), frame(width, height, &screen), manager(nullptr, {}, &factory)
     {
         screen.width = width;
         screen.pixels.assign(size_t(width) * size_t(height), 0xDEADBEEF);
@@ -306,4 +312,31 @@ TEST(DecorationManager, shows_undecorated_when_no_off_screen_bitmap_can_be_made)
     f.manager.displayBitmap(&f.frame);
     ASSERT_EQ(f.screen.blits.size(), 1u);
     EXPECT_EQ(f.shown(5, 5), 0x00C8C8C8u);
+}
+
+// The view's X window comes from what the view keeps, never from the widget:
+// the manager draws on the thread that decodes (an Ice thread), where asking
+// the widget for its window would make one there when it has none yet.
+TEST(DecorationManager, draws_into_the_window_the_view_keeps_from_any_thread)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "no X display";
+    Screen screen;
+    ScreenFactory factory(&screen);
+    ScreenBitmap frame(100, 20, &screen);
+    screen.width = 100;
+    screen.pixels.assign(100 * 20, 0);
+    QWidget view;  // no X window of its own yet
+    std::atomic<unsigned long> kept{0x2a00007};
+    Receiver::DecorationManager manager(&view, [&] { return kept.load(); }, &factory);
+    std::thread drawing([&] {
+        manager.setExtents(0, 0, 10, 10);
+        manager.displayBitmap(&frame);
+        manager.addDecorator(new Receiver::AlphaDecorator(0.5f, 1, 2, 3));
+        manager.displayBitmap(&frame);
+    });
+    drawing.join();
+    EXPECT_EQ(screen.windows, (std::vector<unsigned long>{0x2a00007, 0x2a00007}));
+    EXPECT_FALSE(view.testAttribute(Qt::WA_WState_Created)) << "the widget was asked for a window";
+    EXPECT_EQ(0u, view.internalWinId());
 }

@@ -44,6 +44,23 @@ TEST(JlsDriver, get_info_before_any_image_answers_zero_and_leaves_the_record)
     EXPECT_EQ(info.width, 0x5A5A5A5Au);
 }
 
+// Once a header was read, the handle answers with a description from then on,
+// also after a later stream whose headers could not be read.
+TEST(JlsDriver, get_info_keeps_answering_after_a_failed_header_read)
+{
+    const std::vector<uint8_t> good = encodeOurs(makeInfo(8, 4, 1, 1, 0), makeImage(Pattern::Smooth, 8, 4, 1));
+    Handle h;
+    MemoryReader reader{nullptr};
+    ASSERT_TRUE(h.start(good, reader));
+    std::vector<uint8_t> out(32);
+    ASSERT_TRUE(JPEGLS_Decode(h.h, out.data(), 8));
+    const std::vector<uint8_t> noFrame = {0xFF, 0xD8, 0xFF, 0xD9};
+    EXPECT_FALSE(h.start(noFrame, reader));
+    EXPECT_TRUE(h.messages.contains("StartDecode : Info_Read failed!"));
+    JlsInfo info;
+    EXPECT_EQ(JPEGLS_GetInfo(h.h, &info), 1);
+}
+
 TEST(JlsDriver, failed_image_blocks_the_handle_until_aborted)
 {
     const std::vector<uint8_t> image = makeImage(Pattern::Text, 64, 16, 3);
@@ -192,6 +209,75 @@ TEST(JlsDriver, size_limit_refuses_large_frames_before_allocating)
     EXPECT_TRUE(h.messages.contains("exceeds the limit"));
     JPEGLS_SetMaxImageBytes(h.h, 64 * 64 * 3);
     EXPECT_TRUE(h.start(stream, reader));
+}
+
+// Scan data from a text of '0' and '1' (spaces ignored), padded with 0 bits to
+// a byte, with the stuffed 0 bit after every 0xFF byte.
+std::vector<uint8_t> scanBits(const std::string& text)
+{
+    std::vector<uint8_t> out;
+    unsigned current = 0;
+    int filled = 0, room = 8;
+    auto put = [&](int bit) {
+        current = (current << 1) | unsigned(bit);
+        if (++filled == room) {
+            out.push_back(uint8_t(current));
+            room = current == 0xFF ? 7 : 8;
+            current = 0;
+            filled = 0;
+        }
+    };
+    for (char c : text)
+        if (c == '0' || c == '1')
+            put(c - '0');
+    while (filled != 0)
+        put(0);
+    if (!out.empty() && out.back() == 0xFF)
+        out.push_back(0x00);  // a data byte 0xFF is always followed by its stuffed byte
+    return out;
+}
+
+// An 8-bit lossless single-component image of width x 1 whose scan is `bits`.
+std::vector<uint8_t> oneLine(int width, const std::string& bits)
+{
+    StreamWriter w;
+    w.soiFrame(width, 1, 1).sos(1, 0, 1).raw(scanBits(bits)).marker(0xFFD9);
+    return w.bytes;
+}
+
+// A 1 x 1 image: a run of length 0 (the bit 0), then its interruption sample
+// (RItype 1, k 2, limit 22), coded as an escape: `zeros` 0 bits, a 1 and the
+// 8 bits of 7, the mapped value 8 minus 1; the error -5 gives 251. Every prefix
+// of 22 zeros or more is an escape, however long: the code decodes the same.
+TEST(JlsScanCodes, every_prefix_at_or_past_the_limit_is_an_escape)
+{
+    for (int zeros : {22, 23, 30, 31, 32, 33, 63, 64, 100, 1000}) {
+        const Decoded d = decodeOurs(oneLine(1, "0 " + std::string(size_t(zeros), '0') + " 1 00000111"));
+        ASSERT_TRUE(d.ok) << zeros << " zeros: " << d.messages.all();
+        EXPECT_EQ(d.pixels, std::vector<uint8_t>{251}) << zeros << " zeros";
+    }
+}
+
+// The same sample, then a regular-mode one (Ra 251, context from Rc - Ra,
+// k 2, limit 23) escaped with the 8 bits of 255: the mapped value 256, the
+// alphabet, is taken as it comes (error 128, sample 123 modulo 256).
+TEST(JlsScanCodes, lossless_mapped_value_of_the_alphabet_decodes_modulo_the_alphabet)
+{
+    const Decoded d = decodeOurs(oneLine(2, "0 " + std::string(22, '0') + " 1 00000111 " + std::string(23, '0') +
+                                                " 1 11111111"));
+    ASSERT_TRUE(d.ok) << d.messages.all();
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{251, 123}));
+}
+
+// A prefix that runs into the end of the scan data fails the line; it never
+// reads on or waits.
+TEST(JlsScanCodes, prefix_cut_by_the_end_of_the_data_fails_the_line)
+{
+    for (int zeros : {10, 40, 5000}) {
+        const Decoded d = decodeOurs(oneLine(1, "0 " + std::string(size_t(zeros), '0')));
+        EXPECT_FALSE(d.ok) << zeros;
+        EXPECT_TRUE(d.messages.contains("error : scan data ended early")) << zeros << ": " << d.messages.all();
+    }
 }
 
 // Every prefix and many random corruptions of valid streams: each decode ends

@@ -69,6 +69,27 @@ TEST(JlsEncoder, subsampled_image_is_written_as_plane_scans_with_segments_on_the
     }
 }
 
+// The scan header carries the interleave asked for, also for the only
+// component of a frame; a plane scan of it goes through the plane buffers,
+// which 8-bit samples have and 16-bit ones do not.
+TEST(JlsEncoder, one_component_scan_header_carries_the_asked_interleave)
+{
+    for (int ilv : {0, 1}) {
+        const std::vector<uint8_t> image = makeImage(Pattern::Text, 9, 5, 1);
+        const std::vector<uint8_t> s = encodeOurs(makeInfo(9, 5, 1, ilv, 0), image);
+        const int sos = findMarker(s, 0xFFDA);
+        ASSERT_GT(sos, 0) << ilv;
+        EXPECT_EQ(s[size_t(sos) + 8], ilv);
+        const Decoded d = decodeOurs(s);
+        ASSERT_TRUE(d.ok) << ilv << ": " << d.messages.all();
+        EXPECT_EQ(d.pixels, image) << ilv;
+    }
+    Messages m;
+    JlsInfo wide = makeInfo(9, 5, 1, 0, 0, 1 << 16);
+    EXPECT_TRUE(encodeOurs(wide, std::vector<uint8_t>(9 * 5 * 2, 7), &m).empty());
+    EXPECT_TRUE(m.contains("error : Plane-Buffered 16 bit not supported!\n")) << m.all();
+}
+
 TEST(JlsEncoder, vertical_subsampling_above_two_is_refused)
 {
     JlsInfo info = makeInfo(16, 12, 3, 0, 0);

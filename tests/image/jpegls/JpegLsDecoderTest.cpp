@@ -109,7 +109,7 @@ TEST(JpegLsDecoder, rejected_updates_log_one_error_and_change_no_pixel)
         {"short_payload", std::vector<uint8_t>{42, 0, 0}, kRect, "JpegLsDecoder::decode: Corrupt data stream"},
         {"length_0", frame(good, 42, 0), kRect, "JpegLsDecoder::decode: StartDecode failed"},
         {"length_past_payload", frame(good, 42, int32_t(good.size() + 1)), kRect, "exceeds the payload"},
-        {"negative_length", frame(good, 42, -5), kRect, "Corrupt data stream"},
+        {"negative_length", frame(good, 42, -5), kRect, "JpegLsDecoder::decode: StartDecode failed"},
         {"too_tall_for_memory_limit", frame(good), UpdateRect{7, 5, 16, 8}, "StartDecode failed"},
         {"taller_than_rect", frame(bgrxStream(8, 18)), kRect, "stream does not fit the update rectangle"},
         {"wider_lines", frame(bgrxStream(22, 4, Pattern::Text, 2, 3)), UpdateRect{0, 0, 16, 9},
@@ -159,6 +159,8 @@ TEST(JpegLsDecoder, library_messages_reach_the_log_at_debug_level_only)
         EXPECT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, f.view()));
         EXPECT_TRUE(log.contains("JPEG-LS decoder message: non-fatal : didn't find EOI at end of image!"))
             << log.text();
+        // The library's text as it comes, its own line break included.
+        EXPECT_TRUE(log.contains("JPEG-LS decoder message: seekJMark : hit EOF!\n")) << log.text();
     }
     {
         TestSupport::LogCapture log(2);

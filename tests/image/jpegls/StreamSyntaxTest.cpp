@@ -124,6 +124,14 @@ std::vector<BadHeader> badHeaders()
         w.soiFrame(4, 4, 1).marker(0xFFE5).word(1);
         cases.push_back({"segment_length_1", w.bytes, "bad segment length 1"});
     }
+    for (unsigned length : {0u, 1u}) {
+        StreamWriter w;
+        w.soiFrame(4, 4, 1).marker(0xFFE7).word(length).sos(1, 0, 0);
+        cases.push_back({length ? "app7_length_1" : "app7_length_0", w.bytes, "ReadScan : APP7 segment of length below 2"});
+        StreamWriter x;
+        x.soiFrame(4, 4, 1).marker(0xFFE8).word(length).sos(1, 0, 0);
+        cases.push_back({length ? "app8_length_1" : "app8_length_0", x.bytes, "ReadScan : APP8 segment of length below 2"});
+    }
     {
         StreamWriter w;
         w.soiFrame(4, 4, 3).sos(2, 0, 1);
@@ -347,6 +355,25 @@ TEST(JlsPreset, preset_parameters_round_trip_including_reset_zero_and_partial_th
         EXPECT_EQ(d.info.scans[0].reset, r.reset);
         EXPECT_EQ(d.pixels, image) << r.t1 << "," << r.t2 << "," << r.t3 << " reset " << r.reset;
     }
+}
+
+// A preset RESET is used as sent, also the longest interval with the widest
+// samples (context sums then come close to 32 bits).
+TEST(JlsPreset, longest_reset_interval_with_sixteen_bit_samples_round_trips)
+{
+    const int w = 97, h = 41;
+    std::vector<uint8_t> image(size_t(w) * h * 2);
+    std::mt19937 rng(5);
+    for (uint8_t& b : image)
+        b = uint8_t(rng());
+    JlsInfo info = makeInfo(w, h, 1, 1, 0, 1 << 16);
+    info.scans[0].reset = 65535;
+    const std::vector<uint8_t> stream = encodeOurs(info, image);
+    ASSERT_GE(findMarker(stream, 0xFFF8), 0);
+    const Decoded d = decodeOurs(stream);
+    ASSERT_TRUE(d.ok) << d.messages.all();
+    EXPECT_EQ(d.info.scans[0].reset, 65535u);
+    EXPECT_EQ(d.pixels, image);
 }
 
 // A preset MAXVAL below 2^P - 1 only changes the default thresholds: coding
