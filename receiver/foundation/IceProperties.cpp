@@ -53,17 +53,19 @@ Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::st
     // Senders speak the 1.0 encoding.
     properties->setProperty("Ice.Default.EncodingVersion", "1.0");
 
-    // Active connection management is configured by its timeouts since Ice 3.6;
-    // it also monitors the connections, which Ice.MonitorConnections did before.
+    // Ice 3.7 still takes Ice.ACM.Client and Ice.ACM.Server as the idle
+    // time-outs (and warns that the names are old); it no longer reads
+    // Ice.MonitorConnections and warns of it as unknown.
     if (routerEnabled(table)) {
         properties->setProperty("Ice.Default.Router", routerName(table));
         properties->setProperty("Ice.RetryIntervals", "0");
-        properties->setProperty("Ice.ACM.Client.Timeout", "60");
-        properties->setProperty("Ice.ACM.Server.Timeout", "60");
+        properties->setProperty("Ice.MonitorConnections", "60");
+        properties->setProperty("Ice.ACM.Client", "60");
+        properties->setProperty("Ice.ACM.Server", "60");
     } else {
         properties->setProperty("Ice.RetryIntervals", "-1");
-        properties->setProperty("Ice.ACM.Client.Timeout", "0");
-        properties->setProperty("Ice.ACM.Server.Timeout", "0");
+        properties->setProperty("Ice.ACM.Client", "0");
+        properties->setProperty("Ice.ACM.Server", "0");
     }
 
     properties->setProperty("Receiver.Endpoints", "ssl -p 0");
