@@ -70,10 +70,9 @@ Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::st
 
     properties->setProperty("Receiver.Endpoints", "ssl -p 0");
     properties->setProperty("Ice.Warn.Connections", "0");
-    // Four threads a pool, each connection's messages one at a time: the
-    // communicator's dispatcher (OrderedDispatcher) runs the calls on lanes of
-    // their own and keeps each connection's in order, and a connection whose
-    // calls fall behind is not read until they catch up.
+    // Four threads a pool, each connection's messages one at a time: a
+    // connection is not read while its message runs, so a sender faster than
+    // the receiver is slowed by TCP.
     properties->setProperty("Ice.ThreadPool.Client.Size", "4");
     properties->setProperty("Ice.ThreadPool.Client.SizeMax", "4");
     properties->setProperty("Ice.ThreadPool.Client.SizeWarn", "0");
