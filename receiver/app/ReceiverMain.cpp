@@ -8,7 +8,6 @@
 #include "Globals.h"
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
-#include "OrderedDispatcher.h"
 #include "ReceiverApplication.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -23,10 +22,6 @@
 #include <pthread.h>
 
 namespace {
-
-// Heap made ready ahead in each Ice thread that reads calls: a full-screen
-// frame's bands (1920x1080 is some 8 MB) and a few more waiting their turn.
-constexpr std::size_t kReaderHeap = 12u * 1024u * 1024u;
 
 // Heap made ready on the main thread before the start: what the settings, Qt,
 // the control panel and a session's windows take up to the first frame (some
@@ -73,7 +68,6 @@ int receiverMain(int argc, char** argv)
         data.properties = Ice::createProperties(argc, argv, Receiver::initIceProperties());
         data.observer = new Utilities::VRXIceStats;
         data.logger = new ZyrUtilities::IceMessageLogger;
-        data.dispatcher = new Receiver::OrderedDispatcher(kReaderHeap);
 
         Receiver::ReceiverApplication application;
         return application.main(argc, argv, data);

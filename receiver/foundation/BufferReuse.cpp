@@ -1,8 +1,6 @@
 #include "BufferReuse.h"
 
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -37,23 +35,6 @@ void prefaultHeap(std::size_t bytes)
         return;
     makePresent(block, bytes);
     std::free(block);
-}
-
-void prefaultHeapAhead(std::size_t bytes)
-{
-    // Taken here, so that it comes from this thread's heap; made present and
-    // freed (back into that heap) by the helper.
-    void* block = std::malloc(bytes);
-    if (!block)
-        return;
-    try {
-        std::thread([block, bytes] {
-            makePresent(block, bytes);
-            std::free(block);
-        }).detach();
-    } catch (const std::system_error&) {
-        std::free(block); // no thread to spare: the pages come at first use
-    }
 }
 
 } // namespace ZyrUtilities

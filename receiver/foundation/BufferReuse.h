@@ -28,9 +28,4 @@ void prefaultHeap(std::size_t bytes);
 // without MADV_POPULATE_WRITE refuses it, and the pages then come at first use.
 void makePresent(void* block, std::size_t bytes);
 
-// As prefaultHeap, but the pages are made present on a thread of their own
-// while the caller goes on: for a thread that must not wait (one that reads a
-// connection), called once from it early.
-void prefaultHeapAhead(std::size_t bytes);
-
 } // namespace ZyrUtilities

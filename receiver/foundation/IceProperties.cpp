@@ -53,25 +53,26 @@ Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::st
     // Senders speak the 1.0 encoding.
     properties->setProperty("Ice.Default.EncodingVersion", "1.0");
 
-    // Active connection management is configured by its timeouts since Ice 3.6;
-    // it also monitors the connections, which Ice.MonitorConnections did before.
+    // Ice 3.7 still takes Ice.ACM.Client and Ice.ACM.Server as the idle
+    // time-outs (and warns that the names are old); it no longer reads
+    // Ice.MonitorConnections and warns of it as unknown.
     if (routerEnabled(table)) {
         properties->setProperty("Ice.Default.Router", routerName(table));
         properties->setProperty("Ice.RetryIntervals", "0");
-        properties->setProperty("Ice.ACM.Client.Timeout", "60");
-        properties->setProperty("Ice.ACM.Server.Timeout", "60");
+        properties->setProperty("Ice.MonitorConnections", "60");
+        properties->setProperty("Ice.ACM.Client", "60");
+        properties->setProperty("Ice.ACM.Server", "60");
     } else {
         properties->setProperty("Ice.RetryIntervals", "-1");
-        properties->setProperty("Ice.ACM.Client.Timeout", "0");
-        properties->setProperty("Ice.ACM.Server.Timeout", "0");
+        properties->setProperty("Ice.ACM.Client", "0");
+        properties->setProperty("Ice.ACM.Server", "0");
     }
 
     properties->setProperty("Receiver.Endpoints", "ssl -p 0");
     properties->setProperty("Ice.Warn.Connections", "0");
-    // Four threads a pool, each connection's messages one at a time: the
-    // communicator's dispatcher (OrderedDispatcher) runs the calls on lanes of
-    // their own and keeps each connection's in order, and a connection whose
-    // calls fall behind is not read until they catch up.
+    // Four threads a pool, each connection's messages one at a time: a
+    // connection is not read while its message runs, so a sender faster than
+    // the receiver is slowed by TCP.
     properties->setProperty("Ice.ThreadPool.Client.Size", "4");
     properties->setProperty("Ice.ThreadPool.Client.SizeMax", "4");
     properties->setProperty("Ice.ThreadPool.Client.SizeWarn", "0");

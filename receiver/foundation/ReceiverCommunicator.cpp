@@ -1,6 +1,5 @@
 #include "ReceiverCommunicator.h"
 
-#include "OrderedDispatcher.h"
 #include "TlsLinkContext.h"
 
 #include <Ice/Plugin.h>
@@ -11,10 +10,6 @@ namespace Receiver {
 
 Ice::CommunicatorPtr initializeReceiverCommunicator(Ice::InitializationData data)
 {
-    if (!data.dispatcher)
-        data.dispatcher = new OrderedDispatcher;
-    if (const OrderedDispatcherPtr ordered = OrderedDispatcherPtr::dynamicCast(data.dispatcher))
-        ordered->install(data);
     return initializeWithTlsContext(std::move(data), &TlsLinkContext::create);
 }
 

@@ -12,13 +12,10 @@ namespace Receiver {
 // Makes the receiver's main communicator (its link to the senders) from data:
 // when the properties load the IceSSL plug-in, the plug-in gets the link's own
 // OpenSSL context (TlsLinkContext, from the same properties) before it
-// initialises; the plug-ins then start as Ice.InitPlugins says. Unless data
-// brings a dispatcher of another kind, an OrderedDispatcher (data's, or a new
-// one) runs the dispatches, each connection's in order on a lane of its own;
-// it is installed with its count of message sizes in front of data.observer
-// (OrderedDispatcher::install). Other communicators of
-// the process (the automation hook's) keep IceSSL's own context and Ice's
-// dispatch.
+// initialises; the plug-ins then start as Ice.InitPlugins says. Everything
+// else of data (its observer, its logger) goes to Ice as it is, and Ice's own
+// thread pools dispatch the calls. Other communicators of the process (the
+// automation hook's) keep IceSSL's own context.
 // Main thread, once. Throws what Ice::initialize throws, and
 // Ice::PluginInitializationException for IceSSL.* values the context refuses;
 // nothing is left running after a throw.

@@ -30,9 +30,10 @@ class IImageSession;
 // what changed, keeps the per-frame counters, the copy rate that paces the
 // session's image requests, and the decoder choice.
 //
-// Threads: the dispatch thread of the sender's connection calls it (the lane
-// the communicator's OrderedDispatcher gives the connection; tests may call it
-// from Ice's own dispatch threads). The monitor lets one of putImage,
+// Threads: an Ice dispatch thread calls it, one call of the sender's
+// connection at a time (the communicator's pools serialise each connection's
+// messages; the sender calls back over the receiver's own connection, so
+// Ice's client pool runs them). The monitor lets one of putImage,
 // putImageUpdate, putCopy, endImageUpdate and changeDisplayResolution run at
 // a time; decoders and copies run inside it with the model's mutex held, so
 // the frame buffer cannot be replaced under them. Cursor shape and floor owner

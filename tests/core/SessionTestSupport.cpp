@@ -1,6 +1,7 @@
 #include "SessionTestSupport.h"
 
-#include "OrderedDispatcher.h"
+#include "IceProperties.h"
+#include "UserProperties.h"
 #include "WaitUntil.h"
 
 #include <chrono>
@@ -121,21 +122,30 @@ void RecordingDevice::destroy()
 
 namespace {
 
+// The receiver's own property set, as its start-up builds it with every setting
+// at its default.
+Ice::PropertiesPtr receiverProperties()
+{
+    const Receiver::UserProperties table;
+    return Receiver::buildIceProperties(table, "/nonexistent/tralvic-test-ice-config");
+}
+
 std::unique_ptr<TestSupport::TestCommunicator> receiverEnd(TestSupport::Transport transport,
                                                            ReceiverDispatch dispatch)
 {
-    if (dispatch == ReceiverDispatch::IceThreads)
-        return std::make_unique<TestSupport::TestCommunicator>(transport);
     std::vector<std::string> pools;
-    for (const char* pool : {"Client", "Server"})
-        for (const char* value : {"Size=4", "SizeMax=4", "Serialize=1"})
-            pools.push_back(std::string("Ice.ThreadPool.") + pool + "." + value);
-    return std::make_unique<TestSupport::TestCommunicator>(
-        transport, pools, nullptr,
-        [](Ice::InitializationData& init) { (new Receiver::OrderedDispatcher)->install(init); });
+    if (dispatch == ReceiverDispatch::ReceiverPools)
+        for (const auto& pool : receiverProperties()->getPropertiesForPrefix("Ice.ThreadPool."))
+            pools.push_back(pool.first + "=" + pool.second);
+    return std::make_unique<TestSupport::TestCommunicator>(transport, pools);
 }
 
 } // namespace
+
+int receiverPoolSize()
+{
+    return receiverProperties()->getPropertyAsInt("Ice.ThreadPool.Server.Size");
+}
 
 LoopbackPair::LoopbackPair(TestSupport::Transport transport, const std::string& senderEndpoints,
                            ReceiverDispatch dispatch)

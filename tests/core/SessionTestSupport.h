@@ -95,13 +95,13 @@ private:
 };
 typedef IceUtil::Handle<RecordingDevice> RecordingDevicePtr;
 
-// How the "receiver" side runs the calls it reads: on Ice's threads, or as the
-// receiver program does (its thread pools, each connection's calls and replies
-// on a lane of the ordered dispatcher).
+// How the "receiver" side reads and runs calls: with Ice's default thread
+// pools (one thread each), or as the receiver program does (its own thread
+// pools: four threads each, each connection's messages one at a time).
 enum class ReceiverDispatch
 {
-    IceThreads,
-    Ordered
+    IceDefaults,
+    ReceiverPools
 };
 
 // The two sides of a link on loopback: a "receiver" communicator and a "sender"
@@ -111,7 +111,7 @@ class LoopbackPair
 public:
     explicit LoopbackPair(TestSupport::Transport transport,
                           const std::string& senderEndpoints = std::string(),
-                          ReceiverDispatch dispatch = ReceiverDispatch::IceThreads);
+                          ReceiverDispatch dispatch = ReceiverDispatch::IceDefaults);
 
     const Ice::CommunicatorPtr& receiver() const { return m_receiver->get(); }
     const Ice::CommunicatorPtr& sender() const { return m_sender.get(); }
@@ -122,5 +122,8 @@ private:
     TestSupport::TestCommunicator m_sender;
     Ice::ObjectAdapterPtr m_senderAdapter;
 };
+
+// Threads in each of the receiver's Ice thread pools (its own property set).
+int receiverPoolSize();
 
 } // namespace CoreTest

@@ -228,15 +228,16 @@ struct Case
 {
     Interleaving interleaving;
     PeerKind peer;
-    // Ordered: our side reads and runs as the receiver program does, the
-    // answer to its question on the lane of the connection it came on.
+    // ReceiverPools: our side reads and runs as the receiver program does, on
+    // its thread pools, the answer to its question after the peer's calls read
+    // before it on the same connection.
     ReceiverDispatch dispatch;
 };
 
 std::string caseName(const Case& c)
 {
     return std::string(c.interleaving.name) + "__" + peerName(c.peer) +
-           (c.dispatch == ReceiverDispatch::Ordered ? "__ordered_dispatch" : "");
+           (c.dispatch == ReceiverDispatch::ReceiverPools ? "__receiver_pools" : "");
 }
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -359,7 +360,7 @@ namespace {
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
-    for (ReceiverDispatch dispatch : {ReceiverDispatch::IceThreads, ReceiverDispatch::Ordered})
+    for (ReceiverDispatch dispatch : {ReceiverDispatch::IceDefaults, ReceiverDispatch::ReceiverPools})
         for (PeerKind peer : {PeerKind::Echoing, PeerKind::NotEchoing, PeerKind::Ours})
             for (const Interleaving& interleaving : kInterleavings)
                 cases.push_back(Case{interleaving, peer, dispatch});

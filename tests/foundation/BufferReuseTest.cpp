@@ -1,36 +1,17 @@
 // A thread's heap made ready ahead: the memory it hands out next is in place
 // already, so that the first large messages cost no page faults.
 
+#include "AddressSanitizer.h"
 #include "BufferReuse.h"
 #include "PageResidence.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include <sys/mman.h>
-
-// The address sanitizer replaces the C library's allocator with its own, which
-// keeps freed blocks in quarantine and hands out fresh memory: what the heap
-// preparation gives the C library's heaps does not exist there.
-#if defined(__SANITIZE_ADDRESS__)
-#define TRALVIC_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRALVIC_OWN_ALLOCATOR 1
-#endif
-#endif
-
-#ifdef TRALVIC_OWN_ALLOCATOR
-#define REQUIRE_C_LIBRARY_HEAP()                                                                   \
-    GTEST_SKIP() << "the address sanitizer's allocator quarantines freed blocks: no heap to "      \
-                    "prepare"
-#else
-#define REQUIRE_C_LIBRARY_HEAP() static_cast<void>(0)
-#endif
 
 namespace {
 
@@ -69,27 +50,13 @@ TEST(BufferReuse, made_present_memory_is_in_memory_and_keeps_its_contents)
 
 TEST(BufferReuse, a_heap_made_ready_hands_out_memory_already_in_memory)
 {
-    REQUIRE_C_LIBRARY_HEAP();
+    if (TestSupport::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's allocator quarantines freed blocks: no heap to prepare";
     ZyrUtilities::keepFreedLargeBuffers();
     bool inPlace = false;
     std::thread([&inPlace] {
         ZyrUtilities::prefaultHeap(16 * kMiB);
         inPlace = nextBlockResident(8 * kMiB);
-    }).join();
-    EXPECT_TRUE(inPlace);
-}
-
-TEST(BufferReuse, a_heap_made_ready_ahead_is_in_memory_once_its_helper_is_done)
-{
-    REQUIRE_C_LIBRARY_HEAP();
-    ZyrUtilities::keepFreedLargeBuffers();
-    bool inPlace = false;
-    std::thread([&inPlace] {
-        ZyrUtilities::prefaultHeapAhead(16 * kMiB);
-        // The helper's end is not observable: wait for its effect.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!(inPlace = nextBlockResident(8 * kMiB)) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }).join();
     EXPECT_TRUE(inPlace);
 }

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,8 +86,8 @@ TEST_F(IcePropertiesTest, without_router_connections_are_not_retried_nor_managed
 {
     auto expected = alwaysSet;
     expected["Ice.RetryIntervals"] = "-1";
-    expected["Ice.ACM.Client.Timeout"] = "0";
-    expected["Ice.ACM.Server.Timeout"] = "0";
+    expected["Ice.ACM.Client"] = "0";
+    expected["Ice.ACM.Server"] = "0";
     EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
 }
 
@@ -97,8 +99,9 @@ TEST_F(IcePropertiesTest, with_router_the_router_proxy_and_connection_management
     auto expected = alwaysSet;
     expected["Ice.Default.Router"] = router;
     expected["Ice.RetryIntervals"] = "0";
-    expected["Ice.ACM.Client.Timeout"] = "60";
-    expected["Ice.ACM.Server.Timeout"] = "60";
+    expected["Ice.MonitorConnections"] = "60";
+    expected["Ice.ACM.Client"] = "60";
+    expected["Ice.ACM.Server"] = "60";
     EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
 }
 
@@ -145,19 +148,76 @@ TEST_F(IcePropertiesTest, command_line_ice_options_override_the_set)
     EXPECT_EQ(argc, 2);
 }
 
-TEST_F(IcePropertiesTest, ice_accepts_every_property_without_a_warning)
+namespace {
+
+// Keeps the connection of the last call it answered.
+class ConnectionKeeper final : public Ice::Object
 {
-    for (bool router : {false, true}) {
-        table.setProperty("Tralvic.Network.Router.IsEnabled", router ? "1" : "0");
+public:
+    void ice_ping(const Ice::Current& current) const override { last = current.con; }
+    mutable Ice::ConnectionPtr last;
+};
+
+// The process logger in place while the object lives.
+class ProcessLoggerSwap
+{
+public:
+    explicit ProcessLoggerSwap(const Ice::LoggerPtr& logger) : m_kept(Ice::getProcessLogger())
+    {
+        Ice::setProcessLogger(logger);
+    }
+    ~ProcessLoggerSwap() { Ice::setProcessLogger(m_kept); }
+
+private:
+    Ice::LoggerPtr m_kept;
+};
+
+} // namespace
+
+// Ice 3.7 takes the two connection-management names as the idle time-outs of
+// outgoing and incoming connections; of the whole set it warns only that these
+// names are old and, with a router, that it does not know the monitor's.
+TEST_F(IcePropertiesTest, ice_reads_the_connection_management_values_and_warns_only_of_their_names)
+{
+    struct Case {
+        bool router;
+        int acmSeconds;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<std::string> oldNames = {"deprecated property: Ice.ACM.Client",
+                                               "deprecated property: Ice.ACM.Server"};
+    const Case cases[] = {
+        {false, 0, oldNames},
+        {true, 60, {"unknown property: `Ice.MonitorConnections'", oldNames[0], oldNames[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.router ? "with the router" : "without the router");
+        table.setProperty("Tralvic.Network.Router.IsEnabled", c.router ? "1" : "0");
         table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -h 127.0.0.1 -p 1");
+        IceUtil::Handle<RecordingLogger> process = new RecordingLogger();
         Ice::InitializationData data;
-        data.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        {
+            ProcessLoggerSwap swap(process);
+            data.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        }
+        EXPECT_EQ(process->warnings, c.warnings);
+
         data.properties->setProperty("Ice.Warn.UnknownProperties", "1");
         IceUtil::Handle<RecordingLogger> logger = new RecordingLogger();
         data.logger = logger;
         Ice::CommunicatorPtr communicator = Ice::initialize(data);
+        Ice::ObjectAdapterPtr adapter =
+            communicator->createObjectAdapterWithEndpoints("Loop", "tcp -h 127.0.0.1 -p 0");
+        IceUtil::Handle<ConnectionKeeper> keeper = new ConnectionKeeper;
+        const Ice::ObjectPrx proxy =
+            adapter->add(keeper, Ice::stringToIdentity("keeper"))->ice_router(nullptr)->ice_collocationOptimized(false);
+        adapter->activate();
+        proxy->ice_ping();
+        EXPECT_EQ(proxy->ice_getConnection()->getACM().timeout, c.acmSeconds) << "outgoing";
+        EXPECT_EQ(keeper->last->getACM().timeout, c.acmSeconds) << "incoming";
+        keeper->last = nullptr;
         communicator->destroy();
-        EXPECT_TRUE(logger->warnings.empty()) << (logger->warnings.empty() ? "" : logger->warnings[0]);
+        EXPECT_EQ(logger->warnings, std::vector<std::string>());
     }
 }
 

@@ -31,12 +31,6 @@ public:
 
 } // namespace
 
-Receiver::OrderedDispatcherPtr facadeDispatcher()
-{
-    static const Receiver::OrderedDispatcherPtr dispatcher = new Receiver::OrderedDispatcher;
-    return dispatcher;
-}
-
 Ice::CommunicatorPtr facadeCommunicator()
 {
     static Ice::CommunicatorPtr communicator = [] {
@@ -44,7 +38,6 @@ Ice::CommunicatorPtr facadeCommunicator()
         Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         Ice::InitializationData init;
         init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
-        init.dispatcher = facadeDispatcher();
         const Ice::CommunicatorPtr made = Receiver::initializeReceiverCommunicator(init);
         Receiver::IceFacade::Instance()->init(made);
         return made;

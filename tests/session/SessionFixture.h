@@ -1,6 +1,5 @@
 #pragma once
 
-#include "OrderedDispatcher.h"
 #include "ReceiverSession.h"
 #include "TestSender.h"
 
@@ -12,11 +11,10 @@
 
 namespace SessionTest {
 
-// The facade bound once per test program to a communicator with the receiver's
-// own Ice properties (ssl with anonymous DH, loopback default host).
+// The facade bound once per test program to a communicator made as the
+// receiver makes its own: its Ice properties (ssl with anonymous DH, loopback
+// default host, its thread pools) and its link set-up.
 Ice::CommunicatorPtr facadeCommunicator();
-// The dispatcher of that communicator.
-Receiver::OrderedDispatcherPtr facadeDispatcher();
 
 // A session whose connect steps a test drives directly.
 class LinkedSession final : public Receiver::ReceiverSession

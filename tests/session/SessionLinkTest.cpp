@@ -5,6 +5,7 @@
 
 #include "SessionFixture.h"
 
+#include "AddressSanitizer.h"
 #include "DisplayModel.h"
 #include "LogCapture.h"
 #include "ProxyContainer.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -234,10 +237,39 @@ struct HealthLog
     void error() { add("error"); }
 };
 
+// The test process's resident memory, in bytes: now, and at its peak since the
+// last restart() (Linux's high-water mark, reset through clear_refs).
+class ResidentMemory
+{
+public:
+    static bool restart()
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        return bool(clear);
+    }
+    static std::size_t now() { return field("VmRSS:"); }
+    static std::size_t peak() { return field("VmHWM:"); }
+
+private:
+    static std::size_t field(const std::string& name)
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, name.size(), name) == 0)
+                return std::stoul(line.substr(name.size())) * 1024u; // given in kB
+        return 0;
+    }
+};
+
 // A sender that answers every image request at once with a full-screen frame,
 // in two-way bands or in one-row strips sent one-way and back to back (1080
-// calls a frame), keeps its session and has its frames drawn; the calls the
-// receiver has read and not yet run stay within the bound of one connection.
+// calls a frame), keeps its session and has its frames drawn, and the memory
+// stays bounded: Ice reads the connection's next message only once the last
+// has run, so TCP slows the sender down to the receiver's pace instead of the
+// receiver holding what it could not run yet. The sender runs in this process
+// too and holds no more than a few frames itself.
 struct FastSenderCase
 {
     const char* name;
@@ -255,6 +287,14 @@ class SessionFastSender : public ::testing::TestWithParam<FastSenderCase>
 
 TEST_P(SessionFastSender, keeps_its_session_and_its_frames_and_the_receiver_bounded)
 {
+    // Once the first frames have brought every thread's buffers into use, the
+    // next 36 frames (some 300 MB through the link) leave the process's peak
+    // within twelve full-screen frames of where it was: the session asks for
+    // four frames at a time, the link holds a message a connection, and the
+    // sender (in this process too) a few frames.
+    const std::size_t growthBound = 96u << 20;
+    const std::size_t warmFrames = 12;
+    const std::size_t frames = warmFrames + 36;
     TestPeer::SenderOptions options;
     options.answerRequests = true;
     options.fps = 0;
@@ -268,12 +308,18 @@ TEST_P(SessionFastSender, keeps_its_session_and_its_frames_and_the_receiver_boun
     session.setMaxImageUpdateRequests(4);
     session.slotRequestImageUpdatesFromSenderContinuously();
 
-    EXPECT_TRUE(sender->log().waitFor("Push.frame", 12, std::chrono::seconds(60)));
+    ASSERT_TRUE(sender->log().waitFor("Push.frame", warmFrames, std::chrono::seconds(60)));
+    // Not under the address sanitizer: it keeps what is freed.
+    const bool measured = !TestSupport::kAddressSanitizer && ResidentMemory::restart();
+    const std::size_t start = ResidentMemory::now();
+    EXPECT_TRUE(sender->log().waitFor("Push.frame", frames, std::chrono::seconds(120)));
+    const std::size_t peak = ResidentMemory::peak();
     EXPECT_EQ(0u, sender->log().count("Pump.error"));
     EXPECT_TRUE(session.isConnected());
-    const Receiver::OrderedDispatcher::Figures figures = SessionTest::facadeDispatcher()->figures();
-    EXPECT_LE(figures.peakQueuedBytes,
-              Receiver::OrderedDispatcher::Limits().laneBytes + (4u << 20));
+    if (measured) {
+        EXPECT_LT(peak, start + growthBound)
+            << "grew from " << (start >> 20) << " MB to " << (peak >> 20) << " MB";
+    }
     session.disconnect(DisconnectByReceiver);
     sender->stop();
 }

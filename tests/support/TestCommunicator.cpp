@@ -16,8 +16,7 @@ void PrintTo(Transport transport, std::ostream* out)
 }
 
 TestCommunicator::TestCommunicator(Transport transport, const std::vector<std::string>& extra,
-                                   const Ice::Instrumentation::CommunicatorObserverPtr& observer,
-                                   const Prepare& prepare)
+                                   const Ice::Instrumentation::CommunicatorObserverPtr& observer)
     : m_transport(transport)
 {
     Ice::InitializationData init;
@@ -36,8 +35,6 @@ TestCommunicator::TestCommunicator(Transport transport, const std::vector<std::s
                                      eq == std::string::npos ? std::string() : property.substr(eq + 1));
     }
     init.observer = observer;
-    if (prepare)
-        prepare(init);
     m_communicator = Ice::initialize(init);
 }
 

@@ -5,7 +5,6 @@
 #include <Ice/Instrumentation.h>
 #include <Ice/Properties.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,17 +20,13 @@ const char* transportName(Transport transport);
 void PrintTo(Transport transport, std::ostream* out);
 
 // An Ice communicator for loopback tests (encoding 1.0, IceSSL loaded for Ssl),
-// destroyed with the object. extra holds further "Name=Value" properties;
-// prepare, when given, completes the initialization data last (a dispatcher).
+// destroyed with the object. extra holds further "Name=Value" properties.
 class TestCommunicator
 {
 public:
-    typedef std::function<void(Ice::InitializationData&)> Prepare;
-
     explicit TestCommunicator(
         Transport transport = Transport::Tcp, const std::vector<std::string>& extra = {},
-        const Ice::Instrumentation::CommunicatorObserverPtr& observer = nullptr,
-        const Prepare& prepare = Prepare());
+        const Ice::Instrumentation::CommunicatorObserverPtr& observer = nullptr);
     ~TestCommunicator();
     TestCommunicator(const TestCommunicator&) = delete;
     TestCommunicator& operator=(const TestCommunicator&) = delete;
