@@ -4,7 +4,6 @@
 #include "QtString.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace ZyrCore {
 
@@ -12,22 +11,7 @@ namespace {
 
 typedef IceUtil::RecMutex::Lock Lock;
 
-// The printed form of the exception being handled, whatever its kind.
-std::wstring currentExceptionText()
-{
-    std::wostringstream text;
-    try {
-        throw;
-    } catch (const IceUtil::Exception& e) {
-        text << e;
-    } catch (const std::exception& e) {
-        text << ZyrUtilities::utf8(e.what());
-    } catch (...) {
-        text << L"unknown exception";
-    }
-    return text.str();
-}
-
+// The first session of sessions whose id is id, or the end.
 std::vector<DeviceSessionIntfPtr>::iterator findById(std::vector<DeviceSessionIntfPtr>& sessions,
                                                      const std::string& id)
 {
@@ -44,10 +28,19 @@ DeviceFactoryIce::DeviceFactoryIce(const Ice::CommunicatorPtr& communicator, con
 
 DeviceFactoryIce::~DeviceFactoryIce()
 {
-    try {
-        DeviceFactoryIce::disconnect();
-    } catch (...) {
-        // Already logged by removeDeviceSession; the lists are empty all the same.
+    // A device session that fails to go down has been logged by
+    // removeDeviceSession and stays first in the list: it is let go of, and the
+    // others and the factory's own pairing are taken down all the same.
+    for (;;) {
+        try {
+            DeviceFactoryIce::disconnect();
+            return;
+        } catch (...) {
+            Lock lock(m_mutex);
+            if (m_deviceSessions.empty())
+                return; // the factory's own pairing failed: SessionIce's destructor tries again
+            m_deviceSessions.erase(m_deviceSessions.begin());
+        }
     }
 }
 
@@ -81,28 +74,14 @@ void DeviceFactoryIce::connect(std::string remoteEndpoints, std::string remoteId
 
 void DeviceFactoryIce::disconnect()
 {
-    const std::exception_ptr failure = removeAllDeviceSessions();
-    SessionIce::disconnect();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-std::exception_ptr DeviceFactoryIce::removeAllDeviceSessions()
-{
-    Lock lock(m_mutex);
-    std::exception_ptr first;
-    while (!m_deviceSessions.empty()) {
-        const DeviceSessionIntfPtr session = m_deviceSessions.front();
-        try {
-            removeDeviceSession(session->getSessionId());
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-        // Whatever happened, this session is let go of, so the walk ends.
-        forgetDeviceSession(session);
+    {
+        // A device session that fails to go down ends the disconnect here: the
+        // failure reaches the caller and the factory stays paired.
+        Lock lock(m_mutex);
+        while (!m_deviceSessions.empty())
+            removeDeviceSession(m_deviceSessions.front()->getSessionId());
     }
-    return first;
+    SessionIce::disconnect();
 }
 
 bool DeviceFactoryIce::isAlive()
@@ -150,11 +129,10 @@ void DeviceFactoryIce::removeDeviceSession(const std::string& deviceSessionId)
         const auto found = findById(m_deviceSessions, deviceSessionId);
         if (found == m_deviceSessions.end())
             return;
-        const DeviceSessionIntfPtr session = *found;
+        (*found)->destroy();
         m_deviceSessions.erase(found);
-        session->destroy();
     } catch (...) {
-        ZLOG_ERROR("DeviceFactoryIce::removeDeviceSession() Unhandled exception! " << currentExceptionText());
+        ZLOG_ERROR("DeviceFactoryIce::removeDeviceSession() Unhandled exception!");
         throw;
     }
 }
@@ -193,15 +171,11 @@ void DeviceFactoryIce::addPairedDeviceSession(const DeviceSessionIntfPtr& sessio
     m_pairedDeviceSessions.push_back(session);
 }
 
-void DeviceFactoryIce::forgetDeviceSession(const DeviceSessionIntfPtr& session)
+bool DeviceFactoryIce::isListed(const DeviceSessionIntfPtr& session) const
 {
     Lock lock(m_mutex);
-    const auto same = [&session](const DeviceSessionIntfPtr& other) { return other.get() == session.get(); };
-    m_deviceSessions.erase(std::remove_if(m_deviceSessions.begin(), m_deviceSessions.end(), same),
-                           m_deviceSessions.end());
-    m_pairedDeviceSessions.erase(
-        std::remove_if(m_pairedDeviceSessions.begin(), m_pairedDeviceSessions.end(), same),
-        m_pairedDeviceSessions.end());
+    return std::any_of(m_deviceSessions.begin(), m_deviceSessions.end(),
+                       [&session](const DeviceSessionIntfPtr& other) { return other.get() == session.get(); });
 }
 
 } // namespace ZyrCore

@@ -3,7 +3,6 @@
 #include "DeviceFactoryIntf.h"
 #include "SessionIce.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,9 @@ public:
     void connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter, std::string endpoints,
                  std::string adapterName, std::string identity) override;
     // Takes every device session down (creation order), then the factory's own
-    // pairing. A device session that fails to go down is logged and let go of all
-    // the same; the first such failure is thrown after the teardown.
+    // pairing. A device session that fails to go down ends it there: the failure
+    // reaches the caller, that session and the ones after it stay listed and the
+    // factory stays paired.
     void disconnect() override;
     bool isAlive() override;
     // Sums over the device sessions; the factory's own link is not counted.
@@ -42,9 +42,10 @@ public:
     long long getBytesReceived() const override;
 
     const std::vector<DeviceSessionIntf::DeviceType>& getSupportedDeviceTypes() const override;
-    // Drops the first device session with this id from both lists and destroys it.
-    // The lists stay consistent when destroy fails: the session is let go of, the
-    // failure is logged with its text and thrown on.
+    // Drops the first device session with this id from the paired list, then
+    // destroys the first one with this id and drops it from the device list. An
+    // unknown id changes nothing. A failure is logged and thrown on: what was
+    // dropped stays dropped, and a session whose destroy failed stays listed.
     void removeDeviceSession(const std::string& deviceSessionId) override;
 
     // Copies of the two lists, in order.
@@ -55,16 +56,12 @@ protected:
     void addSupportedDeviceType(DeviceSessionIntf::DeviceType type);
     void addDeviceSession(const DeviceSessionIntfPtr& session);
     void addPairedDeviceSession(const DeviceSessionIntfPtr& session);
-    // Removes this very session from both lists; no teardown.
-    void forgetDeviceSession(const DeviceSessionIntfPtr& session);
+    // Whether this very session is in the device list.
+    bool isListed(const DeviceSessionIntfPtr& session) const;
 
     std::vector<DeviceSessionIntf::DeviceType> m_supportedDeviceTypes;
     std::vector<DeviceSessionIntfPtr> m_deviceSessions;
     std::vector<DeviceSessionIntfPtr> m_pairedDeviceSessions;
-
-private:
-    // Takes every device session down; the first failure, or null.
-    std::exception_ptr removeAllDeviceSessions();
 };
 
 typedef IceUtil::Handle<DeviceFactoryIce> DeviceFactoryIcePtr;

@@ -8,8 +8,6 @@
 
 #include <IceUtil/UUID.h>
 
-#include <algorithm>
-
 namespace ZyrCore {
 
 typedef IceUtil::RecMutex::Lock Lock;
@@ -36,61 +34,59 @@ Ice::ObjectAdapterPtr ReceiverSessionIce::adapterForDevices() const
     return m_ownsAdapter ? Ice::ObjectAdapterPtr() : m_adapter;
 }
 
+Ice::ObjectPrx ReceiverSessionIce::getProxy(const Ice::ObjectPrx& proxy)
+{
+    // The peer address is the description of the factory's connection; its
+    // remote part reads "remote address = " host ":" port.
+    static const std::string remote = "remote address = ";
+    const std::string& address = m_peerAddress;
+    const std::size_t remoteAt = address.rfind(remote);
+    const std::size_t hostAt = remoteAt == std::string::npos ? 0 : remoteAt + remote.size();
+    const std::size_t colon = address.rfind(':');
+    const std::size_t hostEnd = colon == std::string::npos || colon < hostAt ? address.size() : colon;
+    const std::string host = address.substr(hostAt, hostEnd - hostAt);
+    const std::string port = hostEnd < address.size() ? address.substr(hostEnd + 1) : std::string();
+    return ZyrUtilities::IceProxyBuilder::replaceHostAndPort(proxy, host, port);
+}
+
 void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
                                              const RemoteCreate& request, bool refusalIsExpected,
                                              const char* emptyAnswer)
 {
-    SenderSessionIceIntfPrx sender;
-    Ice::ConnectionPtr connection;
-    int timeout = -1;
+    SessionIceIntfPrx peer;
     {
         Lock lock(m_mutex);
         addDeviceSession(device);
         if (!m_isConnected)
             return;
-        sender = SenderSessionIceIntfPrx::uncheckedCast(m_remoteTwowayPrx);
-        connection = m_remoteOnewayPrx->ice_getConnection();
-        timeout = m_timeout;
+        peer = m_remoteTwowayPrx;
     }
-    // The remote calls run without the factory's mutex: a request of the sender
-    // that waits for it would hold up the reply on the factory's connection.
     try {
-        const Ice::ObjectPrx half = request(sender);
-        if (!half && emptyAnswer) {
-            forgetDeviceSession(device);
-            device->destroy();
-            throw ReceiverSessionException(emptyAnswer);
-        }
-        if (!half)
+        const SenderSessionIceIntfPrx sender = SenderSessionIceIntfPrx::uncheckedCast(peer);
+        if (!sender)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        // The sender's endpoints may name an address this receiver cannot reach:
-        // use the host and port this factory's own connection reached.
-        const Ice::ObjectPrx aimed = ZyrUtilities::IceProxyBuilder::replaceHostAndPort(
-            half, ZyrUtilities::IceProxyBuilder::getRemoteIpAddressFromConnection(connection),
-            std::to_string(ZyrUtilities::IceProxyBuilder::getRemotePortFromConnection(connection)));
-        device->setTimeout(timeout);
-        device->connect(SessionIceIntfPrx::uncheckedCast(aimed), adapterForDevices(), "", IceUtil::generateUUID(),
-                        IceUtil::generateUUID());
+        // The sender's create call runs without the factory's mutex: with the
+        // mutex held, a call of the sender to this factory while it makes the
+        // device (its connection's calls are dispatched one at a time, replies
+        // included) would hold up the reply until the call timed out.
+        const Ice::ObjectPrx half = request(sender);
+        if (!half && emptyAnswer)
+            throw ReceiverSessionException(emptyAnswer);
         Lock lock(m_mutex);
-        const bool stillListed =
-            std::find_if(m_deviceSessions.begin(), m_deviceSessions.end(), [&device](const DeviceSessionIntfPtr& s) {
-                return s.get() == static_cast<DeviceSessionIntf*>(device.get());
-            }) != m_deviceSessions.end();
-        if (!stillListed)
-            throw SessionException(); // taken down while it was being paired
+        if (!isListed(device))
+            throw SessionException(); // taken down while the sender made its half
+        const SessionIceIntfPrx aimed = SessionIceIntfPrx::uncheckedCast(getProxy(half));
         addPairedDeviceSession(device);
+        device->setTimeout(m_timeout);
+        device->connect(aimed, adapterForDevices(), "", IceUtil::generateUUID(), IceUtil::generateUUID());
     } catch (const SessionAuthorizeException& e) {
         if (refusalIsExpected)
-            ZLOG_DEBUG("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "(): session not authorized " << e);
+            ZLOG_DEBUG("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "() USB session not authorized!");
         else
-            ZLOG_ERROR("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "(): " << e);
-        forgetDeviceSession(device);
-        device->destroy();
+            ZLOG_ERROR("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "() " << e);
         throw;
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "(): " << e);
-        forgetDeviceSession(device);
-        device->destroy();
+        ZLOG_ERROR("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "() " << e);
         throw;
     }
 }

@@ -34,10 +34,10 @@ typedef IceUtil::Handle<ReceiverSessionIce> ReceiverSessionIcePtr;
 // created and listed, and while the factories are paired the sender is asked for
 // its half, whose proxy is aimed at the host and port of this factory's own
 // connection, and the two halves are paired. It offers one device kind (9).
-// Threads: the receiver session's threads and the sender's dispatch threads. The
-// lists change under the factory's session mutex; the remote create call and the
-// device's pairing run without it, so that a request of the sender on the
-// factory's connection never waits for a reply queued behind it.
+// Threads: the receiver session's threads and the sender's dispatch threads. A
+// create holds the factory's session mutex throughout, but for the sender's
+// create call: a request of the sender on the factory's connection must not
+// wait for the mutex while the reply to that call is queued behind it.
 class ReceiverSessionIce : public DeviceFactoryIce
 {
 public:
@@ -49,17 +49,25 @@ public:
     // Asks the sender for the sender's half of a device channel.
     typedef std::function<Ice::ObjectPrx(const SenderSessionIceIntfPrx&)> RemoteCreate;
 
-    // Lists device and, while paired with the sender's factory, pairs it with the
-    // half that request obtains. The sender's refusal, or any Ice failure, is
-    // logged as "ReceiverSessionIce::<operation>(): " with the exception (at DEBUG
-    // for a SessionAuthorizeException when refusalIsExpected) and thrown on; the
-    // device session is then taken down and dropped from the lists, since the
-    // caller never gets its handle. An empty answer of the sender is an
-    // IceUtil::NullHandleException, or, when emptyAnswer is given, a
-    // ReceiverSessionException with that text and no log line.
+    // Lists device and, while paired with the sender's factory, asks the sender
+    // for its half (request), aims the answer at this factory's connection
+    // (getProxy), lists device as paired, gives it the factory's time-out and
+    // pairs the two. A failure reaches the caller and leaves device listed,
+    // unconnected (and listed as paired when the pairing itself failed). Ice
+    // failures and the sender's refusal are logged as
+    // "ReceiverSessionIce::<operation>() " with the exception; with
+    // refusalIsExpected (USB) a SessionAuthorizeException is logged at DEBUG as
+    // "ReceiverSessionIce::<operation>() USB session not authorized!" instead. An
+    // empty answer is an IceUtil::NullHandleException, or, when emptyAnswer is
+    // given, a ReceiverSessionException with that text and no log line.
     void createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
                              const RemoteCreate& request, bool refusalIsExpected = false,
                              const char* emptyAnswer = nullptr);
+
+    // proxy with the host and port of this factory's connection to the sender in
+    // every endpoint, whatever the sender wrote there. The caller holds the
+    // factory's mutex.
+    Ice::ObjectPrx getProxy(const Ice::ObjectPrx& proxy);
 
     NullPhysicalDeviceSessionIcePtr createPhysicalNullDevice();
 

@@ -481,11 +481,18 @@ void SessionIce::sendSwitch(bool enabled)
     else
         m_remoteOnewayPrx->disable();
     const unsigned long long number = ++m_switchNumber;
-    m_switchUnconfirmed = false; // until the question is on its way
-    m_remoteTwowayPrx->begin_isEnabled(newCallback_SessionIceIntf_isEnabled(
-        IceUtil::Handle<SwitchQuestion>(new SwitchQuestion(this, number)),
-        &SwitchQuestion::answered, &SwitchQuestion::failed));
+    // Open before the question goes out: its answer, and a call of the peer
+    // that crossed this switch, may reach the session before begin_ returns.
     m_switchUnconfirmed = true;
+    try {
+        m_remoteTwowayPrx->begin_isEnabled(newCallback_SessionIceIntf_isEnabled(
+            IceUtil::Handle<SwitchQuestion>(new SwitchQuestion(this, number)),
+            &SwitchQuestion::answered, &SwitchQuestion::failed));
+    } catch (...) {
+        m_switchUnconfirmed = false; // no question went out
+        m_heldPeerSwitch.reset();
+        throw;
+    }
 }
 
 void SessionIce::switchByPeer(bool enabled)

@@ -12,7 +12,7 @@ namespace Receiver {
 // outlives the servant.
 //
 // Threads: every call comes on an Ice dispatch thread, except getPamResponse,
-// which comes on a PAM thread of the servant's own. None may block apart from
+// which comes on the answer thread of the session's PAM logon. None may block apart from
 // getPamResponse, and none may call back into the servant.
 class IImageSession
 {

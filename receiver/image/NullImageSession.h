@@ -5,8 +5,9 @@
 namespace Receiver {
 
 // An image session that ignores everything: for a servant driven without a
-// receiver session (benchmarks, the fuzz target, tools).
-class NullImageSession final : public IImageSession
+// receiver session (benchmarks, the fuzz target, tools, and tests that answer
+// only the PAM messages).
+class NullImageSession : public IImageSession
 {
 public:
     void setNumFrameBufferBytesUpdated(long long) override {}

@@ -6,72 +6,33 @@
 #include "IImageSession.h"
 #include "Image.h"
 #include "Logger.h"
+#include "PamConversation.h"
 
-#include <IceUtil/Thread.h>
 #include <QMutexLocker>
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace Receiver {
 
 namespace {
 
-// Answers one PAM request on a thread of its own, so that the Ice dispatch
-// thread is free while the user thinks. Holds the servant by handle: it stays
-// alive until the answer is sent.
-class GetPamResponseThread final : public IceUtil::Thread
+// Puts the PAM messages of the sender's requests to the session, for the PAM
+// guard. Holds the servant by handle: it stays alive until the request is
+// answered.
+class ServantPamResponder final : public SecurityNS::IPamResponder
 {
 public:
-    GetPamResponseThread(const AMD_IReceiverIntf_getPamResponsePtr& callback,
-                         const PamMessageSequence& messages, const ReceiverImplPtr& servant)
-        : m_callback(callback), m_messages(messages), m_servant(servant)
-    {
-    }
+    explicit ServantPamResponder(const ReceiverImplPtr& servant) : m_servant(servant) {}
 
-    void run() override
+    void getPamResponse(const PamMessage& message, std::string& response) override
     {
-        try {
-            Ice::StringSeq responses;
-            for (const PamMessage& message : m_messages) {
-                std::string response;
-                m_servant->getPamResponse(message, response);
-                // A prompt always gets its entry, empty or not, so that no
-                // answer lands on another prompt. Information and error
-                // messages add an entry only when answered, as before.
-                const bool prompt = message.style == PamMessagePromptEchoOff ||
-                                    message.style == PamMessagePromptEchoOn;
-                if (prompt || !response.empty())
-                    responses.push_back(response);
-            }
-            try {
-                m_callback->ice_response(responses);
-            } catch (...) {
-                ZLOG_DEBUG("ReceiverImpl::GetPamResponseThread::run: ice_response failed.");
-            }
-        } catch (const std::exception& e) {
-            ZLOG_ERROR("ReceiverImpl::GetPamResponseThread::run: " << ZyrUtilities::utf8(e.what()));
-            answerFailure();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverImpl::GetPamResponseThread::run: unknown failure");
-            answerFailure();
-        }
+        m_servant->getPamResponse(message, response);
     }
 
 private:
-    void answerFailure()
-    {
-        try {
-            m_callback->ice_exception(std::runtime_error("PAM prompt failed"));
-        } catch (...) {
-        }
-    }
-
-    AMD_IReceiverIntf_getPamResponsePtr m_callback;
-    PamMessageSequence m_messages;
-    ReceiverImplPtr m_servant;
+    const ReceiverImplPtr m_servant;
 };
 
 // width x height x 3 for the statistics: 0 for a negative side, and no more
@@ -279,10 +240,12 @@ void ReceiverImpl::setFloorOwner(bool owner, const Ice::Current&)
 }
 
 void ReceiverImpl::getPamResponse_async(const AMD_IReceiverIntf_getPamResponsePtr& callback,
-                                        const PamMessageSequence& messages, const Ice::Current&)
+                                        const PamMessageSequence& messages, const Ice::Current& current)
 {
-    IceUtil::ThreadPtr thread = new GetPamResponseThread(callback, messages, this);
-    thread->start().detach();
+    // Only while this session's PAM logon is outstanding, on that logon's one
+    // answer thread; any other request is refused at once (PamConversation).
+    SecurityNS::PamConversation::getPamResponseAsync(callback, messages, current,
+                                                     std::make_shared<ServantPamResponder>(this));
 }
 
 void ReceiverImpl::getPamResponse(const PamMessage& message, std::string& response) const

@@ -37,8 +37,10 @@ class IImageSession;
 // putImageUpdate, putCopy, endImageUpdate and changeDisplayResolution run at
 // a time; decoders and copies run inside it with the model's mutex held, so
 // the frame buffer cannot be replaced under them. Cursor shape and floor owner
-// are posted to the GUI thread by the model; PAM prompts run on a detached
-// thread of their own. Lock order: monitor, model mutex, view locks.
+// are posted to the GUI thread by the model; PAM requests go to the PAM
+// guard (SecurityNS::PamConversation), which refuses them unless this
+// servant's PAM logon is outstanding and answers them on that logon's answer
+// thread. Lock order: monitor, model mutex, view locks.
 // Ownership: made by the session (connect or reconnect thread), kept alive by
 // Ice handles; the session and its model must outlive it.
 class ReceiverImpl : public IReceiverIntf
@@ -80,7 +82,7 @@ public:
     // The first of the sender's codecs that the receiver supports, else NC.
     virtual ZyrCodec::ImageCodec chooseCodec(const ZyrCodec::CodecList& senderCodecs);
     virtual ZyrCodec::ImageCodec getCodec() const;
-    // Blocks until the session has the user's answer (PAM thread).
+    // Blocks until the session has the user's answer (PAM answer thread).
     virtual void getPamResponse(const PamMessage& message, std::string& response) const;
     // Copies per frame, averaged over the last closed window of > 200 ms.
     // Any thread, no lock: the reader gets the old or the new value.

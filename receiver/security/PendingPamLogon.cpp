@@ -129,10 +129,11 @@ SecurityStatus PendingPamLogon::authenticate(const ISenderSecurityIntfPrx& secur
 }
 
 void PendingPamLogon::enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
-                       const Receiver::PamMessageSequence& messages, IPamResponder& responder)
+                              const Receiver::PamMessageSequence& messages,
+                              const std::shared_ptr<IPamResponder>& responder)
 {
     std::lock_guard<std::mutex> guard(m_state->lock);
-    m_queue.push_back(Request{callback, messages, &responder});
+    m_queue.push_back(Request{callback, messages, responder});
     ++m_state->busy;
     m_state->lastActivity = Clock::now();
     m_state->changed.notify_all();
@@ -148,13 +149,14 @@ void PendingPamLogon::run()
             m_state->changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
-            request = m_queue.front();
+            request = std::move(m_queue.front());
             m_queue.pop_front();
             stopping = m_stopping;
         }
         if (stopping)
             request.messages.clear(); // the logon is over: nobody is asked any more
         answer(request);
+        request = Request(); // the responder goes with its request
         std::lock_guard<std::mutex> guard(m_state->lock);
         --m_state->busy;
         m_state->lastActivity = Clock::now();
@@ -180,15 +182,20 @@ void PendingPamLogon::answer(const Request& request)
                 ZLOG_ERROR("PendingPamLogon::answer: the prompt failed.");
                 SecretWipe::wipe(response);
             }
-            // One answer per message, empty ones included, so answers stay aligned.
-            answers.push_back(response);
+            // A prompt always gets its entry, empty or not, so that no answer
+            // lands on another prompt; an error or information text only when
+            // it was answered.
+            const bool prompt =
+                message.style == Receiver::PamMessagePromptEchoOff || message.style == Receiver::PamMessagePromptEchoOn;
+            if (prompt || !response.empty())
+                answers.push_back(response);
             SecretWipe::wipe(response);
         }
     }
     try {
         request.callback->ice_response(answers);
-    } catch (const std::exception&) {
-        ZLOG_DEBUG("PendingPamLogon::answer: ice_response failed.");
+    } catch (...) {
+        ZLOG_DEBUG("ReceiverImpl::GetPamResponseThread::run: ice_response failed.");
     }
     for (std::string& text : answers)
         SecretWipe::wipe(text);
@@ -196,7 +203,8 @@ void PendingPamLogon::answer(const Request& request)
 
 void PamConversation::getPamResponseAsync(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
                                           const Receiver::PamMessageSequence& messages,
-                                          const Ice::Current& current, IPamResponder& responder)
+                                          const Ice::Current& current,
+                                          const std::shared_ptr<IPamResponder>& responder)
 {
     {
         Registry& r = registry();
@@ -210,7 +218,7 @@ void PamConversation::getPamResponseAsync(const Receiver::AMD_IReceiverIntf_getP
     ZLOG_WARN("PamConversation::getPamResponseAsync: refused: no PAM logon is outstanding for this receiver.");
     try {
         callback->ice_response(Ice::StringSeq());
-    } catch (const std::exception&) {
+    } catch (...) {
         ZLOG_DEBUG("PamConversation::getPamResponseAsync: ice_response failed.");
     }
 }

@@ -19,7 +19,7 @@ namespace SecurityNS {
 // One outstanding PAM logon of one receiver callback object, from the call of
 // authenticatePam to its answer. While it exists, getPamResponse requests for that
 // object are accepted (PamConversation) and answered in arrival order on the
-// logon's own answer thread.
+// logon's own answer thread, the only thread the conversation uses.
 //
 // The logon waits for the sender's status without a fixed invocation time-out: it
 // gives up only when the conversation has been idle (no request pending or being
@@ -46,7 +46,7 @@ public:
 
     // Queues one request; any thread.
     void enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
-                 const Receiver::PamMessageSequence& messages, IPamResponder& responder);
+                 const Receiver::PamMessageSequence& messages, const std::shared_ptr<IPamResponder>& responder);
 
     struct State;
 
@@ -55,7 +55,7 @@ private:
     {
         Receiver::AMD_IReceiverIntf_getPamResponsePtr callback;
         Receiver::PamMessageSequence messages;
-        IPamResponder* responder;
+        std::shared_ptr<IPamResponder> responder;
     };
 
     void run();

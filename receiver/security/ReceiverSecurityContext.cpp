@@ -197,10 +197,10 @@ void ReceiverSecurityContext::closeContext()
     if (m_isSenderReachable) {
         try {
             const SecurityStatus status = m_senderSecurityIntf->CloseContext(id);
-            if (status != Success)
+            if (status != Success) {
                 ZLOG_ERROR("ReceiverSecurityContext::closeContext - Unable to close context#: " << utf8(id));
-            else
                 ZLOG_DEBUG("ReceiverSecurityContext::closeContext - Closed context#: " << utf8(id));
+            }
         } catch (const IceUtil::Exception& e) {
             ZLOG_DEBUG("ReceiverSecurityContext::closeContext " << e);
             m_isSenderReachable = false;

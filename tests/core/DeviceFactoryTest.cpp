@@ -88,23 +88,27 @@ TEST_F(DeviceFactoryTest, lists_and_removes_device_sessions_by_id)
     EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), std::vector<std::string>{id(0)});
 }
 
-TEST_F(DeviceFactoryTest, failed_destroy_is_logged_with_its_text_and_leaves_consistent_lists)
+TEST_F(DeviceFactoryTest, a_failed_destroy_is_logged_keeps_its_session_listed_and_ends_the_disconnect)
 {
+    pairWithSender();
     TestSupport::LogCapture log(2);
-    m_devices[1]->failDestroy = true;
     m_devices[2]->failDestroy = true;
     EXPECT_THROW(m_factory->removeDeviceSession(id(2)), std::runtime_error);
-    EXPECT_TRUE(log.contains(
-        "ERROR - DeviceFactoryIce::removeDeviceSession() Unhandled exception! device refused to go"));
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(0), id(1)}));
+    EXPECT_TRUE(log.contains("ERROR - DeviceFactoryIce::removeDeviceSession() Unhandled exception!"));
+    EXPECT_FALSE(log.contains("device refused to go")); // the line names no exception
+    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(0), id(1), id(2)}));
     EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), std::vector<std::string>{id(0)});
 
-    // Disconnect takes the others down all the same, then reports the failure.
+    // A disconnect ends at the first session that fails to go down: it and the
+    // ones after it stay, and so does the factory's own pairing.
+    m_devices[1]->failDestroy = true;
     m_journal.clear();
     EXPECT_THROW(m_factory->disconnect(), std::runtime_error);
     EXPECT_EQ(m_journal, (std::vector<std::string>{id(0), id(1)}));
-    EXPECT_TRUE(m_factory->getDeviceSessions().empty());
+    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(1), id(2)}));
     EXPECT_TRUE(m_factory->getPairedDeviceSessions().empty());
+    EXPECT_TRUE(m_factory->isConnected());
+    EXPECT_TRUE(m_sender->isConnected());
 }
 
 TEST_F(DeviceFactoryTest, disconnect_takes_device_sessions_down_in_creation_order_then_the_pair)

@@ -10,6 +10,8 @@
 
 #include <IceUtil/UUID.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace CoreTest;
@@ -67,6 +69,7 @@ protected:
     ZyrCore::SenderSessionIceIntfPrx m_senderProxy;
     Ice::ObjectAdapterPtr m_adapter;
     ZyrCore::ReceiverSessionIcePtr m_receiver;
+    std::vector<std::string> m_journal; // of recording devices, which the factory takes down
 };
 
 } // namespace
@@ -151,30 +154,88 @@ TEST_P(NullDeviceTest, sender_removing_a_device_session_takes_the_channel_down)
     EXPECT_TRUE(waitUntil([&] { return !m_sender->isConnected(); }));
 }
 
-TEST_P(NullDeviceTest, refused_channel_reaches_the_caller_as_its_type_and_is_dropped)
+// One way a device channel fails to come about, and what the factory does.
+struct FailedChannel
+{
+    const char* name;
+    const char* operation;
+    std::function<Ice::ObjectPrx(const ZyrCore::SenderSessionIceIntfPrx&)> request;
+    bool refusalIsExpected;
+    const char* emptyAnswer;
+    bool senderAnswersNoDevice;
+    bool pairingFails;
+    std::string caught;   // the exception's Ice type id, or its text
+    std::string logLine;  // the one line written, empty for none
+    bool paired;          // the device is also listed as paired
+};
+
+std::string caughtBy(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const IceUtil::Exception& e) {
+        return e.ice_id();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "nothing";
+}
+
+TEST_P(NullDeviceTest, a_channel_that_fails_reaches_the_caller_and_stays_listed_unconnected)
 {
     pair();
-    TestSupport::LogCapture log(5);
-    ZyrCore::NullPhysicalDeviceSessionIcePtr device =
-        ZyrCore::NullPhysicalDeviceSessionIce::create(m_pair.receiver(), m_receiver->adapterForDevices());
-    EXPECT_THROW(m_receiver->createDeviceSession(
-                     device, "createPhysicalUsbDevice",
-                     [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                         return sender->createVirtualUsbDevice();
-                     },
-                     true),
-                 ZyrCore::SessionAuthorizeException);
-    EXPECT_TRUE(log.contains("DEBUG - ReceiverSessionIce::createPhysicalUsbDevice(): session not authorized"));
-    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
-
-    EXPECT_THROW(m_receiver->createDeviceSession(
-                     device, "createClipboardDevice",
-                     [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                         return sender->createClipboardDevice();
-                     }),
-                 ZyrCore::SessionException);
-    EXPECT_TRUE(log.contains("ERROR - ReceiverSessionIce::createClipboardDevice(): "));
-    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
+    const std::vector<FailedChannel> table{
+        {"usb_refused", "createPhysicalUsbDevice",
+         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualUsbDevice(); },
+         true, nullptr, false, false, "::ZyrCore::SessionAuthorizeException",
+         "DEBUG - ReceiverSessionIce::createPhysicalUsbDevice() USB session not authorized!", false},
+        {"clipboard_refused", "createClipboardDevice",
+         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createClipboardDevice(); },
+         false, nullptr, false, false, "::ZyrCore::SessionException",
+         "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
+        {"speaker_without_device", "createPhysicalAudioDevice",
+         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualAudioDevice(); },
+         false, "unable to create virtual audio device", true, false, "unable to create virtual audio device", "",
+         false},
+        {"clipboard_without_device", "createClipboardDevice",
+         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createClipboardDevice(); },
+         false, nullptr, true, false, "::IceUtil::NullHandleException",
+         "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
+        {"pairing_failed", "createPhysicalNullDevice",
+         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualNullDevice(); },
+         false, nullptr, false, true, "::Ice::ConnectionRefusedException",
+         "ERROR - ReceiverSessionIce::createPhysicalNullDevice() ", true},
+    };
+    for (const FailedChannel& c : table) {
+        SCOPED_TRACE(c.name);
+        m_sender->answerNoDevice = c.senderAnswersNoDevice;
+        RecordingDevicePtr device = new RecordingDevice(m_pair.receiver(), &m_journal);
+        device->failConnect = c.pairingFails;
+        TestSupport::LogCapture log(5);
+        EXPECT_EQ(caughtBy([&] {
+                      m_receiver->createDeviceSession(device, c.operation, c.request, c.refusalIsExpected,
+                                                      c.emptyAnswer);
+                  }),
+                  c.caught);
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines())
+            if (line.find("ReceiverSessionIce::") != std::string::npos)
+                lines.push_back(line.substr(line.find(" - ") - 5));
+        if (c.logLine.empty()) {
+            EXPECT_TRUE(lines.empty()) << log.text();
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << log.text();
+            EXPECT_EQ(lines[0].substr(0, c.logLine.size()), c.logLine);
+        }
+        const auto listed = [&](const std::vector<ZyrCore::DeviceSessionIntfPtr>& sessions) {
+            return std::count_if(sessions.begin(), sessions.end(), [&](const ZyrCore::DeviceSessionIntfPtr& s) {
+                       return s.get() == static_cast<ZyrCore::DeviceSessionIntf*>(device.get());
+                   }) == 1;
+        };
+        EXPECT_TRUE(listed(m_receiver->getDeviceSessions()));
+        EXPECT_EQ(listed(m_receiver->getPairedDeviceSessions()), c.paired);
+        EXPECT_FALSE(device->DeviceSessionIce::isConnected());
+    }
 }
 
 TEST_P(NullDeviceTest, failed_greeting_is_printed_and_reaches_the_caller)
@@ -200,6 +261,65 @@ TEST_P(NullDeviceTest, unpaired_factory_lists_an_unpaired_device_that_stays_sile
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, NullDeviceTest, ::testing::Values(Transport::Tcp, Transport::Ssl),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             return std::string(TestSupport::transportName(info.param));
+                         });
+
+// The receiver's factory on a communicator with the receiver program's thread
+// pools (four threads, each connection's calls and replies one at a time), and a
+// sender that asks the receiver's factory for its device kinds while it makes a
+// device (its pool has room to read the answer).
+class SenderAsksWhileCreating : public ::testing::TestWithParam<Transport>
+{
+protected:
+    SenderAsksWhileCreating()
+        : m_receiverEnd(GetParam(), receiverPools()), m_senderEnd(GetParam(), {"Ice.ThreadPool.Server.Size=2"})
+    {
+        m_senderAdapter = m_senderEnd.get()->createObjectAdapterWithEndpoints("Sender", m_senderEnd.loopbackEndpoints());
+        m_senderAdapter->activate();
+        m_sender = TestSenderFactory::create(m_senderEnd.get(), m_senderAdapter);
+        m_receiver = ZyrCore::ReceiverSessionIce::create(m_receiverEnd.get(), nullptr);
+    }
+    ~SenderAsksWhileCreating() override
+    {
+        m_receiver->destroy();
+        m_sender->destroy();
+    }
+
+    static std::vector<std::string> receiverPools()
+    {
+        std::vector<std::string> pools;
+        for (const char* pool : {"Client", "Server"})
+            for (const char* value : {"Size=4", "SizeMax=4", "Serialize=1"})
+                pools.push_back(std::string("Ice.ThreadPool.") + pool + "." + value);
+        return pools;
+    }
+
+    TestSupport::TestCommunicator m_receiverEnd;
+    TestSupport::TestCommunicator m_senderEnd;
+    Ice::ObjectAdapterPtr m_senderAdapter;
+    TestSenderFactoryPtr m_sender;
+    ZyrCore::ReceiverSessionIcePtr m_receiver;
+};
+
+TEST_P(SenderAsksWhileCreating, the_sender_is_answered_and_the_device_is_made)
+{
+    // Were the factory's mutex held across the create call, the sender's
+    // question would wait for it and the create call's reply behind the
+    // question, until the time-out set here failed the create.
+    m_receiver->setTimeout(20000);
+    m_receiver->connect(rehome<ZyrCore::SessionIceIntfPrx>(m_receiverEnd.get(), m_sender->listen()), nullptr, "",
+                        IceUtil::generateUUID(), IceUtil::generateUUID());
+    ASSERT_TRUE(waitUntil([&] { return m_sender->isConnected(); }));
+    m_sender->askReceiverFirst = true;
+    ZyrCore::NullPhysicalDeviceSessionIcePtr device;
+    ASSERT_NO_THROW(device = m_receiver->createPhysicalNullDevice());
+    EXPECT_TRUE(device->isConnected());
+    EXPECT_EQ(m_sender->receiverKinds(), ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType10});
+    EXPECT_EQ(m_receiver->getPairedDeviceSessions().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SenderAsksWhileCreating, ::testing::Values(Transport::Tcp, Transport::Ssl),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return std::string(TestSupport::transportName(info.param));
                          });

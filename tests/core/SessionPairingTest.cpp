@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Ice/Instrumentation.h>
+
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace CoreTest;
@@ -269,6 +273,91 @@ TEST(SessionTraffic, byte_totals_grow_only_when_the_session_drains_the_counters)
     active->updateBytesReceived();
     EXPECT_GT(active->getBytesSent(), 0);
     EXPECT_GT(active->getBytesReceived(), 0);
+    active->destroy();
+    passive->destroy();
+}
+
+namespace {
+
+// Runs a step of the test inside the next isEnabled call, on the caller's
+// thread, while Ice asks its observer for that call: something reaching the
+// session while its question is being put.
+class QuestionHook final : public Ice::Instrumentation::CommunicatorObserver
+{
+public:
+    void armOnce(std::function<void()> step)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_step = std::move(step);
+    }
+
+    Ice::Instrumentation::InvocationObserverPtr getInvocationObserver(const Ice::ObjectPrx&,
+                                                                      const std::string& operation,
+                                                                      const Ice::Context&) override
+    {
+        std::function<void()> step;
+        if (operation == "isEnabled") {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::swap(step, m_step);
+        }
+        if (step)
+            step();
+        return nullptr;
+    }
+    Ice::Instrumentation::ObserverPtr getConnectionEstablishmentObserver(const Ice::EndpointPtr&,
+                                                                         const std::string&) override
+    {
+        return nullptr;
+    }
+    Ice::Instrumentation::ObserverPtr getEndpointLookupObserver(const Ice::EndpointPtr&) override { return nullptr; }
+    Ice::Instrumentation::ConnectionObserverPtr getConnectionObserver(
+        const Ice::ConnectionInfoPtr&, const Ice::EndpointPtr&, Ice::Instrumentation::ConnectionState,
+        const Ice::Instrumentation::ConnectionObserverPtr&) override
+    {
+        return nullptr;
+    }
+    Ice::Instrumentation::ThreadObserverPtr getThreadObserver(const std::string&, const std::string&,
+                                                              Ice::Instrumentation::ThreadState,
+                                                              const Ice::Instrumentation::ThreadObserverPtr&) override
+    {
+        return nullptr;
+    }
+    Ice::Instrumentation::DispatchObserverPtr getDispatchObserver(const Ice::Current&, Ice::Int) override
+    {
+        return nullptr;
+    }
+    void setObserverUpdater(const Ice::Instrumentation::ObserverUpdaterPtr&) override {}
+
+private:
+    std::mutex m_mutex;
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+TEST(SwitchQuestion, a_peer_switch_that_comes_while_the_question_is_put_waits_for_its_answer)
+{
+    IceUtil::Handle<QuestionHook> hook = new QuestionHook;
+    TestSupport::TestCommunicator sender;
+    TestSupport::TestCommunicator receiver(Transport::Tcp, {}, hook);
+    Ice::ObjectAdapterPtr adapter = sender.get()->createObjectAdapterWithEndpoints("Sender", sender.loopbackEndpoints());
+    adapter->activate();
+    TestSessionPtr passive = TestSession::create(sender.get(), adapter);
+    TestSessionPtr active = TestSession::create(receiver.get(), nullptr);
+    active->connect(rehome<ZyrCore::SessionIceIntfPrx>(receiver.get(), passive->createServant("", "Sender", "p")),
+                    nullptr, "", "Questioned", "q");
+    ASSERT_TRUE(waitUntil([&] { return passive->isConnected(); }));
+
+    // The peer's enable, sent before it saw this disable, comes while the
+    // question after the disable is put: it may have crossed the disable, so
+    // it is held, and the answer settles the pair on disabled.
+    hook->armOnce([&] { active->switchByPeer(true); });
+    active->disable();
+    EXPECT_FALSE(active->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return passive->isEnabledCalls == 2; })); // the settling disable's question
+    EXPECT_EQ(active->getRemoteSessionId(), passive->getSessionId());
+    EXPECT_FALSE(active->isEnabled());
+    EXPECT_FALSE(passive->isEnabled());
     active->destroy();
     passive->destroy();
 }

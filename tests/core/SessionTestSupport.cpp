@@ -112,6 +112,14 @@ bool RecordingDevice::isAlive()
     return fakeAlive;
 }
 
+void RecordingDevice::connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter,
+                              std::string endpoints, std::string adapterName, std::string identity)
+{
+    if (failConnect)
+        throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
+    DeviceSessionIce::connect(remoteSession, adapter, endpoints, adapterName, identity);
+}
+
 void RecordingDevice::destroy()
 {
     m_journal->push_back(getSessionId());

@@ -73,7 +73,8 @@ private:
 typedef IceUtil::Handle<TestSession> TestSessionPtr;
 
 // A device session whose liveness, traffic and teardown the test controls and
-// records: destroy() appends the session's id to a shared journal, and may throw.
+// records: destroy() appends the session's id to a shared journal, and may throw;
+// its pairing may fail as an unreachable peer's does.
 class RecordingDevice final : public ZyrCore::DeviceSessionIce
 {
 public:
@@ -84,8 +85,12 @@ public:
     long long getBytesSent() const override { return bytes; }
     long long getBytesReceived() const override { return 2 * bytes; }
     void destroy() override;
+    using DeviceSessionIce::connect;
+    void connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter, std::string endpoints,
+                 std::string adapterName, std::string identity) override;
 
     bool fakeConnected = false;
+    bool failConnect = false;
     bool fakeAlive = false;
     bool failDestroy = false;
     long long bytes = 0;

@@ -35,23 +35,28 @@ public:
     }
     ZyrAudio::VirtualAudioDeviceSessionIceIntfPrx createVirtualAudioDevice(const Ice::Current&) override
     {
-        throw ZyrCore::SessionException();
+        refuse<ZyrCore::SessionException>();
+        return nullptr;
     }
     ZyrAudio::PhysicalAudioDeviceSessionIceIntfPrx createPhysicalMicDevice(const Ice::Current&) override
     {
-        throw ZyrCore::SessionException();
+        refuse<ZyrCore::SessionException>();
+        return nullptr;
     }
     ZyrKeybdMouse::KeybdMouseSessionIceIntfPrx createKeybdMouseDevice(const Ice::Current&) override
     {
-        throw ZyrCore::SessionException();
+        refuse<ZyrCore::SessionException>();
+        return nullptr;
     }
     ZyrUsb::VirtualUsbDeviceSessionIceIntfPrx createVirtualUsbDevice(const Ice::Current&) override
     {
-        throw ZyrCore::SessionAuthorizeException();
+        refuse<ZyrCore::SessionAuthorizeException>();
+        return nullptr;
     }
     ZyrClipboard::ClipboardDeviceSessionIceIntfPrx createClipboardDevice(const Ice::Current&) override
     {
-        throw ZyrCore::SessionException();
+        refuse<ZyrCore::SessionException>();
+        return nullptr;
     }
     ZyrCore::VirtualChannelSessionIceIntfPrx createVirtualChannel(const std::string&, const Ice::Current&) override
     {
@@ -59,6 +64,14 @@ public:
     }
 
 private:
+    // Throws Refusal unless the factory answers with no device.
+    template <class Refusal>
+    void refuse() const
+    {
+        if (!m_factory->answerNoDevice)
+            throw Refusal();
+    }
+
     TestSenderFactory* m_factory; // kept alive by the servant's session handle
 };
 
@@ -96,6 +109,13 @@ ZyrCore::SenderSessionIceIntfPrx TestSenderFactory::listen()
 
 ZyrCore::NullVirtualDeviceSessionIceIntfPrx TestSenderFactory::createVirtualNullDevice()
 {
+    if (askReceiverFirst) {
+        // Over the factories' own connection, while the receiver waits for this answer.
+        const ZyrCore::DeviceTypeSequence kinds =
+            ZyrCore::DeviceFactoryIceIntfPrx::uncheckedCast(getRemoteTwowayProxy())->getSupportedDeviceTypes();
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        m_receiverKinds = kinds;
+    }
     IceUtil::RecMutex::Lock lock(m_mutex);
     TestNullVirtualDevicePtr device = TestNullVirtualDevice::create(m_communicator, m_adapter);
     const Ice::ObjectPrx proxy = device->createServant("", "Sender", IceUtil::generateUUID());
@@ -109,6 +129,12 @@ std::vector<TestNullVirtualDevicePtr> TestSenderFactory::nullDevices() const
 {
     IceUtil::RecMutex::Lock lock(m_mutex);
     return m_nullDevices;
+}
+
+ZyrCore::DeviceTypeSequence TestSenderFactory::receiverKinds() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_receiverKinds;
 }
 
 TestFactoryPtr TestFactory::create(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,

@@ -5,6 +5,7 @@
 #include "DeviceSessionIce.h"
 #include "DeviceSessionIceImpl.h"
 
+#include <DeviceFactoryIceIntf.h>
 #include <NullVirtualDeviceSessionIceIntf.h>
 #include <SenderSessionIceIntf.h>
 
@@ -28,8 +29,10 @@ typedef IceUtil::Handle<TestNullVirtualDevice> TestNullVirtualDevicePtr;
 
 // A stand-in for the sender's device factory, passive side of every pairing:
 // it listens on the sender's adapter, makes null devices on request, refuses USB
-// with SessionAuthorizeException and every other kind with SessionException. It
-// offers the local kinds 3, 9 and 10.
+// with SessionAuthorizeException and every other kind with SessionException, or
+// answers those with no device (answerNoDevice). It offers the local kinds 3, 9
+// and 10. With askReceiverFirst it asks the receiver's factory for its device
+// kinds before it makes a null device, as a sender may.
 class TestSenderFactory final : public ZyrCore::DeviceFactoryIce
 {
 public:
@@ -42,10 +45,16 @@ public:
     ZyrCore::NullVirtualDeviceSessionIceIntfPrx createVirtualNullDevice();
     std::vector<TestNullVirtualDevicePtr> nullDevices() const;
 
+    std::atomic<bool> answerNoDevice{false};
+    std::atomic<bool> askReceiverFirst{false};
+    // The receiver's answer when askReceiverFirst is set.
+    ZyrCore::DeviceTypeSequence receiverKinds() const;
+
 private:
     TestSenderFactory(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
 
     std::vector<TestNullVirtualDevicePtr> m_nullDevices;
+    ZyrCore::DeviceTypeSequence m_receiverKinds;
 };
 typedef IceUtil::Handle<TestSenderFactory> TestSenderFactoryPtr;
 

@@ -4,6 +4,7 @@
 #include "DisplayModel.h"
 #include "ImageBytes.h"
 #include "MemoryBitmapFactory.h"
+#include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 
@@ -83,21 +84,29 @@ TEST_F(ReceiverImplIceTest, codec_number_outside_the_enumeration_fails_before_th
     EXPECT_EQ(0, session.frameBufferBytes);
 }
 
-TEST_F(ReceiverImplIceTest, pam_prompts_answer_asynchronously_one_entry_per_prompt)
+TEST_F(ReceiverImplIceTest, pam_requests_are_answered_only_while_a_pam_logon_of_this_servant_is_outstanding)
 {
     session.answers = {{"Password:", "secret"}, {"Code:", ""}, {"Welcome", ""}};
-    session.holdUntilPrompts = 2;  // both requests must be waiting at once
-    Receiver::PamMessageSequence first{{Receiver::PamMessageTextInfo, "Welcome"},
-                                       {Receiver::PamMessagePromptEchoOff, "Password:"},
-                                       {Receiver::PamMessagePromptEchoOn, "Code:"}};
-    Receiver::PamMessageSequence second{{Receiver::PamMessagePromptEchoOff, "Password:"}};
+    const Receiver::PamMessageSequence first{{Receiver::PamMessageTextInfo, "Welcome"},
+                                             {Receiver::PamMessagePromptEchoOff, "Password:"},
+                                             {Receiver::PamMessagePromptEchoOn, "Code:"}};
+    const Receiver::PamMessageSequence second{{Receiver::PamMessagePromptEchoOff, "Password:"}};
+    Ice::StringSeq answers{"left over"};
+    receiver->getPamResponse(first, answers);
+    EXPECT_TRUE(answers.empty()); // refused: nobody is asked
+    EXPECT_TRUE(session.prompts.empty());
+
+    // The connect thread's PAM logon of this servant (authenticatePam pending).
+    SecurityNS::PendingPamLogon logon(receiver->ice_getIdentity());
     Ice::AsyncResultPtr a = receiver->begin_getPamResponse(first);
     Ice::AsyncResultPtr b = receiver->begin_getPamResponse(second);
     Ice::StringSeq answerA, answerB;
     receiver->end_getPamResponse(answerA, a);
     receiver->end_getPamResponse(answerB, b);
+    // Every prompt has its entry, empty or not; the unanswered text has none.
     EXPECT_EQ((Ice::StringSeq{"secret", ""}), answerA);
     EXPECT_EQ((Ice::StringSeq{"secret"}), answerB);
+    EXPECT_EQ((std::vector<std::string>{"Welcome", "Password:", "Code:", "Password:"}), session.prompts);
 }
 
 } // namespace

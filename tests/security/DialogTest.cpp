@@ -263,7 +263,8 @@ TEST(PamMessageDialogTest, a_pam_logon_over_ssl_is_answered_through_the_prompts_
     ASSERT_TRUE(finished);
     EXPECT_EQ(result, outcome("proxy"));
     EXPECT_THAT(shown, ElementsAre("login:", "Password: hidden", "bad", "welcome"));
-    EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(ElementsAre("alice", "pw"), ElementsAre("", "")));
+    // The error and information texts were confirmed without an answer: none is sent.
+    EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(ElementsAre("alice", "pw"), ElementsAre()));
 }
 
 } // namespace

@@ -13,8 +13,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace SecurityTest {
 namespace {
@@ -63,12 +68,12 @@ protected:
     SettingsOverride settings{15000, false};
 };
 
-TEST_F(PamLogonTest, conversation_is_answered_in_order_with_one_answer_per_message)
+TEST_F(PamLogonTest, conversation_is_answered_in_order_with_one_answer_per_prompt)
 {
     ReceiverSecurityContext::setGlobalUsernamePassword("CORP", "alice", "unused");
     EXPECT_EQ(logon(), outcome("proxy"));
-    EXPECT_THAT(peers.service->pamAnswers(),
-                ElementsAre(ElementsAre("alice", "pw"), ElementsAre("", "", "")));
+    // The unanswered prompt keeps its place; the unanswered texts add nothing.
+    EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(ElementsAre("alice", "pw"), ElementsAre("")));
     EXPECT_THAT(user.events(), ElementsAre("status:Authenticating", "pam:1 login:", "pam:0 Password:", "pam:2 bad",
                                            "pam:3 welcome", "pam:0 Token:", "status:Authenticated",
                                            "status:Authorizing", "status:Authorized"));
@@ -101,6 +106,109 @@ TEST_F(PamLogonTest, a_request_of_more_messages_than_pam_puts_at_once_is_refused
     EXPECT_EQ(logon(), outcome("proxy")); // the scripted sender does not check answers
     EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(Ice::StringSeq()));
     EXPECT_THAT(user.events(), ::testing::Not(::testing::Contains(::testing::StartsWith("pam:"))));
+}
+
+// A user who answers nothing until the test lets them, then every prompt with
+// "re: " and its text; counts how many prompts are open at once.
+class HeldUser final : public IPamResponder
+{
+public:
+    void getPamResponse(const PamMessage& message, std::string& response) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_asked.push_back(message.message);
+        m_mostOpen = std::max(m_mostOpen, ++m_open);
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        --m_open;
+        response = "re: " + message.message;
+    }
+    bool waitAsked(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_asked.size() >= count; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    std::vector<std::string> asked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    int mostOpen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mostOpen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_asked;
+    int m_open = 0;
+    int m_mostOpen = 0;
+    bool m_released = false;
+};
+
+// The threads of this process.
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST(PamConversationTest, requests_during_the_logon_wait_their_turn_on_the_logons_one_thread)
+{
+    HeldUser user;
+    LoopbackPeers peers(TestSupport::Transport::Tcp, user);
+    SettingsOverride settings(15000, false);
+    const PamMessage password = message(Receiver::PamMessagePromptEchoOff, "Password:");
+    const PamMessage token = message(Receiver::PamMessagePromptEchoOn, "Token:");
+    peers.service->pamBatches = {{password}, {token}};
+    LogonOutcome result;
+    std::thread connect([&] {
+        PamReceiverSecurityContext context("pam.example", peers.security);
+        result = runLogon(context, peers.receiver);
+    });
+    ASSERT_TRUE(user.waitAsked(1)); // the logon is outstanding, its first prompt open
+
+    // More requests of the sender, on the connection of the first. The answer to
+    // the question after them comes once the receiver has dispatched them all.
+    const std::size_t before = threadCount();
+    const std::size_t extra = 8;
+    std::vector<Ice::AsyncResultPtr> calls;
+    for (std::size_t i = 0; i < extra; ++i)
+        calls.push_back(peers.service->pamCallbackBase->begin_getPamResponse(
+            {message(Receiver::PamMessagePromptEchoOn, "extra " + std::to_string(i))}));
+    std::string host;
+    peers.service->pamCallbackBase->getHostName(host);
+    EXPECT_LT(threadCount(), before + extra); // no thread of their own
+    EXPECT_EQ(user.asked().size(), 1u);
+
+    user.release();
+    for (std::size_t i = 0; i < extra; ++i) {
+        Ice::StringSeq answers;
+        peers.service->pamCallbackBase->end_getPamResponse(answers, calls[i]);
+        EXPECT_EQ(answers, Ice::StringSeq{"re: extra " + std::to_string(i)});
+    }
+    connect.join();
+    EXPECT_EQ(result, outcome("proxy"));
+    // In arrival order, one at a time; the sender's next batch came after them.
+    std::vector<std::string> expected{"Password:"};
+    for (std::size_t i = 0; i < extra; ++i)
+        expected.push_back("extra " + std::to_string(i));
+    expected.push_back("Token:");
+    EXPECT_EQ(user.asked(), expected);
+    EXPECT_EQ(user.mostOpen(), 1);
+    EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(ElementsAre("re: Password:"), ElementsAre("re: Token:")));
 }
 
 // A user who takes a while over each prompt.

@@ -85,7 +85,7 @@ SecurityStatus ScriptedSecurityService::OpenContext(std::string& contextId, cons
 SecurityStatus ScriptedSecurityService::CloseContext(const std::string& contextId, const Ice::Current&)
 {
     record("CloseContext " + contextId);
-    return Success;
+    return next(closeStatus);
 }
 
 SecurityStatus ScriptedSecurityService::AuthenticateWindowsCredentials(const std::string&, const ISecurityToken&,

@@ -29,6 +29,7 @@ public:
 
     // Script (set before the call that uses it).
     std::deque<SecurityNS::SecurityStatus> openStatus;
+    std::deque<SecurityNS::SecurityStatus> closeStatus;
     std::deque<SecurityNS::SecurityStatus> loginStatus; // every authenticate operation
     std::deque<SecurityNS::SecurityStatus> changeStatus;
     std::deque<SecurityNS::SecurityStatus> authorizeStatus;

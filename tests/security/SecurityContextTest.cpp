@@ -194,6 +194,30 @@ TEST_F(SecurityContextTest, closing_after_the_sender_died_marks_it_unreachable_a
     EXPECT_TRUE(log.contains("ReceiverSecurityContext::closeContext "));
 }
 
+TEST_F(SecurityContextTest, closing_logs_nothing_when_the_sender_closes_and_both_lines_when_it_refuses)
+{
+    peers.service->closeStatus = {Success, LogonDenied};
+    for (const bool refused : {false, true}) {
+        TestSupport::LogCapture log(5);
+        auto context = makeContext(peers.security);
+        context->openContext();
+        const std::string id = context->contextRecord()->contextId();
+        context->closeContext();
+        EXPECT_EQ(context->contextRecord(), nullptr);
+        EXPECT_TRUE(context->isSenderReachable());
+        std::vector<std::string> closing;
+        for (const std::string& line : log.lines())
+            if (line.find("closeContext") != std::string::npos)
+                closing.push_back(line.substr(line.find(" - ") - 5));
+        if (refused)
+            EXPECT_THAT(closing,
+                        ElementsAre("ERROR - ReceiverSecurityContext::closeContext - Unable to close context#: " + id,
+                                    "DEBUG - ReceiverSecurityContext::closeContext - Closed context#: " + id));
+        else
+            EXPECT_THAT(closing, ElementsAre());
+    }
+}
+
 TEST_F(SecurityContextTest, expired_password_is_changed_at_the_senders_demand)
 {
     SettingsOverride alwaysPrompt(15000, true);

@@ -1,6 +1,8 @@
 #include "SecurityTestPeers.h"
 
-#include "PamConversation.h"
+#include "DisplayModel.h"
+#include "HeapBitmapFactory.h"
+#include "NullImageSession.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -10,11 +12,32 @@
 
 namespace SecurityTest {
 
-void TestReceiverServant::getPamResponse_async(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& cb,
-                                               const Receiver::PamMessageSequence& messages,
-                                               const Ice::Current& current)
+// What the servant needs of its session: the PAM messages go to the responder.
+class ReceiverCallback::Session final : public Receiver::NullImageSession
 {
-    SecurityNS::PamConversation::getPamResponseAsync(cb, messages, current, m_responder);
+public:
+    explicit Session(SecurityNS::IPamResponder& responder) : m_responder(responder) {}
+
+    void getPamResponse(const Receiver::PamMessage& message, std::string& response) override
+    {
+        m_responder.getPamResponse(message, response);
+    }
+
+private:
+    SecurityNS::IPamResponder& m_responder;
+};
+
+ReceiverCallback::ReceiverCallback(SecurityNS::IPamResponder& responder)
+    : m_session(new Session(responder)),
+      m_bitmaps(new Utilities::HeapBitmapFactory),
+      m_model(new Receiver::DisplayModel(m_bitmaps.get())),
+      m_servant(new Receiver::ReceiverImpl(*m_session, *m_model))
+{
+}
+
+ReceiverCallback::~ReceiverCallback()
+{
+    m_servant = nullptr;
 }
 
 std::vector<std::string> ScriptedUser::events()
@@ -67,8 +90,10 @@ void ScriptedUser::getPamResponse(const Receiver::PamMessage& message, std::stri
 
 LoopbackPeers::LoopbackPeers(TestSupport::Transport transport, SecurityNS::IPamResponder& responder)
     : service(new ScriptedSecurityService()),
+      callback(responder),
       senderCommunicator(transport, {"Ice.ThreadPool.Server.Serialize=1", "Ice.ThreadPool.Server.Size=4"}),
-      receiverCommunicator(transport, {"Ice.ThreadPool.Server.Size=4"})
+      // The receiver program's dispatch: a connection's calls one at a time, in order.
+      receiverCommunicator(transport, {"Ice.ThreadPool.Server.Serialize=1", "Ice.ThreadPool.Server.Size=4"})
 {
     const Ice::CommunicatorPtr& sender = senderCommunicator.get();
     m_senderAdapter =
@@ -80,7 +105,7 @@ LoopbackPeers::LoopbackPeers(TestSupport::Transport transport, SecurityNS::IPamR
     m_receiverAdapter =
         local->createObjectAdapterWithEndpoints("ReceiverCallback", receiverCommunicator.loopbackEndpoints());
     receiver = Receiver::IReceiverIntfPrx::uncheckedCast(
-        m_receiverAdapter->add(new TestReceiverServant(responder), Ice::stringToIdentity("callback-1")));
+        m_receiverAdapter->add(callback.servant(), Ice::stringToIdentity("callback-1")));
     m_receiverAdapter->activate();
 
     security = SecurityNS::ISenderSecurityIntfPrx::checkedCast(local->stringToProxy(sender->proxyToString(servantProxy)));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "IPamResponder.h"
-#include "ImageBytes.h"
 #include "ISecurityPrompts.h"
 #include "ISecurityStatusListener.h"
 #include "ScriptedSecurityService.h"
 #include "TestCommunicator.h"
+
+#include "ReceiverBitmapFactory.h"
+#include "ReceiverImpl.h"
 
 #include <IReceiverIntf.h>
 
@@ -13,45 +15,35 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace SecurityTest {
 
-// The receiver's display callback as far as a logon needs it: PAM requests go to
-// the PAM conversation with the given responder; every other operation does nothing.
-class TestReceiverServant final : public Receiver::IReceiverIntf
+// The receiver's display callback as a receiver session has it: the program's
+// servant, Receiver::ReceiverImpl, over a display model with heap frame buffers,
+// for a session that hands every PAM message to responder. The sender's PAM
+// requests therefore take the program's own road (the servant and its PAM
+// guard). Destroy it after the communicator that serves the servant.
+class ReceiverCallback final
 {
 public:
-    explicit TestReceiverServant(SecurityNS::IPamResponder& responder) : m_responder(responder) {}
+    explicit ReceiverCallback(SecurityNS::IPamResponder& responder);
+    ~ReceiverCallback();
+    ReceiverCallback(const ReceiverCallback&) = delete;
+    ReceiverCallback& operator=(const ReceiverCallback&) = delete;
 
-    void getPamResponse_async(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& cb,
-                              const Receiver::PamMessageSequence& messages, const Ice::Current& current) override;
-
-    void beginImageUpdate(const Ice::Current&) override {}
-    void putImage(const Imagery::IImage&, const Ice::Current&) override {}
-    void putImageUpdate(ZyrCodec::ImageCodec, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Imagery::Bytes&,
-                        const Ice::Current&) override
-    {
-    }
-    void isPutImageUpdateSupported(const Ice::Current&) override {}
-    void putCopy(Ice::Short, Ice::Short, Ice::Short, Ice::Short, Ice::Short, Ice::Short, const Ice::Current&) override {}
-    void endImageUpdate(Ice::Int, const Ice::Current&) override {}
-    void setCursorShape(const Cursors::ICursorShapeData&, const Ice::Current&) override {}
-    void setCursorPosition(Ice::Short, Ice::Short, const Ice::Current&) override {}
-    void changeDisplayResolution(const Sender::IDisplayPropertiesPtr&, const Ice::Current&) override {}
-    void setFloorOwner(bool, const Ice::Current&) override {}
-    void sync(const Ice::Current&) override {}
-    void disconnect(const Ice::Current&) override {}
-    void reconnect(const std::string&, const Ice::Current&) override {}
-    void getHostName(std::string& name, const Ice::Current&) override { name = "receiver"; }
-    void lensEnableEvent(const Ice::Current&) override {}
-    void lensDisableEvent(const Ice::Current&) override {}
-    void lensViewportEvent(const Sender::IIceLensViewport&, const Ice::Current&) override {}
+    const Receiver::ReceiverImplPtr& servant() const { return m_servant; }
 
 private:
-    SecurityNS::IPamResponder& m_responder;
+    class Session;
+
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Utilities::ReceiverBitmapFactory> m_bitmaps;
+    std::unique_ptr<Receiver::DisplayModel> m_model;
+    Receiver::ReceiverImplPtr m_servant;
 };
 
 // A user interface and session with scripted answers: records every prompt, notice,
@@ -108,6 +100,7 @@ public:
     SecurityNS::ISenderSecurityIntfPrx security; // made by the receiver side, checked
     Receiver::IReceiverIntfPrx receiver;         // the receiver's twoway callback proxy
     Sender::ISenderIntfPrx mainProxy;            // what Authorize hands out
+    ReceiverCallback callback;                   // behind receiver
     TestSupport::TestCommunicator senderCommunicator;
     TestSupport::TestCommunicator receiverCommunicator;
 

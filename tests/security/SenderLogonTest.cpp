@@ -50,7 +50,7 @@ SenderScript account()
 class SenderLogonTest : public ::testing::Test
 {
 protected:
-    SenderLogonTest() : receiverCommunicator(TestSupport::Transport::Ssl)
+    SenderLogonTest() : callback(user), receiverCommunicator(TestSupport::Transport::Ssl)
     {
         user.pamAnswer = [](const Receiver::PamMessage& m) -> std::string {
             if (m.message == "login:")
@@ -77,7 +77,7 @@ protected:
         security = ISenderSecurityIntfPrx::checkedCast(communicator->stringToProxy(sender.securityProxyString()));
         adapter = communicator->createObjectAdapter("");
         receiver = Receiver::IReceiverIntfPrx::uncheckedCast(
-            adapter->add(new TestReceiverServant(user), Ice::stringToIdentity("callback-7")));
+            adapter->add(callback.servant(), Ice::stringToIdentity("callback-7")));
     }
 
     // The session's steps: ask the offer, have the factory choose, log on.
@@ -100,6 +100,7 @@ protected:
 
     TestPeer::TestSender sender;
     ScriptedUser user;
+    ReceiverCallback callback;
     TestSupport::TestCommunicator receiverCommunicator;
     ISenderSecurityIntfPrx security;
     Ice::ObjectAdapterPtr adapter;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SenderScript& s) {
                        s.methods = {PamLogon};
                        s.pamConversation = {{{kLogin, kPassword}, {"alice", "s3cret-pw"}},
-                                            {{kWarning, kWelcome}, {"", ""}}};
+                                            {{kWarning, kWelcome}, {}}};
                    },
                    [](SenderScript& s) { s.pamConversation[0].expected = {"alice", "another-pw"}; }, "", "",
                    typeid(PamReceiverSecurityContext)}),

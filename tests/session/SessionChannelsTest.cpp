@@ -206,7 +206,7 @@ class SessionChannelEmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCas
 {
 };
 
-TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_either_end)
+TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_the_sender_and_an_unpaired_local_half)
 {
     TestPeer::SenderScript script;
     script.deviceRefusals[GetParam().operation] = TestPeer::DeviceRefusal::NoDevice;
@@ -220,7 +220,11 @@ TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_either_end)
         EXPECT_STREQ(GetParam().message, e.what());
     }
     EXPECT_TRUE(sender->deviceFactory()->devices().empty());
-    EXPECT_TRUE(session.getDeviceFactory()->getDeviceSessions().empty()) << "the local half is not kept";
+    // The local half stays listed, unpaired and unconnected, until the factory goes.
+    const std::vector<ZyrCore::DeviceSessionIntfPtr> local = session.getDeviceFactory()->getDeviceSessions();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_FALSE(local[0]->isConnected());
+    EXPECT_TRUE(session.getDeviceFactory()->getPairedDeviceSessions().empty());
     // The session still makes its other channels.
     EXPECT_NE(session.createKeybdMouseSession(), nullptr);
     session.disconnect(DisconnectByReceiver);

@@ -191,8 +191,8 @@ public slots:
     void slotAuthenticationCancelled(IReceiverSession& session) override;
     void slotUnableToConnect(IReceiverSession& session) override;
     void slotRaskConsoleEnabledException(IReceiverSession& session) override;
-    // A cancelled or expired prompt (or one abandoned at shutdown) throws
-    // PamPromptCancelledException, so that the sender gets no answer.
+    // A cancelled or expired prompt (or one abandoned at shutdown) leaves
+    // response as it was.
     void slotGetPamResponse(IReceiverSession& session, const PamMessage& message, std::string& response) override;
     void slotGetUsernamePassword(IReceiverSession& session, std::string host, bool& ok, std::string& user,
                                  std::string& password) override;

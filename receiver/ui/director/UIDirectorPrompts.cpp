@@ -2,7 +2,7 @@
 // automation client or from a dialog), PAM answers, a new password, and the
 // outcome messages of a password change. Every slot here runs on the asking
 // worker thread and waits for the GUI thread; a prompt still waiting when the
-// director goes ends as cancelled.
+// director goes ends as cancelled (a PAM prompt's response then stays as it was).
 #include "UIDirector.h"
 
 #include "ChangePasswordDialog.h"
@@ -14,7 +14,6 @@
 #include "Logger.h"
 #include "PamMessageDialog.h"
 #include "PamMessageEvent.h"
-#include "PamPromptCancelledException.h"
 #include "PromptCarrier.h"
 #include "ReceiverSecurityContext.h"
 #include "SecretWipe.h"
@@ -125,8 +124,9 @@ protected:
         dialog.setModal(true);
         Ui_ChangePasswordDialog form;
         form.setupUi(&dialog);
+        // The new-password field keeps the form's own setting.
         const bool inputMethod = isInputMethodForPasswordEnabled();
-        for (QLineEdit* edit : {form.editOldPassword, form.editNewPassword, form.editConfirmNewPassword})
+        for (QLineEdit* edit : {form.editOldPassword, form.editConfirmNewPassword})
             edit->setAttribute(Qt::WA_InputMethodEnabled, inputMethod);
         dialog.setWindowTitle(QStringLiteral("Change Password: ") + m_answer->host);
         form.editUserName->setText(m_answer->user);
@@ -293,9 +293,9 @@ void UIDirector::slotGetPamResponse(IReceiverSession& session, const PamMessage&
     }
     auto answer = std::make_shared<PamAnswer>(m_promptsAbandoned);
     auto* carrier = new PamPromptObject(session.GetHostName(), m_controlPanel, answer);
-    if (!handOverPrompt(carrier, new PamMessageEvent(message), *answer) || !answer->accepted)
-        throw PamPromptCancelledException();
-    response = utf8Of(answer->response);
+    // Cancelled, timed out or abandoned: the response stays as it was.
+    if (handOverPrompt(carrier, new PamMessageEvent(message), *answer) && answer->accepted)
+        response = utf8Of(answer->response);
 }
 
 namespace {

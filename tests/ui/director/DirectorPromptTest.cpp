@@ -1,10 +1,11 @@
 // What a connect asks of the user, through the UI director against the loopback
-// test sender: credentials from a dialog or stored settings, a PAM answer, a new
-// password; and a prompt still waiting when the director goes.
+// test sender: credentials from a dialog or stored settings, PAM answers, a new
+// password; a PAM request of the sender outside its PAM logon; and a prompt still
+// waiting when the director goes.
 #include "DirectorFixture.h"
 
 #include "IReceiverSession.h"
-#include "PamPromptCancelledException.h"
+#include "ChangePasswordDialog.h"
 #include "TimedInputDialog.h"
 #include "XvfbGuard.h"
 
@@ -144,12 +145,27 @@ TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_pass
     script.passwordChangeRequired = true;
     TestPeer::TestSender& sender = startSender(script);
     IReceiverSession& session = connectOne(sender);
+    // The input-method setting differs from the form's own one on the new-password
+    // field, which keeps the form's; the other two password fields take the setting.
+    bool formsOwn = false;
+    {
+        QDialog dialog;
+        Ui_ChangePasswordDialog form;
+        form.setupUi(&dialog);
+        formsOwn = form.editNewPassword->testAttribute(Qt::WA_InputMethodEnabled);
+    }
+    set("IsInputMethodForPasswordFieldEnabled", formsOwn ? "0" : "1");
+    std::vector<bool> inputMethod;
     int changeDialogs = 0;
     std::unique_ptr<WidgetDriver<QDialog>> dialogs;
     dialogs.reset(new WidgetDriver<QDialog>([&](QDialog& dialog) {
         if (dialog.objectName() == "UserDomainPasswordDialog") {
             answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
         } else if (dialog.objectName() == "ChangePasswordDialog") {
+            if (inputMethod.empty())
+                for (const char* field : {"editOldPassword", "editNewPassword", "editConfirmNewPassword"})
+                    inputMethod.push_back(
+                        dialog.findChild<QLineEdit*>(field)->testAttribute(Qt::WA_InputMethodEnabled));
             dialogs->handAgain(dialog); // shown again after a mismatch
             if (++changeDialogs == 1)
                 answer(dialog, {{"editNewPassword", "new-secret"}, {"editConfirmNewPassword", "other"}});
@@ -165,12 +181,13 @@ TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_pass
     connectAll(session);
     EXPECT_TRUE(session.isConnected()) << m_log.text();
     EXPECT_EQ(changeDialogs, 2);
+    EXPECT_EQ(inputMethod, (std::vector<bool>{!formsOwn, formsOwn, !formsOwn}));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "You must change your password before logging on.",
                             "The passwords you typed do not match.  Type the new password in both text boxes."}));
 }
 
-TEST_F(DirectorPrompt, a_pam_prompt_shows_the_sender_text_as_plain_text_and_a_cancel_sends_no_answer)
+TEST_F(DirectorPrompt, a_pam_prompt_shows_the_sender_text_as_plain_text_and_a_cancel_leaves_the_response)
 {
     REQUIRE_X_DISPLAY();
     Receiver::UIDirector& director = makeDirector(1);
@@ -189,24 +206,66 @@ TEST_F(DirectorPrompt, a_pam_prompt_shows_the_sender_text_as_plain_text_and_a_ca
             else
                 dialog.reject();
         });
-        std::string response;
+        std::string response = "as it was";
         std::atomic<bool> done{false};
-        bool cancelled = false;
         std::thread pam([&] {
-            try {
-                emit session.signalGetPamResponse(session, message, response);
-            } catch (const Receiver::PamPromptCancelledException&) {
-                cancelled = true;
-            }
+            emit session.signalGetPamResponse(session, message, response);
             done = true;
         });
         EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
         pam.join();
         EXPECT_EQ(label.toStdString(), "<b>Token</b>:");
         EXPECT_EQ(format, Qt::PlainText);
-        EXPECT_EQ(cancelled, !ok);
-        EXPECT_EQ(response, ok ? "1234" : "");
+        EXPECT_EQ(response, ok ? "1234" : "as it was");
     }
+}
+
+TEST_F(DirectorPrompt, a_pam_logon_is_answered_prompt_by_prompt_and_a_later_request_of_the_sender_is_refused)
+{
+    REQUIRE_X_DISPLAY();
+    SenderScript script;
+    script.methods = {SecurityNS::PamLogon};
+    // The cancelled token prompt keeps its place with an empty answer; the
+    // confirmed warning adds none.
+    script.pamConversation = {
+        {{{Receiver::PamMessagePromptEchoOn, "login:"}, {Receiver::PamMessagePromptEchoOff, "Password:"}},
+         {"someone", "pam-pw-7"}},
+        {{{Receiver::PamMessageErrorMessage, "Password expires soon"}, {Receiver::PamMessagePromptEchoOn, "Token:"}},
+         {""}}};
+    TestPeer::TestSender& sender = startSender(script);
+    IReceiverSession& session = connectOne(sender);
+    std::vector<std::string> shown;
+    WidgetDriver<Utilities::TimedInputDialog> driver([&](Utilities::TimedInputDialog& dialog) {
+        const std::string label = dialog.findChild<QLabel*>("qt_inputdlg_lbl")->text().toStdString();
+        shown.push_back(label);
+        if (label == "Token:") {
+            dialog.reject();
+            return;
+        }
+        if (label == "login:")
+            QTest::keyClicks(dialog.lineEdit(), "someone");
+        else if (label == "Password:")
+            QTest::keyClicks(dialog.lineEdit(), "pam-pw-7");
+        QTest::keyClick(dialog.lineEdit(), Qt::Key_Return);
+    });
+    connectAll(session);
+    EXPECT_TRUE(session.isConnected()) << m_log.text();
+    EXPECT_EQ(shown, (std::vector<std::string>{"login:", "Password:", "Password expires soon", "Token:"}));
+
+    // With no PAM logon outstanding the sender's own request is refused at once,
+    // and the user sees no prompt.
+    Ice::StringSeq answers{"left over"};
+    std::atomic<bool> done{false};
+    std::thread ask([&] {
+        answers = sender.receiver().askPam(sender.receiver().receiver(),
+                                           {{Receiver::PamMessagePromptEchoOff, "Password:"}});
+        done = true;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+    ask.join();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(driver.seen(), 4);
+    EXPECT_TRUE(m_log.contains("WARN  - PamConversation::getPamResponseAsync: refused")) << m_log.text();
 }
 
 TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_goes)
