@@ -62,16 +62,8 @@ public:
 
     // Not part of the drawing interface: the pixel memory and its size in
     // bytes (height x width x bytes per pixel), for writers such as the decoders.
-    // A new frame buffer may still be having its pages made present on a
-    // thread of its own (X11 shared memory); bits() first waits for that.
-    unsigned char* bits() const
-    {
-        if (m_pagesWarming)
-            finishWarming();
-        return m_bits;
-    }
-    // The pixel memory for reading only: no wait, as nothing has written it yet
-    // while its pages are being made present.
+    unsigned char* bits() const { return m_bits; }
+    // The pixel memory for reading only.
     const unsigned char* readBits() const { return m_bits; }
     std::size_t byteSize() const;
 
@@ -81,16 +73,10 @@ protected:
     {
     }
 
-    // Waits for the thread that makes the pixel memory present, then clears
-    // m_pagesWarming (only bitmaps that start such a thread set it).
-    virtual void finishWarming() const { m_pagesWarming = false; }
-
     int m_width;
     int m_height;
     int m_bitsPerPixel;
     unsigned char* m_bits = nullptr;
-    // A thread is making the pixel memory present: writers wait for it.
-    mutable bool m_pagesWarming = false;
 };
 
 // A bitmap in plain heap memory, without any X object: for work that never

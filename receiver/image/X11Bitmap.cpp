@@ -26,12 +26,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 namespace Utilities {
 
@@ -155,13 +153,6 @@ void releaseShm(Display* display, XShmSegmentInfo* info)
     std::free(info);
 }
 
-std::thread startThread(std::function<void()> work)
-{
-    return std::thread(std::move(work));
-}
-
-std::atomic<X11ReceiverBitmapFactory::ThreadStart> g_pageWarmerStart{&startThread};
-
 // Base of the three X11 bitmaps: the display, the visual and four contexts.
 class X11Bitmap : public Bitmap
 {
@@ -184,7 +175,6 @@ public:
     }
     ~X11Bitmap() override
     {
-        finishWarming();
         for (GC gc : {m_windowGC, m_copyGC, m_andGC, m_xorGC})
             if (gc)
                 XFreeGC(m_display, gc);
@@ -234,27 +224,15 @@ public:
     virtual bool sharesMemoryWithServer() { return true; }
 
     // A new shared segment is memory the system has not given this process yet:
-    // every 4 KB of it costs a page fault at its first write, on a virtual
-    // machine tens of microseconds each, some 50 ms for a 1080p frame buffer,
-    // paid by the first frame. A frame buffer's pages are made present on a
-    // thread of their own instead, while the session sets up; the first writer
-    // (bits()) waits for that thread, readers may read meanwhile. The pixels
-    // stay as they are. Where no thread can be started (a process at its
-    // thread limit) the bitmap goes without: its pages then come at the first
-    // writes, as for any other memory.
-    void warmPages()
+    // every 4 KB of it would cost a page fault at its first write, on a virtual
+    // machine tens of microseconds each, some 50 ms for a 1080p frame buffer in
+    // the first frame's decode. A frame buffer's pages are made present here, as
+    // it is made, at once (some 20 ms for the same buffer). The pixels stay as
+    // they are.
+    void makeFrameBufferPresent()
     {
-        if (static_cast<std::size_t>(m_sizeInBytes) < kWarmedBytes || m_warmer.joinable())
-            return;
-        const unsigned char* bytes = m_bits;
-        const std::size_t length = static_cast<std::size_t>(m_sizeInBytes);
-        try {
-            m_warmer =
-                g_pageWarmerStart.load()([bytes, length] { makePagesPresent(bytes, length); });
-        } catch (const std::exception&) {
-            return;
-        }
-        m_pagesWarming = m_warmer.joinable();
+        if (static_cast<std::size_t>(m_sizeInBytes) >= kPresentBytes)
+            makePagesPresent(m_bits, static_cast<std::size_t>(m_sizeInBytes));
     }
 
     GC getWindowGC() const { return m_windowGC; }
@@ -283,14 +261,6 @@ public:
     }
 
 protected:
-    // Waits for the warming thread, if any (the pixels' owner's thread).
-    void finishWarming() const override
-    {
-        if (m_warmer.joinable())
-            m_warmer.join();
-        m_pagesWarming = false;
-    }
-
     // Cuts a window blit of an XImage to this bitmap's own width and height,
     // on the source side and on the destination side alike. True when nothing
     // is left.
@@ -340,10 +310,9 @@ protected:
     }
 
     // Bitmaps smaller than this (cursors, save-unders) are written at once anyway.
-    static constexpr std::size_t kWarmedBytes = 1024u * 1024u;
+    static constexpr std::size_t kPresentBytes = 1024u * 1024u;
 
     Display* m_display;
-    mutable std::thread m_warmer;
     Visual* m_visual;
     int m_sizeInBytes = 0;
     GC m_windowGC = nullptr;
@@ -380,7 +349,6 @@ public:
     }
     ~X11MitShmImageBitmap() override
     {
-        finishWarming();
         XShmDetach(m_display, m_info);
         m_image->data = nullptr;  // the shared memory is not XDestroyImage's to free
         XDestroyImage(m_image);
@@ -469,7 +437,6 @@ public:
     }
     ~X11MitShmPixmapBitmap() override
     {
-        finishWarming();
         XShmDetach(m_display, m_info);
         XFreePixmap(m_display, m_pixmap);
         XSync(m_display, False);
@@ -582,7 +549,7 @@ Bitmap* makeShared(Display* display, X11ReceiverBitmapFactory::Kind kind, int wi
     if (facts.sharing() != ShmFacts::Yes)
         throw ZyrUtilities::Exception("X11ReceiverBitmapFactory::createBitmap: the X server does "
                                       "not share memory with this process");
-    bitmap->warmPages();
+    bitmap->makeFrameBufferPresent();
     return bitmap.release();
 }
 
@@ -644,11 +611,6 @@ Display* X11ReceiverBitmapFactory::applicationDisplay()
 void X11ReceiverBitmapFactory::setApplicationDisplay(Display* display)
 {
     g_applicationDisplay.store(display);
-}
-
-void X11ReceiverBitmapFactory::setPageWarmerStart(ThreadStart start)
-{
-    g_pageWarmerStart.store(start ? start : &startThread);
 }
 
 Bitmap* ReceiverBitmapFactory::createReceiverBitmap(int width, int height, int bitsPerPixel)

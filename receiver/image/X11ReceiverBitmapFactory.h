@@ -2,8 +2,6 @@
 
 #include "ReceiverBitmapFactory.h"
 
-#include <functional>
-#include <thread>
 
 typedef struct _XDisplay Display;
 
@@ -50,13 +48,6 @@ public:
     static Display* applicationDisplay();
     // Called once at start-up or by tests; the caller keeps the connection open.
     static void setApplicationDisplay(Display* display);
-
-    // How a new shared frame buffer starts the thread that makes its pages
-    // present (see X11Bitmap.cpp): std::thread, unless a test puts in one that
-    // throws as std::thread does where no thread can start. null: std::thread
-    // again. Set it while no bitmap is being made.
-    using ThreadStart = std::thread (*)(std::function<void()> work);
-    static void setPageWarmerStart(ThreadStart start);
 
 private:
     Display* m_display;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,23 +245,6 @@ TEST_F(X11BitmapTest, plain_image_shows_pixels_without_shared_memory)
                     X11ReceiverBitmapFactory::Kind::PlainImage);
 }
 
-// Puts in a thread start that fails as std::thread fails at the process's
-// thread limit, for as long as it lives.
-class FailingThreadStart
-{
-public:
-    FailingThreadStart() { X11ReceiverBitmapFactory::setPageWarmerStart(&fail); }
-    ~FailingThreadStart() { X11ReceiverBitmapFactory::setPageWarmerStart(nullptr); }
-    FailingThreadStart(const FailingThreadStart&) = delete;
-    FailingThreadStart& operator=(const FailingThreadStart&) = delete;
-
-private:
-    static std::thread fail(std::function<void()>)
-    {
-        throw std::system_error(EAGAIN, std::generic_category(), "no thread");
-    }
-};
-
 // The System V shared-memory segments this process has attached.
 int attachedSegments()
 {
@@ -273,10 +255,9 @@ int attachedSegments()
     return count;
 }
 
-// A frame buffer's pages are made present on a thread of their own; where no
-// thread can start, the bitmap is made without it, works, and gives its
-// segment back when deleted.
-TEST_F(X11BitmapTest, frame_buffer_whose_page_thread_cannot_start_works_and_frees_its_segment)
+// A frame buffer's pages are made present as it is made; it draws, and gives
+// its segment back when deleted.
+TEST_F(X11BitmapTest, frame_buffer_made_present_draws_and_frees_its_segment)
 {
     REQUIRE_X_DISPLAY();
     ASSERT_TRUE(X11Utilities::isMitShmExt(m_display)) << "the test X server has no MIT-SHM";
@@ -284,11 +265,7 @@ TEST_F(X11BitmapTest, frame_buffer_whose_page_thread_cannot_start_works_and_free
     for (auto mode : {X11ReceiverBitmapFactory::Mode::Automatic,
                       X11ReceiverBitmapFactory::Mode::SharedImageOnly}) {
         X11ReceiverBitmapFactory factory(m_display, mode);
-        std::unique_ptr<Bitmap> b;
-        {
-            FailingThreadStart failing;
-            EXPECT_NO_THROW(b.reset(factory.createBitmap(1024, 768, 32)));
-        }
+        std::unique_ptr<Bitmap> b(factory.createBitmap(1024, 768, 32));
         EXPECT_NE(nullptr, b);
         if (b) {
             EXPECT_NE(X11ReceiverBitmapFactory::Kind::PlainImage,
