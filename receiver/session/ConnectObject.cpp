@@ -10,16 +10,16 @@ namespace Receiver {
 ReceiverSession::ConnectObject::ConnectObject(ReceiverSession* session,
                                               const Sender::IDisplayPropertiesPtr& properties,
                                               std::shared_ptr<std::atomic<bool>> done,
-                                              std::shared_ptr<std::atomic<bool>> token)
-    : m_session(session), m_displayProperties(properties), m_done(std::move(done)), m_token(std::move(token))
+                                              IceUtil::Handle<ConnectReconnectThread> worker)
+    : m_session(session), m_displayProperties(properties), m_done(std::move(done)), m_worker(std::move(worker))
 {
 }
 
 void ReceiverSession::ConnectObject::customEvent(QEvent* event)
 {
     const int type = event->type();
-    if (!*m_token) {
-        // cancelled: nothing of the session is touched
+    if (m_worker && m_worker->isStopped()) {
+        // dropped: the session may be gone
     } else if (type == ConnectedEvent::getEventID()) {
         m_session->connected(m_displayProperties);
     } else if (type == ReconnectedEvent::getEventID()) {
@@ -33,21 +33,31 @@ void ReceiverSession::ConnectObject::customEvent(QEvent* event)
 
 void ReceiverSession::postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties)
 {
+    handOver(event, properties);
+}
+
+bool ReceiverSession::handOver(QEvent* event, const Sender::IDisplayPropertiesPtr& properties)
+{
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
         delete event;
-        return;
+        return false;
     }
+    // The caller is the session's connect or reconnect thread, which the GUI
+    // thread does not replace while it runs.
+    const IceUtil::Handle<ConnectReconnectThread> worker = m_connectReconnectThread;
     const auto done = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
-    ConnectObject* object = new ConnectObject(this, properties, done, token);
+    ConnectObject* object = new ConnectObject(this, properties, done, worker);
     object->moveToThread(application->thread());
     QCoreApplication::postEvent(object, event);
     while (!*done) {
         ZyrUtilities::Sleep().msleep(80);
-        if (QCoreApplication::closingDown() || !*token)
-            break;  // abandoned: the event is discarded with the application
+        // Abandoned: the event is discarded with the application, or dropped
+        // by the object once its worker was stopped.
+        if (QCoreApplication::closingDown() || (worker && worker->isStopped()))
+            break;
     }
+    return *done;
 }
 
 } // namespace Receiver

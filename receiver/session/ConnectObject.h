@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReceiverSession.h"
+#include "ConnectReconnectThread.h"
 
 #include <ISenderIntf.h>
 
@@ -14,14 +14,14 @@ namespace Receiver {
 // Hands one connect-state event from a connect or reconnect thread to the GUI
 // thread. It belongs to the GUI thread, which handles the event, marks the shared
 // done flag and deletes the object later; the waiting worker only reads the flag,
-// so no object is ever destroyed off its own thread. An event of a cancelled
-// connect (the session torn down meanwhile) is dropped unhandled.
+// so no object is ever destroyed off its own thread. The event of a worker that
+// was stopped meanwhile (its session may be gone) is dropped unhandled.
 // Threads: made on the worker, moved to the GUI thread; customEvent on the GUI thread.
 class ReceiverSession::ConnectObject final : public QObject
 {
 public:
     ConnectObject(ReceiverSession* session, const Sender::IDisplayPropertiesPtr& properties,
-                  std::shared_ptr<std::atomic<bool>> done, std::shared_ptr<std::atomic<bool>> token);
+                  std::shared_ptr<std::atomic<bool>> done, IceUtil::Handle<ConnectReconnectThread> worker);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -30,8 +30,9 @@ private:
     ReceiverSession* m_session;
     Sender::IDisplayPropertiesPtr m_displayProperties;
     std::shared_ptr<std::atomic<bool>> m_done;
-    // False once the connect was cancelled: the session may be gone, the event is dropped.
-    std::shared_ptr<std::atomic<bool>> m_token;
+    // The connect or reconnect thread that posted the event (null for another
+    // caller): once it was stopped, nothing of the session is touched.
+    IceUtil::Handle<ConnectReconnectThread> m_worker;
 };
 
 } // namespace Receiver
