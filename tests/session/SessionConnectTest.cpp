@@ -491,4 +491,42 @@ TEST(SessionDisconnect, a_throwing_disconnecting_listener_still_ends_the_link)
     sender->stop();
 }
 
+// The sender switches codecs (a codec change reaches the session on an Ice
+// thread, where it reads the session's servant) while the GUI thread ends the
+// link (and drops the servant). Built with -fsanitize=thread, the test reports
+// the two meeting on the servant's handle unless they take turns.
+TEST(SessionDisconnect, codec_switches_while_the_link_goes_read_the_servant_safely)
+{
+    TestSupport::LogCapture log;
+    for (int round = 0; round < 5; ++round) {
+        auto sender = startSender();
+        SessionTest::LinkedSession session;
+        std::atomic<int> changes{0};
+        QObject::connect(&session, &Receiver::IReceiverSession::signalCodecChanged,
+                         [&](Receiver::IReceiverSession&) { ++changes; });
+        SessionTest::connectTo(session, *sender);
+        ASSERT_TRUE(sender->receiver().waitForReceiver());
+        std::atomic<bool> linked{true};
+        std::thread switcher([&] {
+            for (int i = 0; linked; ++i) {
+                TestPeer::ImageUpdate update;
+                update.codec = i % 2 ? ZyrCodec::CodecNc : ZyrCodec::CodecRaw;
+                update.width = update.height = 8;
+                update.data = Ice::ByteSeq(16, 0);
+                try {
+                    sender->receiver().pushFrame({update});
+                } catch (const Ice::Exception&) {
+                    return;  // the link went
+                }
+            }
+        });
+        EXPECT_TRUE(SessionTest::waitUntil([&] { return changes > 2; }));
+        session.disconnect(DisconnectByReceiver);
+        linked = false;
+        switcher.join();
+        EXPECT_EQ(nullptr, session.getProxies());
+        sender->stop();
+    }
+}
+
 } // namespace
