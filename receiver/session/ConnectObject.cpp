@@ -9,9 +9,9 @@ namespace Receiver {
 
 ReceiverSession::ConnectObject::ConnectObject(ReceiverSession* session,
                                               const Sender::IDisplayPropertiesPtr& properties,
-                                              std::shared_ptr<std::atomic<bool>> done,
+                                              std::shared_ptr<State> state,
                                               IceUtil::Handle<ConnectReconnectThread> worker)
-    : m_session(session), m_displayProperties(properties), m_done(std::move(done)), m_worker(std::move(worker))
+    : m_session(session), m_displayProperties(properties), m_state(std::move(state)), m_worker(std::move(worker))
 {
 }
 
@@ -20,15 +20,23 @@ void ReceiverSession::ConnectObject::customEvent(QEvent* event)
     const int type = event->type();
     if (m_worker && m_worker->isStopped()) {
         // dropped: the session may be gone
-    } else if (type == ConnectedEvent::getEventID()) {
+    } else {
+        m_state->taken = true;
+        dispatch(type, event);
+    }
+    m_state->done = true;
+    deleteLater();
+}
+
+void ReceiverSession::ConnectObject::dispatch(int type, QEvent* event)
+{
+    if (type == ConnectedEvent::getEventID()) {
         m_session->connected(m_displayProperties);
     } else if (type == ReconnectedEvent::getEventID()) {
         m_session->reconnected(m_displayProperties);
     } else {
         m_session->emitSignalFromEvent(event);
     }
-    *m_done = true;
-    deleteLater();
 }
 
 void ReceiverSession::postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties)
@@ -46,18 +54,19 @@ bool ReceiverSession::handOver(QEvent* event, const Sender::IDisplayPropertiesPt
     // The caller is the session's connect or reconnect thread, which the GUI
     // thread does not replace while it runs.
     const IceUtil::Handle<ConnectReconnectThread> worker = m_connectReconnectThread;
-    const auto done = std::make_shared<std::atomic<bool>>(false);
-    ConnectObject* object = new ConnectObject(this, properties, done, worker);
+    const auto state = std::make_shared<ConnectObject::State>();
+    ConnectObject* object = new ConnectObject(this, properties, state, worker);
     object->moveToThread(application->thread());
     QCoreApplication::postEvent(object, event);
-    while (!*done) {
+    while (!state->done) {
         ZyrUtilities::Sleep().msleep(80);
         // Abandoned: the event is discarded with the application, or dropped
-        // by the object once its worker was stopped.
+        // by the object once its worker was stopped. A stop from inside the
+        // handling (a listener that ends the session) leaves it handled.
         if (QCoreApplication::closingDown() || (worker && worker->isStopped()))
             break;
     }
-    return *done;
+    return state->taken;
 }
 
 } // namespace Receiver

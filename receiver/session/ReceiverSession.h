@@ -309,14 +309,16 @@ protected:
     // The steps the connect and reconnect sequences share up to the device
     // factory: the security context, the sender's id, a new servant and proxy
     // container (log-in, callback, sender interfaces), the sender's display
-    // properties (returned), the sender's lens. Throws what the facade, the container and Ice throw; the caller's clean-up
-    // drops what was made. With reconnect information the context authenticates
-    // with it (authenticator "Default") instead of asking the user.
+    // properties (returned), the sender's lens. Throws what the facade, the
+    // container and Ice throw; the caller's clean-up drops what was made. With
+    // reconnect information the context authenticates with it (authenticator
+    // "Default") instead of asking the user.
     Sender::IDisplayPropertiesPtr linkToSender(const std::string& reconnectInfo = std::string());
     // The receiver-side device factory, paired with the sender's (its proxy
     // pointed at the host and port the session reached), with m_errorTimeout as
     // its time-out. An Ice error is logged with failureLine and thrown.
-    void pairDeviceFactory(const char* failureLine = "ReceiverSession::connectSync() Exception creating device factory ");
+    void pairDeviceFactory(
+        const char* failureLine = "ReceiverSession::connectSync() Exception creating device factory ");
     // Host and port of the next connect (parsed by the connect sequence).
     void setSenderAddress(const QString& host, unsigned int port);
     // Calls one of the display interface's int setters while connected; a
@@ -345,7 +347,8 @@ private:
     // Runs one step of a disconnect or reconnect; a failure is logged as
     // operation's ("disconnect()", "reconnect()") and goes no further.
     static void teardownStep(const char* operation, const std::function<void()>& step);
-    // postCustomEvent's hand-off; true when the GUI thread handled the event.
+    // postCustomEvent's hand-off; true when the GUI thread handled the event (or
+    // began to: a listener inside may stop the thread).
     bool handOver(QEvent* event, const Sender::IDisplayPropertiesPtr& properties);
     // The link's release after the worker threads have stopped, each step also
     // after a failure of the one before (logged as operation's, e.g.

@@ -180,7 +180,9 @@ TEST(SessionConnect, connects_from_a_host_text_receives_frames_and_disconnects_i
     // the time-out goes out (each answer is in before the next call is made).
     ASSERT_TRUE(sender->log().waitFor("Sender.setSyncTimeout"));
     const std::vector<std::string> calls = sender->log().operations();
-    const auto at = [&](const char* operation) { return std::find(calls.begin(), calls.end(), operation) - calls.begin(); };
+    const auto at = [&](const char* operation) {
+        return std::find(calls.begin(), calls.end(), operation) - calls.begin();
+    };
     EXPECT_LT(at("Display.getDisplayProperties"), at("Lens.isLensEnabled"));
     EXPECT_LT(at("Codec.getSupportedCodecs"), at("Sender.setSyncTimeout"));
     // The device factories are paired.
