@@ -9,45 +9,64 @@ namespace Receiver {
 
 ReceiverSession::ConnectObject::ConnectObject(ReceiverSession* session,
                                               const Sender::IDisplayPropertiesPtr& properties,
-                                              std::shared_ptr<std::atomic<bool>> done,
-                                              std::shared_ptr<std::atomic<bool>> token)
-    : m_session(session), m_displayProperties(properties), m_done(std::move(done)), m_token(std::move(token))
+                                              std::shared_ptr<State> state,
+                                              IceUtil::Handle<ConnectReconnectThread> worker)
+    : m_session(session), m_displayProperties(properties), m_state(std::move(state)), m_worker(std::move(worker))
 {
 }
 
 void ReceiverSession::ConnectObject::customEvent(QEvent* event)
 {
     const int type = event->type();
-    if (!*m_token) {
-        // cancelled: nothing of the session is touched
-    } else if (type == ConnectedEvent::getEventID()) {
+    if (m_worker && m_worker->isStopped()) {
+        // dropped: the session may be gone
+    } else {
+        m_state->taken = true;
+        dispatch(type, event);
+    }
+    m_state->done = true;
+    deleteLater();
+}
+
+void ReceiverSession::ConnectObject::dispatch(int type, QEvent* event)
+{
+    if (type == ConnectedEvent::getEventID()) {
         m_session->connected(m_displayProperties);
     } else if (type == ReconnectedEvent::getEventID()) {
         m_session->reconnected(m_displayProperties);
     } else {
         m_session->emitSignalFromEvent(event);
     }
-    *m_done = true;
-    deleteLater();
 }
 
 void ReceiverSession::postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties)
 {
+    handOver(event, properties);
+}
+
+bool ReceiverSession::handOver(QEvent* event, const Sender::IDisplayPropertiesPtr& properties)
+{
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
         delete event;
-        return;
+        return false;
     }
-    const auto done = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
-    ConnectObject* object = new ConnectObject(this, properties, done, token);
+    // The caller is the session's connect or reconnect thread, which the GUI
+    // thread does not replace while it runs.
+    const IceUtil::Handle<ConnectReconnectThread> worker = m_connectReconnectThread;
+    const auto state = std::make_shared<ConnectObject::State>();
+    ConnectObject* object = new ConnectObject(this, properties, state, worker);
     object->moveToThread(application->thread());
     QCoreApplication::postEvent(object, event);
-    while (!*done) {
+    while (!state->done) {
         ZyrUtilities::Sleep().msleep(80);
-        if (QCoreApplication::closingDown() || !*token)
-            break;  // abandoned: the event is discarded with the application
+        // Abandoned: the event is discarded with the application, or dropped
+        // by the object once its worker was stopped. A stop from inside the
+        // handling (a listener that ends the session) leaves it handled.
+        if (QCoreApplication::closingDown() || (worker && worker->isStopped()))
+            break;
     }
+    return state->taken;
 }
 
 } // namespace Receiver

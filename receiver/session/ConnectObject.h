@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReceiverSession.h"
+#include "ConnectReconnectThread.h"
 
 #include <ISenderIntf.h>
 
@@ -13,25 +13,37 @@ namespace Receiver {
 
 // Hands one connect-state event from a connect or reconnect thread to the GUI
 // thread. It belongs to the GUI thread, which handles the event, marks the shared
-// done flag and deletes the object later; the waiting worker only reads the flag,
-// so no object is ever destroyed off its own thread. An event of a cancelled
-// connect (the session torn down meanwhile) is dropped unhandled.
+// flags and deletes the object later; the waiting worker only reads the flags,
+// so no object is ever destroyed off its own thread. The event of a worker that
+// was stopped meanwhile (its session may be gone) is dropped unhandled.
 // Threads: made on the worker, moved to the GUI thread; customEvent on the GUI thread.
 class ReceiverSession::ConnectObject final : public QObject
 {
 public:
+    // What the worker and the GUI thread share: taken once the GUI thread has
+    // begun to handle the event, done once it has handled it.
+    struct State
+    {
+        std::atomic<bool> taken{false};
+        std::atomic<bool> done{false};
+    };
+
     ConnectObject(ReceiverSession* session, const Sender::IDisplayPropertiesPtr& properties,
-                  std::shared_ptr<std::atomic<bool>> done, std::shared_ptr<std::atomic<bool>> token);
+                  std::shared_ptr<State> state, IceUtil::Handle<ConnectReconnectThread> worker);
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The event's step on the GUI thread: connected, reconnected, or its signals.
+    void dispatch(int type, QEvent* event);
+
     ReceiverSession* m_session;
     Sender::IDisplayPropertiesPtr m_displayProperties;
-    std::shared_ptr<std::atomic<bool>> m_done;
-    // False once the connect was cancelled: the session may be gone, the event is dropped.
-    std::shared_ptr<std::atomic<bool>> m_token;
+    std::shared_ptr<State> m_state;
+    // The connect or reconnect thread that posted the event (null for another
+    // caller): once it was stopped, nothing of the session is touched.
+    IceUtil::Handle<ConnectReconnectThread> m_worker;
 };
 
 } // namespace Receiver

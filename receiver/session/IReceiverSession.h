@@ -234,11 +234,6 @@ signals:
     void signalLensModified(IReceiverSession&);
     void signalCodecChanged(IReceiverSession&);
     void signalExperienceModeNotSupported(IReceiverSession&);
-    // The session is about to delete its channel wrappers (destroyAllSessions,
-    // from a disconnect, a reconnect or the destructor): whoever keeps a pointer
-    // to one lets go of it here, before the wrapper goes. Emitted only when a
-    // wrapper exists, so on the GUI thread, which makes and releases them.
-    void signalChannelsReleasing(IReceiverSession&);
 };
 
 } // namespace Receiver

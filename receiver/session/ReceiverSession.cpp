@@ -1,6 +1,7 @@
 #include "ReceiverSession.h"
 
 #include "ConnectEvents.h"
+#include "ConnectReconnectThread.h"
 #include "ConnectionStatusThread.h"
 #include "DisplayModel.h"
 #include "IDisplayViewFactory.h"
@@ -47,10 +48,8 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
 
 ReceiverSession::~ReceiverSession()
 {
-    stopConnectThread();
+    destroyConnectReconnectThread();
     disconnect(DisconnectByReceiver);
-    // A link that never reached connected() is dropped too.
-    unlinkFromSender(true);
     // A view adopted by a window goes with the window; one nobody adopted goes here.
     if (ISessionDisplayView* view = displayView()) {
         QWidget* widget = view->viewWidget();
@@ -129,46 +128,42 @@ void ReceiverSession::setAuthenticatorId(const QString& id)
 
 Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& reconnectInfo)
 {
-    // The first attempt ends with this link, up or failed: the log-in inside it
-    // may still answer from the session's stored credentials.
-    struct AttemptEnd
-    {
-        bool& isFirstAttempt;
-        ~AttemptEnd() { isFirstAttempt = false; }
-    } attemptEnd{m_isFirstConnectAttempt};
     {
         QMutexLocker lock(&m_imageRequestMutex);
         m_requestFullUpdate = true;
         m_numImageRequests = 0;
         m_maxImageRequests = 1;
     }
-    try {
-        IceFacade* facade = IceFacade::Instance();
-        SecurityNS::ReceiverSecurityContext* context =
-            facade->createSecurityContext(m_hostname, m_port,
-                                          reconnectInfo.empty() ? m_authenticatorId : QString("Default"), reconnectInfo);
-        {
-            std::lock_guard<std::mutex> guard(m_securityContextMutex);
-            m_securityContext = context;
-        }
-        connectSecurityContext();
-        m_senderId = facade->getIdOfSender(m_hostname, m_port);
-        const ReceiverImpl::Clock clock =
-            m_copyRateClock ? m_copyRateClock : &ReceiverImpl::monotonicNow;
-        ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
-        ZyrUtils::Connect(servant->m_codecChangedSignal, m_codecChangedSlot);
-        m_proxies = new ProxyContainer();
-        // Held once Ice has it: a failed registration waits for its end.
-        m_proxies->init(m_securityContext, m_hostname.toStdString(), m_port, m_displayModel, servant);
-        m_receiverImpl = servant;
-        getLensFromSender();
-        if (!m_proxies->m_displayPrx)
-            throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        return m_proxies->m_displayPrx->getDisplayProperties();
-    } catch (...) {
-        unlinkFromSender(true);
-        throw;
+    IceFacade* facade = IceFacade::Instance();
+    SecurityNS::ReceiverSecurityContext* context = facade->createSecurityContext(
+        m_hostname, m_port, reconnectInfo.empty() ? m_authenticatorId : QString("Default"), reconnectInfo);
+    {
+        std::lock_guard<std::mutex> guard(m_securityContextMutex);
+        m_securityContext = context;
     }
+    m_senderId = facade->getIdOfSender(m_hostname, m_port);
+    const ReceiverImpl::Clock clock = m_copyRateClock ? m_copyRateClock : &ReceiverImpl::monotonicNow;
+    ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
+    ProxyContainer* proxies = new ProxyContainer();
+    {
+        std::lock_guard<std::mutex> guard(m_proxiesMutex);
+        m_proxies = proxies;
+    }
+    connectSecurityContext();
+    ZyrUtils::Connect(servant->m_codecChangedSignal, m_codecChangedSlot);
+    // Held by the session once Ice has it: a failed registration ends the servant.
+    proxies->init(m_securityContext, m_hostname.toStdString(), m_port, m_displayModel, servant);
+    {
+        std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+        m_receiverImpl = servant;
+    }
+    if (!proxies->m_displayPrx)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    const Sender::IDisplayPropertiesPtr properties = proxies->m_displayPrx->getDisplayProperties();
+    getLensFromSender();
+    if (!properties)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+    return properties;
 }
 
 void ReceiverSession::connectSecurityContext()
@@ -198,65 +193,101 @@ void ReceiverSession::connectSecurityContext()
                      &ReceiverSession::slotStatusAuthorized, direct);
 }
 
-void ReceiverSession::unlinkFromSender(bool senderReachable)
-{
-    destroyRequestImageUpdateThread();
-    destroyConnectionStatusThread();
-    destroySyncPulseThread();
-    m_isConnected = false;
-    releaseLink(senderReachable);
-}
-
-void ReceiverSession::releaseLink(bool senderReachable)
+void ReceiverSession::teardownStep(const char* operation, const std::function<void()>& step)
 {
     try {
-        destroyAllSessions();
+        step();
     } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
+        ZLOG_ERROR("ReceiverSession::" << operation << " " << e << " deleting sessions!");
     } catch (...) {
-        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
+        ZLOG_ERROR("ReceiverSession::" << operation << " Unexpected exception deleting session!");
     }
-    destroyDeviceFactory();
-    // The security context closes itself at the sender while it is reachable,
-    // then the proxy container closes the connections.
+}
+
+void ReceiverSession::releaseLink(bool senderReachable, const char* operation)
+{
+    // Each step also after a failure of the one before: what is not released
+    // here would outlive the link (a servant or device factory holding the
+    // session, a context open at the sender).
+    teardownStep(operation, [this] { destroyAllSessions(); });
+    teardownStep(operation, [this] { destroyDeviceFactory(); });
+    teardownStep(operation, [this, senderReachable] { deleteSecurityContext(senderReachable); });
+    teardownStep(operation, [this] { deleteProxies(); });
+}
+
+void ReceiverSession::destroyDeviceFactory()
+{
+    ZyrCore::ReceiverSessionIcePtr factory;
+    {
+        std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
+        std::swap(factory, m_deviceFactory);
+    }
+    if (factory)
+        factory->destroy();
+}
+
+void ReceiverSession::deleteSecurityContext(bool senderReachable)
+{
+    // Out of the member first: the stop of a connect thread reads it.
     SecurityNS::ReceiverSecurityContext* context = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_securityContextMutex);
         std::swap(context, m_securityContext);
     }
-    if (context) {
-        if (!senderReachable)
-            context->setSenderReachable(false);
-        delete context;
-    }
+    if (!context)
+        return;
+    if (!senderReachable)
+        context->setSenderReachable(false);
+    delete context;
+}
+
+void ReceiverSession::deleteProxies()
+{
+    // The session lets go of the servant first, so that Ice's release is its
+    // end, which the container's delete waits for. The last reference goes
+    // outside the lock: the servant's end takes its signal's mutex, under which
+    // its codec change reads the servant.
+    IceUtil::Handle<ReceiverImpl> servant;
     {
-        // Local work only: the sender connection is force-closed, then the
-        // servant's calls in progress end. The session lets go of the servant
-        // first, so that Ice's release is its end.
-        QMutexLocker lock(&m_connectionMutex);
+        std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+        servant = m_receiverImpl;
         m_receiverImpl = nullptr;
-        if (m_proxies) {
-            delete m_proxies;  // waits for the servant's end
-            m_proxies = nullptr;
-        }
     }
+    servant = nullptr;
+    std::lock_guard<std::mutex> guard(m_proxiesMutex);
+    if (m_proxies) {
+        delete m_proxies;  // closes the sender connection, waits for the servant's end
+        m_proxies = nullptr;
+    }
+}
+
+ZyrCore::ReceiverSessionIcePtr ReceiverSession::deviceFactory() const
+{
+    std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
+    return m_deviceFactory;
+}
+
+IceUtil::Handle<ReceiverImpl> ReceiverSession::receiverImpl() const
+{
+    std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+    return m_receiverImpl;
 }
 
 Sender::ISenderIntfPrx ReceiverSession::senderProxy()
 {
-    QMutexLocker lock(&m_connectionMutex);
+    std::lock_guard<std::mutex> guard(m_proxiesMutex);
     return m_proxies ? m_proxies->m_senderPrx : Sender::ISenderIntfPrx();
 }
 
 Sender::ISenderDisplayIntfPrx ReceiverSession::displayProxy()
 {
-    QMutexLocker lock(&m_connectionMutex);
+    std::lock_guard<std::mutex> guard(m_proxiesMutex);
     return m_proxies ? m_proxies->m_displayPrx : Sender::ISenderDisplayIntfPrx();
 }
 
 ZyrCodec::ICodecIntfPrx ReceiverSession::codecProxy(bool oneway)
 {
-    QMutexLocker lock(&m_connectionMutex);
+    std::lock_guard<std::mutex> guard(m_proxiesMutex);
     if (!m_proxies)
         return ZyrCodec::ICodecIntfPrx();
     return oneway ? m_proxies->m_codecOnewayPrx : m_proxies->m_codecPrx;
@@ -266,9 +297,9 @@ void ReceiverSession::connected(Sender::IDisplayPropertiesPtr properties)
 {
     m_isConnected = true;
     setupDisplayView(properties);
+    initCodec();
     m_syncPulseTime.reset();
     setSenderTimeout();
-    initCodec();
     createSyncPulseThread();
     createConnectionStatusThread();
     createRequestImageUpdateThread();
@@ -282,9 +313,9 @@ void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr properties)
 {
     m_isConnected = true;
     setupDisplayView(properties);
+    initCodec();
     m_syncPulseTime.reset();
     setSenderTimeout();
-    initCodec();
     createSyncPulseThread();
     createConnectionStatusThread();
     createRequestImageUpdateThread();
@@ -308,35 +339,26 @@ void ReceiverSession::setupDisplayView(const Sender::IDisplayPropertiesPtr& prop
 
 void ReceiverSession::disconnect(EmbeddedDisconnectReason reason)
 {
-    if (isConnecting()) {
-        // A connect in progress ends without a report; its link goes.
-        stopConnectThread();
-        if (!m_isConnected)
-            unlinkFromSender(true);
-    }
-    {
-        QMutexLocker lock(&m_connectionMutex);
-        if (!m_isConnected.exchange(false))
-            return;
-    }
-    emit signalDisconnecting(*this);
+    QMutexLocker lock(&m_connectionMutex);
+    if (!isConnected())
+        return;
+    // Not connected from here on: a listener that disconnects again finds
+    // nothing to do, and a listener that throws leaves no half torn-down link.
+    m_isConnected = false;
+    teardownStep("disconnect()", [this] { emit signalDisconnecting(*this); });
     slotRequestImageUpdatesFromSenderContinuously(false);
     destroyRequestImageUpdateThread();
+    destroyConnectReconnectThread();
     destroyConnectionStatusThread();
     destroySyncPulseThread();
-    // The listeners hear of the end while the channels still exist; the link
-    // goes after them, also when a listener throws.
-    try {
+    teardownStep("disconnect()", [this, reason] {
         initLens();
-        m_displayModel->clear();
+        clear();
         emit signalDisconnected(*this);
         m_disconnectedSignal.fire(reason);
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
-    } catch (...) {
-        ZLOG_ERROR("ReceiverSession::disconnect() Unexpected exception deleting session!");
-    }
-    releaseLink(reason != DisconnectBySender);
+    });
+    // The link goes also when a listener failed.
+    releaseLink(reason != DisconnectBySender, "disconnect()");
 }
 
 void ReceiverSession::emitSignalFromEvent(QEvent* event)

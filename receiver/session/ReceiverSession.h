@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace SecurityNS {
@@ -41,20 +40,26 @@ class ReceiverImpl;
 // The one implementation of IReceiverSession: one connection of this receiver to
 // one sender. Owns the display model, the link to the sender (security context,
 // proxy container, callback servant), the liveness clock, the statistics, the
-// image-request counters, the lens state and the worker threads (image requests,
-// connection status, sync pulses).
+// image-request counters, the lens state and the worker threads (connect or
+// reconnect, image requests, connection status, sync pulses).
 //
 // Threads: created, connected, disconnected and deleted on the GUI thread. The
-// image servant's calls (decrementNumImageRequests, sync, lens, statistics,
-// slotContinuousUpdate through the model's bufferEnd) come on Ice dispatch
-// threads; getPamResponse on the servant's PAM thread; the status and prompt
-// slots on the connect or reconnect thread; signalConnectionOk/Warning/Error on
-// the connection-status thread. No lock is held across a remote call.
+// connect and reconnect sequences run on the session's connect or reconnect
+// thread (one of the whole process at a time) and hand their outcome to the GUI
+// thread. The image servant's calls (decrementNumImageRequests, sync, lens,
+// statistics, slotContinuousUpdate through the model's bufferEnd) come on Ice
+// dispatch threads; getPamResponse on the servant's PAM thread; the status and
+// prompt slots on the connect or reconnect thread; signalConnectionOk/Warning/Error
+// on the connection-status thread. m_connectionMutex is held for the whole of
+// disconnect and reconnect.
 class ReceiverSession : public IReceiverSession
 {
     Q_OBJECT
 
 public:
+    class ConnectReconnectThread;
+    class ConnectThread;
+    class ReconnectThread;
     class RequestImageUpdateThread;
     class ConnectionStatusThread;
     class SyncPulseThread;
@@ -66,12 +71,15 @@ public:
     ReceiverSession& operator=(const ReceiverSession&) = delete;
 
     // Caller (GUI) thread: ignored while connected or connecting; otherwise
-    // m_connectingSignal, then the strict host[:port] parse (an invalid text is
-    // reported as unable to connect) and the connect thread.
+    // m_connectingSignal, host and port from the text (splitHostAndPort) and the
+    // connect thread. The host is checked where it becomes an Ice endpoint.
     void parseAndConnectAsync(QString text) override;
-    // Stops the worker threads, drops the link and reports the reason; nothing
-    // when not connected. GUI thread.
+    // Stops the worker threads, reports the reason and drops the link; nothing
+    // when not connected (also while a connect or a reconnect's wait runs). GUI
+    // thread; holds m_connectionMutex throughout.
     void disconnect(EmbeddedDisconnectReason reason) override;
+    // The sender's reconnect request (GUI thread, connected sessions only): drops
+    // the link without a report and starts the reconnect thread.
     void reconnect(const std::string& reconnectInfo) override;
 
     int getId() const override { return m_id; }
@@ -104,13 +112,16 @@ public:
     std::int64_t getNumInputUpdates() const override { return m_stats.getNumInputUpdates(); }
     std::int64_t getNumFrameBufferBytesUpdated() const override { return m_stats.getNumFrameBufferBytesUpdated(); }
     bool isConnected() const override { return m_isConnected; }
-    // True while a connect or reconnect thread runs.
+    // True while a connect or reconnect thread runs. Any thread.
     bool isConnecting() const override;
     // Pings the sender before its first pulse (no session lock during the call), then checks the device factory.
     bool IsConnectionAlive() override;
     // 0 ok, 1 warning, 2 error; no session lock. Connection-status thread.
     int getConnectionStatus() override;
+    // GUI thread: parseAndConnectAsync; a failure to start is reported as unable to connect.
     void connectAsync(QString text) override;
+    // GUI thread: the reconnect thread, unless a connect or reconnect thread runs;
+    // the session's own host and port are used, not text.
     void reconnectAsync(QString text, const std::string& reconnectInfo) override;
     bool isFirstConnectAttempt() const override { return m_isFirstConnectAttempt; }
     ZyrCore::ReceiverSessionIcePtr getDeviceFactory() override;
@@ -136,8 +147,9 @@ public:
     VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
     std::vector<VirtualChannelSession*> getVirtualChannels() const override;
     // Deletes every channel wrapper: keyboard and mouse, audio, microphone,
-    // clipboard, the plug-in channels (each announced removed first), USB. When a
-    // wrapper exists, signalChannelsReleasing comes first (GUI thread).
+    // clipboard, the plug-in channels (each announced removed first), USB.
+    // Catches nothing; a plug-in channel leaves the list as it is deleted, so a
+    // failed announcement leaves only channels that still exist. GUI thread.
     void destroyAllSessions() override;
     void setErrorTimeout(int ms) override;
     void setWarnTimeout(int ms) override;
@@ -172,7 +184,8 @@ public:
     QString getHostname() const override { return GetHostName(); }
     // One frame ended (Ice dispatch thread); never below 0.
     void decrementNumImageRequests() override;
-    // GUI thread. Asks the sender (two-way, no lock held) whether it prefetches.
+    // GUI thread. Asks the sender (two-way, no lock held) whether it prefetches;
+    // a sender that says no changes nothing.
     void setMaxImageUpdateRequests(int count) override;
     void setAuthenticatorId(const QString& id) override;
     bool isCodecLossless() const override;
@@ -223,9 +236,10 @@ public slots:
     void slotStatusAuthorized() override;
 
 public:
-    // GUI thread, once the link is up: resets the clock, gives the sender its
-    // time-out, chooses the codec, starts the pulse, status and request threads,
-    // then signalConnected and m_connectedSignal.
+    // GUI thread, once the link is up (from the hand-off): the view's setup,
+    // the codec, the clock reset, the sender's time-out, the pulse, status and
+    // request threads, then signalConnected and m_connectedSignal (reconnected:
+    // signalReconnected and m_reconnectedSignal), and the view shown.
     virtual void connected(Sender::IDisplayPropertiesPtr properties);
     virtual void reconnected(Sender::IDisplayPropertiesPtr properties);
     virtual void getUsernamePassword(std::string hostname, bool& result, std::string& username,
@@ -236,8 +250,17 @@ public:
     virtual void passwordChangeFailure() { emit signalPasswordChangeFailure(*this); }
     virtual void newPasswordTooShort() { emit signalNewPasswordTooShort(*this); }
     virtual void oldPasswordInvalid() { emit signalOldPasswordInvalid(*this); }
-    // setSyncTimeout(m_errorTimeout) one-way; 30000 when never set.
+    // setSyncTimeout(m_errorTimeout) one-way (-1 when never set).
     virtual void setSenderTimeout();
+    // GUI thread: a new ConnectThread (or ReconnectThread with the reconnect
+    // information) in m_connectReconnectThread, started and detached.
+    virtual void createConnectThread();
+    virtual void createReconnectThread(const std::string& reconnectInfo);
+    // GUI thread (never the connect thread): stops a running connect or
+    // reconnect thread and waits until it has ended. A stopped thread gives up
+    // its turn, its hand-off and its credential prompt, so the wait never
+    // depends on the GUI thread.
+    virtual void destroyConnectReconnectThread();
     virtual void createSyncPulseThread();
     virtual void destroySyncPulseThread();
     virtual void createConnectionStatusThread();
@@ -253,69 +276,59 @@ public:
     void initCodec();
     // The servant switched decoder (Ice dispatch thread): signalCodecChanged.
     void onCodecChanged(const ZyrCodec::ImageCodec codec);
-    // The pulse interval for a sender sync time-out: half of it, 250..1000 ms.
+    // The pulse interval for a sender sync time-out: half of it, at most 1000 ms;
+    // 1000 ms when half of it is not positive.
     static int pulseIntervalFor(int senderTimeoutMs);
-    // The error time-out, or 30000 ms when none was set: what the sender is told,
-    // and the time-out of the device factory, so that no call to the sender's
-    // device factory or device sessions waits without limit.
-    int linkTimeoutMs() const;
+    // The host and the port of a connect text: the host is the text before the
+    // first match of ":[0-9]+" (the whole text without one), the port everything
+    // after that colon when it is an unsigned decimal number, else 42966.
+    static void splitHostAndPort(const QString& text, QString& host, unsigned int& port);
 
     // The display view (null once the window that adopted it deleted it).
     ISessionDisplayView* displayView() const;
 
 protected:
     // Worker thread (never the GUI thread): posts event to the GUI thread and
-    // waits, polling every 80 ms, until it was handled or the application closes.
-    // ConnectedEvent runs connected(properties), ReconnectedEvent reconnected,
-    // any other event emitSignalFromEvent. The event's ownership passes here.
+    // waits, polling every 80 ms, until it was handled, the application closes
+    // or the calling connect or reconnect thread was stopped. ConnectedEvent
+    // runs connected(properties), ReconnectedEvent reconnected, any other event
+    // emitSignalFromEvent. The event's ownership passes here.
     void postCustomEvent(QEvent* event, Sender::IDisplayPropertiesPtr properties);
 
-    // Steps of the connect sequence on its worker thread: the security context,
-    // the sender's id, a new servant and proxy container (log-in, callback,
-    // sender interfaces) and the sender's lens; returns the display properties.
-    // Throws what the facade and the container throw, after dropping the link.
-    // With reconnect information the context authenticates with it (authenticator
+    // Connect thread: the connect sequence, its failures reported by event (the
+    // console refusal directly), the link dropped after any failure.
+    void connectSync();
+    // Connect thread, after a failure: requests off, flags cleared, then the
+    // device factory, the security context and the proxy container go.
+    void cleanFailedConnect();
+    // Reconnect thread: the connect sequence with the reconnect information
+    // (authenticator "Default", no prompt); any failure ends in DisconnectEvent.
+    void reconnectSync(const std::string& reconnectInfo);
+    void cleanFailedReconnect();
+
+    // The steps the connect and reconnect sequences share up to the device
+    // factory: the security context, the sender's id, a new servant and proxy
+    // container (log-in, callback, sender interfaces), the sender's display
+    // properties (returned), the sender's lens. Throws what the facade, the
+    // container and Ice throw; the caller's clean-up drops what was made. With
+    // reconnect information the context authenticates with it (authenticator
     // "Default") instead of asking the user.
     Sender::IDisplayPropertiesPtr linkToSender(const std::string& reconnectInfo = std::string());
-    // Stops the worker threads, then destroys the device factory, deletes the
-    // security context (reachable false: it does not call the sender) and the
-    // proxy container (waiting for the servant), in that order.
-    void unlinkFromSender(bool senderReachable);
+    // The receiver-side device factory, paired with the sender's (its proxy
+    // pointed at the host and port the session reached), with m_errorTimeout as
+    // its time-out. An Ice error is logged with failureLine and thrown.
+    void pairDeviceFactory(
+        const char* failureLine = "ReceiverSession::connectSync() Exception creating device factory ");
     // Host and port of the next connect (parsed by the connect sequence).
     void setSenderAddress(const QString& host, unsigned int port);
-
-    // Connect thread: links to the sender and hands ConnectedEvent, or the
-    // failure event of the exception met, to the GUI thread.
-    virtual void connectSync();
     // Calls one of the display interface's int setters while connected; a
     // missing operation is a DEBUG line, another Ice error an ERROR line.
     void setTuningValue(const std::function<void(const Sender::ISenderDisplayIntfPrx&)>& call,
                         const char* missingLine, const char* failureLine);
-    // Connect thread: the receiver-side device factory, paired with the sender's
-    // (its proxy pointed at the host and port the session reached), with the
-    // link's time-out (linkTimeoutMs), which its device sessions take over. Ice
-    // errors are logged and thrown; the factory is then left for the clean-up.
-    void pairDeviceFactory();
-    // Destroys the device factory (its device sessions, then its pairing and
-    // servant) and drops it; an Ice error is logged. Any thread.
-    void destroyDeviceFactory();
     // A copy of the device-factory handle (null when none). Any thread.
     ZyrCore::ReceiverSessionIcePtr deviceFactory() const;
-    // Starts body on the session's connect thread (one connect or reconnect at a
-    // time in the process; a cancelled one never runs its body). Caller thread.
-    void startConnectThread(const std::function<void()>& body);
-    // Reconnect thread: waits (five identity polls a second apart) for a sender
-    // instance of another id at the same address, then reconnects with the
-    // reconnect information; otherwise hands DisconnectEvent over.
-    void runReconnect(const std::string& reconnectInfo);
-    virtual void reconnectSync(const std::string& reconnectInfo);
-    // Connect thread, after a failure: requests off, flags cleared, link dropped.
-    void cleanFailedConnect();
-    // Any thread but the connect thread: cancels the connect or reconnect in
-    // progress (its pending hand-off is dropped, its blocking call to the
-    // sender's security interface cut) and joins the thread. Never waits for the
-    // GUI thread, so the GUI thread may call it.
-    void stopConnectThread();
+    // The servant the sender calls (null when none). Any thread.
+    IceUtil::Handle<ReceiverImpl> receiverImpl() const;
 
     // Wait between two passes of the connection-status thread (tests shorten it).
     int m_connectionStatusPeriodMs = 1000;
@@ -325,22 +338,42 @@ protected:
     // Makes the local display enumerator of one query (tests give a layout of
     // their own); by default the X server's (ZyrDisplayInt::X11Displays).
     std::function<std::unique_ptr<ZyrDisplayInt::IDisplays>()> m_displayEnumerator;
-    // Releases the link after the worker threads have stopped, in this order:
-    // the channel wrappers, the device factory, the security context (told not
-    // to contact the sender unless senderReachable) and the proxy container.
-    void releaseLink(bool senderReachable);
 
 private:
     friend class RequestImageUpdateThread;
     friend class ConnectionStatusThread;
     friend class SyncPulseThread;
 
+    // Runs one step of a disconnect or reconnect; a failure is logged as
+    // operation's ("disconnect()", "reconnect()") and goes no further.
+    static void teardownStep(const char* operation, const std::function<void()>& step);
+    // postCustomEvent's hand-off; true when the GUI thread handled the event (or
+    // began to: a listener inside may stop the thread).
+    bool handOver(QEvent* event, const Sender::IDisplayPropertiesPtr& properties);
+    // The link's release after the worker threads have stopped, each step also
+    // after a failure of the one before (logged as operation's, e.g.
+    // "disconnect()"): the channel wrappers, the device factory, the security
+    // context (told not to contact the sender unless senderReachable) and the
+    // proxy container.
+    void releaseLink(bool senderReachable, const char* operation);
+    // The clean-up of a failed connect or reconnect: the device factory, the
+    // security context (it closes itself at the sender) and the proxy container;
+    // an exception is logged as failureLine and ends it.
+    void dropFailedLink(const char* failureLine);
+    // Destroys the device factory (its device sessions, then its pairing and
+    // servant) and drops it. Throws what destroy throws, after dropping it.
+    void destroyDeviceFactory();
+    // Deletes the security context (told first that the sender is gone unless
+    // senderReachable) and then the proxy container, which waits for the
+    // servant's end.
+    void deleteSecurityContext(bool senderReachable);
+    void deleteProxies();
     // One pass of the request thread: the limit from the copy rate, then top up.
     void requestImageUpdates();
     // The security context's prompts and phases to the session's slots, direct.
     void connectSecurityContext();
-    // The current connection's proxies, copied under the connection mutex so a
-    // caller on another thread can make its remote call without any lock while a
+    // The current connection's proxies, copied under m_proxiesMutex so a caller
+    // on another thread can make its remote call without any lock while a
     // disconnect deletes the container. Null handles when not linked.
     Sender::ISenderIntfPrx senderProxy();
     Sender::ISenderDisplayIntfPrx displayProxy();
@@ -374,13 +407,19 @@ private:
     QPointer<QObject> m_displayViewObject;
     // The view widget's position, kept by the GUI thread for every thread.
     std::unique_ptr<ViewPosition> m_viewPosition;
-    // Guards the context pointer (the status thread clears its reachable flag).
+    // Guards the context pointer (the status thread clears its reachable flag,
+    // the stop of the connect thread closes its connection).
     std::mutex m_securityContextMutex;
     SecurityNS::ReceiverSecurityContext* m_securityContext = nullptr;
+    // Guards the container pointer for the proxy copies of other threads; held
+    // while the container is deleted.
+    mutable std::mutex m_proxiesMutex;
     ProxyContainer* m_proxies = nullptr;
     // The servant the sender calls, held by the session as well as by Ice: the
     // session's threads use it until the link is released, also when Ice is
-    // destroyed under them (the end after a lost X display).
+    // destroyed under them (the end after a lost X display). Set on the connect
+    // thread, dropped by the teardown, read on Ice threads: under its mutex.
+    mutable std::mutex m_receiverImplMutex;
     IceUtil::Handle<ReceiverImpl> m_receiverImpl;
     // Guards the device-factory handle: set on the connect thread, dropped on
     // the GUI thread, read by the statistics and the status thread.
@@ -419,12 +458,9 @@ private:
     IceUtil::Handle<RequestImageUpdateThread> m_requestImageUpdateThread;
     IceUtil::Handle<ConnectionStatusThread> m_connectionStatusThread;
     IceUtil::Handle<SyncPulseThread> m_syncPulseThread;
-    // The connect thread of this session (joined by stopConnectThread), true
-    // while its body runs, and the token of the current connect: false once the
-    // connect was cancelled; the hand-off objects test it on the GUI thread.
-    std::thread m_connectThread;
-    std::atomic<bool> m_connectThreadAlive{false};
-    std::shared_ptr<std::atomic<bool>> m_connectToken = std::make_shared<std::atomic<bool>>(true);
+    // The connect or reconnect thread of the last request; replaced on the GUI
+    // thread only while no such thread is alive, so its own thread reads it.
+    IceUtil::Handle<ConnectReconnectThread> m_connectReconnectThread;
 };
 
 } // namespace Receiver

@@ -171,14 +171,6 @@ void ReceiverSession::slotUsbDeviceDisconnected(std::string& devicePath)
 
 void ReceiverSession::destroyAllSessions()
 {
-    bool hasWrapper = m_keybdMouseSession || m_audioSession || m_micSession || m_clipboardSession;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_usbMutex);
-        hasWrapper = hasWrapper || m_usbSession;
-    }
-    // The director keeps pointers to some wrappers; it lets go of them before they go.
-    if (hasWrapper)
-        emit signalChannelsReleasing(*this);
     delete m_keybdMouseSession;
     m_keybdMouseSession = nullptr;
     delete m_audioSession;
@@ -187,17 +179,12 @@ void ReceiverSession::destroyAllSessions()
     m_micSession = nullptr;
     delete m_clipboardSession;
     m_clipboardSession = nullptr;
-    std::vector<VirtualChannelSession*> channels;
-    channels.swap(m_virtualChannels);
-    for (VirtualChannelSession* channel : channels) {
-        // A failing announcement must not keep the channel, or the rest, alive.
-        try {
-            m_virtualChannelRemovedSignal.fire(channel->getId());
-        } catch (const IceUtil::Exception& e) {
-            ZLOG_ERROR("ReceiverSession::destroyAllSessions() " << e);
-        } catch (...) {
-            ZLOG_ERROR("ReceiverSession::destroyAllSessions() Unexpected exception announcing a channel's removal");
-        }
+    while (!m_virtualChannels.empty()) {
+        VirtualChannelSession* channel = m_virtualChannels.front();
+        m_virtualChannelRemovedSignal.fire(channel->getId());
+        // Out of the list before it goes: a later announcement that throws
+        // leaves the list with channels that still exist, never a deleted one.
+        m_virtualChannels.erase(m_virtualChannels.begin());
         delete channel;
     }
     destroyUsbSession();

@@ -54,7 +54,8 @@ void ReceiverSession::initCodec()
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReceiverSession:initCodec: " << e);
     }
-    const ZyrCodec::ImageCodec chosen = m_receiverImpl ? m_receiverImpl->chooseCodec(codecs) : ZyrCodec::CodecNc;
+    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
+    const ZyrCodec::ImageCodec chosen = servant ? servant->chooseCodec(codecs) : ZyrCodec::CodecNc;
     try {
         if (!proxies || !proxies->m_codecOnewayPrx)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
@@ -66,7 +67,7 @@ void ReceiverSession::initCodec()
 
 void ReceiverSession::onCodecChanged(const ZyrCodec::ImageCodec codec)
 {
-    ReceiverImpl* servant = m_receiverImpl.get();
+    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
     ZLOG_DEBUG("ReceiverSession::onCodecChanged - new codecType = " << static_cast<int>(codec)
                << ", current codecType = " << (servant ? static_cast<int>(servant->getCodec()) : -1));
     ZLOG_DEBUG("  codecs are different - emit signalCodecChanged to update GUI");
@@ -75,7 +76,7 @@ void ReceiverSession::onCodecChanged(const ZyrCodec::ImageCodec codec)
 
 bool ReceiverSession::isCodecLossless() const
 {
-    ReceiverImpl* servant = m_receiverImpl.get();
+    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
     if (!m_isConnected || !servant) {
         ZLOG_DEBUG("ReceiverSession::isCodecLossless - session is not connected - return");
         return false;

@@ -1,7 +1,7 @@
-// The connect sequence: the request on the GUI thread, the connect thread, its
-// failure table and the cancellation a teardown needs.
+// The connect sequence: the request on the GUI thread, the connect and reconnect
+// threads' common base, the connect thread and its failure table.
 
-#include "ReceiverSession.h"
+#include "ConnectThread.h"
 
 #include "AuthenticationCancelledException.h"
 #include "BadSenderSecurityContextException.h"
@@ -15,13 +15,14 @@
 #include "ProxyContainer.h"
 #include "QtString.h"
 #include "ReceiverSecurityContext.h"
-#include "SenderAddress.h"
+#include "Sleep.h"
 
 #include <Ice/Ice.h>
 #include <IceUtil/UUID.h>
 #include <ReceiverSessionIce.h>
 
-#include <chrono>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace Receiver {
 
@@ -29,15 +30,11 @@ namespace {
 
 // The security status of a sender whose console its remote management console holds.
 const int ConsoleEnabledStatus = 10;
-
-// Connects and reconnects of every session of the process run one at a time.
-std::timed_mutex& connectMutex()
-{
-    static std::timed_mutex mutex;
-    return mutex;
-}
+const unsigned int DefaultSenderPort = 42966;
 
 } // namespace
+
+// ---- the request (GUI thread) ----
 
 void ReceiverSession::connectAsync(QString text)
 {
@@ -49,70 +46,180 @@ void ReceiverSession::connectAsync(QString text)
     }
 }
 
-bool ReceiverSession::isConnecting() const
+void ReceiverSession::splitHostAndPort(const QString& text, QString& host, unsigned int& port)
 {
-    return m_connectThreadAlive;
+    port = DefaultSenderPort;
+    static const QRegularExpression portPattern(QStringLiteral(":[0-9]+"));
+    const int at = text.indexOf(portPattern, 0);
+    if (at < 0) {
+        host = text;
+        return;
+    }
+    host = text.left(at);
+    bool isNumber = false;
+    const unsigned int value = text.mid(at + 1).toUInt(&isNumber, 10);
+    if (isNumber)
+        port = value;
 }
 
 void ReceiverSession::parseAndConnectAsync(QString text)
 {
-    if (isConnected() || isConnecting())
+    if (isConnected())
         return;
-    m_connectingSignal.fire();
-    std::string host;
-    unsigned int port = SenderAddress::DefaultPort;
-    if (!SenderAddress::parse(text.trimmed(), host, port)) {
-        ZLOG_ERROR("ReceiverSession::parseAndConnectAsync: invalid sender address " << text);
-        throw ZyrUtilities::InvalidSenderAddressException();
-    }
-    m_hostname = QString::fromStdString(host);
-    m_port = port;
     if (isConnecting())
         return;
-    startConnectThread([this] { connectSync(); });
+    m_connectingSignal.fire();
+    QString host;
+    splitHostAndPort(text, host, m_port);
+    m_hostname = host;
+    if (!isConnecting())
+        createConnectThread();
 }
 
-void ReceiverSession::startConnectThread(const std::function<void()>& body)
+void ReceiverSession::createConnectThread()
 {
-    if (m_connectThread.joinable())
-        m_connectThread.join();  // the previous connect has ended
-    const std::shared_ptr<std::atomic<bool>> token = std::make_shared<std::atomic<bool>>(true);
-    m_connectToken = token;
-    m_connectThreadAlive = true;
+    m_connectReconnectThread = new ConnectThread(this);
+    m_connectReconnectThread->start().detach();
+}
+
+bool ReceiverSession::isConnecting() const
+{
     try {
-        m_connectThread = std::thread([this, token, body] {
-            std::unique_lock<std::timed_mutex> lock(connectMutex(), std::defer_lock);
-            while (*token && !lock.try_lock_for(std::chrono::milliseconds(50))) {
-            }
-            if (*token) {
-                try {
-                    body();
-                } catch (const Ice::Exception& e) {
-                    ZLOG_ERROR("ConnectThread::run(): " << e);
-                } catch (...) {
-                    ZLOG_ERROR("ConnectThread::run(): Unexpected exception!");
-                }
-            }
-            m_isReconnecting = false;
-            m_connectThreadAlive = false;
-        });
+        const IceUtil::Handle<ConnectReconnectThread> thread = m_connectReconnectThread;
+        if (!thread)
+            return false;
+        return thread->isAlive();
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("ReceiverSession::isConnecting(): " << e);
+        return false;
     } catch (...) {
-        m_connectThreadAlive = false;
-        throw;
+        ZLOG_DEBUG("ReceiverSession::isConnecting(): Unhandled exception");
+        return false;
     }
+}
+
+void ReceiverSession::destroyConnectReconnectThread()
+{
+    try {
+        const IceUtil::Handle<ConnectReconnectThread> thread = m_connectReconnectThread;
+        if (!thread)
+            return;
+        if (!isConnecting())
+            return;
+        thread->stop();
+        while (isConnecting())
+            ZyrUtilities::Sleep().msleep(10);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_DEBUG("ReceiverSession::destroyConnectReconnectThread() " << e << " joining connection thread.");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::destroyConnectReconnectThread() unexpected exception joining connection thread.");
+    }
+}
+
+// ---- the connect and reconnect threads' base ----
+
+IceUtil::Monitor<IceUtil::Mutex> ReceiverSession::ConnectReconnectThread::m_mutex;
+bool ReceiverSession::ConnectReconnectThread::m_turnTaken = false;
+
+ReceiverSession::ConnectReconnectThread::ConnectReconnectThread(ReceiverSession* session) : m_session(session) {}
+
+ReceiverSession::ConnectReconnectThread::~ConnectReconnectThread() = default;
+
+IceUtil::ThreadControl ReceiverSession::ConnectReconnectThread::start()
+{
+    m_alive = true;
+    return IceUtil::Thread::start();
+}
+
+void ReceiverSession::ConnectReconnectThread::stop()
+{
+    m_stop = true;
+    {
+        // A thread still waiting for its turn gives up.
+        IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_mutex);
+        m_mutex.notifyAll();
+    }
+    {
+        // A credential prompt the thread waits in ends as cancelled.
+        std::lock_guard<std::mutex> lock(m_qthreadMutex);
+        if (m_qthread)
+            m_qthread->requestInterruption();
+    }
+    closeSecurityConnection();
+}
+
+void ReceiverSession::ConnectReconnectThread::closeSecurityConnection()
+{
+    try {
+        std::lock_guard<std::mutex> guard(m_session->m_securityContextMutex);
+        if (!m_session->m_securityContext)
+            return;
+        const Ice::ConnectionPtr connection = m_session->m_securityContext->securityProxy()->ice_getCachedConnection();
+        if (!connection)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        connection->close(Ice::ConnectionCloseForcefully);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("ConnectReconnectThread::run " << e);
+    } catch (...) {
+        ZLOG_ERROR("ConnectReconnectThread::run(): Unexpected exception");
+    }
+}
+
+bool ReceiverSession::ConnectReconnectThread::enter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_qthreadMutex);
+        m_qthread = QThread::currentThread();
+    }
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_mutex);
+    while (m_turnTaken && !m_stop)
+        m_mutex.wait();
+    if (m_stop)
+        return false;
+    m_turnTaken = true;
+    return true;
+}
+
+void ReceiverSession::ConnectReconnectThread::leave(bool hadTurn)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_qthreadMutex);
+        m_qthread = nullptr;
+    }
+    m_alive = false;
+    if (!hadTurn)
+        return;
+    IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_mutex);
+    m_turnTaken = false;
+    m_mutex.notifyAll();
+}
+
+// ---- the connect thread ----
+
+void ReceiverSession::ConnectThread::run()
+{
+    const bool turn = enter();
+    if (turn) {
+        try {
+            m_session->connectSync();
+        } catch (const Ice::Exception& e) {
+            ZLOG_ERROR("ConnectThread::run(): " << e);
+        } catch (...) {
+            ZLOG_ERROR("ConnectThread::run(): Unexpected exception!");
+        }
+    }
+    leave(turn);
 }
 
 void ReceiverSession::connectSync()
 {
-    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
     try {
         const Sender::IDisplayPropertiesPtr properties = linkToSender();
-        if (!properties)
-            throw IceUtil::NullHandleException(__FILE__, __LINE__);
         pairDeviceFactory();
-        if (!*token)
-            throw ZyrUtilities::Exception("The connect was cancelled.");
-        postCustomEvent(new ConnectedEvent, properties);
+        // A connect stopped while its outcome waits for the GUI thread leaves no
+        // link behind: its session may be going.
+        if (!handOver(new ConnectedEvent, properties))
+            cleanFailedConnect();
     } catch (const SecurityNS::BadSenderSecurityContextException& e) {
         cleanFailedConnect();
         if (static_cast<int>(e.getSecurityStatus()) == ConsoleEnabledStatus) {
@@ -146,7 +253,7 @@ void ReceiverSession::connectSync()
     m_isFirstConnectAttempt = false;
 }
 
-void ReceiverSession::pairDeviceFactory()
+void ReceiverSession::pairDeviceFactory(const char* failureLine)
 {
     try {
         IceFacade* facade = IceFacade::Instance();
@@ -157,133 +264,20 @@ void ReceiverSession::pairDeviceFactory()
         }
         if (!factory)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        factory->setTimeout(linkTimeoutMs());
+        factory->setTimeout(m_errorTimeout);
         const Sender::ISenderIntfPrx sender = senderProxy();
         if (!sender)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         const ZyrCore::SenderSessionIceIntfPrx peer = ZyrCore::SenderSessionIceIntfPrx::uncheckedCast(
             ZyrUtilities::IceProxyBuilder::replaceHostAndPort(sender->getSenderDeviceFactory(),
-                                                              m_hostname.toStdString(), m_port));
+                                                              m_hostname.toLatin1().toStdString(), m_port));
         const std::string first = IceUtil::generateUUID();
         const std::string second = IceUtil::generateUUID();
         factory->connect(peer, facade->getAdapter(), "", second, first);
-    } catch (const Ice::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::connectSync() Exception creating device factory " << e);
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR(failureLine << e);
         throw;
     }
-}
-
-ZyrCore::ReceiverSessionIcePtr ReceiverSession::deviceFactory() const
-{
-    std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
-    return m_deviceFactory;
-}
-
-void ReceiverSession::destroyDeviceFactory()
-{
-    ZyrCore::ReceiverSessionIcePtr factory;
-    {
-        std::lock_guard<std::mutex> guard(m_deviceFactoryMutex);
-        std::swap(factory, m_deviceFactory);
-    }
-    if (!factory)
-        return;
-    try {
-        factory->destroy();
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::disconnect() " << e << " deleting sessions!");
-    }
-}
-
-void ReceiverSession::reconnect(const std::string& reconnectInfo)
-{
-    QMutexLocker lock(&m_connectionMutex);
-    if (!isConnected())
-        return;
-    m_isConnected = false;
-    m_isReconnecting = true;
-    slotRequestImageUpdatesFromSenderContinuously(false);
-    stopConnectThread();
-    try {
-        initLens();
-        // Nothing more goes to the old sender; the picture stays until the new one.
-        unlinkFromSender(false);
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::reconnect() " << e << " deleting sessions!");
-    } catch (...) {
-        ZLOG_ERROR("ReceiverSession::reconnect() Unexpected exception deleting session!");
-    }
-    reconnectAsync(m_hostname, reconnectInfo);
-}
-
-void ReceiverSession::reconnectAsync(QString, const std::string& reconnectInfo)
-{
-    try {
-        if (isConnecting())
-            return;
-        m_isReconnecting = true;
-        startConnectThread([this, reconnectInfo] { runReconnect(reconnectInfo); });
-    } catch (...) {
-        m_isReconnecting = false;
-        emit signalDisconnected(*this);
-        m_disconnectedSignal.fire(DisconnectBySender);
-    }
-}
-
-void ReceiverSession::runReconnect(const std::string& reconnectInfo)
-{
-    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
-    // A second apart, stopping early when cancelled.
-    const auto pause = [&token] {
-        for (int i = 0; i < 20 && *token; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    };
-    bool found = false;
-    for (int attempt = 0; attempt < 5 && *token && !found; ++attempt) {
-        std::string id;
-        try {
-            id = IceFacade::Instance()->getIdOfSender(m_hostname, m_port);
-        } catch (...) {
-            pause();
-            continue;  // not reachable yet
-        }
-        if (id.empty())
-            break;  // a new instance cannot be told from the old one
-        if (id != m_senderId)
-            found = true;
-        else
-            pause();
-    }
-    if (found) {
-        reconnectSync(reconnectInfo);
-        return;
-    }
-    ZLOG_ERROR("ReconnectThread::run(): New sender not started!");
-    cleanFailedConnect();
-    postCustomEvent(new DisconnectEvent, nullptr);
-}
-
-void ReceiverSession::reconnectSync(const std::string& reconnectInfo)
-{
-    const std::shared_ptr<std::atomic<bool>> token = m_connectToken;
-    try {
-        const Sender::IDisplayPropertiesPtr properties = linkToSender(reconnectInfo);
-        if (!properties)
-            throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        pairDeviceFactory();
-        if (!*token)
-            throw ZyrUtilities::Exception("The reconnect was cancelled.");
-        postCustomEvent(new ReconnectedEvent, properties);
-        return;
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::reconnectSync: " << e);
-    } catch (const ZyrUtilities::Exception& e) {
-        ZLOG_ERROR("ReceiverSession::reconnectSync: " << e);
-    } catch (...) {
-        ZLOG_ERROR("ReceiverSession::reconnectSync: Unhandled exception.");
-    }
-    cleanFailedConnect();
-    postCustomEvent(new DisconnectEvent, nullptr);
 }
 
 void ReceiverSession::cleanFailedConnect()
@@ -291,37 +285,24 @@ void ReceiverSession::cleanFailedConnect()
     slotRequestImageUpdatesFromSenderContinuously(false);
     m_isConnected = false;
     m_isReconnecting = false;
-    try {
-        unlinkFromSender(true);
-    } catch (...) {
-        ZLOG_ERROR("ReceiverSession::cleanFailedConnect(): Exception");
-    }
+    dropFailedLink("ReceiverSession::cleanFailedConnect(): Exception");
 }
 
-void ReceiverSession::stopConnectThread()
+void ReceiverSession::dropFailedLink(const char* failureLine)
 {
-    *m_connectToken = false;
-    if (m_connectThreadAlive) {
-        // A log-in waiting on the sender fails at once.
-        std::lock_guard<std::mutex> guard(m_securityContextMutex);
-        if (m_securityContext) {
-            try {
-                const Ice::ConnectionPtr connection = m_securityContext->securityProxy()->ice_getCachedConnection();
-                if (connection)
-                    connection->close(Ice::ConnectionCloseForcefully);
-            } catch (const Ice::Exception& e) {
-                ZLOG_ERROR("ConnectReconnectThread::run " << e);
-            } catch (...) {
-                ZLOG_ERROR("ConnectReconnectThread::run(): Unexpected exception");
-            }
-        }
+    // The device factory of a failed attempt goes too: it holds the session,
+    // and its peer at the sender stays paired otherwise.
+    try {
+        destroyDeviceFactory();
+    } catch (...) {
+        ZLOG_ERROR(failureLine);
     }
-    if (!m_connectThread.joinable())
-        return;
-    if (m_connectThread.get_id() == std::this_thread::get_id())
-        m_connectThread.detach();  // a slot on the connect thread itself: it ends on its own
-    else
-        m_connectThread.join();
+    try {
+        deleteSecurityContext(true);
+        deleteProxies();
+    } catch (...) {
+        ZLOG_ERROR(failureLine);
+    }
 }
 
 } // namespace Receiver

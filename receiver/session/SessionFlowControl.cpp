@@ -14,6 +14,10 @@
 #include <Ice/Ice.h>
 
 #include <QMutexLocker>
+#include <QX11Info>
+
+// Xlib last: its macros clash with Qt names.
+#include <X11/Xlib.h>
 
 namespace Receiver {
 
@@ -21,6 +25,14 @@ namespace {
 
 // Above this many copies per frame only one request is kept outstanding.
 constexpr int CopyRateThreshold = 5;
+
+// Waits until the X server has handled every request of the application's
+// display connection (Qt 4's QApplication::syncX); nothing without one.
+void syncX()
+{
+    if (QX11Info::isPlatformX11())
+        XSync(QX11Info::display(), False);
+}
 
 } // namespace
 
@@ -51,9 +63,6 @@ void ReceiverSession::setMaxImageUpdateRequests(int count)
         ZLOG_DEBUG("ReceiverSession::setMaxImageUpdateRequests: Image prefetch is supported (" << count << ")!");
         break;
     case Refused:
-        // This sender takes one request at a time, whatever an earlier one took.
-        m_imagePrefetchCount = 1;
-        m_maxImageRequests = 1;
         break;
     case Missing:
         m_imagePrefetchCount = 1;
@@ -82,7 +91,7 @@ void ReceiverSession::decrementNumImageRequests()
 void ReceiverSession::requestImageUpdates()
 {
     ProxyContainer* proxies = m_proxies;
-    ReceiverImpl* servant = m_receiverImpl.get();
+    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
     const int copyRate = servant ? servant->getCopyRate() : 1;
     {
         QMutexLocker lock(&m_imageRequestMutex);
@@ -97,6 +106,7 @@ void ReceiverSession::requestImageUpdates()
         ++m_numImageRequests;
         m_requestFullUpdate = false;
     }
+    syncX();
 }
 
 void ReceiverSession::slotContinuousUpdate()

@@ -23,24 +23,16 @@ namespace Receiver {
 namespace {
 
 constexpr int MaxPulseIntervalMs = 1000;
-// Floor of the pulse interval: a tiny sender time-out must not make the thread spin.
-constexpr int MinPulseIntervalMs = 250;
-// The error time-out when none was ever set: what the sender is told, and the
-// limit of the calls made to it through the device factory.
-constexpr int DefaultErrorTimeoutMs = 30000;
 
 } // namespace
 
 int ReceiverSession::pulseIntervalFor(int senderTimeoutMs)
 {
-    if (senderTimeoutMs <= 0)
+    const int half = senderTimeoutMs / 2;
+    // A sender time-out below 2 ms gives no usable interval: the default.
+    if (half <= 0)
         return MaxPulseIntervalMs;
-    return std::clamp(senderTimeoutMs / 2, MinPulseIntervalMs, MaxPulseIntervalMs);
-}
-
-int ReceiverSession::linkTimeoutMs() const
-{
-    return m_errorTimeout > 0 ? m_errorTimeout : DefaultErrorTimeoutMs;
+    return std::min(half, MaxPulseIntervalMs);
 }
 
 void ReceiverSession::sync()
@@ -143,7 +135,7 @@ void ReceiverSession::setSenderTimeout()
         ProxyContainer* proxies = m_proxies;
         if (!proxies || !proxies->m_senderOnewayPrx)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        proxies->m_senderOnewayPrx->setSyncTimeout(linkTimeoutMs());
+        proxies->m_senderOnewayPrx->setSyncTimeout(m_errorTimeout);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSession::setSenderTimeout: " << e << " setting timeouts!");
     }
@@ -175,6 +167,9 @@ void ReceiverSession::destroySyncPulseThread()
             ZyrUtilities::Sleep().msleep(10);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSession::destroySyncPulseThread() " << e << " stopping and joining sync pulse thread.");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::destroySyncPulseThread() unexpected exception stopping and joining sync pulse "
+                   "thread.");
     }
 }
 
@@ -196,6 +191,9 @@ void ReceiverSession::destroyConnectionStatusThread()
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSession::destroyConnectionStatusThread() " << e
                    << " stopping and joining connection status thread.");
+    } catch (...) {
+        ZLOG_ERROR("ReceiverSession::destroyConnectionStatusThread() unexpected exception stopping and joining "
+                   "connection status thread.");
     }
 }
 

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,18 +89,10 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     } probe{&session};
     ZyrUtils::CSlot<Probe, EmbeddedDisconnectReason> slot(&probe, &Probe::disconnected);
     ZyrUtils::Connect(session.m_disconnectedSignal, slot);
-    // Holders of wrapper pointers hear of the release after the reports, while
-    // the wrappers still exist, and only when there is something to release.
-    std::vector<std::string> releases;
-    QObject::connect(&session, &Receiver::IReceiverSession::signalChannelsReleasing,
-                     [&](Receiver::IReceiverSession& s) {
-                         releases.push_back(std::to_string(probe.reports) + (s.getClipboardSession() ? " with" : " without"));
-                     });
 
     session.disconnect(DisconnectByReceiver);
     EXPECT_EQ(probe.reports, 1);
     EXPECT_TRUE(probe.channelsThen);
-    EXPECT_EQ(releases, std::vector<std::string>{"1 with"});
     EXPECT_EQ(session.getKeybdMouseSession(), nullptr);
     EXPECT_EQ(session.getClipboardSession(), nullptr);
     EXPECT_FALSE(session.getDeviceFactory());
@@ -108,7 +101,6 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     const std::vector<std::string> after = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
     EXPECT_EQ(std::find(after.begin(), after.end(), clipboardId), after.end());
     session.destroyAllSessions(); // nothing left: any number of times
-    EXPECT_EQ(releases.size(), 1u);
     sender->stop();
 }
 
@@ -377,7 +369,7 @@ TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
     driver.unplug(9);
     session.usbEnable(true);
     const std::string id = usb->getSessionId();
-    session.unlinkFromSender(true); // connection lost: not connected, teardown done
+    session.disconnect(DisconnectBySender); // the link went: not connected, teardown done
     driver.plug(9, usbDevice());
     std::string path = driver.nodePath(9);
     session.slotUsbDeviceConnected(path);
@@ -505,11 +497,47 @@ TEST(SessionVirtualChannels, registry_announces_finds_and_removes_in_order)
     copy.clear();
     EXPECT_EQ(session.getVirtualChannels().size(), 3u);
 
+    // Each removal is announced while its channel is still listed, in list order.
     session.disconnect(DisconnectByReceiver);
-    EXPECT_EQ(events.seen, (std::vector<std::string>{"added a t1", "added b t2", "added a t3", "removed a of 0",
-                                                     "removed b of 0", "removed a of 0"}));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"added a t1", "added b t2", "added a t3", "removed a of 3",
+                                                     "removed b of 2", "removed a of 1"}));
     EXPECT_TRUE(session.getVirtualChannels().empty());
     sender->stop();
+}
+
+TEST(SessionVirtualChannels, a_failed_removal_announcement_leaves_only_live_channels_listed)
+{
+    LinkedSession session;
+    // The listener refuses the second announcement once.
+    struct Refuser
+    {
+        int calls = 0;
+        void removed(const std::string&)
+        {
+            if (++calls == 2)
+                throw std::runtime_error("refused");
+        }
+    } refuser;
+    ZyrUtils::CSlot<Refuser, const std::string&> removed(&refuser, &Refuser::removed);
+    ZyrUtils::Connect(session.m_virtualChannelRemovedSignal, removed);
+    TestSupport::LogCapture log;
+    auto* a = new Receiver::VirtualChannelSession("", session, new FakeChannel("a", "t1"));
+    auto* b = new Receiver::VirtualChannelSession("", session, new FakeChannel("b", "t2"));
+    auto* c = new Receiver::VirtualChannelSession("", session, new FakeChannel("c", "t3"));
+    for (Receiver::VirtualChannelSession* channel : {a, b, c})
+        session.addVirtualChannelSession(channel);
+
+    EXPECT_THROW(session.destroyAllSessions(), std::runtime_error);
+    // The first channel is gone and no longer listed; the refused one and the
+    // one after it are still there, each once.
+    EXPECT_EQ(session.getVirtualChannels(), (std::vector<Receiver::VirtualChannelSession*>{b, c}));
+    EXPECT_EQ(session.getVirtualChannelSession("b"), b);
+
+    // A second teardown removes exactly those (a deleted channel left in the
+    // list would be announced and deleted again).
+    session.destroyAllSessions();
+    EXPECT_TRUE(session.getVirtualChannels().empty());
+    EXPECT_EQ(refuser.calls, 4);
 }
 
 } // namespace

@@ -1,20 +1,27 @@
 // The connect sequence against the loopback test sender: from a host text to a
-// connected session that receives frames, each failure's report, and teardown
-// while a connect is still in progress.
+// connected session that receives frames, each failure's report, the reconnect
+// a sender asks for, and teardown while a connect or reconnect is in progress.
 
 #include "SessionFixture.h"
 
-#include "SenderDeviceFactory.h"
+#include "HangWatch.h"
+#include "LogCapture.h"
 #include "ReceiverSessionIce.h"
+#include "SenderDeviceFactory.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,12 +29,18 @@ namespace {
 using SessionTest::startSender;
 using TestPeer::SenderScript;
 
+// What a credential prompt answers: result, user name, password.
+using Prompt = std::function<void(bool&, std::string&, std::string&)>;
+
 // A session driven through its public connect entry, with its reports recorded
-// (the console report comes on the connect thread, hence the mutex).
+// (the console report comes on the connect thread, hence the mutex). Its
+// credential prompts are refused unless a test sets another prompt.
 class ConnectingSession final
 {
 public:
-    ConnectingSession() : m_session(new Receiver::ReceiverSession(nullptr, "ReceiverSession"))
+    explicit ConnectingSession(Receiver::ReceiverSession* session = new Receiver::ReceiverSession(nullptr,
+                                                                                                   "ReceiverSession"))
+        : m_session(session)
     {
         using S = Receiver::IReceiverSession;
         Receiver::ReceiverSession* s = m_session.get();
@@ -46,7 +59,9 @@ public:
             QMetaObject::invokeMethod(s, [s, info] { s->reconnect(info); }, Qt::QueuedConnection);
         });
         QObject::connect(s, &S::signalGetUsernamePassword,
-                         [](S&, std::string, bool& result, std::string&, std::string&) { result = false; });
+                         [this](S&, std::string, bool& result, std::string& user, std::string& password) {
+                             m_prompt(result, user, password);
+                         });
     }
 
     // The session goes first: its teardown still reports into this recorder.
@@ -54,6 +69,8 @@ public:
     ConnectingSession(const ConnectingSession&) = delete;
     ConnectingSession& operator=(const ConnectingSession&) = delete;
 
+    // Sets the prompt before any connect.
+    void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     Receiver::ReceiverSession& operator*() { return *m_session; }
     Receiver::ReceiverSession* operator->() { return m_session.get(); }
     void destroy() { m_session.reset(); }
@@ -90,10 +107,49 @@ private:
         m_reports.push_back(report);
     }
 
+    Prompt m_prompt = [](bool& result, std::string&, std::string&) { result = false; };
     std::unique_ptr<Receiver::ReceiverSession> m_session;
     std::mutex m_mutex;
     std::vector<std::string> m_reports;
 };
+
+bool onGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// A credential prompt answered on the GUI thread, as the director's dialog is:
+// the connect thread hands it over and waits. A GUI thread that never gets to it
+// ends the wait after a minute as a cancel, so that a test fails rather than hangs.
+struct GuiPrompt
+{
+    std::string user;
+    std::string password;
+    std::atomic<int> asked{0};
+    std::atomic<bool> answeredOnGui{false};
+
+    void operator()(bool& result, std::string& userOut, std::string& passwordOut)
+    {
+        ++asked;
+        const auto shown = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [shown] { *shown = onGuiThread(); }, Qt::QueuedConnection);
+        result = SessionTest::waitUntil([&] { return shown->load(); }, std::chrono::minutes(1));
+        answeredOnGui = result;
+        userOut = user;
+        passwordOut = password;
+    }
+};
+
+// A sender with one account: user "someone", password "secret".
+SenderScript accountScript()
+{
+    SenderScript script;
+    script.methods = {SecurityNS::UserDomainPassword};
+    script.user = "someone";
+    script.password = "secret";
+    return script;
+}
 
 QString hostText(TestPeer::TestSender& sender)
 {
@@ -120,6 +176,15 @@ TEST(SessionConnect, connects_from_a_host_text_receives_frames_and_disconnects_i
     EXPECT_FALSE(session->isFirstConnectAttempt());
     EXPECT_EQ(1u, sender->log().count("Security.authenticateAnonymous"));
     EXPECT_EQ(1u, sender->log().count("Codec.setCodec"));
+    // The display size is asked for before the lens, and the codec list before
+    // the time-out goes out (each answer is in before the next call is made).
+    ASSERT_TRUE(sender->log().waitFor("Sender.setSyncTimeout"));
+    const std::vector<std::string> calls = sender->log().operations();
+    const auto at = [&](const char* operation) {
+        return std::find(calls.begin(), calls.end(), operation) - calls.begin();
+    };
+    EXPECT_LT(at("Display.getDisplayProperties"), at("Lens.isLensEnabled"));
+    EXPECT_LT(at("Codec.getSupportedCodecs"), at("Sender.setSyncTimeout"));
     // The device factories are paired.
     ASSERT_TRUE(session->getDeviceFactory());
     EXPECT_TRUE(session->getDeviceFactory()->isConnected());
@@ -198,13 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"console_taken",
                     [](SenderScript& s) { s.statusOverrides["OpenContext"] = SecurityNS::RaskConsoleEnabled; },
                     senderText, {"console"}},
-        FailureCase{"prompt_cancelled",
-                    [](SenderScript& s) {
-                        s.methods = {SecurityNS::UserDomainPassword};
-                        s.user = "someone";
-                        s.password = "secret";
-                    },
-                    senderText, {"cancelled"}},
+        FailureCase{"prompt_cancelled", [](SenderScript& s) { s = accountScript(); }, senderText, {"cancelled"}},
         FailureCase{"logon_denied",
                     [](SenderScript& s) { s.statusOverrides["authenticateAnonymous"] = SecurityNS::LogonDenied; },
                     senderText, {"not authenticated"}},
@@ -255,6 +314,9 @@ TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a
     ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
     EXPECT_FALSE(session->isConnected());
     old->stop();
+    // A disconnect while the reconnect waits for the new instance changes nothing.
+    session->disconnect(DisconnectByReceiver);
+    EXPECT_TRUE(session->isConnecting());
     auto renewed = startSenderAt(port, "new", "ticket");
     ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }));
     EXPECT_TRUE(session->isConnected());
@@ -265,6 +327,47 @@ TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a
     session->disconnect(DisconnectByReceiver);
     EXPECT_TRUE(renewed->log().waitFor("Security.CloseContext"));
     renewed->stop();
+}
+
+// A session whose reconnect thread, when it turns continuous requests off in its
+// clean-up, takes a while over it and notes whether the stop of that thread had
+// returned meanwhile.
+class SlowCleanUpSession final : public Receiver::ReceiverSession
+{
+public:
+    SlowCleanUpSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
+    using Receiver::ReceiverSession::slotRequestImageUpdatesFromSenderContinuously;
+    void slotRequestImageUpdatesFromSenderContinuously(bool on) override
+    {
+        if (!on && !onGuiThread()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            usedAfterStop = usedAfterStop || stopReturned;
+            cleanUpSeen = true;
+        }
+        Receiver::ReceiverSession::slotRequestImageUpdatesFromSenderContinuously(on);
+    }
+    std::atomic<bool> stopReturned{false};
+    std::atomic<bool> usedAfterStop{false};
+    std::atomic<bool> cleanUpSeen{false};
+};
+
+TEST(SessionReconnect, a_stopped_reconnect_is_done_with_its_session_before_the_stop_returns)
+{
+    auto sender = startSenderAt(0, "same", "");
+    auto* own = new SlowCleanUpSession;
+    ConnectingSession session(own);
+    session.connect(hostText(*sender));
+    ASSERT_TRUE(session->isConnected());
+    sender->receiver().pushReconnect("ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
+    // As a session that goes does first: the session is freed right after.
+    own->destroyConnectReconnectThread();
+    own->stopReturned = true;
+    EXPECT_FALSE(own->isConnecting());
+    ASSERT_TRUE(SessionTest::waitUntil([&] { return own->cleanUpSeen.load(); }));
+    EXPECT_FALSE(own->usedAfterStop);
+    EXPECT_EQ(std::vector<std::string>{"connected"}, session.reports());
+    sender->stop();
 }
 
 TEST(SessionReconnect, ends_disconnected_by_the_sender_when_no_new_instance_answers)
@@ -292,21 +395,140 @@ TEST(SessionReconnect, ends_disconnected_by_the_sender_when_no_new_instance_answ
     sender->stop();
 }
 
+TEST(SessionConnect, disconnect_while_a_prompt_waits_for_the_gui_thread_neither_waits_nor_stops_the_connect)
+{
+    auto sender = startSender(accountScript());
+    ConnectingSession session;
+    TestSupport::HangWatch watch("a disconnect while the connect waits for a prompt on the GUI thread");
+    GuiPrompt prompt{"someone", "secret"};
+    session.setPrompt(std::ref(prompt));
+    session->connectAsync(hostText(*sender));
+    // The connect thread waits for the prompt, which the GUI thread has not yet shown.
+    ASSERT_TRUE(SessionTest::waitUntil([&] { return prompt.asked > 0; }));
+    session->disconnect(DisconnectByUser);
+    EXPECT_TRUE(session->isConnecting());
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }));
+    EXPECT_TRUE(prompt.answeredOnGui);
+    EXPECT_TRUE(session->isConnected());
+    EXPECT_EQ(std::vector<std::string>{"connected"}, session.reports());
+    sender->stop();
+}
+
+TEST(SessionConnect, a_stopped_connect_still_waiting_for_its_turn_gives_up_at_once)
+{
+    // The connect ahead holds the one turn of the process while its sender keeps
+    // an answer back (as it would while it waits for the GUI thread in a prompt
+    // or in its hand-off, which the thread removing the session below is).
+    SenderScript held;
+    held.heldOperations = {"getDisplayProperties"};
+    auto slow = startSender(held);
+    auto other = startSender();
+    ConnectingSession ahead;
+    ahead->connectAsync(hostText(*slow));
+    ASSERT_TRUE(slow->log().waitFor("Held.getDisplayProperties"));
+    {
+        TestSupport::HangWatch watch("a session removed while its connect waits for another's");
+        ConnectingSession behind;
+        behind->connectAsync(hostText(*other));
+        EXPECT_TRUE(behind->isConnecting());
+        behind.destroy();
+        EXPECT_TRUE(behind.reports().empty());
+    }
+    EXPECT_TRUE(ahead->isConnecting()) << "the removal waited for the connect ahead of it";
+    EXPECT_TRUE(other->log().calls().empty()) << "the stopped connect ran";
+    slow->updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !ahead->isConnecting(); }));
+    EXPECT_TRUE(ahead->isConnected());
+    slow->stop();
+    other->stop();
+}
+
 TEST(SessionConnect, destroying_a_session_waiting_in_the_hand_off_neither_blocks_nor_touches_it_later)
 {
     auto sender = startSender();
     ConnectingSession session;
+    TestSupport::HangWatch watch("a session removed while its connect waits for the GUI thread");
     session->connectAsync(hostText(*sender));
-    // The GUI loop does not run: the connect thread ends up waiting in the hand-off.
-    ASSERT_TRUE(sender->log().waitFor("Lens.isLensEnabled"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
+    // The GUI loop does not run: once the device factories are paired, the
+    // connect thread's last step is the hand-off, which waits for it.
+    ASSERT_TRUE(SessionTest::waitUntil([&] {
+        const TestPeer::SenderDeviceFactoryPtr factory = sender->deviceFactory();
+        return factory && factory->isConnected();
+    }));
     session.destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     QCoreApplication::processEvents();  // the dropped hand-off runs nothing of the session
     EXPECT_TRUE(session.reports().empty());
     EXPECT_TRUE(sender->log().waitFor("Security.CloseContext"));
     sender->stop();
+}
+
+// A listener of the disconnecting report that throws: the session still ends
+// its link, reports the disconnect once, and a later disconnect does nothing.
+TEST(SessionDisconnect, a_throwing_disconnecting_listener_still_ends_the_link)
+{
+    auto sender = startSender();
+    SessionTest::LinkedSession session;
+    SessionTest::connectWithDevices(session, *sender);
+    using S = Receiver::IReceiverSession;
+    QObject::connect(&session, &S::signalDisconnecting, [](S&) { throw std::runtime_error("listener failed"); });
+    struct Reasons
+    {
+        std::vector<int> seen;
+        void note(EmbeddedDisconnectReason reason) { seen.push_back(reason); }
+    } reasons;
+    ZyrUtils::CSlot<Reasons, EmbeddedDisconnectReason> slot(&reasons, &Reasons::note);
+    ZyrUtils::Connect(session.m_disconnectedSignal, slot);
+    TestSupport::LogCapture log;
+
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(nullptr, session.getProxies());
+    EXPECT_FALSE(session.getDeviceFactory());
+    EXPECT_EQ(std::vector<int>{DisconnectByReceiver}, reasons.seen);
+    EXPECT_TRUE(sender->log().waitFor("Security.CloseContext"));
+    EXPECT_TRUE(log.contains("ERROR - ReceiverSession::disconnect() Unexpected exception deleting session!"))
+        << log.text();
+    session.disconnect(DisconnectByReceiver);
+    EXPECT_EQ(1u, reasons.seen.size());
+    sender->stop();
+}
+
+// The sender switches codecs (a codec change reaches the session on an Ice
+// thread, where it reads the session's servant) while the GUI thread ends the
+// link (and drops the servant). Built with -fsanitize=thread, the test reports
+// the two meeting on the servant's handle unless they take turns.
+TEST(SessionDisconnect, codec_switches_while_the_link_goes_read_the_servant_safely)
+{
+    TestSupport::LogCapture log;
+    for (int round = 0; round < 5; ++round) {
+        auto sender = startSender();
+        SessionTest::LinkedSession session;
+        std::atomic<int> changes{0};
+        QObject::connect(&session, &Receiver::IReceiverSession::signalCodecChanged,
+                         [&](Receiver::IReceiverSession&) { ++changes; });
+        SessionTest::connectTo(session, *sender);
+        ASSERT_TRUE(sender->receiver().waitForReceiver());
+        std::atomic<bool> linked{true};
+        std::thread switcher([&] {
+            for (int i = 0; linked; ++i) {
+                TestPeer::ImageUpdate update;
+                update.codec = i % 2 ? ZyrCodec::CodecNc : ZyrCodec::CodecRaw;
+                update.width = update.height = 8;
+                update.data = Ice::ByteSeq(16, 0);
+                try {
+                    sender->receiver().pushFrame({update});
+                } catch (const Ice::Exception&) {
+                    return;  // the link went
+                }
+            }
+        });
+        EXPECT_TRUE(SessionTest::waitUntil([&] { return changes > 2; }));
+        session.disconnect(DisconnectByReceiver);
+        linked = false;
+        switcher.join();
+        EXPECT_EQ(nullptr, session.getProxies());
+        sender->stop();
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@ class LinkedSession final : public Receiver::ReceiverSession
 {
 public:
     LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
+    using Receiver::ReceiverSession::cleanFailedConnect;
     using Receiver::ReceiverSession::linkToSender;
     using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
     using Receiver::ReceiverSession::m_copyRateClock;
@@ -28,7 +29,6 @@ public:
     using Receiver::ReceiverSession::pairDeviceFactory;
     using Receiver::ReceiverSession::postCustomEvent;
     using Receiver::ReceiverSession::setSenderAddress;
-    using Receiver::ReceiverSession::unlinkFromSender;
 };
 
 // Polls cond every few milliseconds up to timeout (TestSupport::waitUntil).

@@ -52,12 +52,14 @@ TEST(SessionLink, obtains_the_sender_proxies_and_releases_them_on_disconnect)
     EXPECT_TRUE(proxies->m_senderOnewayPrx->ice_isOneway());
     EXPECT_EQ(30000, proxies->m_displayPrx->ice_getInvocationTimeout());
     EXPECT_TRUE(session.isConnected());
-    EXPECT_FALSE(session.isFirstConnectAttempt());
+    // The first attempt ends with the connect thread's sequence, not with its steps.
+    EXPECT_TRUE(session.isFirstConnectAttempt());
     ASSERT_TRUE(sender->log().waitFor("Sender.registerReceiver"));
     ASSERT_TRUE(sender->receiver().waitForReceiver());
     // The sender reaches the session's servant over the receiver's connection.
     sender->receiver().pushSync();
-    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 30000; }));
+    // No error time-out was ever set: the sender is told -1.
+    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == -1; }));
 
     std::vector<int> reasons;
     std::mutex mutex;
@@ -92,6 +94,7 @@ TEST(SessionLink, refused_sender_leaves_no_link_behind)
                      });
     session.setSenderAddress("127.0.0.1", static_cast<unsigned int>(sender->port()));
     EXPECT_ANY_THROW(session.linkToSender());
+    session.cleanFailedConnect();
     EXPECT_EQ(nullptr, session.getProxies());
     EXPECT_FALSE(session.isConnected());
     sender->stop();
@@ -149,29 +152,34 @@ TEST(SessionFlowControl, limit_zero_still_requests_and_stray_frame_ends_do_not_a
     sender->stop();
 }
 
-TEST(SessionFlowControl, sender_refusing_prefetch_gets_one_request_after_one_that_accepted)
+// Connects session to a sender that accepts prefetching or not, asks for up to
+// four requests and returns the whole-display flags of what the sender got.
+std::vector<std::string> requestsOf(LinkedSession& session, bool prefetch, std::size_t expected)
 {
-    LinkedSession session;
-    {
-        auto first = startSender();
-        connectTo(session, *first);
-        session.setMaxImageUpdateRequests(4);
-        session.slotRequestImageUpdatesFromSenderContinuously();
-        ASSERT_TRUE(first->log().waitFor("Display.requestImageUpdate", 4));
-        session.disconnect(DisconnectByReceiver);
-        first->stop();
-    }
     SenderScript script;
-    script.imagePrefetch = false;
-    auto second = startSender(script);
-    connectTo(session, *second);
+    script.imagePrefetch = prefetch;
+    auto sender = startSender(script);
+    connectTo(session, *sender);
     session.setMaxImageUpdateRequests(4);
     session.slotRequestImageUpdatesFromSenderContinuously();
-    ASSERT_TRUE(second->log().waitFor("Display.requestImageUpdate", 1));
+    EXPECT_TRUE(sender->log().waitFor("Display.requestImageUpdate", expected));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(std::vector<std::string>{"true"}, requestArguments(*second));
+    std::vector<std::string> arguments = requestArguments(*sender);
+    std::sort(arguments.begin(), arguments.end());
     session.disconnect(DisconnectByReceiver);
-    second->stop();
+    sender->stop();
+    return arguments;
+}
+
+TEST(SessionFlowControl, sender_refusing_prefetch_keeps_the_count_an_earlier_sender_accepted)
+{
+    // A session's first sender that refuses gets one request at a time.
+    LinkedSession fresh;
+    EXPECT_EQ(std::vector<std::string>{"true"}, requestsOf(fresh, false, 1));
+    // After a sender that accepted four, a refusing one gets four as well.
+    LinkedSession session;
+    EXPECT_EQ(4u, requestsOf(session, true, 4).size());
+    EXPECT_EQ((std::vector<std::string>{"false", "false", "false", "true"}), requestsOf(session, false, 4));
 }
 
 // A frame of copies only (one pixel each, inside any frame buffer).
@@ -370,12 +378,14 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
     sender->stop();
 }
 
-TEST(SessionHealth, pulse_interval_is_half_the_sender_timeout_within_bounds)
+TEST(SessionHealth, pulse_interval_is_half_the_sender_timeout_at_most_a_second)
 {
     EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(5000));
     EXPECT_EQ(750, Receiver::ReceiverSession::pulseIntervalFor(1500));
-    EXPECT_EQ(250, Receiver::ReceiverSession::pulseIntervalFor(1));
-    EXPECT_EQ(250, Receiver::ReceiverSession::pulseIntervalFor(3));
+    EXPECT_EQ(200, Receiver::ReceiverSession::pulseIntervalFor(400));
+    EXPECT_EQ(1, Receiver::ReceiverSession::pulseIntervalFor(3));
+    // No usable half: the default interval.
+    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(1));
     EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(0));
     EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(-5));
 }

@@ -10,15 +10,20 @@ namespace Receiver {
 
 // What a waiting worker thread and the GUI thread share for one prompt: the
 // answer fields of the derived record, the done flag (set last, with release
-// order, so the answer is complete when the worker sees it) and the director's
-// abandon flag (set when the director goes: a prompt not yet shown is skipped).
+// order, so the answer is complete when the worker sees it), the director's
+// abandon flag (set when the director goes) and the asker's (set when the
+// asking thread gave up waiting); a prompt not yet shown is then skipped.
 struct PromptState
 {
     explicit PromptState(std::shared_ptr<std::atomic<bool>> abandonedFlag) : abandoned(std::move(abandonedFlag)) {}
     virtual ~PromptState() = default;
 
+    // True once nobody waits for the answer any more.
+    bool isAbandoned() const { return *abandoned || askerLeft; }
+
     std::atomic<bool> done{false};
     std::shared_ptr<std::atomic<bool>> abandoned;
+    std::atomic<bool> askerLeft{false};
 };
 
 // Carries one prompt to the GUI thread: the worker makes it, hands it over with
@@ -46,8 +51,9 @@ private:
 
 // Moves carrier to the GUI thread, hands event to it (in place on the GUI
 // thread) and waits, polling every 80 ms, until the prompt is done. Returns true
-// when answered; false when the prompt was abandoned (the director went, or the
-// application is closing), and then at once. Takes ownership of both.
-bool handOverPrompt(QObject* carrier, QEvent* event, const PromptState& state);
+// when answered; false when the prompt was abandoned (the director went, the
+// application is closing, or the asking thread was asked to interrupt, as a
+// stopped connect is), and then at once. Takes ownership of both.
+bool handOverPrompt(QObject* carrier, QEvent* event, PromptState& state);
 
 } // namespace Receiver

@@ -137,8 +137,12 @@ void UIDirector::endAllSessions()
     *m_promptsAbandoned = true;
     for (const auto& entry : m_sessions) {
         IReceiverSession* session = entry.second;
-        if (session->isConnected() || session->isConnecting())
+        if (session->isConnected())
             session->disconnect(DisconnectByReceiver);
+        // A disconnect leaves a connect or a reconnect's wait running: stopped
+        // here, so that no session links up once Ice has stopped.
+        if (auto* own = dynamic_cast<ReceiverSession*>(session))
+            own->destroyConnectReconnectThread();
     }
 }
 

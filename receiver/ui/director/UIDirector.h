@@ -56,9 +56,10 @@ public:
     // deletes the windows, the control panel and the sessions.
     ~UIDirector() override;
     // The shutdown's disconnect step (GUI thread): ends every waiting prompt as
-    // cancelled, disconnects every connected session and cancels every connect or
-    // reconnect in progress (their threads joined), so that no session links up
-    // once Ice has stopped. Unlike disconnectAll, no session is left connecting.
+    // cancelled, disconnects every connected session and stops every connect or
+    // reconnect in progress (waiting for its thread's end), so that no session
+    // links up once Ice has stopped. Unlike disconnectAll, no session is left
+    // connecting.
     void endAllSessions();
 
     // ---- plain operations (IUiDirector) ----
@@ -152,7 +153,8 @@ public:
     const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
     const std::map<int, DisplayView*>& views() const { return m_views; }
     // The channel tables hold only wrappers their session still has: a session's
-    // entries go when it announces their release (slotChannelsReleasing).
+    // entries go when it reports its disconnect (slotDisconnected, before the
+    // wrappers go) and before the director asks it to reconnect.
     const std::map<int, AudioSession*>& audioSessions() const { return m_audioSessions; }
     const std::map<int, MicSession*>& micSessions() const { return m_micSessions; }
     const std::map<int, ClipboardSession*>& clipboardSessions() const { return m_clipboardSessions; }
@@ -223,10 +225,6 @@ public slots:
     // Any thread: post their records.
     void slotCodecChanged(IReceiverSession& session);
     void slotExperienceModeNotSupported(IReceiverSession& session);
-    // GUI thread, inside the session's teardown: the session is about to delete
-    // its channel wrappers, so the tables let go of them now rather than when the
-    // disconnect report arrives (a connect handled in between would use them).
-    void slotChannelsReleasing(IReceiverSession& session);
 
 protected:
     void customEvent(QEvent* event) override;

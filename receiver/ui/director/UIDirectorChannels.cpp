@@ -132,9 +132,4 @@ void UIDirector::forgetChannels(int number)
     m_micSessions.erase(number);
 }
 
-void UIDirector::slotChannelsReleasing(IReceiverSession& session)
-{
-    forgetChannels(session.getId());
-}
-
 } // namespace Receiver

@@ -125,6 +125,10 @@ void UIDirector::slotDisconnecting(IReceiverSession& session)
 
 void UIDirector::slotDisconnected(IReceiverSession& session)
 {
+    // The session deletes its channel wrappers right after this report, long
+    // before the posted record arrives: a connect handled in between would
+    // reach them through the tables.
+    forgetChannels(session.getId());
     QCoreApplication::postEvent(this, new DisconnectedEvent(session.getId(), session.getHostname()));
 }
 
@@ -188,8 +192,12 @@ void UIDirector::handleReconnectEvent(int number, const QString& reconnectInfo)
 {
     try {
         IReceiverSession& session = *m_sessions.at(number);
-        if (session.isConnected())
+        if (session.isConnected()) {
+            // The reconnect deletes the session's channel wrappers and reports
+            // nothing until it ends.
+            forgetChannels(number);
             session.reconnect(reconnectInfo.toLatin1().toStdString());
+        }
     } catch (...) {
         ZLOG_DEBUG("UIDirector::handleReconnectEvent: Session not found!");
     }

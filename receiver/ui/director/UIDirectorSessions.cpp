@@ -198,7 +198,6 @@ void UIDirector::initSessionSignals(int n)
     connect(session, &S::signalNewPasswordTooShort, this, &UIDirector::slotNewPasswordTooShort, direct);
     connect(session, &S::signalConnectTimeout, this, &UIDirector::slotConnectTimeout, direct);
     connect(session, &S::signalDnsLookupFailed, this, &UIDirector::slotDnsLookupFailed, direct);
-    connect(session, &S::signalChannelsReleasing, this, &UIDirector::slotChannelsReleasing, direct);
     const auto view = m_views.find(n);
     if (view != m_views.end()) {
         connect(session, &S::signalConnectionOk, view->second, &DisplayView::slotConnectionOk, direct);

@@ -4,6 +4,7 @@
 // waiting when the director goes.
 #include "DirectorFixture.h"
 
+#include "HangWatch.h"
 #include "IReceiverSession.h"
 #include "ChangePasswordDialog.h"
 #include "TimedInputDialog.h"
@@ -267,6 +268,82 @@ TEST_F(DirectorPrompt, a_pam_logon_is_answered_prompt_by_prompt_and_a_later_requ
     EXPECT_EQ(driver.seen(), 4);
     EXPECT_TRUE(m_log.contains("WARN  - PamConversation::getPamResponseAsync: refused")) << m_log.text();
 }
+
+// A session whose credential prompt is asked and not yet shown, or shown in its
+// dialog, is disconnected or removed (as the automation client does both): a
+// disconnect changes nothing, and the dialog still answers the connect; a
+// removal neither waits for the dialog nor leaves the connect running (it ends
+// cancelled and closes its context at the sender). Either way the GUI thread,
+// which the dialog needs, never waits for the connect.
+struct LeaveCase
+{
+    const char* name;
+    bool remove;
+    bool whileShown;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PromptLeave : public DirectorPrompt, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+
+TEST_P(PromptLeave, neither_waits_for_the_dialog_nor_leaves_a_removed_sessions_connect_running)
+{
+    REQUIRE_X_DISPLAY();
+    TestPeer::TestSender& sender = startSender(accountScript());
+    IReceiverSession& session = connectOne(sender);
+    TestSupport::HangWatch watch("a session left while its credential prompt waits");
+    bool gone = false;
+    const auto leave = [&] {
+        if (GetParam().remove) {
+            m_director->deactivateSession(session);
+            delete &session;
+            gone = true;
+        } else {
+            session.disconnect(DisconnectByUser);
+            EXPECT_TRUE(session.isConnecting());
+        }
+    };
+    WidgetDriver<QDialog> driver([&](QDialog& dialog) {
+        if (dialog.objectName() != "UserDomainPasswordDialog")
+            return;
+        // Outside the driver's walk over the windows, which a removal changes;
+        // still inside the dialog's own event loop.
+        QTimer::singleShot(0, &dialog, [&] {
+            if (GetParam().whileShown)
+                leave();
+            answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+        });
+    });
+    m_director->connectAll();
+    if (!GetParam().whileShown) {
+        // The connect thread has reached the log-in; the GUI thread has shown nothing.
+        ASSERT_TRUE(sender.log().waitFor("Security.getSupportedAuthenticationMethods"));
+        leave();
+    }
+    if (GetParam().remove) {
+        ASSERT_TRUE(pumpUntil([&] { return gone; }));
+        EXPECT_TRUE(sender.log().waitFor("Security.CloseContext"));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(driver.seen(), GetParam().whileShown ? 1 : 0);
+        EXPECT_EQ(sender.log().count("Security.AuthenticateUserDomainPassword"), 0u);
+    } else {
+        ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(session.isConnected()) << m_log.text();
+        EXPECT_EQ(driver.seen(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PromptLeave,
+                         ::testing::Values(LeaveCase{"disconnect_before_the_dialog", false, false},
+                                           LeaveCase{"disconnect_in_the_dialog", false, true},
+                                           LeaveCase{"removal_before_the_dialog", true, false},
+                                           LeaveCase{"removal_in_the_dialog", true, true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_goes)
 {
