@@ -193,6 +193,7 @@ TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_s
 {
     JackTestServer server;
     ASSERT_TRUE(server.isUp());
+    const JackCapture card("card", kSoundCardNames);
     TestSupport::LogCapture log(4);
     Channel channel;
     const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
