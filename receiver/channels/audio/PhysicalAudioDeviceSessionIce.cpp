@@ -13,6 +13,7 @@
 #include <Ice/Ice.h>
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -24,9 +25,10 @@ namespace ZyrAudio {
 
 namespace {
 
-// Whether a client opens on the default server (and closes again); why not in status.
-bool clientOpens(jack_status_t& status)
+// Whether a client opens on the default server (and closes again).
+bool askServer()
 {
+    jack_status_t status{};
     jack_client_t* client = jack_client_open("testClient", JackNoStartServer, &status);
     if (!client)
         return false;
@@ -34,31 +36,16 @@ bool clientOpens(jack_status_t& status)
     return true;
 }
 
-// Whether a client opens on the default server: a server that answered but
-// could not take the client (on a loaded machine its reply can come too late)
-// gets one more try; no server at all does not.
-bool askServer()
-{
-    jack_status_t status{};
-    if (clientOpens(status))
-        return true;
-    if (status & JackServerFailed)
-        return false;
-    ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::isSupported: the server refused a client (status "
-               << static_cast<int>(status) << "); trying once more");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return clientOpens(status);
-}
-
 // How long the GUI waits for the server's answer.
 constexpr std::chrono::seconds kProbeLimit{5};
 
-// The question to the server now running: its answer, and when the callers stop
-// waiting for it. No answer: none runs.
+// The question to the server now running: its answer, when the callers stop
+// waiting for it, and whether its stall was logged. No answer: none runs.
 struct ServerQuestion
 {
     std::shared_future<bool> answer;
     std::chrono::steady_clock::time_point deadline;
+    std::shared_ptr<std::atomic<bool>> stallLogged;
 };
 
 // The last question asked, under its mutex.
@@ -91,6 +78,7 @@ ServerQuestion currentQuestion()
         std::thread([answer] { answer->set_value(askServer()); }).detach();
         question.answer = answer->get_future().share();
         question.deadline = std::chrono::steady_clock::now() + kProbeLimit;
+        question.stallLogged = std::make_shared<std::atomic<bool>>(false);
     }
     return question;
 }
@@ -173,9 +161,11 @@ bool PhysicalAudioDeviceSessionIce::isSupported()
     }
     if (question.answer.wait_until(question.deadline) == std::future_status::ready)
         return question.answer.get();
-    ZLOG_ERROR("PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not answer within "
-               << std::chrono::duration_cast<std::chrono::seconds>(kProbeLimit).count()
-               << " s; audio output is off");
+    // Once for the question, however many callers find it stalled.
+    if (!question.stallLogged->exchange(true))
+        ZLOG_ERROR("PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not answer within "
+                   << std::chrono::duration_cast<std::chrono::seconds>(kProbeLimit).count()
+                   << " s; audio output is off");
     return false;
 }
 

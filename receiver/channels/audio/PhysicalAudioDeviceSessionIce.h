@@ -45,12 +45,12 @@ public:
     ~PhysicalAudioDeviceSessionIce() override;
 
     // True when a JACK server answers (a client "testClient" opens; it is closed
-    // again at once; a server that answers but refuses the client is asked once
-    // more). A server is never started for the question. The question runs on a
-    // thread of its own, one at a time: a call while one runs waits for that
-    // one's answer. A server that does not answer within 5 s of the question
-    // counts as none (the question is left to end on its thread, and calls that
-    // come before it ends answer false at once).
+    // again at once), asked anew at each call. A server is never started for
+    // the question. The question runs on a thread of its own, one at a time: a
+    // call while one runs waits for that one's answer. A server that does not
+    // answer within 5 s of the question counts as none (the question is left to
+    // end on its thread, logged once, and calls that come before it ends answer
+    // false at once).
     static bool isSupported();
     // Does nothing on this platform.
     static void playBeep();

@@ -186,30 +186,16 @@ void Player::openStream(std::int16_t channels, std::int16_t bitsPerSample, std::
         errorHandler(FATAL_ERROR, "LinuxPlayer::openStream - Failed to activate client!");
         return;
     }
-    if (!connectPort(m_leftPort, 0, kLeftTarget, "LinuxPlayer::openStream - Failed to connect L to alsa_pcm:playback_1") ||
-        !connectPort(m_rightPort, 1, kRightTarget, "LinuxPlayer::openStream - Failed to connect R to alsa_pcm:playback_2"))
+    if (!connectPort(m_leftPort, kLeftTarget, "LinuxPlayer::openStream - Failed to connect L to alsa_pcm:playback_1") ||
+        !connectPort(m_rightPort, kRightTarget, "LinuxPlayer::openStream - Failed to connect R to alsa_pcm:playback_2"))
         return;
     m_state = Open;
 }
 
-bool Player::connectPort(jack_port_t* port, int index, const char* wanted, const char* failure)
+bool Player::connectPort(jack_port_t* port, const char* target, const char* failure)
 {
-    std::string target = wanted;
-    if (!jack_port_by_name(m_client, wanted)) {
-        // Current servers name their ports "system:playback_N": take the
-        // server's physical playback ports in order (the first for both when
-        // there is only one).
-        const char** ports =
-            jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
-        if (ports && ports[0])
-            target = (index == 1 && ports[1]) ? ports[1] : ports[0];
-        if (ports)
-            jack_free(ports);
-        if (target != wanted)
-            ZLOG_INFO("LinuxPlayer::openStream - no port " << ZyrUtilities::utf8(wanted) << ", connecting to "
-                                                               << ZyrUtilities::utf8(target) << " instead");
-    }
-    const int result = jack_connect(m_client, jack_port_name(port), target.c_str());
+    // The target is found by its name or by an alias of a port.
+    const int result = jack_connect(m_client, jack_port_name(port), target);
     if (result == 0 || result == EEXIST)
         return true;
     errorHandler(FATAL_ERROR, failure);

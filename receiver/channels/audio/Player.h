@@ -15,8 +15,8 @@ namespace ZyrAudio {
 
 // Plays the sender's audio through a local JACK server: its own client
 // "LumoAudio_<pid>-<n>" with the output ports "Left" and "Right", connected to
-// "alsa_pcm:playback_1" and "_2" (by name or alias) or, where the server has no
-// such ports, to its first two physical playback ports. Packets are resampled
+// "alsa_pcm:playback_1" and "_2" (ports of those names or aliases; a server
+// without them disables the player at openStream). Packets are resampled
 // to the server's rate and queued (PlaybackQueue); the process callback drains
 // the queue. A failed set-up after the client exists is retried three times;
 // any other failure, and the server going away, disable the player for good,
@@ -79,7 +79,8 @@ private:
     void closeClient();
     void errorHandler(ErrorCode code, const char* text);
     void setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec);
-    bool connectPort(jack_port_t* port, int index, const char* wanted, const char* failure);
+    // Connects port to target; a refusal reports failure (FATAL_ERROR).
+    bool connectPort(jack_port_t* port, const char* target, const char* failure);
     // Takes up a rate change reported by JACK since the last operation.
     void takePendingRate();
     bool isRateAccepted(std::int32_t samplesPerSec, const char* operation);

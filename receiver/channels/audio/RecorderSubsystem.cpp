@@ -51,21 +51,19 @@ bool RecorderSubsystem::addAudioListener(const IAudioListenerPtr& listener, Reco
     listener->setVolume(volume);
     m_listeners.push_back(listener);
     if (!m_thread)
-        return startCapture();
+        startCapture();
     return true;
 }
 
-bool RecorderSubsystem::startCapture()
+void RecorderSubsystem::startCapture()
 {
     try {
         m_thread = new RecorderThread(*this, m_recorder, m_mixer);
         m_thread->start(m_threadStackSize);
-        return true;
     } catch (...) {
         // A thread that did not start stays in the handle: no capture runs
         // until the last listener has left and a new one starts afresh.
         ZLOG_ERROR("RecorderSubsystem::addAudioListener: Caught (...) while creating or starting recorder thread.");
-        return false;
     }
 }
 

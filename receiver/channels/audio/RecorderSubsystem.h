@@ -44,8 +44,8 @@ public:
     // Registers listener (telling it the capture format and volume first) and
     // starts the capture if it is not running. False, with the listener not
     // registered, when no recorder serves mode or the running one was made for
-    // another mode; false, with the listener registered, when the capture
-    // thread could not be started.
+    // another mode. A capture thread that could not be started is logged; the
+    // answer is then true all the same, with the listener registered.
     bool addAudioListener(const IAudioListenerPtr& listener, RecordMode mode);
     // Tells listener pauseAudio and unregisters it; the last one out stops the
     // capture and waits for its thread. A listener that is not registered
@@ -70,8 +70,8 @@ private:
 
     // Makes the recorder for mode, or leaves none (with the log line saying why).
     void createRecorderAndMixer(RecordMode mode);
-    // Makes and starts the capture thread; false when that failed.
-    bool startCapture();
+    // Makes and starts the capture thread; a failure is logged.
+    void startCapture();
     // Runs call on every listener in order, under the mutex.
     template <class Call> void fanOut(Call call);
 

@@ -15,11 +15,6 @@ SessionAudioListener::~SessionAudioListener() = default;
 void SessionAudioListener::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                              std::int32_t samplesPerSec)
 {
-    // No channels would leave no frames to convert into.
-    if (channels <= 0) {
-        ZLOG_ERROR("SessionAudioListener::setRecorderFormat: ignoring a format of " << channels << " channels");
-        return;
-    }
     m_requested.store(Format{channels, bitsPerSample, samplesPerSec});
 }
 
@@ -56,16 +51,11 @@ void SessionAudioListener::setupResampler()
                    << m_stream.bitsPerSample << " bitsPerChannel or " << m_capture.bitsPerSample);
         return;
     }
-    const int refused =
-        m_resampler->setInputFormat(static_cast<std::uint64_t>(m_capture.channels), Type16Bit,
-                                    static_cast<std::uint64_t>(m_capture.samplesPerSec)) |
-        m_resampler->setOutputFormat(static_cast<std::uint64_t>(m_stream.channels), Type16Bit,
-                                     static_cast<std::uint64_t>(m_stream.samplesPerSec));
-    if (refused)
-        ZLOG_ERROR("SessionAudioListener::setupResampler: cannot convert " << m_capture.channels << " channels at "
-                                                                          << m_capture.samplesPerSec << " Hz to "
-                                                                          << m_stream.channels << " channels at "
-                                                                          << m_stream.samplesPerSec << " Hz");
+    // A format the resampler refuses leaves it converting as before.
+    m_resampler->setInputFormat(static_cast<std::uint64_t>(m_capture.channels), Type16Bit,
+                                static_cast<std::uint64_t>(m_capture.samplesPerSec));
+    m_resampler->setOutputFormat(static_cast<std::uint64_t>(m_stream.channels), Type16Bit,
+                                 static_cast<std::uint64_t>(m_stream.samplesPerSec));
     m_resampler->startStream();
 }
 

@@ -21,8 +21,9 @@ class VirtualAudioDeviceSessionIntf;
 // block after each change of the format it asks for.
 //
 // Formats: only 16-bit conversions are made; an 8-bit request or capture is
-// logged and the previous conversion kept. A request without channels (0 or
-// fewer) is ignored with an ERROR line.
+// logged and the previous conversion kept. Every request is announced to the
+// sender; one the resampler refuses (channels other than 1 or 2, a rate of 0
+// or past its limit) keeps the previous conversion.
 //
 // Threads: setRecorderFormat on the session's dispatch thread (the requested
 // format is one atomic value, so a block never sees half a change); the

@@ -101,8 +101,10 @@ void ClipboardDeviceSessionIce::getClipboardData(ClipboardData& data)
                 return;
             peer = peerLocked(true);
         }
-        // Not under the mutex: the sender's own calls on this session must not
-        // wait for the answer they may be holding up.
+        // Not under the mutex: a sender that answers only once its own call on
+        // this session has gone through would wait for that call while the
+        // call waits for the mutex, until the time-out failed the pull and
+        // marked the session dead.
         ClipboardData answer;
         peer->getClipboardData(answer);
         data = answer;

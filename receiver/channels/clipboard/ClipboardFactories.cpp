@@ -26,11 +26,11 @@ IClipboardPtr createLocalClipboard(ClipboardManager* manager, bool enabled)
     return clipboard;
 }
 
-IClipboardPtr createRemoteClipboard(ClipboardManager* manager, const ClipboardDeviceSessionIcePtr& session)
+RemoteCpbPtr createRemoteClipboard(ClipboardManager* manager, const ClipboardDeviceSessionIcePtr& session)
 {
     if (!session)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
-    const IClipboardPtr clipboard = new RemoteCpb(session);
+    const RemoteCpbPtr clipboard = new RemoteCpb(session);
     connectCommonSignals(*manager, *clipboard);
     ZyrUtils::Connect(clipboard->m_setFilterSignal, manager->m_setFilterSlot);
     return clipboard;

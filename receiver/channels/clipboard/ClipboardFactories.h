@@ -2,6 +2,7 @@
 
 #include "ClipboardDeviceSessionIce.h"
 #include "IClipboard.h"
+#include "RemoteCpb.h"
 
 namespace ZyrClipboard {
 
@@ -14,9 +15,10 @@ class ClipboardManager;
 // The X11 clipboard (render, update and set-data signals connected), switched
 // on or off as enabled says.
 IClipboardPtr createLocalClipboard(ClipboardManager* manager, bool enabled);
-// The clipboard of the session's sender (all four signals connected); a null
-// session is a null-handle error.
-IClipboardPtr createRemoteClipboard(ClipboardManager* manager, const ClipboardDeviceSessionIcePtr& session);
+// The clipboard of the session's sender (all four signals connected), not yet
+// connected to the session (RemoteCpb::connectToSession); a null session is a
+// null-handle error.
+RemoteCpbPtr createRemoteClipboard(ClipboardManager* manager, const ClipboardDeviceSessionIcePtr& session);
 // Null endpoints for the proxy paths, which this platform never opens.
 IClipboardPtr createLocalClipboardProxy(ClipboardManager* manager, bool enabled);
 IClipboardPtr createRemoteClipboardProxy(ClipboardManager* manager);

@@ -88,13 +88,17 @@ ClipboardManager::~ClipboardManager()
 void ClipboardManager::addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpbType type)
 {
     addLocalClipboard(type);
-    const IClipboardPtr remote = createRemoteClipboard(this, session);
-    Lock lock(m_mutex);
-    // Again under the class lock: the last remote clipboard may have left in the
-    // meantime and taken the local one with it.
-    initLocalClipboardFactory(type);
-    initLocalClipboard();
-    m_remoteClipboards.push_back(remote);
+    const RemoteCpbPtr remote = createRemoteClipboard(this, session);
+    {
+        Lock lock(m_mutex);
+        // Again under the class lock: the last remote clipboard may have left in
+        // the meantime and taken the local one with it.
+        initLocalClipboardFactory(type);
+        initLocalClipboard();
+        m_remoteClipboards.push_back(remote);
+    }
+    // The sender reaches the new endpoint only now, whole and listed here.
+    remote->connectToSession();
 }
 
 void ClipboardManager::addRemoteClipboard(const IClipboardPtr& remote)

@@ -57,7 +57,8 @@ public:
     static void destroySession(const std::string& sessionId);
 
     // Makes sure the local clipboard of type exists, then adds a remote
-    // clipboard for session (its signals tied to this manager).
+    // clipboard for session (its signals tied to this manager), which is tied
+    // to the session's signals last, once it is listed here.
     void addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpbType type);
     void addLocalClipboard(ZyrCpbType type);
     // Registers a remote clipboard made elsewhere (addClipboard makes one from a

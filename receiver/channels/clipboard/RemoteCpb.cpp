@@ -28,6 +28,13 @@ RemoteCpb::RemoteCpb(const ClipboardDeviceSessionIcePtr& session)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
     m_id = m_session->getSessionId();
     ZLOG_DEBUG("RemoteCpb::RemoteCpb: creating remote clipboard");
+    m_thread = new AsyncOperationThread(*this);
+    m_thread->start();
+    IceUtil::ThreadControl::yield();
+}
+
+void RemoteCpb::connectToSession()
+{
     ZyrUtils::Connect(m_session->m_setClipboardTypesSignal, m_slotSetTypes);
     ZyrUtils::Connect(m_session->m_selectClipboardTypeSignal, m_slotSelectType);
     ZyrUtils::Connect(m_session->m_getClipboardDataSignal, m_slotGetData);
@@ -39,9 +46,6 @@ RemoteCpb::RemoteCpb(const ClipboardDeviceSessionIcePtr& session)
     ZyrUtils::Connect(m_session->m_destroySignal, manager->m_destroySlot);
     ZyrUtils::Connect(m_session->m_disableSignal, manager->m_disableSlot);
     ZyrUtils::Connect(m_session->m_disableSignal, m_slotDisable);
-    m_thread = new AsyncOperationThread(*this);
-    m_thread->start();
-    IceUtil::ThreadControl::yield();
 }
 
 RemoteCpb::~RemoteCpb()

@@ -24,6 +24,13 @@ class RemoteDataQueue;
 // receiver fetches the sender's data, and keeps its own in a queue of chunks for
 // the sender to fetch.
 //
+// The sender reaches it only once it is whole: the constructor makes and starts
+// the operation thread, and connectToSession, called once the manager holds the
+// endpoint and its signals reach the manager, ties it to the session's signals.
+// (A sender's call that reached a slot earlier would have scheduled work with
+// no thread to run it, or made the first handle to an object under
+// construction and freed it with that handle.)
+//
 // Threads: the slots run on the session's dispatch thread (or the channel
 // wrapper's, for enable and disable) and only log, empty the queue or schedule;
 // the operations run on the endpoint's own operation thread. Everything that
@@ -36,8 +43,14 @@ class RemoteDataQueue;
 class RemoteCpb final : public IClipboard
 {
 public:
+    // Starts the operation thread; not yet connected to the session's signals.
     explicit RemoteCpb(const ClipboardDeviceSessionIcePtr& session);
     ~RemoteCpb() override;
+
+    // Connects the slots to the session's signals, and the session's destroy and
+    // disable signals to the manager: from here on the sender's calls reach this
+    // endpoint. Once, on the thread that added it to the manager.
+    void connectToSession();
 
     void update(const std::vector<std::string>& types) override;
     void setData(const ClipboardData& data) override;
@@ -91,5 +104,7 @@ private:
     std::shared_ptr<RemoteDataQueue> m_dataQueue;
     AsyncOperationThreadPtr m_thread;
 };
+
+typedef IceUtil::Handle<RemoteCpb> RemoteCpbPtr;
 
 } // namespace ZyrClipboard

@@ -1,12 +1,10 @@
 #include "CThread.h"
 
 #include "CThreadExitException.h"
-#include "Logger.h"
 #include "SysException.h"
 
 #include <cxxabi.h>
 
-#include <exception>
 
 void CThreadExitException::DoThreadExit(CThread*) const
 {
@@ -54,10 +52,8 @@ void* CThread::RunThread(void* self)
         return exit.exitValue();
     } catch (abi::__forced_unwind&) {
         throw; // pthread_exit unwinding the thread
-    } catch (const std::exception& e) {
-        ZLOG_ERROR("CThread::RunThread: " << e.what());
     } catch (...) {
-        ZLOG_ERROR("CThread::RunThread: unexpected exception");
+        // Ends the thread with a null exit value, unreported.
     }
     return nullptr;
 }

@@ -6,7 +6,7 @@
 // asks its body to stop by the derived class's own halt flag, waits for it
 // (wait, exactly once after a successful start) and only then deletes the
 // object: the destructor neither stops nor joins the thread.
-// An exception that leaves run() ends the thread and is logged at ERROR.
+// An exception that leaves run() ends the thread, unreported.
 // Threads: start, wait and running from the owner's thread.
 class CThread
 {

@@ -15,7 +15,7 @@ namespace {
 const char* const ConstructorText = "Channel::Channel(ZyrUsb::PhysicalUsbDeviceSessionIce&)";
 const char* const RecvText = "void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce&)";
 const char* const SendText = "void Channel::SendMsg(UsbProtocolMsg&)";
-const char* const TeardownText = "void Channel::connection_lost()";
+const char* const CloseText = "void Channel::close()";
 } // namespace
 
 Channel::Channel(ZyrUsb::PhysicalUsbDeviceSessionIce& session) : m_session(session), m_identity(session.getSessionId())
@@ -65,28 +65,8 @@ void Channel::SendMsg(UsbProtocolMsg& msg)
     m_session.SendMsg(bytes);
 }
 
-void Channel::connection_lost()
-{
-    std::lock_guard<std::mutex> lock(m_teardownMutex);
-    if (m_closed || m_teardown.joinable())
-        return;
-    try {
-        m_teardown = std::thread([this] { end_connection(); });
-    } catch (const std::exception& e) {
-        ZLOG_ERROR(TeardownText << " - " << ZyrUtilities::utf8(e.what()));
-    }
-}
-
 void Channel::close()
 {
-    std::thread teardown;
-    {
-        std::lock_guard<std::mutex> lock(m_teardownMutex);
-        m_closed = true;
-        teardown.swap(m_teardown);
-    }
-    if (teardown.joinable())
-        teardown.join();
     end_connection();
 }
 
@@ -98,7 +78,7 @@ bool Channel::has_connection()
 
 void Channel::end_connection()
 {
-    // Runs on the teardown thread too: nothing may leave it.
+    // Runs in the destructor too: nothing may leave it.
     try {
         std::lock_guard<std::mutex> lock(m_connectionMutex);
         if (!m_registered)
@@ -107,8 +87,8 @@ void Channel::end_connection()
         m_connection = nullptr;
         UsbManager::Instance()->RemoveConnection(*this);
     } catch (const std::exception& e) {
-        ZLOG_ERROR(TeardownText << " - " << ZyrUtilities::utf8(e.what()));
+        ZLOG_ERROR(CloseText << " - " << ZyrUtilities::utf8(e.what()));
     } catch (...) {
-        ZLOG_ERROR(TeardownText << " - failed to remove connection");
+        ZLOG_ERROR(CloseText << " - failed to remove connection");
     }
 }

@@ -6,7 +6,6 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 class Connection;
 
@@ -20,18 +19,15 @@ class PhysicalUsbDeviceSessionIce;
 //
 // A message from the sender is handed on only when it holds at least a header
 // and its header's size equals the number of bytes received; any other is
-// dropped with an ERROR line. After a failed send the session calls
-// connection_lost(), and a thread of the channel's own ends the connection (the
-// failed send may come from a device's request or response thread, which that
-// teardown joins). Once the connection is ended, the sender's messages are
-// dropped quietly.
+// dropped with an ERROR line. Once the connection is ended, the sender's
+// messages are dropped quietly.
 //
-// Threads: RecvMsg on the session's dispatch thread; SendMsg and
-// connection_lost from any thread of the USB stack; close and the destructor
-// from the session's owner, never from a USB thread. A message is dispatched
-// under the channel's connection lock, which the teardown takes too, so the
-// connection never goes while it handles a message. Lock order: the
-// connection lock, then the USB manager's.
+// Threads: RecvMsg on the session's dispatch thread; SendMsg from any thread
+// of the USB stack; close and the destructor from the session's owner, never
+// from a USB thread (ending the connection joins the devices' threads). A
+// message is dispatched under the channel's connection lock, which ending the
+// connection takes too, so the connection never goes while it handles a
+// message. Lock order: the connection lock, then the USB manager's.
 // Ownership: owned by its session, which it must not outlive; the connection
 // belongs to the USB manager.
 class Channel final : public IUsbChannel
@@ -47,9 +43,7 @@ public:
     void RecvMsg(const ZyrUsb::PhysicalUsbBufferIce& msg);
     // Sends the message's first MsgSize bytes through the session; the caller keeps msg.
     void SendMsg(UsbProtocolMsg& msg) override;
-    // Starts ending the connection on the channel's own thread, once.
-    void connection_lost();
-    // Ends the connection now, after a teardown in progress; later calls do nothing.
+    // Ends the connection (the USB manager returns its devices); later calls do nothing.
     void close();
     // Whether the channel still has a connection at the USB manager.
     bool has_connection();
@@ -63,7 +57,4 @@ private:
     std::mutex m_connectionMutex; // guards the two below; held while a message is dispatched
     Connection* m_connection = nullptr;
     bool m_registered = true; // RemoveConnection still to be called
-    std::mutex m_teardownMutex; // guards the two below
-    std::thread m_teardown;
-    bool m_closed = false;
 };

@@ -51,21 +51,15 @@ bool PhysicalUsbDeviceSessionIce::isSupported()
 
 void PhysicalUsbDeviceSessionIce::SendMsg(std::vector<unsigned char>& msg)
 {
-    {
+    try {
         Lock lock(m_mutex);
-        if (!m_isConnected || !m_isEnabled || !m_isAlive)
-            return;
-        try {
+        if (m_isConnected && m_isEnabled && m_isAlive)
             usbPeer()->SendMsg(msg);
-            return;
-        } catch (const IceUtil::Exception& e) {
-            // Under the lock, so that of several threads failing at once one
-            // writes the line and the others find the session dead.
-            ZLOG_ERROR("SendMsg" << e);
-            m_isAlive = false;
-        }
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("SendMsg" << e);
+        Lock lock(m_mutex);
+        m_isAlive = false;
     }
-    m_channel->connection_lost();
 }
 
 VirtualUsbDeviceSessionIceIntfPrx PhysicalUsbDeviceSessionIce::usbPeer()

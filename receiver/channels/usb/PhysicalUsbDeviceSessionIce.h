@@ -20,9 +20,9 @@ typedef IceUtil::Handle<PhysicalUsbDeviceSessionIce> PhysicalUsbDeviceSessionIce
 // Outgoing: SendMsg sends one-way under the session's recursive lock, only
 // while the session is connected, enabled and alive, and only over the
 // connection the pairing opened: a message is never sent again, nor over a new
-// connection. A failed send writes one ERROR line, clears the alive flag (every
-// later message is dropped quietly) and has the channel end the USB connection
-// on a thread of its own, which destroys the devices lent through it.
+// connection. A failed send writes an ERROR line and clears the alive flag:
+// every later message is dropped quietly, and the devices lent through the
+// channel stay with it until the session goes.
 // Incoming: the servant hands each message to the channel, on the session
 // adapter's one dispatch thread.
 //

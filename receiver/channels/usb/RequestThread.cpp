@@ -2,7 +2,6 @@
 
 #include "Device.h"
 #include "Driver.h"
-#include "Logger.h"
 #include "SysException.h"
 #include "TransferChecks.h"
 #include "WdmReplies.h"
@@ -36,8 +35,8 @@ void RequestThread::run()
             continue;
         try {
             submit_request(std::move(record));
-        } catch (const std::exception& e) {
-            ZLOG_ERROR("RequestThread::run: " << e.what());
+        } catch (const std::exception&) {
+            // The request is lost; the thread goes on serving the device.
         }
     }
 }
@@ -74,8 +73,7 @@ void RequestThread::submit_request(std::unique_ptr<UsbProtocolMsg> record)
         if (iso && !TransferChecks::buildIsoFrames(*record, get32(urbOf(*record) + Urb::TransferBufferLength),
                                                    record->IsoFrames()))
             throw ZyrUtilities::Exception("Invalid isochronous packets");
-    } catch (const std::exception& e) {
-        ZLOG_ERROR("RequestThread::submit_request: " << e.what());
+    } catch (const std::exception&) {
         answer_failed_transfer(m_device.get_channel(), &m_device, std::move(record), EIO);
         return;
     }

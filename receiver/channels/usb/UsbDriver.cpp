@@ -21,10 +21,12 @@ public:
     ssize_t write(int fd, const void* buffer, size_t size) override { return ::write(fd, buffer, size); }
     int poll(int fd, int timeoutMs) override
     {
+        // As select sees it: a descriptor that hung up or failed is readable (a
+        // read then tells what happened); one that is not open fails.
         pollfd entry{fd, POLLIN, 0};
         const int result = ::poll(&entry, 1, timeoutMs);
-        if (result > 0 && !(entry.revents & POLLIN)) {
-            errno = EIO; // hung up or failed: nothing will become readable
+        if (result > 0 && (entry.revents & POLLNVAL)) {
+            errno = EBADF;
             return -1;
         }
         return result;

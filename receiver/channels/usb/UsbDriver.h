@@ -11,8 +11,9 @@
 // and sockets under the directories of UsbPaths.
 //
 // Every call behaves as the system call of the same name: -1 with errno set on
-// failure. poll waits until fd is readable: above 0 when it is, 0 when
-// timeoutMs passed, -1 on failure.
+// failure. poll waits until fd is readable as select sees it: above 0 when it
+// is (a descriptor that hung up or failed counts as readable), 0 when
+// timeoutMs passed, -1 on failure (a descriptor that is not open).
 // Threads: any; an implementation must take calls on one descriptor from several
 // threads at once (the dispatch, request and response threads of a device).
 class UsbDriver

@@ -389,8 +389,6 @@ void execute(IUsbChannel& channel, Device* device, UrbView& request, const Reque
             return read_request(channel, device, request, ReadKind::VendorIn,
                                 static_cast<unsigned char>(kind.requestType | 0x80));
         return write_request(channel, device, request, true, kind.requestType);
-    case Kind::Queued:
-        return queue_transfer(channel, device, request);
     default:
         return;
     }
@@ -459,6 +457,10 @@ void decode_wdm_msg(IUsbChannel& channel, Device* device, UsbProtocolMsg& messag
         return;
     }
     switch (kind.kind) {
+    case Kind::Queued:
+        // No answer of its own: a failure (no configuration to find the pipe
+        // in) leaves for the dispatcher, which drops the message.
+        return queue_transfer(channel, device, request);
     case Kind::SelectConfig:
         return select_configuration(channel, device, request);
     case Kind::SelectIntf:

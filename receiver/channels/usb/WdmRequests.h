@@ -11,8 +11,10 @@ class UsbProtocolMsg;
 // interrupt and isochronous transfers, which go to the device's request queue.
 // Every offset and length the sender chose is checked against its message
 // first; a request that fails, or that the message cannot hold, is answered
-// with a failure status (USBD_STATUS_ERROR), never with success. A function the
-// receiver does not handle is logged and not answered.
+// with a failure status (USBD_STATUS_ERROR), never with success, but for a
+// transfer whose pipe cannot be looked up (no configuration selected): that
+// failure leaves to the caller, and the transfer is not answered. A function
+// the receiver does not handle is logged and not answered.
 // Threads: the USB device session's dispatch thread, under the connection's
 // device-list lock.
 

@@ -8,33 +8,9 @@
 
 namespace Receiver {
 
-namespace {
-
-// The bursts alive, and the audio answer of the outermost one (-1: not asked yet).
-int burstDepth = 0;
-int audioAnswer = -1;
-
-} // namespace
-
-ChannelWrappers::SupportBurst::SupportBurst()
-{
-    ++burstDepth;
-}
-
-ChannelWrappers::SupportBurst::~SupportBurst()
-{
-    if (--burstDepth == 0)
-        audioAnswer = -1;
-}
-
 bool ChannelWrappers::isAudioSupported()
 {
-    if (burstDepth > 0 && audioAnswer >= 0)
-        return audioAnswer == 1;
-    const bool supported = AudioSession::isSupported();
-    if (burstDepth > 0)
-        audioAnswer = supported ? 1 : 0;
-    return supported;
+    return AudioSession::isSupported();
 }
 
 bool ChannelWrappers::isMicSupported()

@@ -15,19 +15,7 @@ class MicSession;
 class ChannelWrappers final
 {
 public:
-    // While one lives, whether audio output is supported is asked once (a JACK
-    // client opened and closed) and the answer reused: a burst of setting pushes
-    // (activation, a connect) probes once instead of once per handler step.
-    // Nestable; GUI thread.
-    class SupportBurst final
-    {
-    public:
-        SupportBurst();
-        ~SupportBurst();
-        SupportBurst(const SupportBurst&) = delete;
-        SupportBurst& operator=(const SupportBurst&) = delete;
-    };
-
+    // Each asks anew at every call (for audio: whether a JACK server answers).
     static bool isAudioSupported();
     static bool isMicSupported();
     static bool isUsbSupported();

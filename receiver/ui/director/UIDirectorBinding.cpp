@@ -3,7 +3,6 @@
 // starts in step with the settings).
 #include "UIDirector.h"
 
-#include "ChannelWrappers.h"
 #include "Logger.h"
 #include "SettingKeys.h"
 #include "UserProperties.h"
@@ -50,7 +49,6 @@ void UIDirector::bindValueAndFlag(const std::string& key, QObject* handler)
 void UIDirector::doActivate()
 {
     ZLOG_DEBUG("UIDirector::doActivate");
-    const ChannelWrappers::SupportBurst burst;
     bind(Keys::RecentWindowPositions, this,
          SLOT(slotSetRecentWindowPositions(ZyrUtilities::QProperty)));
     bind(Keys::ConnectionWarningColor, this,

@@ -1,7 +1,6 @@
 // Connecting sessions: the three ways in, and what follows a connect or reconnect.
 #include "UIDirector.h"
 
-#include "ChannelWrappers.h"
 #include "ConnectionFailureException.h"
 #include "VrxMainUI.h"
 #include "DisplayView.h"
@@ -135,7 +134,6 @@ void UIDirector::enableConnectButtons()
 
 void UIDirector::slotConnected(IReceiverSession& session)
 {
-    const ChannelWrappers::SupportBurst burst;
     openChannelsAndUpdates(session);
     postStatus(QCoreApplication::translate("QObject", "Connected "), false);
     m_controlPanel->connected();
@@ -155,7 +153,6 @@ void UIDirector::slotConnected(IReceiverSession& session)
 
 void UIDirector::slotReconnected(IReceiverSession& session)
 {
-    const ChannelWrappers::SupportBurst burst;
     openChannelsAndUpdates(session);
     applyMutable(*m_imageCodecIsMutableHandler, Keys::ImageCodecIsMutable);
     applyValue(*m_imageCodecQualityHandler, Keys::ImageCodecQuality);

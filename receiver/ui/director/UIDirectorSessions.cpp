@@ -35,7 +35,6 @@ const char* const sessionTemplates[] = {
 
 void UIDirector::activateSession(IReceiverSession& session)
 {
-    const ChannelWrappers::SupportBurst burst;
     auto* window = new DisplayViewWindow(*this);
     connect(&session, &IReceiverSession::signalLensModified, window, &DisplayViewWindow::slotLensModified,
             Qt::DirectConnection);
@@ -115,7 +114,6 @@ void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
 
 void UIDirector::deactivateSession(IReceiverSession& session)
 {
-    const ChannelWrappers::SupportBurst burst;
     const int n = session.getId();
     // An open picker shows this session's view and copies its frame buffer.
     closeWindowSelectWidget();

@@ -199,12 +199,12 @@ TEST(MicChannel, each_format_the_sender_asks_for_is_announced_before_the_next_bl
     EXPECT_EQ("1,16,11025", mic.received().calls("openStream").at(0).arguments);
     EXPECT_EQ(converted(block, 1, 11025), mic.received().calls("appendToStream").back().bytes);
 
-    // No channels: ignored, the stream goes on as it was.
+    // No channels: announced, and the conversion stays as it was.
     mic.sender->setRecorderFormat(0, 16, 11025);
-    EXPECT_TRUE(log.contains("ERROR - SessionAudioListener::setRecorderFormat: ignoring a format of 0 channels"));
     ASSERT_TRUE(send());
-    EXPECT_EQ(1u, mic.count("setStreamFormat"));
-    EXPECT_EQ(882u, mic.received().calls("appendToStream").back().bytes.size());
+    EXPECT_EQ("0,16,11025", mic.received().calls("setStreamFormat").back().arguments);
+    EXPECT_EQ(converted(block, 1, 11025), mic.received().calls("appendToStream").back().bytes);
+    EXPECT_FALSE(log.contains("SessionAudioListener")) << log.text();
 
     // 8 bits: announced, but the previous conversion stays.
     mic.sender->setRecorderFormat(1, 8, 11025);

@@ -163,25 +163,16 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     }));
 }
 
-TEST(Player, without_the_sound_card_names_it_connects_to_the_physical_playback_ports)
+// A server without ports of the sound card's names: the dummy driver's own
+// playback ports under their names alone, and no playback ports at all.
+class PlayerWithoutSoundCard : public ::testing::TestWithParam<int>
 {
-    JackTestServer server;
-    ASSERT_TRUE(server.isUp());
-    JackCapture observer("observer");
-    TestSupport::LogCapture log;
-    Player player;
-    player.openStream(1, 16, 22050);
-    EXPECT_EQ(Player::Open, player.state());
-    EXPECT_EQ(Player::Ready, player.status());
-    EXPECT_TRUE(observer.waitForConnections("system:playback_1", {player.clientName() + ":Left"}));
-    EXPECT_TRUE(observer.waitForConnections("system:playback_2", {player.clientName() + ":Right"}));
-    EXPECT_TRUE(log.contains("no port alsa_pcm:playback_1, connecting to system:playback_1"));
-}
+};
 
-TEST(Player, a_server_without_playback_ports_disables_it_at_open)
+TEST_P(PlayerWithoutSoundCard, is_disabled_at_open)
 {
     JackTestServer::Options options;
-    options.playbackPorts = 0;
+    options.playbackPorts = GetParam();
     JackTestServer server(options);
     ASSERT_TRUE(server.isUp());
     TestSupport::LogCapture log;
@@ -194,6 +185,11 @@ TEST(Player, a_server_without_playback_ports_disables_it_at_open)
     EXPECT_TRUE(log.contains("INFO  - LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!"));
     EXPECT_FALSE(hasPort(name + ":Left")) << "the client is closed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerWithoutSoundCard, ::testing::Values(2, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "_playback_ports";
+                         });
 
 TEST(Player, a_port_the_server_refuses_is_retried_three_times_then_audio_is_disabled)
 {
@@ -229,8 +225,8 @@ TEST(Player, a_channel_count_other_than_one_or_two_disables_it_for_good)
 
 TEST(Player, refuses_sample_rates_outside_8_to_192_kHz_and_carries_on)
 {
-    JackTestServer server;
-    ASSERT_TRUE(server.isUp());
+    Card card;
+    ASSERT_TRUE(card.isUp());
     TestSupport::LogCapture log;
     Player player;
     for (std::int32_t rate : {0, -22050, 7999, 192001, 2000000000}) {
@@ -250,8 +246,8 @@ TEST(Player, refuses_sample_rates_outside_8_to_192_kHz_and_carries_on)
 
 TEST(Player, a_stream_moves_between_open_and_playing_and_close_changes_nothing)
 {
-    JackTestServer server;
-    ASSERT_TRUE(server.isUp());
+    Card card;
+    ASSERT_TRUE(card.isUp());
     TestSupport::LogCapture log;
     Player player;
     player.startStream();
@@ -344,14 +340,15 @@ TEST(Player, a_new_server_rate_applies_from_the_next_packet)
 
 TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)
 {
-    auto server = std::make_unique<JackTestServer>();
-    ASSERT_TRUE(server->isUp());
+    Card card;
+    ASSERT_TRUE(card.isUp());
     TestSupport::LogCapture log;
     Player player;
     player.openStream(2, 16, 44100);
+    ASSERT_EQ(Player::Open, player.state());
     player.startStream();
     player.appendToStream(constantPcm(441, 2, 1000));
-    server->shutDown();
+    card.server.shutDown();
     ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled; }));
     EXPECT_EQ(Player::NoClient, player.state());
     ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));

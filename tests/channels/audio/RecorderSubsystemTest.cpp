@@ -227,13 +227,13 @@ TEST(RecorderSubsystem, a_recorder_that_cannot_be_made_is_logged)
     EXPECT_TRUE(log.contains("ERROR - RecorderSubsystem::createRecorderAndMixer - createRecorder failed"));
 }
 
-TEST(RecorderSubsystem, a_capture_thread_that_cannot_start_is_reported_as_a_failure)
+TEST(RecorderSubsystem, a_capture_thread_that_cannot_start_is_logged_and_the_listener_stays)
 {
     TestSupport::LogCapture log;
     // A stack no machine can give makes the thread fail to start.
     Hub hub(std::numeric_limits<std::size_t>::max() / 4);
     const auto first = listener();
-    EXPECT_FALSE(hub.subsystem.addAudioListener(first, RecordModeCapture));
+    EXPECT_TRUE(hub.subsystem.addAudioListener(first, RecordModeCapture));
     EXPECT_TRUE(log.contains(
         "ERROR - RecorderSubsystem::addAudioListener: Caught (...) while creating or starting recorder thread."));
     EXPECT_EQ(1u, hub.subsystem.listenerCount()) << "the listener stays, to leave as usual";

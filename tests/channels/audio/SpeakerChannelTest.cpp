@@ -193,6 +193,7 @@ TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_s
 {
     JackTestServer server;
     ASSERT_TRUE(server.isUp());
+    const JackCapture card("card", kSoundCardNames);
     TestSupport::LogCapture log(4);
     Channel channel;
     const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
@@ -247,6 +248,7 @@ TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_th
 {
     TestSupport::MuteJackServer server;
     ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> supported = answer->get_future();
     std::thread([answer] { answer->set_value(Receiver::AudioSession::isSupported()); }).detach();
@@ -259,6 +261,11 @@ TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_th
     for (int question = 0; question < 3; ++question)
         EXPECT_FALSE(Receiver::AudioSession::isSupported());
     EXPECT_LE(threadCount(), waiting) << "each question left a thread of its own waiting in libjack";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("ERROR - PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not "
+                                   "answer within 5 s; audio output is off") != std::string::npos;
+              })) << "one line for the stalled question, however often it was asked: " << log.text();
 }
 
 TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its_volume)

@@ -1,11 +1,14 @@
 // The clipboard device session against the loopback test sender: what passes
 // its gates in each state, switching on and off, the version question, failed
-// calls, malformed data, and its end.
+// calls, malformed data, the sender's calls while a pull waits, the sender's
+// remote clipboard made while the sender talks, and its end.
 #include "SessionFixture.h"
 
 #include "ClipboardChunks.h"
 #include "ClipboardDeviceSessionIce.h"
+#include "ClipboardManager.h"
 #include "LogCapture.h"
+#include "RecordingClipboard.h"
 #include "SenderDeviceFactory.h"
 
 #include <ReceiverSessionIce.h>
@@ -16,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +34,8 @@ using ZyrClipboard::ClipboardDeviceSessionIce;
 using ZyrClipboard::ClipboardDeviceSessionIcePtr;
 
 const ClipboardData None{0, {}, 0};
+// Ends a test that would otherwise hang; never reached when the receiver works.
+const std::chrono::seconds kPatience(60);
 
 // What the session's signals carried, as text, in order.
 struct Heard
@@ -320,6 +329,107 @@ TEST_F(ClipboardChannel, destroy_tells_its_listeners_once)
     device->destroy();
     EXPECT_EQ(heard.all(), std::vector<std::string>{"destroy " + id});
     EXPECT_FALSE(device->isConnected());
+}
+
+// The sender answers the receiver's pull of its data only once the
+// announcement of its own clipboard has gone through, as a sender that does its
+// clipboard work in order does: the receiver must take the announcement while
+// the pull waits. Were the pull to hold the session's lock, each side would wait
+// for the other until the call's time-out, and the pull would then fail and
+// mark the session dead.
+TEST_F(ClipboardChannel, takes_the_senders_calls_while_its_pull_waits_for_the_answer)
+{
+    TestPeer::SenderScript script;
+    script.heldOperations.insert("getClipboardData");
+    start(script);
+    device->enable();
+    peer->offerData(ClipboardData{2, {'h', 'i'}, 0});
+    auto pulling = std::async(std::launch::async, [this] {
+        ClipboardData data = None;
+        device->getClipboardData(data);
+        return data;
+    });
+    ASSERT_TRUE(sender->log().waitFor("Held.getClipboardData", 1, kPatience));
+    auto announcing = std::async(std::launch::async, [this] { peer->announceTypes({"1"}); });
+    const bool announced = announcing.wait_for(kPatience) == std::future_status::ready;
+    sender->updateScript([](TestPeer::SenderScript& s) { s.heldOperations.erase("getClipboardData"); });
+    EXPECT_TRUE(announced) << "the sender's call waited for the pull, which waits for the sender";
+    EXPECT_EQ(pulling.get(), (ClipboardData{2, {'h', 'i'}, 0}));
+    announcing.get();
+    EXPECT_TRUE(device->isAlive());
+    const std::vector<std::string> calls = heard.all();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "types 1"), 1);
+}
+
+// Holds the thread that runs its slot until let go.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [this] { return m_entered; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+// The manager makes the remote clipboard of a sender that announces its
+// clipboard meanwhile. Making it is held where it joins the session's enable
+// signal (which a switch-on in progress holds), after it joined the sender's
+// calls: an announcement there must find the endpoint whole, with its thread,
+// held by the manager and heard by it, and reach the local clipboard.
+TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_reaches_it_whole)
+{
+    TestSupport::LogCapture log(2);
+    start();
+    ZyrClipboard::ClipboardManager* manager = ZyrClipboard::ClipboardManager::Instance();
+    const ClipboardTest::RecordingClipboardPtr local = new ClipboardTest::RecordingClipboard("Local clipboard");
+    manager->setLocalClipboardFactory(
+        [local](ZyrClipboard::ClipboardManager*, bool) { return ZyrClipboard::IClipboardPtr(local); });
+    Gate gate;
+    ZyrUtils::CSlot<Gate> holdEnable(&gate, &Gate::pass);
+    ZyrUtils::Connect(device->m_enableSignal, holdEnable);
+    auto enabling = std::async(std::launch::async, [this] { device->enable(); });
+    ASSERT_TRUE(gate.waitEntered());
+    auto adding = std::async(std::launch::async,
+                             [this, manager] { manager->addClipboard(device, ZyrClipboard::CpbTypeLocal); });
+
+    auto announcing = std::async(std::launch::async, [this, &local] {
+        while (local->updates().empty() && device->isAlive()) {
+            peer->announceTypes({"1"});
+            std::this_thread::yield();
+        }
+    });
+    const bool announced = announcing.wait_for(kPatience) == std::future_status::ready;
+    gate.letGo();
+    EXPECT_TRUE(announced) << "the sender's announcement never came back";
+    enabling.get();
+    adding.get();
+    announcing.get();
+    EXPECT_TRUE(device->isAlive());
+    EXPECT_FALSE(log.contains("ClipboardDeviceSessionIce::doSetClipboardTypes(): Exception")) << log.text();
+    ASSERT_FALSE(local->updates().empty());
+    EXPECT_EQ(local->updates().front(), std::vector<std::string>{"1"});
+    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{device->getSessionId()});
+    // The session's end takes the endpoint out of the manager again.
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The per-device node of the redirection driver: the command blocks, the
-// transfer records and the completion reads, against the fake driver.
+// transfer records and the completion reads, against the fake driver; and the
+// system's own wait for a completion.
 #include "Driver.h"
 #include "DriverAbi.h"
 #include "SysException.h"
 #include "TimerException.h"
+#include "UsbDriver.h"
 #include "UsbTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -206,4 +210,22 @@ TEST(Driver, a_node_that_refuses_registration_is_still_closed)
         EXPECT_EQ(driver.openNodes(), 1);
     }
     EXPECT_EQ(driver.openNodes(), 0);
+}
+
+// The system's wait for a completion sees a node as select does: one whose
+// other end hung up counts as readable, so that the read that follows tells
+// what happened; one that is not open fails.
+TEST(SystemUsbDriver, a_hung_up_descriptor_is_readable_and_one_not_open_fails)
+{
+    UsbDriver& system = UsbDriver::current();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[1]);
+    EXPECT_EQ(system.poll(ends[0], 100), 1);
+    char byte = 0;
+    EXPECT_EQ(system.read(ends[0], &byte, 1), 0);
+    close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(system.poll(1 << 20, 100), -1); // never open in a test program
+    EXPECT_EQ(errno, EBADF);
 }

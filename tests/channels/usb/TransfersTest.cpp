@@ -191,11 +191,15 @@ TEST_F(Transfers, a_transfer_the_driver_refuses_is_answered_with_an_error)
     EXPECT_EQ(fixture.device()->get_resp_queue().size(), 0u);
 }
 
-TEST(TransfersUnconfigured, a_transfer_before_a_configuration_is_answered_with_an_error)
+// Without a configuration the transfer's pipe cannot be looked up: the request
+// is dropped, neither queued nor answered.
+TEST(TransfersUnconfigured, a_transfer_before_a_configuration_is_dropped_unanswered)
 {
     DeviceFixture fresh;
-    const Bytes reply = fresh.exchange(bulkRequest(251, 3, 1, true, 64));
-    EXPECT_EQ(urb(reply, Urb::Status, 8), 0x80000000u);
+    fresh.send(bulkRequest(251, 3, 1, true, 64)); // handled when it returns
+    EXPECT_EQ(fresh.channel.count(), 0u);
+    EXPECT_EQ(fresh.device()->get_req_queue().size(), 0u);
+    EXPECT_TRUE(fresh.fake.transfers().empty());
 }
 
 TEST_F(Transfers, cancel_withdraws_a_queued_request_or_asks_the_driver)

@@ -1,8 +1,8 @@
 // Devices of this machine lent to the loopback test sender through a receiver
 // session, end to end: the hot-plug notices the sender hears, its
 // configuration, interface and pipe requests answered from the fake device's
-// descriptors, and the device released again by a failed send, by switching
-// USB off and by a disconnect.
+// descriptors, and the device released again by switching USB off and by a
+// disconnect, after a failed send too.
 #include "UsbSenderLink.h"
 
 #include "HotPlugAnnouncer.h"
@@ -14,6 +14,8 @@
 #include "UsbWire.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace UsbTestKit;
 using namespace UsbWire;
@@ -92,6 +94,9 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
         half->dropConnection();
         ASSERT_TRUE(waitUntilClosed(pair));
         fake.queueInData({1, 2}); // the response thread's reply fails
+        ASSERT_TRUE(waitUntil([&] { return !device->isAlive(); }));
+        EXPECT_EQ(UsbManager::Instance()->devicesOf(id).size(), 1u) << "lent until the session goes";
+        session.disconnect(DisconnectByReceiver);
         break;
     }
     case Release::UsbSwitchedOff:
@@ -104,7 +109,11 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
     EXPECT_TRUE(waitUntil([&] { return fake.unclaimed() && driver.openNodes() == nodesBefore; }));
     EXPECT_TRUE(UsbManager::Instance()->devicesOf(id).empty());
     if (GetParam() == Release::SendFailure) {
-        EXPECT_EQ(log.lines().size(), 1u) << log.text();
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("SendMsg") != std::string::npos; }),
+                  1)
+            << log.text();
         EXPECT_TRUE(log.contains("ERROR - SendMsg")) << log.text();
     } else {
         // The removal reaches the sender as a one-way message, after the device is freed here.

@@ -1,6 +1,6 @@
 // The receiver's USB device session and its channel against the loopback test
 // sender: whole messages in both directions, the size checks on what the
-// sender sends, what is sent when, and what a failed send does.
+// sender sends, what is sent when, and what a failed send does and leaves.
 #include "UsbSenderLink.h"
 
 #include "Channel.h"
@@ -165,7 +165,7 @@ TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
     EXPECT_FALSE(half->exchange(request).empty()) << "the whole request is answered";
 }
 
-TEST_F(UsbSession, a_failed_send_is_logged_once_and_ends_the_usb_connection_with_its_devices)
+TEST_F(UsbSession, a_failed_send_is_logged_once_and_the_devices_stay_until_the_session_goes)
 {
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
     const TestPeer::SenderUsbDevicePtr half = usbHalf();
@@ -181,8 +181,6 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_ends_the_usb_connection_with
     device->getChannel()->SendMsg(*tagged(1, 16)); // not sent again, nor over a new connection
     device->getChannel()->SendMsg(*tagged(2, 16));
     EXPECT_FALSE(device->isAlive());
-    EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }));
-    EXPECT_FALSE(device->getChannel()->has_connection());
     // The session's own watch may log the lost connection too; the send is logged once.
     std::vector<std::string> sends;
     for (const std::string& line : log.lines()) {
@@ -194,7 +192,12 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_ends_the_usb_connection_with
     EXPECT_NE(line.find("ERROR - SendMsg"), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 9), "Exception") << "the exception right after the name: " << line;
     EXPECT_EQ(received(*sender), std::vector<std::string>{"arrived 3 046d:c52b"});
+    EXPECT_TRUE(device->getChannel()->has_connection());
+    EXPECT_EQ(manager->devicesOf(device->getSessionId()).size(), 1u) << "lent until the session goes";
 
+    device->destroy();
+    EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }));
+    EXPECT_FALSE(device->getChannel()->has_connection());
     // The session's connection is gone: no device is lent to it again.
     manager->AddDevice(driver.nodePath(3), device->getSessionId());
     EXPECT_TRUE(manager->devicesOf(device->getSessionId()).empty());

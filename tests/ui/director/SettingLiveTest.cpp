@@ -31,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace DirectorTest {
 namespace {
@@ -284,13 +283,8 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
 class AudioSettings : public SettingLive
 {
 protected:
-    // The JACK server is asked once for the whole test: what is tested is the
-    // panel and the sessions, and on a loaded machine a server shared by many
-    // tests may answer a later question too late (the panel then shows audio
-    // off, as it should for a server that does not answer).
     void SetUp() override
     {
-        m_oneAudioAnswer = std::make_unique<Receiver::ChannelWrappers::SupportBurst>();
         if (!Receiver::ChannelWrappers::isAudioSupported())
             GTEST_SKIP() << "no JACK server answers";
     }
@@ -309,9 +303,6 @@ protected:
             ++i;
         }
     }
-
-private:
-    std::unique_ptr<Receiver::ChannelWrappers::SupportBurst> m_oneAudioAnswer;
 };
 
 TEST_F(AudioSettings, audio_follows_the_focused_window_when_asked)
