@@ -399,19 +399,20 @@ bool processRuns(int pid)
 // The client told to end (SIGTERM) while a connection thread is busy in a
 // launch: rdesktop running, the receiver's start-up waiting for its endpoint
 // file with a second session waiting for its turn, a receiver session under
-// supervision, or a receiver that never answers the connect request. The
-// end stops every session and waits for its thread before it deletes what
-// the sessions use: the client ends with status 0 and its pid file gone,
-// each connection thread has finished its session, the programs it started
-// have ended, and the receiver was left (its session destroyed where it
-// answers) so that no receiver is recorded as left over.
+// supervision, or a receiver that answers a call no more (the first call the
+// client makes to it, the connect request, or one in between). The end stops
+// every session and waits for its thread before it deletes what the sessions
+// use: the client ends with status 0 and its pid file gone, each connection
+// thread has finished its session, the programs it started have ended, and
+// the receiver was left (its session destroyed where it answers) so that no
+// receiver is recorded as left over.
 struct BusyCase
 {
     const char* name;
     const char* assignments; // of the allocation service's script
     bool receiver;           // the desks run in the (fake) receiver, else in rdesktop
     bool announces = false;  // the fake receiver announces the recording one
-    bool holdsConnect = false;
+    const char* holds = nullptr; // the operation the recording receiver answers no more
     const char* toldToEndAfter = nullptr; // a line of the debug log
 };
 
@@ -453,8 +454,8 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
     LaunchTest::RecordingReceiver receiver;
     if (c.announces)
         install.Announce(receiver.EndpointLine());
-    if (c.holdsConnect)
-        receiver.HoldConnects();
+    if (c.holds)
+        receiver.HoldCalls(c.holds);
     env["MORVIK_OPT_DIR"] = c.receiver ? install.root().path() + "/opt" : dir.file("no-opt");
     env["MORVIK_TMP_DIR"] = install.EndpointDirectory();
 
@@ -474,6 +475,8 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
             return false;
         if (c.toldToEndAfter)
             return TestSupport::readFile(log()).find(c.toldToEndAfter) != std::string::npos;
+        if (c.holds)
+            return !receiver.Calls(std::string("Held ") + c.holds).empty();
         return !receiver.Calls("Connect ").empty();
     };
     ASSERT_TRUE(client.waitFor(busy, 60000)) << "the session never got busy\n"
@@ -497,7 +500,7 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
     EXPECT_EQ(ended, static_cast<size_t>(
                          std::count(c.assignments, c.assignments + strlen(c.assignments), '\n')))
         << debugLog;
-    if (c.announces && !c.holdsConnect) {
+    if (c.announces && !c.holds) {
         EXPECT_EQ(receiver.Calls("Session.Destroy").size(), 1u)
             << "the receiver's session was not left";
     }
@@ -511,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         BusyCase{"rdesktop_runs",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=MsRdp:3389\n",
-                 false, false, false, "rdesktop started with process ID"},
+                 false, false, nullptr, "rdesktop started with process ID"},
         // The first desk's receiver never announces itself (its start-up
         // waits for that), and the second desk waits for its turn.
         BusyCase{"receiver_start_up_and_a_turn_wait",
@@ -519,17 +522,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "protocols=OstrelLumo:42966\n"
                  "assignment alice@corp name=desk2 hostname=desk2 address=127.0.0.2 "
                  "protocols=OstrelLumo:42966\n",
-                 true, false, false,
+                 true, false, nullptr,
                  "ReceiverSessionOrder::WaitForTurn( ) -- session 1 waits for an earlier one"},
         BusyCase{"receiver_session_supervised",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=OstrelLumo:42966\n",
                  true, true},
-        // The end's limit passes, and the automation calls are ended.
+        // The receiver answers a call no more: the end's limit passes, and
+        // the automation calls are ended. Its first call is the checked
+        // cast's type question.
+        BusyCase{"receiver_that_never_answers_its_first_call",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, "ice_isA"},
+        BusyCase{"receiver_that_never_answers_a_later_call",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, "SetProperty"},
         BusyCase{"receiver_that_never_answers",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=OstrelLumo:42966\n",
-                 true, true, true}),
+                 true, true, "Connect"}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
