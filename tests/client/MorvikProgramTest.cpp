@@ -359,12 +359,17 @@ TEST_P(EndDuringCommand, ends_in_order_with_status_0)
                   std::string::npos,
               !c.endsItself);
     EXPECT_FALSE(failSafe.end()) << "the client waited for the held request";
+    EXPECT_EQ(client.err().find("MorvikDriver -- message box: Unable to vaidate"), std::string::npos)
+        << "a refusal shown during the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SessionBar, EndDuringCommand,
     ::testing::Values(
         EndCase{"save_layout", "save", "on RequestMonitorLayoutIDs hold\n"},
+        // The administrative credentials for another layout id are checked.
+        EndCase{"save_layout_while_the_credentials_are_checked", "save-validate",
+                "on RequestValidateCredentials hold\n"},
         EndCase{"log_off", "logoff", "on DoCommandLogoff hold\n"},
         EndCase{"restart", "restart", "on DoCommandReboot hold\n"},
         EndCase{"power_cycle", "powercycle", "on DoCommandPowercycle hold\n"},
