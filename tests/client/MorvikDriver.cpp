@@ -11,7 +11,9 @@
 // session or show a fatal error (accepted at once); "save-validate" opens the
 // save layout dialog, changes its layout id and answers the prompt for
 // administrative credentials that follows. Every message box shown is named
-// on standard error ("MorvikDriver -- message box: TEXT").
+// on standard error ("MorvikDriver -- message box: TEXT"). With
+// "stall-at-exit" the program stalls once its main has returned (its end
+// done), having said so on standard error ("MorvikDriver -- stalls at exit").
 // Everything else is the program as shipped: its start-up, its end, its pid
 // file and its internal settings.
 
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +194,15 @@ void startCommand(const std::string& command, int sessionId)
 void drive()
 {
     const std::string command = variable("MORVIK_DRIVE");
+    if (command == "stall-at-exit") {
+        std::atexit(+[] {
+            fprintf(stderr, "MorvikDriver -- stalls at exit\n");
+            fflush(stderr);
+            for (;;)
+                pause();
+        });
+        return;
+    }
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (command.empty() || !queue)
         return;

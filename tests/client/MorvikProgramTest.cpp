@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 
@@ -393,6 +396,90 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"sigterm_while_the_banner_shows_before_autodial", "", "", true,
                 "MorvikDisclaimerDisplayDialog::Show() -- Display Dialog", false, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// SIGTERM in the windows around the client's orderly end: before its event
+// loop runs (right after its pid file's write: the client waits there for its
+// internal settings file, a FIFO the test opens late), during the end (which
+// waits to save its internal settings into a FIFO nobody reads, after the
+// first SIGTERM began it) and after the end (the program stalls on its way
+// out). Before the loop, SIGTERM ends the client in order once the loop runs
+// (status 0); from the end on it ends the client at once (by the signal).
+// Either way the pid file is gone.
+enum class TermWindow
+{
+    BeforeTheLoop,
+    DuringTheEnd,
+    AfterTheEnd
+};
+
+struct TermCase
+{
+    const char* name;
+    TermWindow window;
+};
+
+void PrintTo(const TermCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SigtermWindow : public MorvikProgramTest, public ::testing::WithParamInterface<TermCase>
+{
+};
+
+TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
+{
+    const TermWindow window = GetParam().window;
+    const std::string pidFile = dir.file("morvik.pid");
+    const std::string settings = internalSettings();
+    if (window == TermWindow::BeforeTheLoop) {
+        ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    }
+    env["MORVIK_DRIVE"] = window == TermWindow::AfterTheEnd ? "stall-at-exit" : "";
+    TestSupport::ChildProcess client(TestSupport::binDir() + "/../tests/morvik_driven", {}, env, dir.path());
+    const auto logHas = [&](const char* line) {
+        return [this, line] { return TestSupport::readFile(log()).find(line) != std::string::npos; };
+    };
+    if (window == TermWindow::BeforeTheLoop) {
+        ASSERT_TRUE(client.waitFor([&] { return TestSupport::fileExists(pidFile); }, 60000)) << client.err();
+        client.signal(SIGTERM);
+        // The client reads an empty file; what it saves later goes to a file of its own.
+        int writer = -1;
+        client.waitFor([&] { return (writer = open(settings.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                       60000);
+        unlink(settings.c_str());
+        if (writer >= 0)
+            close(writer);
+        EXPECT_EQ(client.waitExit(60000), 0) << "ended by signal " << client.endSignal() << "\n" << client.err();
+        EXPECT_TRUE(logHas("TerminateObserver::OnSignal() -- shutting down")());
+    } else {
+        ASSERT_TRUE(client.waitFor(logHas("MorvikApplication::onHandleShowMainFormEvent()"), 60000))
+            << client.err();
+        if (window == TermWindow::DuringTheEnd) {
+            unlink(settings.c_str());
+            ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        }
+        client.signal(SIGTERM);
+        ASSERT_TRUE(client.waitFor(window == TermWindow::DuringTheEnd
+                                       ? logHas("TerminateObserver::OnSignal() -- shutting down")
+                                       : std::function<bool()>([&] {
+                                             return client.err().find("MorvikDriver -- stalls at exit") !=
+                                                    std::string::npos;
+                                         }),
+                                   60000))
+            << client.err();
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitExit(60000), -1);
+        EXPECT_EQ(client.endSignal(), SIGTERM) << "the client waited on: " << client.err();
+    }
+    EXPECT_FALSE(TestSupport::fileExists(pidFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signal, SigtermWindow,
+                         ::testing::Values(TermCase{"before_the_event_loop", TermWindow::BeforeTheLoop},
+                                           TermCase{"during_the_end", TermWindow::DuringTheEnd},
+                                           TermCase{"after_the_end", TermWindow::AfterTheEnd}),
+                         [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
 // Whether the process runs (a zombie does not).
 bool processRuns(int pid)
