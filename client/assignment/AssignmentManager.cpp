@@ -33,10 +33,18 @@ AssignmentManager::AssignmentManager(QObject* owner, QWidget* parent, const QStr
 AssignmentManager::~AssignmentManager()
 {
     // A cancel ends a worker's request at once in every step, and its answer
-    // is dropped. The GUI thread still waits only a while: a worker that has
-    // not ended by then is left to end on its own and delete itself.
+    // is dropped. While the client runs, the GUI thread still waits only a
+    // while: a worker that has not ended by then is left to end on its own
+    // and delete itself. At the client's end no event loop is left to delete
+    // it, and no worker may run into the process's exit: each is waited for
+    // (what is left of its work after a cancel is local).
     for (auto& worker : m_Workers)
         worker->Cancel();
+    if (_g_IsShuttingDown()) {
+        for (auto& worker : m_Workers)
+            worker->wait();
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
     for (auto& worker : m_Workers) {
         const auto left =
