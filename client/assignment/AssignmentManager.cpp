@@ -11,11 +11,14 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 const char* const StepDownTag = "*STEPDOWN*";
 const char* const CancelledText = "CANCELLED";
+// How long the destructor waits for cancelled workers to end.
+constexpr std::chrono::milliseconds WorkerEndLimit(2000);
 
 } // namespace
 
@@ -29,13 +32,31 @@ AssignmentManager::AssignmentManager(QObject* owner, QWidget* parent, const QStr
 
 AssignmentManager::~AssignmentManager()
 {
-    // A cancel ends a worker's request at once in every step (the look-up of
-    // the server's name too), so no worker outlives its manager: each is
-    // waited for, and its answer is dropped.
+    // A cancel ends a worker's request at once in every step, and its answer
+    // is dropped. While the client runs, the GUI thread still waits only a
+    // while: a worker that has not ended by then is left to end on its own
+    // and delete itself. At the client's end no event loop is left to delete
+    // it, and no worker may run into the process's exit: each is waited for
+    // (what is left of its work after a cancel is local).
     for (auto& worker : m_Workers)
         worker->Cancel();
-    for (auto& worker : m_Workers)
-        worker->wait();
+    if (_g_IsShuttingDown()) {
+        for (auto& worker : m_Workers)
+            worker->wait();
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
+    for (auto& worker : m_Workers) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (worker->wait(static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(0, left.count()))))
+            continue;
+        AssignmentManagerThread* running = worker.release();
+        // Connected before the test, so that the end cannot slip past it.
+        QObject::connect(running, &QThread::finished, running, &QObject::deleteLater);
+        if (running->isFinished())
+            running->deleteLater();
+    }
 }
 
 void AssignmentManager::Find(const QString& user)

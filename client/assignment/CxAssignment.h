@@ -60,6 +60,7 @@ struct CxAssignment
     CxAssignmentState m_State = CxAssignmentState::Pending;
     int32_t m_SessionId = -1;      // client-wide number; -1 none
     int32_t m_LumoSessionId = -1;  // receiver session number; -1 none
+    unsigned long m_LumoNumbering = 0; // the numbering m_LumoSessionId belongs to (CxSessionIdSingleton::Numbering)
     std::string m_User;
     std::string m_Domain;
     std::string m_ConnectionRole;

@@ -122,7 +122,7 @@ void CxAssignmentQueue::AddPendingAssignment(CxAssignment& a, int protocol)
     } else {
         if (a.m_SessionId == -1)
             a.m_SessionId = CxSessionIdSingleton::GetNextSessionId();
-        a.m_LumoSessionId = CxSessionIdSingleton::GetNextReceiverSessionNumber();
+        a.m_LumoSessionId = CxSessionIdSingleton::GetNextReceiverSessionNumber(a.m_LumoNumbering);
         applyDefaultRule(a);
         if (a.m_IsUsbActive && a.m_IsUsbDefault)
             a.m_UsbActiveSession = a.m_LumoSessionId;

@@ -28,6 +28,13 @@ int CxSessionIdSingleton::GetNextReceiverSessionNumber()
     return takeNext(g_nextReceiverSessionNumber);
 }
 
+int CxSessionIdSingleton::GetNextReceiverSessionNumber(unsigned long& numbering)
+{
+    CxMutexLock lock(*g_counterMutex);
+    numbering = g_numbering;
+    return g_nextReceiverSessionNumber++;
+}
+
 void CxSessionIdSingleton::Reset()
 {
     CxMutexLock lock(*g_counterMutex);

@@ -13,8 +13,10 @@ public:
 
     // The next session id, then counts on; 0 first after start or Reset.
     static int GetNextSessionId();
-    // The next receiver session number, counted apart from the session ids.
+    // The next receiver session number, counted apart from the session ids;
+    // the second form also gives the numbering the number belongs to.
     static int GetNextReceiverSessionNumber();
+    static int GetNextReceiverSessionNumber(unsigned long& numbering);
     // Both counters back to 0 (the connection manager, when every assignment
     // of a connection has ended).
     static void Reset();

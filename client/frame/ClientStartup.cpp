@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 const char* const ClientProductName = "Ostrel Tarnix Client";
 const char* const ReceiverProgramName = "tralvic";
@@ -28,16 +29,72 @@ namespace {
 
 const char* const ReceiverProcessIdKey = "Application.ProcessId.Lumo";
 
+// The pid file this client owns, for SIGTERM during and after the end; the
+// flag is cleared before the file goes, so that a later SIGTERM leaves alone
+// whatever takes its path then.
+char g_ownPidFile[4096];
+volatile std::sig_atomic_t g_ownsPidFile = 0;
+
+void rememberOwnPidFile(const PidFile& pidFile)
+{
+    const std::string& path = pidFile.Path();
+    if (!pidFile.IsOwner() || path.size() >= sizeof g_ownPidFile)
+        return;
+    memcpy(g_ownPidFile, path.c_str(), path.size() + 1);
+    g_ownsPidFile = 1;
+}
+
+// SIGTERM once the end has begun, when the event loop serves the monitor no
+// more: an end that stalls still gives way. Removes the pid file while this
+// client owns it, then ends the process as SIGTERM does by default.
+// Async-signal-safe.
+void endAtOnce(int signalNumber)
+{
+    if (g_ownsPidFile)
+        unlink(g_ownPidFile);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void endAtOnceOnTerminate()
+{
+    struct sigaction action = {};
+    action.sa_handler = endAtOnce;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 // Ends the client in order when the session asks it to terminate.
 class TerminateObserver final : public SignalObserver
 {
 public:
     void OnSignal() override
     {
+        endAtOnceOnTerminate();
         CxDebugLog("TerminateObserver::OnSignal() -- shutting down\n");
         _g_Shutdown();
     }
 };
+
+// The process's signal monitors, made once and kept for the life of the
+// process, reachable from here (their handlers stay installed; their pipes
+// and notifiers with them).
+SignalMonitor* terminateMonitor()
+{
+    static SignalMonitor* const monitor = [] {
+        auto* made = new SignalMonitor(SIGTERM);
+        static TerminateObserver observer;
+        made->AddObserver(&observer);
+        return made;
+    }();
+    return monitor;
+}
+
+SignalMonitor* handOverMonitor()
+{
+    static SignalMonitor* const monitor = new SignalMonitor(SIGUSR1);
+    return monitor;
+}
 
 void writeBanner()
 {
@@ -117,21 +174,20 @@ int RunMorvik(int& argc, char** argv)
         ProcessFileLogger().Open(configuration->DebugLogFile.c_str(), configuration->DebugLogFileMaxSize);
     writeBanner();
 
+    // SIGTERM ends the client in order from before its pid file is written.
+    SignalMonitor* const terminate = terminateMonitor();
     std::unique_ptr<PidFile> pidFile(new PidFile());
     if (pidFile->IsRunning() && configuration->ConnectionBar.Enable) {
         pidFile->SignalRunning();
+        endAtOnceOnTerminate();
         return 0;
     }
+    rememberOwnPidFile(*pidFile);
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
     _g_SetInternalSettings(internalSettings);
-    // The monitors live until the end is done; their handlers stay installed
-    // and find no pipe from then on.
-    std::unique_ptr<SignalMonitor> monitor(new SignalMonitor(SIGUSR1));
-    _g_SetSignalMonitor(monitor.get());
-    std::unique_ptr<SignalMonitor> terminate(new SignalMonitor(SIGTERM));
-    static TerminateObserver terminateObserver;
-    terminate->AddObserver(&terminateObserver);
+    SignalMonitor* const monitor = handOverMonitor();
+    _g_SetSignalMonitor(monitor);
     OpenSysLog();
 
     if (pidFile->IsOwner())
@@ -145,11 +201,10 @@ int RunMorvik(int& argc, char** argv)
     terminate->AttachToEventLoop();
 
     const int result = application->Run();
+    endAtOnceOnTerminate();
     _g_Shutdown();
+    g_ownsPidFile = 0;
     pidFile.reset();
-    _g_SetSignalMonitor(nullptr);
-    terminate.reset();
-    monitor.reset();
     _g_SetApplication(nullptr);
     return result;
 }

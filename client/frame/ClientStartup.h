@@ -19,7 +19,11 @@ std::string BuildDate();
 // first by SIGUSR1 and ends with 0), loads the internal settings, ends a
 // receiver left over from an earlier run, makes the assignment queue and the
 // application, runs the event loop and shuts down in order. SIGTERM ends the
-// client through the same orderly shutdown. Returns the exit status.
+// client through the same orderly shutdown (also one that comes before the
+// event loop runs, from before the pid file is written); once the end has
+// begun, SIGTERM removes the pid file (while it is this client's) and ends
+// the process at once. The signal monitors live as long as the process.
+// Returns the exit status.
 int RunMorvik(int& argc, char** argv);
 
 // What the program links in for the parts that come with the assignment

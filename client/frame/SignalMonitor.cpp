@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -19,17 +20,23 @@ namespace {
 // Write ends of the monitors' pipes, by signal number; read by the handler.
 constexpr int MaxSignal = 65;
 std::atomic<int> g_pipeWriteEnds[MaxSignal];
+// Handlers between reading a write end and their write to it: a monitor that
+// goes closes its pipe only once none is (so no write lands in a descriptor
+// that has been closed, or since given to another file).
+std::atomic<int> g_handlersWriting{0};
 
 void SignalMonitorHandler(int signalNumber)
 {
     const int savedErrno = errno;
     if (signalNumber > 0 && signalNumber < MaxSignal) {
+        g_handlersWriting.fetch_add(1);
         const int fd = g_pipeWriteEnds[signalNumber].load();
         if (fd >= 0) {
             const char byte = 1;
-            ssize_t ignored = write(fd, &byte, 1);
+            ssize_t ignored = write(fd, &byte, 1); // non-blocking: a full pipe drops the byte
             (void)ignored;
         }
+        g_handlersWriting.fetch_sub(1);
     }
     errno = savedErrno;
 }
@@ -56,8 +63,14 @@ SignalMonitor::~SignalMonitor()
 {
     m_observers.clear();
     // The handler stays installed; it finds no pipe any more and does nothing.
-    if (m_signal > 0 && m_signal < MaxSignal)
-        g_pipeWriteEnds[m_signal].store(-1);
+    // A handler that has read this pipe's write end still writes to it: the
+    // pipe is closed once no handler is between the two.
+    if (m_signal > 0 && m_signal < MaxSignal && m_pipe[1] >= 0) {
+        int mine = m_pipe[1];
+        g_pipeWriteEnds[m_signal].compare_exchange_strong(mine, -1);
+        while (g_handlersWriting.load() != 0)
+            std::this_thread::yield();
+    }
     delete m_notifier;
     if (m_pipe[0] >= 0)
         close(m_pipe[0]);

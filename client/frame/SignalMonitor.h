@@ -13,8 +13,9 @@ class SignalObserver;
 // notifier reads the pipe and posts a SignalEvent to the monitor, whose
 // customEvent calls every observer in registration order. Signals that arrive
 // before AttachToEventLoop wait in the pipe. The handler stays installed for
-// the life of the process. Observers are not owned. GUI thread only, apart
-// from the handler.
+// the life of the process; a monitor that goes closes its pipe only once no
+// handler is about to write to it. Observers are not owned. GUI thread only,
+// apart from the handler.
 class SignalMonitor final : public QObject
 {
 public:

@@ -85,7 +85,9 @@ bool CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
         !m_stop.Requested())
         CxDebugLog("CxLumoClient::setUpSession( ): an earlier receiver session never started; session %d goes on\n",
                    assignment.m_LumoSessionId);
-    const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId);
+    // Done in the numbering the assignment was numbered in: a later connect
+    // may have begun a new one during the wait.
+    const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId, assignment.m_LumoNumbering);
     StaticLock<LumoClientlibMutexSingleton> lock;
     if (m_stop.Requested())
         return false; // neither the receiver nor the session is started

@@ -6,8 +6,10 @@
 // when the last receiver session leaves the receiver. Static members only.
 //
 // Threads: made during a session's start-up under the receiver-library lock;
-// an internal lock keeps two threads from making it twice. A copy handed out
-// stays usable after Destroy (the receiver may be gone by then).
+// an internal lock guards the holder, never held across a call to the
+// receiver (two threads that reach it at once may both ask; the first answer
+// is kept). Destroy never waits for the receiver. A copy handed out stays
+// usable after Destroy (the receiver may be gone by then).
 
 #include "IceTralvicTypeInfo.h"
 
@@ -23,7 +25,8 @@ public:
     // IIceApp; the next call tries again). Throws what stringToProxy and
     // checkedCast throw.
     static ZyrTralvic::IIceAppPrx GetInstance();
-    // Releases the proxy and forgets the endpoint reader.
+    // Releases the proxy and forgets the endpoint reader; a proxy being made
+    // meanwhile is not kept. Any thread.
     static void Destroy();
 
     static void SetEndpoint(IceTralvicEndpoint* endpoint);

@@ -96,10 +96,6 @@ bool ReceiverSessionOrder::WaitForTurn(CxAssignmentQueue& queue, int lumoSession
     return turn;
 }
 
-ReceiverSessionOrder::Turn::Turn(int lumoSessionId)
-    : m_number(lumoSessionId), m_numbering(CxSessionIdSingleton::Numbering())
-{}
-
 void ReceiverSessionOrder::Wake()
 {
     record().change();

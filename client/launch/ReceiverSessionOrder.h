@@ -41,12 +41,12 @@ public:
     static void Done(int lumoSessionId);
     static void Done(int lumoSessionId, unsigned long numbering);
 
-    // Marks its number Done, in the numbering current when it was made, when
-    // it goes, on every path.
+    // Marks its number Done, in the numbering the number belongs to, when it
+    // goes, on every path.
     class Turn
     {
     public:
-        explicit Turn(int lumoSessionId);
+        Turn(int lumoSessionId, unsigned long numbering) : m_number(lumoSessionId), m_numbering(numbering) {}
         ~Turn() { Done(m_number, m_numbering); }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;

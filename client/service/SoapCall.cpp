@@ -41,25 +41,90 @@ void tlsMessageHook(int writing, int /*version*/, int contentType, const void* /
     static_cast<SoapCall*>(call)->OnTlsRecord(writing == 0, contentType);
 }
 
-bool isNumericAddress(const char* host)
+bool isNumericAddress(const std::string& host)
 {
     unsigned char address[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// Where a TLS context keeps its call, for the handshake hook.
+int callIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+void tlsStateHook(const SSL* ssl, int where, int /*value*/)
+{
+    if ((where & SSL_CB_HANDSHAKE_START) == 0)
+        return;
+    SSL* connection = const_cast<SSL*>(ssl);
+    if (auto* call = static_cast<SoapCall*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(connection), callIndex())))
+        call->OnHandshakeStart(connection);
+}
+
+// How many look-ups may run on threads of their own at once, process-wide. A
+// look-up that its call has left runs on until the resolver answers; a call
+// that finds every such thread busy waits for one where an abort reaches it.
+constexpr int MaxLookupThreads = 4;
+
+} // namespace
+
+// One look-up of a host name, on a thread of its own that owns what it uses
+// (this object, shared with the call): a call that is ended goes on at once,
+// and the thread ends on its own once the resolver answers. The state of
+// every look-up is guarded by the one mutex of Lookups.
+struct SoapCall::NameLookup
+{
+    bool answered = false;
+    bool ended = false; // the call was ended meanwhile
+    int error = 0;      // getaddrinfo's result
+    std::vector<std::string> addresses; // numeric, in the resolver's order
+
+    // Asks the resolver on the calling thread and stores the answer.
+    void Resolve(const std::string& name);
+};
+
+namespace {
+
+// The look-ups under way, process-wide. Never destroyed: a thread left
+// behind may still use it while the process ends.
+struct Lookups
+{
+    std::mutex mutex;
+    std::condition_variable changed; // a look-up answered or was ended, or a thread is free
+    int threads = 0;
+};
+
+Lookups& lookups()
+{
+    static Lookups* const instance = new Lookups;
+    return *instance;
 }
 
 } // namespace
 
-// One look-up of a host name on a thread of its own, which owns what it uses
-// (this object, shared with the call): a call that is ended goes on at once,
-// and the thread ends on its own once the resolver answers.
-struct SoapCall::NameLookup
+void SoapCall::NameLookup::Resolve(const std::string& name)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool answered = false;
-    bool ended = false; // the call was ended meanwhile
-    int error = 0;      // getaddrinfo's result
-};
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int result = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+    std::vector<std::string> numeric;
+    for (const addrinfo* entry = found; result == 0 && entry; entry = entry->ai_next) {
+        char text[NI_MAXHOST];
+        if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
+            std::find(numeric.begin(), numeric.end(), text) == numeric.end())
+            numeric.emplace_back(text);
+    }
+    if (found)
+        freeaddrinfo(found);
+    std::lock_guard<std::mutex> lock(lookups().mutex);
+    error = result != 0 ? result : numeric.empty() ? EAI_NONAME : 0;
+    addresses = std::move(numeric);
+    answered = true;
+}
 
 SoapCall::SoapCall(const SoapContextSettings& settings)
     : m_settings(settings)
@@ -101,6 +166,8 @@ void SoapCall::Configure()
     } else if (m_soap->ctx) {
         SSL_CTX_set_msg_callback(m_soap->ctx, tlsMessageHook);
         SSL_CTX_set_msg_callback_arg(m_soap->ctx, this);
+        SSL_CTX_set_ex_data(m_soap->ctx, callIndex(), this);
+        SSL_CTX_set_info_callback(m_soap->ctx, tlsStateHook);
     }
 
     m_soap->socket_flags = MSG_NOSIGNAL;
@@ -126,51 +193,87 @@ bool SoapCall::IsHttps(const std::string& endpoint)
     return endpoint.compare(0, 8, "https://") == 0;
 }
 
-bool SoapCall::LookUp(const char* host)
+bool SoapCall::LookUp(const std::string& name, std::vector<std::string>& addresses)
 {
-    if (!host || isNumericAddress(host))
-        return true; // nothing for the resolver to do
     auto lookup = std::make_shared<NameLookup>();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_aborted)
-            lookup->ended = true;
-        else
+        if (!m_aborted)
             m_lookup = lookup;
+        else
+            lookup->ended = true;
     }
+    Lookups& all = lookups();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    all.changed.wait(lock, [&] { return lookup->ended || all.threads < MaxLookupThreads; });
     if (!lookup->ended) {
+        ++all.threads;
         try {
-            std::thread([lookup, name = std::string(host)] {
-                addrinfo hints{};
-                hints.ai_family = AF_UNSPEC;
-                hints.ai_socktype = SOCK_STREAM;
-                addrinfo* found = nullptr;
-                const int error = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-                if (found)
-                    freeaddrinfo(found);
-                std::lock_guard<std::mutex> lock(lookup->mutex);
-                lookup->error = error;
-                lookup->answered = true;
-                lookup->changed.notify_all();
+            std::thread([lookup, name] {
+                lookup->Resolve(name);
+                Lookups& all = lookups();
+                std::lock_guard<std::mutex> lock(all.mutex);
+                --all.threads;
+                all.changed.notify_all();
             }).detach();
         } catch (const std::system_error&) {
-            return true; // no thread to spare: the runtime looks the name up itself
+            // No thread to spare: the name is looked up here, where no abort
+            // reaches it.
+            --all.threads;
+            lock.unlock();
+            lookup->Resolve(name);
+            lock.lock();
         }
+        all.changed.wait(lock, [&] { return lookup->answered || lookup->ended; });
     }
-    std::unique_lock<std::mutex> lock(lookup->mutex);
-    lookup->changed.wait(lock, [&] { return lookup->answered || lookup->ended; });
     if (!lookup->answered) {
-        soap_set_receiver_error(m_soap, "Call ended",
-                                "the call was ended while it looked up the host", SOAP_TCP_ERROR);
+        lock.unlock();
+        soap_set_receiver_error(m_soap, "Call ended", "the call was ended while it looked up the host",
+                                SOAP_TCP_ERROR);
         return false;
     }
-    if (lookup->error != 0) {
-        // As the runtime's own look-up fails, without asking the resolver twice.
-        soap_set_receiver_error(m_soap, gai_strerror(lookup->error),
-                                "getaddrinfo failed in tcp_connect()", SOAP_TCP_ERROR);
+    const int error = lookup->error;
+    addresses = lookup->addresses;
+    lock.unlock();
+    if (error != 0) {
+        // As the runtime's own look-up fails.
+        soap_set_receiver_error(m_soap, gai_strerror(error), "getaddrinfo failed in tcp_connect()", SOAP_TCP_ERROR);
         return false;
     }
     return true;
+}
+
+int SoapCall::OpenAt(const char* endpoint, const char* host, int port, const std::string& address)
+{
+    if (m_soap->proxy_host) {
+        // The connection goes to the proxy, which is told the host's name.
+        const char* proxy = m_soap->proxy_host;
+        m_soap->proxy_host = address.c_str();
+        const SOAP_SOCKET socket = m_open(m_soap, endpoint, host, port);
+        m_soap->proxy_host = proxy;
+        return socket;
+    }
+    if (address == host)
+        return m_open(m_soap, endpoint, host, port); // a numeric address already
+    // The runtime connects to the address; TLS asks the server for the host's
+    // certificate (SNI) and checks the host's name in it (OnHandshakeStart)
+    // in place of the runtime's check, which would look for the address.
+    const auto flags = m_soap->ssl_flags;
+    m_soap->ssl_flags |= SOAP_SSL_SKIP_HOST_CHECK;
+    m_serverName = host;
+    const SOAP_SOCKET socket = m_open(m_soap, endpoint, address.c_str(), port);
+    m_serverName.clear();
+    m_soap->ssl_flags = flags;
+    return socket;
+}
+
+void SoapCall::OnHandshakeStart(SSL* ssl)
+{
+    if (m_serverName.empty())
+        return;
+    SSL_set_tlsext_host_name(ssl, m_serverName.c_str());
+    // Only a certificate that names the host is verified.
+    SSL_set1_host(ssl, m_serverName.c_str());
 }
 
 int SoapCall::OnOpen(const char* endpoint, const char* host, int port)
@@ -182,13 +285,23 @@ int SoapCall::OnOpen(const char* endpoint, const char* host, int port)
             return SOAP_INVALID_SOCKET;
         }
     }
-    // The runtime resolves the name before it makes the socket, where an end
-    // cannot reach it: the name is looked up first where it can. (The
-    // runtime's own look-up then finds an answer the resolver has just given.)
-    // (Through a proxy the connection goes to the proxy.)
-    if (!LookUp(m_soap->proxy_host ? m_soap->proxy_host : host))
+    // The name is looked up here, where an end reaches it, and the runtime
+    // connects to the addresses found, one after another, resolving nothing
+    // itself. (Through a proxy the connection goes to the proxy.)
+    if (!host)
+        return m_open(m_soap, endpoint, host, port); // nothing to connect to: the runtime says so
+    const std::string name = m_soap->proxy_host ? m_soap->proxy_host : host;
+    std::vector<std::string> addresses;
+    if (name.empty() || isNumericAddress(name))
+        addresses.push_back(name);
+    else if (!LookUp(name, addresses))
         return SOAP_INVALID_SOCKET;
-    const SOAP_SOCKET socket = m_open(m_soap, endpoint, host, port);
+    SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
+    for (const std::string& address : addresses) {
+        socket = OpenAt(endpoint, host, port, address);
+        if (soap_valid_socket(socket) || Aborted())
+            break;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     // Only a socket of its own makes the numbers it closed free to shut again;
     // after a failed open the runtime may still hold a closed one.
@@ -220,9 +333,10 @@ void SoapCall::Abort()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_aborted = true;
     if (const std::shared_ptr<NameLookup> lookup = m_lookup.lock()) {
-        std::lock_guard<std::mutex> ended(lookup->mutex);
+        Lookups& all = lookups();
+        std::lock_guard<std::mutex> ended(all.mutex);
         lookup->ended = true;
-        lookup->changed.notify_all();
+        all.changed.notify_all();
     }
     // The runtime stores the socket number without our lock, as soon as it
     // has made the socket; a number this call has already closed may belong

@@ -6,15 +6,20 @@
 // call at once (Abort): its socket is shut down in whatever step the call is
 // (looking up the host's name, connecting, the TLS handshake, sending,
 // waiting for the answer), and a call aborted before it connects never
-// connects. The call then fails like a broken connection. (The name is looked
-// up on a thread of its own, which the call leaves behind when it is ended;
-// that thread ends once the resolver answers, touching nothing of the call.)
+// connects. The call then fails like a broken connection. The host's name
+// (or the proxy's) is looked up on a thread of its own, which the call leaves
+// behind when it is ended; that thread ends once the resolver answers,
+// touching nothing of the call. At most four such threads run at once in the
+// process; a call that finds none free waits for one, where an abort reaches
+// it too. The runtime then connects to the addresses found, in the
+// resolver's order, and looks nothing up itself.
 //
 // TLS always asks for server authentication: the server's certificate must
 // chain to a certificate authority of the system or of the gateway's CA file,
-// and name the host the call goes to. When the TLS set-up itself fails (an
-// unreadable CA file), an HTTPS call fails at once with SOAP_SSL_ERROR instead
-// of connecting.
+// and name the host the call goes to (the name, also when the connection goes
+// to an address the name was looked up to; the server is told the name).
+// When the TLS set-up itself fails (an unreadable CA file), an HTTPS call
+// fails at once with SOAP_SSL_ERROR instead of connecting.
 //
 // Threads: made, run and destroyed on one thread; Abort, Aborted and
 // PeerSpokeTls from any thread while the object lives (SoapCallGroup keeps
@@ -28,6 +33,7 @@
 #include <vector>
 
 struct soap;
+typedef struct ssl_st SSL;
 
 // How a gateway wants its calls made: TLS trust, time-outs, an HTTP proxy.
 struct SoapContextSettings
@@ -84,15 +90,19 @@ public:
     int OnOpen(const char* endpoint, const char* host, int port);
     int OnClose(int socket);
     void OnTlsRecord(bool received, int contentType);
+    void OnHandshakeStart(SSL* ssl);
 
 private:
     struct NameLookup;
 
     int FailTls();
     void Configure();
-    // Looks host up where Abort reaches it; false (with the context's error
-    // set) when the call was ended meanwhile or the name is unknown.
-    bool LookUp(const char* host);
+    // Looks name up where Abort reaches it: its numeric addresses; false
+    // (with the context's error set) when the call was ended meanwhile or the
+    // name is unknown.
+    bool LookUp(const std::string& name, std::vector<std::string>& addresses);
+    // The runtime's open towards one address found for host (or for the proxy).
+    int OpenAt(const char* endpoint, const char* host, int port, const std::string& address);
 
     const SoapContextSettings m_settings; // the context refers to its proxy host text
     struct soap* m_soap;
@@ -100,6 +110,7 @@ private:
     std::string m_tlsFailure;
     int (*m_open)(struct soap*, const char*, const char*, int) = nullptr;
     int (*m_close)(struct soap*, int) = nullptr;
+    std::string m_serverName; // while the runtime connects to an address: the host's name, for TLS
 
     mutable std::mutex m_mutex; // orders Abort against opening and closing the socket
     bool m_aborted = false;

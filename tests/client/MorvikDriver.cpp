@@ -8,11 +8,17 @@
 // or, with "session-ends", ends that session again (the last session of the
 // connection the program made at its start); "save-session-ends" and
 // "save-fatal" start saving the layout and, while its call runs, end that
-// session or show a fatal error (accepted at once).
+// session or show a fatal error (accepted at once); "save-validate" opens the
+// save layout dialog, changes its layout id and answers the prompt for
+// administrative credentials that follows. Every message box shown is named
+// on standard error ("MorvikDriver -- message box: TEXT"). With
+// "stall-at-exit" the program stalls once its main has returned (its end
+// done), having said so on standard error ("MorvikDriver -- stalls at exit").
 // Everything else is the program as shipped: its start-up, its end, its pid
 // file and its internal settings.
 
 #include "ConnectionGlobals.h"
+#include "CredentialsDialog.h"
 #include "CxAssignmentQueue.h"
 #include "CxCommunicationSingleton.h"
 #include "DebugLog.h"
@@ -20,6 +26,7 @@
 #include "MessageBoxes.h"
 #include "MorvikTopLineDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
+#include "SaveLayoutDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,8 +36,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -98,8 +107,9 @@ MorvikTopLineDialog* sessionBar()
     return nullptr;
 }
 
-// Accepts a fatal-error box as soon as it shows.
-class FatalBoxAnswer final : public QObject
+// Changes the layout id once the save layout dialog shows, and answers the
+// prompt for administrative credentials with a user name and a password.
+class LayoutChange final : public QObject
 {
 public:
     using QObject::QObject;
@@ -107,11 +117,46 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* form = qobject_cast<SaveLayoutDialog*>(watched))
+            QTimer::singleShot(0, form, [form] {
+                emit form->comboBox_MLO_Value->textActivated(QStringLiteral("Office"));
+            });
+        if (auto* prompt = qobject_cast<CredentialsDialog*>(watched))
+            QTimer::singleShot(0, prompt, [prompt] {
+                prompt->lineEdit_Username->setText(QStringLiteral("CORP\\admin"));
+                for (QLineEdit* edit : prompt->findChildren<QLineEdit*>())
+                    if (dynamic_cast<MorvikWidget_LineEdit_Password*>(edit))
+                        edit->setText(QStringLiteral("pw"));
+                prompt->pushButton_Ok->click();
+            });
+        return false;
+    }
+};
+
+// Names every message box that shows on standard error, and accepts it at
+// once when asked to (a fatal error's).
+class BoxWatch final : public QObject
+{
+public:
+    BoxWatch(QObject* parent, bool accept) : QObject(parent), m_accept(accept) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         auto* box = qobject_cast<QMessageBox*>(watched);
-        if (box && event->type() == QEvent::Show)
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        fprintf(stderr, "MorvikDriver -- message box: %s\n", box->text().toUtf8().constData());
+        fflush(stderr);
+        if (m_accept)
             QTimer::singleShot(0, box, [box] { box->accept(); });
         return false;
     }
+
+private:
+    bool m_accept;
 };
 
 void startCommand(const std::string& command, int sessionId)
@@ -130,8 +175,9 @@ void startCommand(const std::string& command, int sessionId)
                 if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
                     q->SetAssignmentDisconnected(sessionId);
             });
+        } else if (command == "save-validate") {
+            qApp->installEventFilter(new LayoutChange(qApp));
         } else if (command == "save-fatal") {
-            qApp->installEventFilter(new FatalBoxAnswer(qApp));
             QTimer::singleShot(0, qApp, [bar] {
                 ShowFatalErrorMessageBox(bar, QStringLiteral("Ostrel Tarnix Client"),
                                          QStringLiteral("Fatal"));
@@ -148,9 +194,19 @@ void startCommand(const std::string& command, int sessionId)
 void drive()
 {
     const std::string command = variable("MORVIK_DRIVE");
+    if (command == "stall-at-exit") {
+        std::atexit(+[] {
+            fprintf(stderr, "MorvikDriver -- stalls at exit\n");
+            fflush(stderr);
+            for (;;)
+                pause();
+        });
+        return;
+    }
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (command.empty() || !queue)
         return;
+    qApp->installEventFilter(new BoxWatch(qApp, command == "save-fatal"));
     // "session-ends": the connection the program made at its start (Autodial)
     // keeps its gateway; its one session ends on the next turn of the loop.
     const bool sessionEnds = command == "session-ends";

@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 
@@ -359,12 +362,17 @@ TEST_P(EndDuringCommand, ends_in_order_with_status_0)
                   std::string::npos,
               !c.endsItself);
     EXPECT_FALSE(failSafe.end()) << "the client waited for the held request";
+    EXPECT_EQ(client.err().find("MorvikDriver -- message box: Unable to vaidate"), std::string::npos)
+        << "a refusal shown during the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SessionBar, EndDuringCommand,
     ::testing::Values(
         EndCase{"save_layout", "save", "on RequestMonitorLayoutIDs hold\n"},
+        // The administrative credentials for another layout id are checked.
+        EndCase{"save_layout_while_the_credentials_are_checked", "save-validate",
+                "on RequestValidateCredentials hold\n"},
         EndCase{"log_off", "logoff", "on DoCommandLogoff hold\n"},
         EndCase{"restart", "restart", "on DoCommandReboot hold\n"},
         EndCase{"power_cycle", "powercycle", "on DoCommandPowercycle hold\n"},
@@ -389,6 +397,90 @@ INSTANTIATE_TEST_SUITE_P(
                 "MorvikDisclaimerDisplayDialog::Show() -- Display Dialog", false, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// SIGTERM in the windows around the client's orderly end: before its event
+// loop runs (right after its pid file's write: the client waits there for its
+// internal settings file, a FIFO the test opens late), during the end (which
+// waits to save its internal settings into a FIFO nobody reads, after the
+// first SIGTERM began it) and after the end (the program stalls on its way
+// out). Before the loop, SIGTERM ends the client in order once the loop runs
+// (status 0); from the end on it ends the client at once (by the signal).
+// Either way the pid file is gone.
+enum class TermWindow
+{
+    BeforeTheLoop,
+    DuringTheEnd,
+    AfterTheEnd
+};
+
+struct TermCase
+{
+    const char* name;
+    TermWindow window;
+};
+
+void PrintTo(const TermCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SigtermWindow : public MorvikProgramTest, public ::testing::WithParamInterface<TermCase>
+{
+};
+
+TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
+{
+    const TermWindow window = GetParam().window;
+    const std::string pidFile = dir.file("morvik.pid");
+    const std::string settings = internalSettings();
+    if (window == TermWindow::BeforeTheLoop) {
+        ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    }
+    env["MORVIK_DRIVE"] = window == TermWindow::AfterTheEnd ? "stall-at-exit" : "";
+    TestSupport::ChildProcess client(TestSupport::binDir() + "/../tests/morvik_driven", {}, env, dir.path());
+    const auto logHas = [&](const char* line) {
+        return [this, line] { return TestSupport::readFile(log()).find(line) != std::string::npos; };
+    };
+    if (window == TermWindow::BeforeTheLoop) {
+        ASSERT_TRUE(client.waitFor([&] { return TestSupport::fileExists(pidFile); }, 60000)) << client.err();
+        client.signal(SIGTERM);
+        // The client reads an empty file; what it saves later goes to a file of its own.
+        int writer = -1;
+        client.waitFor([&] { return (writer = open(settings.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                       60000);
+        unlink(settings.c_str());
+        if (writer >= 0)
+            close(writer);
+        EXPECT_EQ(client.waitExit(60000), 0) << "ended by signal " << client.endSignal() << "\n" << client.err();
+        EXPECT_TRUE(logHas("TerminateObserver::OnSignal() -- shutting down")());
+    } else {
+        ASSERT_TRUE(client.waitFor(logHas("MorvikApplication::onHandleShowMainFormEvent()"), 60000))
+            << client.err();
+        if (window == TermWindow::DuringTheEnd) {
+            unlink(settings.c_str());
+            ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        }
+        client.signal(SIGTERM);
+        ASSERT_TRUE(client.waitFor(window == TermWindow::DuringTheEnd
+                                       ? logHas("TerminateObserver::OnSignal() -- shutting down")
+                                       : std::function<bool()>([&] {
+                                             return client.err().find("MorvikDriver -- stalls at exit") !=
+                                                    std::string::npos;
+                                         }),
+                                   60000))
+            << client.err();
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitExit(60000), -1);
+        EXPECT_EQ(client.endSignal(), SIGTERM) << "the client waited on: " << client.err();
+    }
+    EXPECT_FALSE(TestSupport::fileExists(pidFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signal, SigtermWindow,
+                         ::testing::Values(TermCase{"before_the_event_loop", TermWindow::BeforeTheLoop},
+                                           TermCase{"during_the_end", TermWindow::DuringTheEnd},
+                                           TermCase{"after_the_end", TermWindow::AfterTheEnd}),
+                         [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+
 // Whether the process runs (a zombie does not).
 bool processRuns(int pid)
 {
@@ -399,19 +491,20 @@ bool processRuns(int pid)
 // The client told to end (SIGTERM) while a connection thread is busy in a
 // launch: rdesktop running, the receiver's start-up waiting for its endpoint
 // file with a second session waiting for its turn, a receiver session under
-// supervision, or a receiver that never answers the connect request. The
-// end stops every session and waits for its thread before it deletes what
-// the sessions use: the client ends with status 0 and its pid file gone,
-// each connection thread has finished its session, the programs it started
-// have ended, and the receiver was left (its session destroyed where it
-// answers) so that no receiver is recorded as left over.
+// supervision, or a receiver that answers a call no more (the first call the
+// client makes to it, the connect request, or one in between). The end stops
+// every session and waits for its thread before it deletes what the sessions
+// use: the client ends with status 0 and its pid file gone, each connection
+// thread has finished its session, the programs it started have ended, and
+// the receiver was left (its session destroyed where it answers) so that no
+// receiver is recorded as left over.
 struct BusyCase
 {
     const char* name;
     const char* assignments; // of the allocation service's script
     bool receiver;           // the desks run in the (fake) receiver, else in rdesktop
     bool announces = false;  // the fake receiver announces the recording one
-    bool holdsConnect = false;
+    const char* holds = nullptr; // the operation the recording receiver answers no more
     const char* toldToEndAfter = nullptr; // a line of the debug log
 };
 
@@ -453,8 +546,8 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
     LaunchTest::RecordingReceiver receiver;
     if (c.announces)
         install.Announce(receiver.EndpointLine());
-    if (c.holdsConnect)
-        receiver.HoldConnects();
+    if (c.holds)
+        receiver.HoldCalls(c.holds);
     env["MORVIK_OPT_DIR"] = c.receiver ? install.root().path() + "/opt" : dir.file("no-opt");
     env["MORVIK_TMP_DIR"] = install.EndpointDirectory();
 
@@ -474,6 +567,8 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
             return false;
         if (c.toldToEndAfter)
             return TestSupport::readFile(log()).find(c.toldToEndAfter) != std::string::npos;
+        if (c.holds)
+            return !receiver.Calls(std::string("Held ") + c.holds).empty();
         return !receiver.Calls("Connect ").empty();
     };
     ASSERT_TRUE(client.waitFor(busy, 60000)) << "the session never got busy\n"
@@ -497,7 +592,7 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
     EXPECT_EQ(ended, static_cast<size_t>(
                          std::count(c.assignments, c.assignments + strlen(c.assignments), '\n')))
         << debugLog;
-    if (c.announces && !c.holdsConnect) {
+    if (c.announces && !c.holds) {
         EXPECT_EQ(receiver.Calls("Session.Destroy").size(), 1u)
             << "the receiver's session was not left";
     }
@@ -511,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
         BusyCase{"rdesktop_runs",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=MsRdp:3389\n",
-                 false, false, false, "rdesktop started with process ID"},
+                 false, false, nullptr, "rdesktop started with process ID"},
         // The first desk's receiver never announces itself (its start-up
         // waits for that), and the second desk waits for its turn.
         BusyCase{"receiver_start_up_and_a_turn_wait",
@@ -519,17 +614,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "protocols=OstrelLumo:42966\n"
                  "assignment alice@corp name=desk2 hostname=desk2 address=127.0.0.2 "
                  "protocols=OstrelLumo:42966\n",
-                 true, false, false,
+                 true, false, nullptr,
                  "ReceiverSessionOrder::WaitForTurn( ) -- session 1 waits for an earlier one"},
         BusyCase{"receiver_session_supervised",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=OstrelLumo:42966\n",
                  true, true},
-        // The end's limit passes, and the automation calls are ended.
+        // The receiver answers a call no more: the end's limit passes, and
+        // the automation calls are ended. Its first call is the checked
+        // cast's type question.
+        BusyCase{"receiver_that_never_answers_its_first_call",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, "ice_isA"},
+        BusyCase{"receiver_that_never_answers_a_later_call",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, "SetProperty"},
         BusyCase{"receiver_that_never_answers",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=OstrelLumo:42966\n",
-                 true, true, true}),
+                 true, true, "Connect"}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -288,6 +288,9 @@ void MorvikSaveLayoutDialog::ValidateAdministrator()
         if (answer) {
             m_isAuthenticated = answer->first;
             m_isAdministrator = answer->second;
+        } else {
+            // The client ends: nothing was checked, and nothing is refused.
+            m_credentialsAccepted = false;
         }
     }
     WipeString(password);

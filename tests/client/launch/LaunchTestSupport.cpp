@@ -5,6 +5,7 @@
 #include "ProgramRun.h"
 #include "StringUtils.h"
 
+#include <Ice/DispatchInterceptor.h>
 #include <Ice/Initialize.h>
 #include <Ice/ObjectAdapter.h>
 #include <IceUtil/UUID.h>
@@ -193,8 +194,8 @@ struct RecordingReceiver::State
     std::vector<std::string> calls;
     std::string version = "Version 5.4.5";
     int pendingConnects = 0;
-    bool holdConnects = false;
-    std::condition_variable connectsReleased;
+    std::string held; // the operation whose calls get no answer; empty: none
+    std::condition_variable callsReleased;
     std::map<std::string, std::string> properties;
     std::vector<std::string> refused;
     int width = 1024, height = 768;
@@ -208,9 +209,45 @@ struct RecordingReceiver::State
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(line);
     }
+    // On a dispatch thread before the call reaches its servant: a held
+    // operation waits here.
+    void enter(const std::string& operation)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (held.empty() || operation != held)
+            return;
+        calls.push_back("Held " + operation);
+        callsReleased.wait(lock, [&] { return held != operation; });
+    }
 };
 
 namespace {
+
+// Lets every call pass State::enter before its servant gets it.
+class HoldingInterceptor final : public Ice::DispatchInterceptor
+{
+public:
+    HoldingInterceptor(Ice::ObjectPtr servant, std::shared_ptr<RecordingReceiver::State> state)
+        : m_servant(std::move(servant)), m_state(std::move(state))
+    {
+    }
+    bool dispatch(Ice::Request& request) override
+    {
+        m_state->enter(request.getCurrent().operation);
+        return m_servant->ice_dispatch(request);
+    }
+
+private:
+    Ice::ObjectPtr m_servant;
+    std::shared_ptr<RecordingReceiver::State> m_state;
+};
+
+// The servant as the receiver's adapter serves it: every call passes
+// State::enter first.
+Ice::ObjectPtr served(const std::shared_ptr<RecordingReceiver::State>& state, const Ice::ObjectPtr& servant)
+{
+    return new HoldingInterceptor(servant, state);
+}
 
 class DisplayServant final : public IIceVirtualDisplay
 {
@@ -241,8 +278,7 @@ public:
     void Connect(const std::string& host, int port, const Ice::Current&) override
     {
         m_state->record("Connect " + host + " " + std::to_string(port));
-        std::unique_lock<std::mutex> lock(m_state->mutex);
-        m_state->connectsReleased.wait(lock, [this] { return !m_state->holdConnects; });
+        std::lock_guard<std::mutex> lock(m_state->mutex);
         if (m_state->pendingConnects > 0) {
             --m_state->pendingConnects;
             throw IIcePendingException();
@@ -263,7 +299,8 @@ public:
     void CreateVirtualDisplay(IIceVirtualDisplayPrx& display, const Ice::Current& current) override
     {
         m_state->record("CreateVirtualDisplay");
-        display = IIceVirtualDisplayPrx::uncheckedCast(current.adapter->addWithUUID(new DisplayServant(m_state)));
+        display = IIceVirtualDisplayPrx::uncheckedCast(
+            current.adapter->addWithUUID(served(m_state, new DisplayServant(m_state))));
     }
 
 private:
@@ -305,7 +342,7 @@ public:
     void CreateReceiverSession(IIceSessionPrx& session, const Ice::Current& current) override
     {
         m_state->record("CreateReceiverSession");
-        session = IIceSessionPrx::uncheckedCast(current.adapter->addWithUUID(new SessionServant(m_state)));
+        session = IIceSessionPrx::uncheckedCast(current.adapter->addWithUUID(served(m_state, new SessionServant(m_state))));
         std::lock_guard<std::mutex> lock(m_state->mutex);
         ++m_state->sessions;
     }
@@ -332,13 +369,13 @@ RecordingReceiver::RecordingReceiver(TestSupport::Transport transport)
 {
     m_adapter = m_communicator.get()->createObjectAdapterWithEndpoints(IceUtil::generateUUID(),
                                                                       m_communicator.loopbackEndpoints());
-    m_app = IIceAppPrx::uncheckedCast(m_adapter->addWithUUID(new AppServant(m_state)));
+    m_app = IIceAppPrx::uncheckedCast(m_adapter->addWithUUID(served(m_state, new AppServant(m_state))));
     m_adapter->activate();
 }
 
 RecordingReceiver::~RecordingReceiver()
 {
-    ReleaseConnects();
+    ReleaseCalls();
     m_adapter->destroy();
 }
 
@@ -397,17 +434,17 @@ void RecordingReceiver::SetPendingConnects(int count)
     m_state->pendingConnects = count;
 }
 
-void RecordingReceiver::HoldConnects()
+void RecordingReceiver::HoldCalls(const std::string& operation)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->holdConnects = true;
+    m_state->held = operation;
 }
 
-void RecordingReceiver::ReleaseConnects()
+void RecordingReceiver::ReleaseCalls()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->holdConnects = false;
-    m_state->connectsReleased.notify_all();
+    m_state->held.clear();
+    m_state->callsReleased.notify_all();
 }
 
 void RecordingReceiver::SetProperty(const std::string& name, const std::string& value)

@@ -110,10 +110,13 @@ public:
     // Scripted answers.
     void SetVersion(const std::string& text); // "" makes GetVersion fail
     void SetPendingConnects(int count);       // the next count Connects raise IIcePendingException
-    // Connect answers no more (it holds its dispatch thread, as a receiver
-    // that hangs does) until ReleaseConnects or the destructor.
-    void HoldConnects();
-    void ReleaseConnects();
+    // Every call of the operation (its name on the wire: "Connect",
+    // "SetProperty", "ice_isA" for the type question of a checked cast) gets
+    // no answer any more: it holds its dispatch thread, as a receiver that
+    // hangs does, until ReleaseCalls or the destructor. Each held call is
+    // recorded as "Held OPERATION" when it arrives.
+    void HoldCalls(const std::string& operation);
+    void ReleaseCalls();
     void SetProperty(const std::string& name, const std::string& value);
     void RefuseProperty(const std::string& name); // SetProperty raises IIceFailedException
     void SetResolution(int width, int height);

@@ -160,14 +160,14 @@ TEST_F(ReceiverSessionTurns, an_earlier_session_that_fails_gives_the_turn_and_on
     failing.join();
 }
 
-// Two receiver desktops queued and taken by connection threads, not yet
-// asked to connect; their receiver session numbers.
-std::vector<int> takeTwoDesktops(CxAssignmentQueue& queue)
+// Receiver desktops queued and taken by connection threads, not yet asked to
+// connect (two unless told); their receiver session numbers.
+std::vector<int> takeTwoDesktops(CxAssignmentQueue& queue, int count = 2)
 {
     std::vector<int> numbers;
-    for (const char* host : {"desk-1", "desk-2"}) {
+    for (int i = 1; i <= count; ++i) {
         CxAssignment a;
-        a.m_Hostname = a.m_Address = host;
+        a.m_Hostname = a.m_Address = "desk-" + std::to_string(i);
         queue.AddPendingAssignment(a, 3);
         numbers.push_back(a.m_LumoSessionId);
         queue.TakeNextPendingAssignment();
@@ -190,6 +190,40 @@ TEST(ReceiverSessionOrder, every_connect_keeps_its_sessions_in_order)
         EXPECT_TRUE(ReceiverSessionOrder::WaitForTurn(queue, 1)) << "connect " << connect;
         ReceiverSessionOrder::Done(1);
     }
+}
+
+// The numbers restart while a launcher waits for its turn (every session of
+// its connect has ended, "Disconnect all", and the user connects again): the
+// launcher records its number as done in the numbering it was given, so the
+// next connect's session of that number still comes before those after it.
+TEST(ReceiverSessionOrder, a_launcher_of_an_ended_connect_gives_the_next_connect_no_turn)
+{
+    GatewayTest::LogRecorder log;
+    CxSessionIdSingleton::Reset();
+    LaunchTest::RegisteredQueue connect;
+    connect.AddActive("desk-0");
+    const CxAssignment second = connect.AddActive("desk-1");
+    CxLumoClient launcher(CxSessionSettings(), "alice", "CORP");
+    auto launched = std::async(std::launch::async, [&launcher, second] {
+        std::string text;
+        int code = 0;
+        return launcher.Connect(second, text, code, std::string(), true);
+    });
+    const std::string waiting = "ReceiverSessionOrder::WaitForTurn( ) -- session 1 waits for an earlier one\n";
+    for (int i = 0; i < 3000 && !log.Has(waiting); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(log.Has(waiting));
+
+    CxSessionIdSingleton::Reset();
+    CxAssignmentQueue reconnect;
+    ASSERT_EQ(takeTwoDesktops(reconnect, 3), (std::vector<int>{0, 1, 2}));
+    launcher.Stop();
+    ASSERT_EQ(std::future_status::ready, launched.wait_for(std::chrono::seconds(30)))
+        << "the launcher still waits for its turn";
+    EXPECT_TRUE(launched.get());
+    ReceiverSessionOrder::Done(0);
+    EXPECT_FALSE(ReceiverSessionOrder::WaitForTurn(reconnect, 2, std::chrono::milliseconds(50)))
+        << "the next connect's session 1 is still to be created";
 }
 
 // The client ends while a launcher waits for its turn: deleting the queue

@@ -15,15 +15,20 @@
 #include <cstring>
 #include <arpa/inet.h>
 #include <future>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <strings.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace GatewayTest;
 
@@ -711,13 +716,115 @@ TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
     EXPECT_EQ(0, service->Connections());
 }
 
-// In a child process with a mount namespace of its own, the resolver asks a
-// name server of the test's own on loopback, which takes every query and
-// never answers (the resolver would wait minutes). A request to a name is
-// cancelled once its look-up is under way (the name server has a query): it
-// ends at once. Exit status 0: it did; 1: it did not; 3: no namespace or no
-// name server port here (the reason on standard error).
-int cancelDuringTheNameLookUp()
+// A name server on loopback for a child process's own resolver, serving one
+// name at a time: it answers the first `answered` queries of each type for
+// that name (127.0.0.1, and no IPv6 address) and takes every later one, and
+// every query for another name, without an answer (the resolver would wait
+// minutes for it). Serves on a thread of its own until the process ends.
+class HeldNameServer
+{
+public:
+    explicit HeldNameServer(int socket) : m_socket(socket)
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+    void Serve(const std::string& name, int answered)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = name;
+        m_answered = answered;
+        m_answeredOfType.clear();
+        m_queries = m_held = 0;
+    }
+    int Held() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    int Queries() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queries;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            unsigned char query[512];
+            sockaddr_storage from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t n = ::recvfrom(m_socket, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from),
+                                         &fromLength);
+            // The header, then the question's name (its labels), type and class.
+            std::string name;
+            size_t end = 12;
+            while (n > 0 && end < static_cast<size_t>(n) && query[end] != 0 && end + 1 + query[end] < static_cast<size_t>(n)) {
+                name += (name.empty() ? "" : ".") + std::string(reinterpret_cast<char*>(query) + end + 1, query[end]);
+                end += query[end] + 1u;
+            }
+            end += 5;
+            if (n < 12 || end > static_cast<size_t>(n))
+                continue;
+            const int type = query[end - 4] << 8 | query[end - 3];
+            bool answer = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (strcasecmp(name.c_str(), m_name.c_str()) != 0)
+                    continue; // an earlier case's look-up, asking again
+                ++m_queries;
+                answer = m_answeredOfType[type]++ < m_answered;
+                m_held += answer ? 0 : 1;
+            }
+            if (!answer)
+                continue;
+            std::vector<unsigned char> reply(query, query + end);
+            reply[2] = 0x81, reply[3] = 0x80; // an answer, recursion available, no error
+            reply[6] = 0, reply[7] = type == 1 ? 1 : 0;
+            reply[8] = reply[9] = reply[10] = reply[11] = 0;
+            if (type == 1) // A: the name's address, not to be kept
+                reply.insert(reply.end(), {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 127, 0, 0, 1});
+            ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        }
+    }
+
+    const int m_socket;
+    mutable std::mutex m_mutex;
+    std::string m_name;
+    int m_answered = 0;
+    std::map<int, int> m_answeredOfType;
+    int m_queries = 0;
+    int m_held = 0;
+};
+
+// A request to a service by its name, in a child process whose resolver asks
+// a HeldNameServer.
+struct NameCase
+{
+    const char* name;
+    const char* host;   // in the address the request goes to
+    Transport transport;
+    int answered;       // queries of each type the name server answers
+    bool abort;         // cancelled once it waits: for the name server or for the held request
+    const char* expected;
+};
+
+const NameCase NameCases[] = {
+    // Its own look-up waits for the name server.
+    {"cancelled_during_the_look_up", "first.name.test", Transport::Http, 0, true, "*!ab0rt*"},
+    // After the look-up nothing asks the name server again: the service has
+    // the request, whose cancel ends it.
+    {"cancelled_after_the_look_up", "second.name.test", Transport::Http, 1, true, "*!ab0rt*"},
+    // TLS checks the name, not the address the name was looked up to.
+    {"https_to_a_name_the_certificate_carries", "localhost", Transport::Https, 1, false, "<document 0>"},
+    {"https_to_a_name_the_certificate_lacks", "elsewhere.name.test", Transport::Https, 1, false, "*SSL*"},
+};
+
+// The cases in the child (exit status 0: each went as expected; 1: one did
+// not, on standard error; 3: no namespace or no name server port here, the
+// reason on standard error). The resolver of a mount namespace of its own
+// reads a resolv.conf naming the name server and a hosts file without names.
+int requestsByName()
 {
     const char* const server = "127.83.41.7";
     char base[] = "/tmp/morvik-resolver-XXXXXX";
@@ -727,57 +834,88 @@ int cancelDuringTheNameLookUp()
         return 3;
     }
     const std::string conf = std::string(base) + "/resolv.conf";
+    const std::string hosts = std::string(base) + "/hosts";
     FILE* file = fopen(conf.c_str(), "w");
-    if (!file)
+    FILE* noHosts = fopen(hosts.c_str(), "w");
+    if (!file || !noHosts)
         return 3;
     fprintf(file, "nameserver %s\noptions timeout:30 attempts:5\n", server);
     fclose(file);
-    const int nameServer = ::socket(AF_INET, SOCK_DGRAM, 0);
+    fclose(noHosts);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(53);
     inet_pton(AF_INET, server, &address.sin_addr);
+    const int nameServer = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0 ||
         ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         fprintf(stderr, "no name server of the test's own: %s\n", strerror(errno));
         return 3;
     }
-    // The mount holds the file; nothing of it is left behind.
+    // The mounts hold the files; nothing of them is left behind.
     ::unlink(conf.c_str());
+    ::unlink(hosts.c_str());
     ::rmdir(base);
-    Gateway gateway("http://held.name.test:1");
-    SoapCallGroup canceller;
-    auto result = cancellable(canceller, gateway, Operation::V1);
-    pollfd query{nameServer, POLLIN, 0};
-    // (A request still under way is left to the end of the process.)
-    if (::poll(&query, 1, 30000) != 1) {
-        fprintf(stderr, "the request never looked the name up\n");
-        ::_exit(1);
+    HeldNameServer& names = *new HeldNameServer(nameServer); // lives with the process
+    int failed = 0;
+    for (const NameCase& c : NameCases) {
+        names.Serve(c.host, c.answered);
+        auto service = StartService(std::string(AliceScript) + (c.abort ? "on * hold\n" : ""), c.transport);
+        Gateway gateway((c.transport == Transport::Https ? "https://" : "http://") + std::string(c.host) + ":" +
+                        std::to_string(service->Port()));
+        SoapCallGroup canceller;
+        auto result = cancellable(canceller, gateway, c.transport == Transport::Https ? Operation::V3 : Operation::V1);
+        if (c.abort) {
+            // (A request still under way is left to the end of the process.)
+            bool waits = false;
+            for (int tries = 0; tries < 3000 && !waits; ++tries) {
+                waits = names.Held() > 0 || service->HeldRequests() > 0;
+                if (!waits)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!waits) {
+                fprintf(stderr, "%s: the request never waited\n", c.name);
+                ::_exit(1);
+            }
+            canceller.Abort();
+        }
+        if (!readyWithin(result, 20000)) {
+            fprintf(stderr, "%s: the request still waits for the resolver (%d queries, %d held)\n", c.name,
+                    names.Queries(), names.Held());
+            ::_exit(1);
+        }
+        const std::string answer = result.get();
+        if (answer != c.expected) {
+            fprintf(stderr, "%s: the request answered %s, not %s\n", c.name, answer.c_str(), c.expected);
+            failed = 1;
+        }
+        if (c.answered > 0 && names.Held() != 0) {
+            fprintf(stderr, "%s: the name was looked up again (%d queries)\n", c.name, names.Queries());
+            failed = 1;
+        }
     }
-    canceller.Abort();
-    if (!readyWithin(result, 20000)) {
-        fprintf(stderr, "the cancelled request still waits for the resolver\n");
-        ::_exit(1);
-    }
-    const std::string answer = result.get();
-    if (answer != "*!ab0rt*")
-        fprintf(stderr, "the cancelled request answered %s\n", answer.c_str());
-    return answer == "*!ab0rt*" ? 0 : 1;
+    return failed;
 }
 
-TEST(AssignmentRequests, a_cancel_ends_a_request_while_the_name_is_looked_up)
+// Requests to a service by its name, with the resolver answered by a name
+// server of the test's own: a cancel ends the request during its look-up and
+// after it (the name is looked up once, where a cancel reaches it, and the
+// connection goes to the address found), and TLS checks the certificate for
+// the name. Skipped where no namespace or port 53 can be had.
+TEST(AssignmentRequests, a_request_by_name_looks_it_up_once_where_a_cancel_reaches_it)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        ::_exit(cancelDuringTheNameLookUp());
+        ::_exit(requestsByName());
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     if (WEXITSTATUS(status) == 3)
         GTEST_SKIP()
             << "no resolver of the test's own here (a mount namespace and port 53 are needed)";
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "cases: cancelled during and after the look-up, https to a name";
 }
 
 TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_call_nor_a_new_gateway_waiting)
