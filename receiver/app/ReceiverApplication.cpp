@@ -399,8 +399,11 @@ int ReceiverApplication::run(int argc, char** argv)
         initLogging();
         IceFacade::Instance()->init(m_communicator);
 
-        if (!XInitThreads())
-            return 0;
+        if (!XInitThreads()) {
+            // Reported as a failure: the receiver cannot run without Xlib threads.
+            ZLOG_ERROR("ReceiverApplication::run XInitThreads failed");
+            return 1;
+        }
 
         XParams params(argc, argv);
         if (!params.getDisplay()) {

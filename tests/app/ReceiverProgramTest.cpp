@@ -204,6 +204,21 @@ TEST_F(ReceiverRun, without_an_x_display_ends_with_status_1_and_says_why)
     EXPECT_NE(result.err.find("Cannot open the X display :987"), std::string::npos) << result.err;
 }
 
+// Without Xlib's thread support the receiver cannot run: a failure, not success.
+TEST_F(ReceiverRun, without_xlib_threads_ends_with_status_1_and_says_why)
+{
+    REQUIRE_X_DISPLAY();
+    std::map<std::string, std::string> vars = env();
+    vars["LD_PRELOAD"] = FAILING_XINITTHREADS;
+    // Under the address sanitizer its runtime is not first in the preloaded list.
+    vars["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    const ProgramResult result = runProgram(
+        tralvic(), {"-config", m_home.file("tralvicconfig"), "-nosplash", "Tralvic.Log.Level=DEBUG"}, vars);
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_TRUE(logHas("ERROR - ReceiverApplication::run XInitThreads failed")) << logText();
+}
+
 TEST_F(ReceiverRun, existing_endpoint_file_ends_with_status_1_and_stays_as_it_was)
 {
     REQUIRE_X_DISPLAY();
