@@ -2,7 +2,7 @@
 // keyboard (a window manager's choice, or a user's click), on an X server of
 // this program's own: the focus change and the keys reach the application in
 // one batch, before Qt has taken the window's activation in, and every key
-// still goes to the sender.
+// still goes to the sender; and a session window that shows takes no keyboard.
 
 #include "ViewFixture.h"
 
@@ -18,12 +18,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QX11Info>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 using namespace ViewTest;
 
@@ -103,6 +106,46 @@ TEST(DisplayViewFocusKeys, keys_typed_as_the_x_focus_arrives_reach_the_sender)
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 10000));
     }
     QApplication::instance()->removeEventFilter(&qtKeys);
+    window.reset();
+    session.reset();
+}
+
+// Showing a session window maps it and no more: the keyboard stays where it
+// was. (Here, where no other program moves the focus meanwhile.)
+TEST(SessionWindowShow, comes_up_without_taking_the_keyboard_from_the_window_that_has_it)
+{
+    REQUIRE_X_DISPLAY();
+    SettingGuard settings;
+    TestViewFactory factory;
+    std::unique_ptr<ScriptedSession> session;
+    Receiver::DisplayView* view = makeSessionWithView(factory, session);
+    Receiver::NullSessionWindowDirector director;
+    auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
+    window->setDisplayViewWidget(view);
+    auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
+        settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    xcb_connection_t* connection = QX11Info::connection();
+    // The focus as the server has it once it has done every request before.
+    const auto focus = [connection] {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focused = reply ? reply->focus : XCB_NONE;
+        free(reply);
+        return focused;
+    };
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(other.winId()),
+                        XCB_CURRENT_TIME);
+    ASSERT_EQ(focus(), other.winId());
+    window->connected("Sender.Example");
+    // Qt has handled the window's map (where a requested activation would go
+    // out) once it has its exposure, which the server sends after the map.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(focus(), other.winId());
     window.reset();
     session.reset();
 }

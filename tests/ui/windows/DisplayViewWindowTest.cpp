@@ -22,12 +22,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
-#include <QX11Info>
 
 #include <cstdlib>
 #include <thread>
-
-#include <xcb/xcb.h>
 
 using namespace ViewTest;
 
@@ -110,33 +107,6 @@ TEST_F(SessionWindow, hosts_the_view_hidden_with_a_hidden_toolbar)
     EXPECT_EQ(QStringLiteral("sender.example"), bar->workstationTL->text());
     window->slotDisconnected();
     EXPECT_FALSE(window->isVisible());
-}
-
-// Showing the window maps it and no more: the keyboard stays where it was.
-TEST_F(SessionWindow, comes_up_without_taking_the_keyboard_from_the_window_that_has_it)
-{
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    xcb_connection_t* connection = QX11Info::connection();
-    // The focus as the server has it once it has done every request before.
-    const auto focus = [connection] {
-        xcb_get_input_focus_reply_t* reply =
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
-        free(reply);
-        return window;
-    };
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(other.winId()),
-                        XCB_CURRENT_TIME);
-    ASSERT_EQ(focus(), other.winId());
-    host();
-    window->connected("Sender.Example");
-    // Qt has handled the window's map (where a requested activation would go
-    // out) once it has its exposure, which the server sends after the map.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(focus(), other.winId());
 }
 
 TEST_F(SessionWindow, follows_the_remote_resolution_and_shrinks_back_to_it)
