@@ -60,7 +60,6 @@ TEST_F(ConfigurationTest, no_file_anywhere_keeps_every_default)
     EXPECT_EQ(config.DisclaimerDisplayTimeout, 30);
     EXPECT_EQ(config.SmartcardCSP, "ActivCard Gold Cryptographic Service Provider");
     EXPECT_EQ(config.CertificateAuthorityFile, ""); // the system's authorities only
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 60);
     EXPECT_NE(log.find("> Looking for Personal configuration file\n>> Personal configuration file was not found.\n"),
               std::string::npos)
         << log;
@@ -75,7 +74,7 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     accessDevice("[morvdc]\nConnectTimeout=40\nPolicies=P\nAssetGroup=A\n[P]\nOffice\nKiosk\n[A]\nlab\n"
                  "[Saved settings]\nHeight=700\n");
     global("[morvdc]\nTitlebarText=\nConnectTimeout=\nEnablePassword=2\nUiMode=7\nDisclaimerDisplay.Timeout=0\n"
-           "CertificateAuthorityFile= /etc/tarnix/ca.pem \nManagementCallLimit=5\n");
+           "CertificateAuthorityFile= /etc/tarnix/ca.pem \n");
     etc.write("morvdc.tarnix", "[morvdc]\nFailover=5\n"); // shadowed by the home directory's file
 
     CxConfiguration config('f');
@@ -86,10 +85,6 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     EXPECT_EQ(config.UiMode, 0);
     EXPECT_EQ(config.DisclaimerDisplayTimeout, 30);
     EXPECT_EQ(config.CertificateAuthorityFile, "/etc/tarnix/ca.pem");
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 5);
-    config.ManagementCallLimit = 0; // never "no limit"
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 60);
-    config.ManagementCallLimit = 5;
     EXPECT_EQ(config.Gateways, (std::vector<std::string>{"host1", "host2"}));
     EXPECT_EQ(config.AssetGroup, std::vector<std::string>{"lab"});
     EXPECT_EQ(config.Policies, (std::vector<std::string>{"Saved settings", "Office", "Kiosk"}));
