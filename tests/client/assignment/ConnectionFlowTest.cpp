@@ -288,11 +288,10 @@ TEST_P(ConnectionProtocolChoice, checks_before_the_lookup)
     launchers.lumoAvailable = c.lumo;
     launchers.rdpAvailable = c.rdp;
     if (c.firewallBlocks) {
-        mkdir((configuration.etc().path() + "/rc.d").c_str(), 0700);
-        mkdir((configuration.etc().path() + "/rc.d/init.d").c_str(), 0700);
-        configuration.etc().write("rc.d/init.d/firewalls",
-                                  "case \"$1\" in\nstart)\niptables --append OUTPUT --protocol tcp "
-                                  "--destination-port https --jump DROP\n;;\nesac\n");
+        REQUIRE_PRIVATE_FOLDERS(configuration.folders());
+        ClientTest::PrivateFolders::Write("/etc/rc.d/init.d/firewalls",
+                                          "case \"$1\" in\nstart)\niptables --append OUTPUT --protocol tcp "
+                                          "--destination-port https --jump DROP\n;;\nesac\n");
     }
     EXPECT_EQ(c.started, manager->Start());
     EXPECT_EQ(c.protocolAfter, configuration->m_SessionSettings.Protocol);
