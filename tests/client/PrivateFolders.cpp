@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -40,6 +42,34 @@ std::string realFolder(const std::string& folder)
     return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
 }
 
+// The mount points strictly below folder (a container's /etc/hosts, say),
+// from the program's mount table.
+std::vector<std::string> mountsBelow(const std::string& folder)
+{
+    std::vector<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (!(fields >> id >> parent >> device >> root >> point))
+            continue;
+        // Blanks and the like are written as octal escapes ("\040").
+        std::string path;
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                path += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                path += point[i];
+            }
+        }
+        if (path.compare(0, folder.size() + 1, folder + "/") == 0)
+            points.push_back(path);
+    }
+    return points;
+}
+
 // Single-quoted for the shell (the paths of tests hold no quote).
 std::string quoted(const std::string& text)
 {
@@ -69,19 +99,47 @@ PrivateFolders::PrivateFolders(const std::vector<std::string>& folders)
         const std::string work = layer + "/work";
         std::filesystem::create_directories(upper);
         std::filesystem::create_directories(work);
+        // What is mounted below the folder stays in its place over the layer.
+        std::vector<std::pair<std::string, int>> below;
+        for (const std::string& point : mountsBelow(folder))
+            below.emplace_back(point, ::open(point.c_str(), O_PATH | O_CLOEXEC));
         const std::string options = "lowerdir=" + folder + ",upperdir=" + upper + ",workdir=" + work;
-        if (::mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) != 0) {
+        const bool layered = ::mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) == 0;
+        if (layered) {
+            m_mounted.push_back(folder);
+            for (const auto& [point, fd] : below)
+                if (fd >= 0 && showAgain(fd, point))
+                    m_mounted.push_back(point);
+        } else {
             m_unavailable = failure("no layer of the test's own over " + folder);
+        }
+        for (const auto& entry : below)
+            if (entry.second >= 0)
+                ::close(entry.second);
+        if (!layered) {
             unmountAll();
             return;
         }
-        m_mounted.push_back(folder);
     }
 }
 
 PrivateFolders::~PrivateFolders()
 {
     unmountAll();
+}
+
+bool PrivateFolders::showAgain(int fd, const std::string& point)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
+    std::error_code ignored;
+    if (S_ISDIR(info.st_mode))
+        std::filesystem::create_directories(point, ignored);
+    else if (!std::filesystem::exists(point, ignored))
+        Write(point, "");
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    return ::mount(source.c_str(), point.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
 }
 
 bool PrivateFolders::mountScratch()

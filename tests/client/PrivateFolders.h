@@ -60,6 +60,9 @@ public:
 
 private:
     bool mountScratch();
+    // Mounts what fd names (a mount point of the machine's folder, opened
+    // before the layer came) at point again.
+    bool showAgain(int fd, const std::string& point);
     void unmountAll();
 
     std::string m_unavailable;
