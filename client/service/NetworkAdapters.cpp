@@ -5,8 +5,6 @@
 #include "ProgramOutput.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -53,9 +51,13 @@ std::vector<InterfaceAddress> ListInterfaceAddresses()
 
 bool IsCommandSafeInterfaceName(const std::string& name)
 {
-    const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    // ASCII letters and digits, whatever the locale says.
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const auto marks = [](char c) { return c == '.' || c == '_' || c == '-' || c == ':'; };
     return !name.empty() && name.size() < IFNAMSIZ && plain(name.front())
-        && std::all_of(name.begin(), name.end(), [&](char c) { return plain(c) || std::strchr("._-:", c); });
+        && std::all_of(name.begin(), name.end(), [&](char c) { return plain(c) || marks(c); });
 }
 
 std::string ReadHardwareAddress(const std::string& interfaceName)

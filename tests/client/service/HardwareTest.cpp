@@ -119,7 +119,8 @@ TEST(MachineText, ifconfig_and_route_lines)
 {
     EXPECT_EQ("00:0C:29:12:34:56",
               MachineText::IfconfigHardwareAddress("eth0      Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  "));
-    EXPECT_EQ("00:0C:29:12:34:56", MachineText::IfconfigHardwareAddress("eth0 Link encap:Ethernet HWaddr 00:0C:29:12:34:56"));
+    EXPECT_EQ("00:0C:29:12:34:56",
+              MachineText::IfconfigHardwareAddress("eth0 Link encap:Ethernet HWaddr 00:0C:29:12:34:56"));
     // Today's net-tools name the interface alone on its first line.
     EXPECT_EQ("", MachineText::IfconfigHardwareAddress("eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500"));
     EXPECT_EQ("", MachineText::IfconfigHardwareAddress(""));
@@ -387,7 +388,8 @@ TEST_F(FixtureMachine, an_interface_name_that_is_shell_syntax_runs_no_command)
     const std::string names[] = {"a;" + touch, "$(" + touch + ")", "`" + touch + "`", "a|" + touch,
                                  "a b",        "a&&id",            "a>b",             "a'b",
                                  "a\"b",       "a\nid",            "-v",              "*",
-                                 "",           "a\\b",            "a;id",            "verylonginterface0"};
+                                 "",           "a\\b",            "a;id",            "verylonginterface0",
+                                 std::string("eth0\0;id", 8), "eth\xe9"};
     for (const std::string& name : names) {
         EXPECT_EQ("", ReadHardwareAddress(name)) << name;
         EXPECT_TRUE(ReadGateways(name).empty()) << name;
