@@ -131,9 +131,8 @@ void AssignmentManagerThread::run()
 {
     try {
         sendRequest();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         WipeString(m_Request->m_Auth.Password);
-        CxDebugLog("AssignmentManagerThread::run( ) -- request failed: %s\n", e.what());
         m_Result.DocumentType = m_Result2.DocumentType = m_Result3.DocumentType = CxErrorDocument;
         m_Result.Error = m_Result2.Error = m_Result3.Error = CxErrorTag::Unknown;
     }
@@ -174,7 +173,6 @@ void AssignmentManagerThread::PostAssignmentDone()
 
     std::lock_guard<std::mutex> lock(m_cancelMutex);
     if (m_cancelled) {
-        CxDebugLog("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n");
         return;
     }
     _g_HideStatusMessage();

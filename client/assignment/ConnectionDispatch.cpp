@@ -74,7 +74,6 @@ std::string LookupOptionValue(const std::vector<std::string>& lines, const std::
 
 void ConnectionManager::ApplyUsbOption(std::vector<CxAssignment>& assignments)
 {
-    CxDebugLog("ConnectionManager::ApplyUsbOption( )\n");
     const std::string user = LookupOptionValue(m_Host.GetReceiverOptionLines(), "Usb.IsEnabled", "0");
     for (CxAssignment& a : assignments)
         a.m_IsUsbActive = LookupOptionValue(a.m_DynamicPolicy, "Usb.IsEnabled", user) == "1";
@@ -115,7 +114,6 @@ void ConnectionManager::onAssignmentFoundHandler(const AssignmentFoundEvent& eve
 
 void ConnectionManager::onDoConnectHandler(const DispatchRecord& record)
 {
-    CxDebugLog("ConnectionManager::onDoConnectHandler( )\n");
     CxSessionSettings& user = m_Configuration->m_SessionSettings;
     MergeSessionSettings(&record.m_Policy, &user, &m_MergedPolicy);
     CxDebugLog("ConnectionManager::onDoConnectHandler(): userPolicy protocol: %d, eventPolicy protocol: %d, "
@@ -233,7 +231,6 @@ int ConnectionManager::dispatchList(const DispatchRecord& record)
 
 void ConnectionManager::AddConnectionThreads()
 {
-    CxDebugLog("ConnectionManager::AddConnectionThreads( )\n");
     for (ConnectionThread* thread : m_ConnectionThreads) {
         if (thread->IsRunning() && !thread->IsActive()) {
             CxDebugLog("ConnectionManager::AddConnectionThreads(): Join Existing Connection Thread\n");

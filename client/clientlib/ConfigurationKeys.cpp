@@ -87,5 +87,4 @@ const char* const ConfigurationKeyNames[ConfigKeyCount] = {
     "ConnectionBar.SessionWindow.EnableIdentify",
     "DisclaimerDisplay.Timeout",
     "CertificateAuthorityFile",
-    "ManagementCallLimit",
 };

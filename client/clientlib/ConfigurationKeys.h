@@ -94,11 +94,7 @@ enum ConfigKey
     // Ours: a PEM file of the certificate authorities that the allocation
     // server's certificate may chain to, besides the system's.
     KeyCertificateAuthorityFile = 85,
-    // Ours: the longest wait, in seconds, for one call of the allocation
-    // service's management interface (log off, restart, power cycle, the
-    // layout calls), whatever the network time-outs say.
-    KeyManagementCallLimit = 86,
-    ConfigKeyCount = 87
+    ConfigKeyCount = 86
 };
 
 extern const char* const ConfigurationKeyNames[ConfigKeyCount];

@@ -155,7 +155,6 @@ int CxConfiguration::SaveAs(const char* path, const CxSessionSettings* settings,
     offOnly(KeyBarEnableContextMenu, bar.EnableContextMenu);
     w.numberUnless(KeyName(KeyDisclaimerDisplayTimeout), DisclaimerDisplayTimeout, 30);
     w.textIfSet(KeyName(KeyCertificateAuthorityFile), CertificateAuthorityFile);
-    w.numberUnless(KeyName(KeyManagementCallLimit), ManagementCallLimit, ManagementCallLimitDefault);
     offOnly(KeyEnablePassword, EnablePassword);
     w.number(KeyName(KeyEnableServer), EnableServer);
     w.text(KeyName(KeyResolutions), "ResolutionSteps");

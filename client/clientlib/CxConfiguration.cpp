@@ -82,7 +82,6 @@ void CxConfiguration::Clear()
     ReceiveTimeout = 0;
     ConnectTimeout = 20;
     CertificateAuthorityFile.clear();
-    ManagementCallLimit = ManagementCallLimitDefault;
     EnablePublicRoles = true;
     UiMode = 0;
     SmartcardAlways = true;
@@ -102,11 +101,6 @@ void CxConfiguration::Clear()
     AuthenticateByUsernameOnly = 0;
     ConnectionBar = CxConnectionBarSettings();
     DisclaimerDisplayTimeout = 30;
-}
-
-int CxConfiguration::EffectiveManagementCallLimit() const
-{
-    return ManagementCallLimit >= 1 ? ManagementCallLimit : ManagementCallLimitDefault;
 }
 
 void CxConfiguration::SetupSearchPaths()
@@ -254,7 +248,6 @@ void CxConfiguration::readMainKeys()
     readInt(KeyReceiveTimeout, ReceiveTimeout);
     readInt(KeyConnectTimeout, ConnectTimeout);
     readText(KeyCertificateAuthorityFile, CertificateAuthorityFile);
-    readInt(KeyManagementCallLimit, ManagementCallLimit);
     m_PendingDefaultPolicy = ReadString(KeyName(KeyDefaultPolicy), DefaultPolicy);
     readBool(KeyEnableOptionsButton, EnableOptionsButton);
     readBool(KeySmartcardAlways, SmartcardAlways);

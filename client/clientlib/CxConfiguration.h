@@ -120,12 +120,6 @@ public:
     // The CA file that the allocation-service gateway trusts besides the
     // system's certificate authorities; empty: the system's only.
     std::string CertificateAuthorityFile;
-    // The longest wait for one management call, in seconds; a value below 1
-    // means the default (ManagementCallLimitDefault).
-    int ManagementCallLimit;
-    static constexpr int ManagementCallLimitDefault = 60;
-    // ManagementCallLimit, or the default where it is below 1.
-    int EffectiveManagementCallLimit() const;
     int UiMode;
     bool SmartcardAlways;
     int SmartcardUidType;

@@ -63,7 +63,7 @@ std::string CxLnxProcess::fullPath() const
     return m_path + "/" + m_name;
 }
 
-int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietStderr)
+int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietStderr) const
 {
     SpawnRequest request;
     request.program = fullPath();
@@ -74,10 +74,7 @@ int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietS
     request.standardError = quietStderr ? SpawnRequest::DevNull : SpawnRequest::Inherit;
     request.workingDirectory = m_path;
     int error = 0;
-    const pid_t pid = SpawnChild(request, error);
-    if (pid < 0 && error != 0)
-        CxDebugLog("CxLnxProcess::Start() -- cannot run %s: %s\n", request.program.c_str(), strerror(error));
-    return pid;
+    return SpawnChild(request, error);
 }
 
 void CxLnxProcess::Start()
@@ -97,7 +94,8 @@ void CxLnxProcess::Start()
         for (const auto& [name, value] : merged)
             environment.push_back(name + "=" + value);
         m_lastExitStatus = -1;
-        const int child = spawn(environment, DebugValue() == 0);
+        // The program writes its errors where the client does.
+        const int child = spawn(environment, false);
         if (child <= 0)
             return;
         int status = 0;

@@ -10,8 +10,9 @@
 // variables as environment; standard input and output are /dev/null, standard
 // error is /dev/null too unless the Debug value is non-zero. An exec failure is
 // reported back over a close-on-exec pipe and leaves pid -1. Run to completion:
-// fork and execve with the client's environment plus the added variables, then
-// waitpid; the client's own environment is not changed.
+// fork and execve with the client's environment plus the added variables and
+// the client's standard error, then waitpid; the client's own environment is
+// not changed.
 class CxLnxProcess final : public CxProcess
 {
 public:
@@ -41,7 +42,7 @@ public:
 private:
     std::string fullPath() const;
     // Forks and execs; returns the child's pid, or -1 when fork or exec failed.
-    int spawn(const std::vector<std::string>& environment, bool quietStderr);
+    int spawn(const std::vector<std::string>& environment, bool quietStderr) const;
 
     std::string m_path;
     std::string m_name;

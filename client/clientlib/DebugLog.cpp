@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <syslog.h>
 
 namespace {
@@ -63,12 +64,17 @@ void CxDebugLog(const char* format, ...)
 
 void _g_SysLog(const char* format, ...)
 {
-    char text[LineBufferSize];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    sendToSysLog(text);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    sendToSysLog(text.c_str());
 }
 
 void _g_SysLogText(const std::string& text)

@@ -1,14 +1,8 @@
 #include "SystemPaths.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
-std::string fromEnvironment(const char* name, const std::string& fallback)
-{
-    const char* value = getenv(name);
-    return value && *value ? std::string(value) : fallback;
-}
 std::string uidText()
 {
     return std::to_string(static_cast<unsigned long>(getuid()));
@@ -17,22 +11,22 @@ std::string uidText()
 
 std::string EtcDirectory()
 {
-    return fromEnvironment("MORVIK_ETC_DIR", "/etc");
+    return "/etc";
 }
 
 std::string InstallDirectory()
 {
-    return fromEnvironment("MORVIK_INSTALL_DIR", "/opt/ostreltarnix");
+    return "/opt/ostreltarnix";
 }
 
 std::string WritableRootDirectory()
 {
-    return fromEnvironment("MORVIK_WRITABLE_ROOT", "/root/writable");
+    return "/root/writable";
 }
 
 std::string PidFilePath()
 {
-    return fromEnvironment("MORVIK_PID_FILE", "/tmp/.morvik." + uidText() + ".pid");
+    return "/tmp/.morvik." + uidText() + ".pid";
 }
 
 std::string DefaultDebugLogFile()
@@ -47,20 +41,15 @@ std::string FirewallScriptPath()
 
 std::string ProcDirectory()
 {
-    return fromEnvironment("MORVIK_PROC_DIR", "/proc");
-}
-
-std::string SysDirectory()
-{
-    return fromEnvironment("MORVIK_SYS_DIR", "/sys");
+    return "/proc";
 }
 
 std::string ArchProgram()
 {
-    return fromEnvironment("MORVIK_ARCH_PROGRAM", "/bin/arch");
+    return "/bin/arch";
 }
 
 std::string SystemDmidecodeProgram()
 {
-    return fromEnvironment("MORVIK_SYSTEM_DMIDECODE", "/usr/sbin/dmidecode");
+    return "/usr/sbin/dmidecode";
 }

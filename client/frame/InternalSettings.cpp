@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -69,10 +70,16 @@ void InternalSettings::SaveAndClear()
     m_entries.clear();
 }
 
+std::map<std::string, std::string>::iterator InternalSettings::firstContaining(const std::string& text)
+{
+    return std::find_if(m_entries.begin(), m_entries.end(),
+                        [&](const auto& entry) { return entry.first.find(text) != std::string::npos; });
+}
+
 std::string InternalSettings::GetString(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_entries.find(key);
+    const auto it = firstContaining(key);
     return it == m_entries.end() ? std::string("-1") : it->second;
 }
 
@@ -90,7 +97,11 @@ bool InternalSettings::GetBool(const std::string& key)
 void InternalSettings::SetString(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries[key] = value;
+    const auto it = firstContaining(key);
+    if (it == m_entries.end())
+        m_entries.emplace(key, value);
+    else
+        it->second = value;
 }
 
 void InternalSettings::SetInt(const std::string& key, int value)

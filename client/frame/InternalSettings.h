@@ -8,9 +8,10 @@
 // ("~/.morvdc_int.tarnix" under the working directory when HOME is unset): the
 // receiver's process id (Application.ProcessId.Lumo), the main window position
 // and the disclaimer switch. One "key=value" line per entry, split at the first
-// "="; the first of repeated keys counts. Keys are matched whole. Changes stay
-// in memory until SaveSettings or SaveAndClear; a process-id entry holding "-1"
-// is left out of the file. Used on the GUI thread and, through
+// "="; the first of repeated keys counts. A key given to a Get or Set names the
+// first entry, in key order, whose key contains it (a Set adds the key when no
+// entry does). Changes stay in memory until SaveSettings or SaveAndClear; a
+// process-id entry holding "-1" is left out of the file. Used on the GUI thread and, through
 // _g_SetInternalSetting, on connection threads: an internal mutex serialises.
 class InternalSettings
 {
@@ -32,6 +33,8 @@ public:
 
 private:
     void saveLocked();
+    // The first entry in key order whose key contains text; called locked.
+    std::map<std::string, std::string>::iterator firstContaining(const std::string& text);
 
     std::mutex m_mutex;
     std::map<std::string, std::string> m_entries;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// The single-instance guard: a per-user pid file (PidFilePath(), by default
+// The single-instance guard: a per-user pid file (PidFilePath(),
 // "/tmp/.morvik.<uid>.pid") holding the running client's process id and a
 // newline. Opened without following links. A stored pid counts as a running
 // client, and is signalled, only when it names a live process of the same user

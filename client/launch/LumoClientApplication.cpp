@@ -97,8 +97,6 @@ void LumoClientApplication::setupApplication(CxLumoReceiverAppEvents* appEvents,
         setupFailed("LumoClientApplication::setupApplication: ICE Exception caught: " + IceExceptionName(e), false);
     } catch (const std::bad_alloc&) {
         setupFailed("Memory Allocation Error", true);
-    } catch (const ReceiverStartError& e) {
-        setupFailed(e.what(), true);
     } catch (...) {
         setupFailed("Unknown Exception Caught", true);
     }

@@ -8,7 +8,8 @@ directory):
     DIR/site/en_US.UTF-8/disclaimer.gif a legal banner, 400 x 300 (--banner)
     DIR/resources/icons/toolbar/*.gif   the session bar's icons, 16 x 16
 
-scripts/run-client and the screenshots point MORVIK_INSTALL_DIR at DIR. Only
+scripts/run-client and the screenshots show DIR at /opt/ostreltarnix to the
+client, in a mount namespace of its own. Only
 the standard library is used; the GIFs are written with a small palette and
 plain LZW codes.
 

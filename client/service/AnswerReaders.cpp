@@ -17,14 +17,11 @@ void takeStandard(const wsdovra___TStdElement* element, int32_t& value, int32_t&
     overrideFlag = element->O;
 }
 
-// A number given as text: its value (base 0), or -1 for an empty text.
-// Returns false when the element is missing.
-bool takeNumberText(const std::string* text, int32_t& value)
+// A number given as text: its value (base 0), or -1 for an empty text; an
+// absent text counts as empty.
+int32_t numberText(const std::string* text)
 {
-    if (!text)
-        return false;
-    value = text->empty() ? -1 : static_cast<int32_t>(StringToInt(*text));
-    return true;
+    return !text || text->empty() ? -1 : static_cast<int32_t>(StringToInt(*text));
 }
 
 void convertCommon(const wsdovra__Policy& p, CxSessionSettings& s)
@@ -57,24 +54,21 @@ void convertCommon(const wsdovra__Policy& p, CxSessionSettings& s)
 void convertLater(const wsdovra__Policy& p, CxSessionSettings& s)
 {
     takeStandard(p.Mute, s.Mute, s.SoundOverride);
-    takeNumberText(p.SoundQuality, s.SoundQuality);
-    takeNumberText(p.SoundStereo, s.SoundStereo);
-    if (takeNumberText(p.VideoQuality, s.ImageQuality))
-        s.ImageQualityMutable = p.VideoQuality->empty();
-    takeNumberText(p.UpdateAlgorithm, s.UpdateAlgorithm);
-    if (p.WarningColor) {
-        const bool given = !p.WarningColor->empty();
-        s.WarningColor = given ? static_cast<int32_t>(StringToInt(*p.WarningColor)) : 0;
-        s.WarningColorUnset = given ? 0 : 1;
-    }
-    takeNumberText(p.DialogTimeout, s.LumoDialogTimeout);
-    takeNumberText(p.ErrorTimeout, s.LumoErrorTimeout);
-    takeNumberText(p.WarningTimeout, s.LumoWarningTimeout);
+    s.SoundQuality = numberText(p.SoundQuality);
+    s.SoundStereo = numberText(p.SoundStereo);
+    s.ImageQuality = numberText(p.VideoQuality);
+    s.ImageQualityMutable = !p.VideoQuality || p.VideoQuality->empty();
+    s.UpdateAlgorithm = numberText(p.UpdateAlgorithm);
+    const bool colourGiven = p.WarningColor && !p.WarningColor->empty();
+    s.WarningColor = colourGiven ? static_cast<int32_t>(StringToInt(*p.WarningColor)) : 0;
+    s.WarningColorUnset = colourGiven ? 0 : 1;
+    s.LumoDialogTimeout = numberText(p.DialogTimeout);
+    s.LumoErrorTimeout = numberText(p.ErrorTimeout);
+    s.LumoWarningTimeout = numberText(p.WarningTimeout);
     s.TimersGroupOverride = static_cast<int32_t>(p.TimersGroupOverride);
-    if (p.HotkeySequence)
-        s.HotkeySequence = *p.HotkeySequence;
-    takeNumberText(p.SendAltEnd, s.SendAltEnd);
-    takeNumberText(p.SendFirstKeyInHotkey, s.SendFirstKeyInHotkey);
+    s.HotkeySequence = p.HotkeySequence ? *p.HotkeySequence : std::string();
+    s.SendAltEnd = numberText(p.SendAltEnd);
+    s.SendFirstKeyInHotkey = numberText(p.SendFirstKeyInHotkey);
 }
 
 // At most 1023 bytes of a name of up to 32 wide characters, in the current

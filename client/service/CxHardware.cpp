@@ -134,7 +134,7 @@ std::string CxHardware::ReadArchitecture() const
     const std::string program = ArchProgram();
     if (!isExecutable(program))
         return std::string();
-    return MachineText::LastLine(RunProgram(program, {}, 255).lines);
+    return MachineText::LastLine(RunCommand(program, 255).lines);
 }
 
 bool CxHardware::LocateDmidecode()
@@ -150,20 +150,18 @@ bool CxHardware::LocateDmidecode()
     return !m_DmidecodePath.empty();
 }
 
-const std::vector<std::string>& CxHardware::DmiOutput()
+std::vector<std::string> CxHardware::RunDmidecode(const char* filter) const
 {
-    if (!m_DmiRead && !m_DmidecodePath.empty()) {
-        m_DmiOutput = RunProgram(m_DmidecodePath, {}).lines;
-        m_DmiRead = true;
-    }
-    return m_DmiOutput;
+    // The path is one of the two fixed ones; the filter is ours.
+    return RunCommand(m_DmidecodePath + (filter ? std::string(" | /bin/fgrep \"") + filter + "\"" : std::string()))
+        .lines;
 }
 
 void CxHardware::ReadDmiSystemInformation()
 {
     if (m_DmidecodePath.empty())
         return;
-    const std::string serial = MachineText::DmiSystemSerialNumber(DmiOutput());
+    const std::string serial = MachineText::DmiSystemSerialNumber(RunDmidecode(nullptr));
     if (!serial.empty())
         m_SerialNumber = serial;
 }
@@ -172,7 +170,7 @@ void CxHardware::ReadDmiEnclosureInformation()
 {
     if (m_DmidecodePath.empty())
         return;
-    const MachineText::DmiEnclosure enclosure = MachineText::DmiEnclosureStrings(DmiOutput());
+    const MachineText::DmiEnclosure enclosure = MachineText::DmiEnclosureStrings(RunDmidecode(nullptr));
     if (!enclosure.string1.empty())
         m_EnclosureString1 = enclosure.string1;
     if (!enclosure.string2.empty())
@@ -192,7 +190,7 @@ std::string CxHardware::ReadAssetTag()
 {
     if (m_DmidecodePath.empty())
         return std::string();
-    return MachineText::ValueAfterLabel(DmiOutput(), "Asset Tag:");
+    return MachineText::ValueAfterLabel(RunDmidecode("Asset Tag"), "Asset Tag:");
 }
 
 std::string CxHardware::ReadSerialNumber()
@@ -206,7 +204,7 @@ std::string CxHardware::ReadSerialNumber()
     }
     if (m_DmidecodePath.empty())
         return NoSerialNumber;
-    return MachineText::SerialNumberLine(DmiOutput());
+    return MachineText::SerialNumberLine(RunDmidecode("Serial Number"));
 }
 
 std::string CxHardware::ReadHostname() const
@@ -220,12 +218,7 @@ std::string CxHardware::ReadHostname() const
 
 void CxHardware::ReadNetworkAddresses()
 {
-    const std::string sys = SysDirectory();
-    const std::vector<std::string> routes = ReadFileLines(ProcDirectory() + "/net/route");
-    if (routes.empty())
-        CxDebugLog("route command failed - unable to retrieve gateways\n");
-    const std::vector<CxNetworkAdapterRecord> adapters = MergeAdapters(
-        ListInterfaceAddresses(), [&](const std::string& name) { return HardwareAddressOf(sys, name); },
-        [&](const std::string& name) { return MachineText::Gateways(routes, name.substr(0, name.find(':'))); });
+    const std::vector<CxNetworkAdapterRecord> adapters =
+        MergeAdapters(ListInterfaceAddresses(), &ReadHardwareAddress, &ReadGateways);
     CollectAddresses(adapters, m_HardwareAddresses, m_NetworkAddresses);
 }

@@ -4,15 +4,17 @@
 // operating system and its service level, locale, serial number, asset tag,
 // host name, IPv4 and hardware addresses, plus the resource groups and the
 // monitor layout id its owner sets. Everything is learnt once, in the
-// constructor, from the release files under /etc, /proc, /sys and the
-// programs /bin/arch and dmidecode (run with argument vectors, never through
-// a shell); a file or program that is missing or fails leaves its values
-// empty (the serial number "!TARNIX!"). During a reconnect nothing is read.
+// constructor, from the release files under /etc, /proc/version and the
+// commands /bin/arch, dmidecode (the whole output twice, then filtered for
+// the asset tag and the serial number), and per adapter /sbin/ifconfig and
+// /sbin/route, run through the shell; a file or program that is missing or
+// fails leaves its values empty (the serial number "!TARNIX!"). During a
+// reconnect nothing is read.
 //
-// The paths come from SystemPaths.h (each with an environment override for
-// tests). Threads: built on the creating thread, which it blocks until every
-// program has ended; GetRecord may be called from another thread once the
-// setters are done. The owner deletes it.
+// The paths are the fixed ones of SystemPaths.h. Threads: built on the
+// creating thread, which it blocks until every command has ended; GetRecord
+// may be called from another thread once the setters are done. The owner
+// deletes it.
 
 #include "CxHardwareRecord.h"
 #include "CxObject.h"
@@ -45,8 +47,8 @@ private:
     std::string ReadSerialNumber();
     std::string ReadHostname() const;
     void ReadNetworkAddresses();
-    // dmidecode's output, read once per scan.
-    const std::vector<std::string>& DmiOutput();
+    // The lines of dmidecode's output, or of those that hold filter.
+    std::vector<std::string> RunDmidecode(const char* filter) const;
 
     std::string m_SerialNumber;
     std::string m_OperatingSystemCSD;
@@ -63,8 +65,6 @@ private:
     std::string m_EnclosureString4;
     std::string m_DmidecodePath;
     std::string m_EnclosureSerialNumber;
-    bool m_DmiRead = false;
-    std::vector<std::string> m_DmiOutput;
 };
 
 // The sentinel of a serial number that was not found.

@@ -4,9 +4,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace MachineText {
 
@@ -58,16 +56,6 @@ std::string boundedNumberText(const std::string& text)
     if (errno == ERANGE || value > 256 || value < 0)
         return "0";
     return text;
-}
-
-// A hexadecimal routing-table field; false when it is not one.
-bool hexField(const std::string& text, unsigned long& value)
-{
-    if (text.empty() || text.size() > 8)
-        return false;
-    char* end = nullptr;
-    value = strtoul(text.c_str(), &end, 16);
-    return end && *end == '\0';
 }
 
 } // namespace
@@ -184,24 +172,19 @@ std::string SerialNumberLine(const std::vector<std::string>& lines)
     return last == std::string::npos ? std::string() : value.substr(0, last + 1);
 }
 
-std::vector<std::string> Gateways(const std::vector<std::string>& routeLines, const std::string& interfaceName)
+std::string IfconfigHardwareAddress(const std::string& line)
 {
-    constexpr unsigned long RouteGatewayFlag = 0x0002;
+    const std::vector<std::string> words = splitAt(line, " ");
+    return words.size() >= 5 ? words[4] : std::string();
+}
+
+std::vector<std::string> RouteGateways(const std::vector<std::string>& routeLines)
+{
     std::vector<std::string> gateways;
-    for (size_t i = 1; i < routeLines.size(); ++i) {
-        const std::vector<std::string> fields = splitAt(routeLines[i], " \t");
-        unsigned long gateway = 0;
-        unsigned long flags = 0;
-        if (fields.size() < 4 || fields[0] != interfaceName || !hexField(fields[2], gateway)
-            || !hexField(fields[3], flags) || !(flags & RouteGatewayFlag))
-            continue;
-        // The kernel prints the address as the number its four bytes (in
-        // network order) make in the machine's own byte order.
-        const uint32_t raw = static_cast<uint32_t>(gateway);
-        unsigned char bytes[4];
-        std::memcpy(bytes, &raw, sizeof bytes);
-        gateways.push_back(std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2])
-                           + "." + std::to_string(bytes[3]));
+    for (const std::string& line : routeLines) {
+        const std::vector<std::string> words = splitAt(line, " \t");
+        if (words.size() >= 4 && contains(words[3], "G"))
+            gateways.push_back(TrimString(words[1]));
     }
     return gateways;
 }

@@ -2,7 +2,8 @@
 
 // Reading the texts that describe the client machine: release files, the
 // kernel's version line, the architecture program's output, dmidecode's
-// output and the kernel's routing table. Plain functions over lines already
+// output, ifconfig's line of an interface and route's lines of it. Plain
+// functions over lines already
 // read (no files, no programs): every line may be of any length and content,
 // and nothing here reads past a line's end. Any thread.
 
@@ -59,9 +60,14 @@ std::string ValueAfterLabel(const std::vector<std::string>& lines, const std::st
 // trailing white space.
 std::string SerialNumberLine(const std::vector<std::string>& lines);
 
-// The gateways of an interface from the kernel's routing table
-// (/proc/net/route: Iface, Destination, Gateway, Flags, ... in hexadecimal):
-// the dotted gateway of each route of that interface with the gateway flag.
-std::vector<std::string> Gateways(const std::vector<std::string>& routeLines, const std::string& interfaceName);
+// The hardware address in an ifconfig line of an interface
+// ("eth0  Link encap:Ethernet  HWaddr 00:0C:29:12:34:56"): its fifth word,
+// the words split at runs of blanks; "" when it has fewer.
+std::string IfconfigHardwareAddress(const std::string& line);
+
+// The gateways in route's lines ("route -n": Destination, Gateway, Genmask,
+// Flags, ...): the second word, trimmed, of each line whose fourth word (the
+// flags) holds "G", the words split at runs of blanks and tabs.
+std::vector<std::string> RouteGateways(const std::vector<std::string>& routeLines);
 
 } // namespace MachineText

@@ -63,11 +63,7 @@ int CxCommunication::SessionCommand(Operation& operation, const char* operationN
     if (code != SOAP_OK)
         return code;
     const tarnixapi__TApiGenericReturn* first = firstReturn(response.*result);
-    if (!first) {
-        CxDebugLog("%s(): the server answered without a result\n", caller);
-        return NoResult;
-    }
-    return first->ErrorCode;
+    return first ? first->ErrorCode : NoResult;
 }
 
 int CxCommunication::DoCommandLogoff(std::string* userId, std::string* password, std::string resourceId,
@@ -223,13 +219,14 @@ int CxCommunication::SaveLayout(Operation& operation, const CxLayoutRecord& layo
         return soap_call___tarnixapi__RequestSaveLayoutInformation(soap, endpoint.c_str(), action.c_str(),
                                                                     &request, &response);
     });
-    const tarnixapi__SaveLayoutResult* saved = response.RequestSaveLayoutInformationResult;
-    if (code != SOAP_OK || !operation.Enabled() || !saved) {
+    if (code != SOAP_OK || !operation.Enabled()) {
         LogManagementFailure(operation, code, true);
         return -99;
     }
     CxDebugLog("Successfully saved the layout information.\n");
-    return saved->ErrorCode;
+    // An answer without a result gives what a failed call gives.
+    const tarnixapi__SaveLayoutResult* saved = response.RequestSaveLayoutInformationResult;
+    return saved ? saved->ErrorCode : -99;
 }
 
 void CxCommunication::ValidateCredentials(std::string* userId, std::string* password, bool* isAuthenticated,
@@ -260,9 +257,9 @@ void CxCommunication::CheckCredentials(Operation& operation, std::string* userId
                                                                   &response);
     });
     const tarnixapi__CredentialsResult* answer = response.RequestValidateCredentialsResult;
-    if (code != SOAP_OK || !operation.Enabled() || !answer) {
+    if (code != SOAP_OK || !operation.Enabled()) {
         LogManagementFailure(operation, code, false);
-    } else {
+    } else if (answer) { // an answer without a result leaves both false
         *isAuthenticated = answer->IsAuthenticated == 1;
         *isAdministrator = answer->IsAdministrator == 1;
     }

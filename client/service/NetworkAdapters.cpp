@@ -1,11 +1,10 @@
 #include "NetworkAdapters.h"
 
 #include "DebugLog.h"
+#include "MachineText.h"
 #include "ProgramOutput.h"
-#include "StringUtils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -26,14 +25,6 @@ std::string numericHost(const struct sockaddr* address)
 bool containsString(const std::vector<std::string>& list, const std::string& text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-// A name the kernel could have given an interface: no path separators, not
-// "." or "..", short enough.
-bool isPlainInterfaceName(const std::string& name)
-{
-    return !name.empty() && name.size() < IFNAMSIZ && name != "." && name != ".."
-        && name.find('/') == std::string::npos;
 }
 
 } // namespace
@@ -58,18 +49,39 @@ std::vector<InterfaceAddress> ListInterfaceAddresses()
     return addresses;
 }
 
-std::string HardwareAddressOf(const std::string& sysDirectory, const std::string& interfaceName)
+bool IsCommandSafeInterfaceName(const std::string& name)
 {
-    const std::string adapter = interfaceName.substr(0, interfaceName.find(':'));
-    if (!isPlainInterfaceName(adapter))
+    // ASCII letters and digits, whatever the locale says.
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const auto marks = [](char c) { return c == '.' || c == '_' || c == '-' || c == ':'; };
+    return !name.empty() && name.size() < IFNAMSIZ && plain(name.front())
+        && std::all_of(name.begin(), name.end(), [&](char c) { return plain(c) || marks(c); });
+}
+
+std::string ReadHardwareAddress(const std::string& interfaceName)
+{
+    if (!IsCommandSafeInterfaceName(interfaceName)) {
+        CxDebugLog("CxHardwareInformation::ReadLinuxNetworkAdapters: %s is no name for a command; "
+                   "no hardware address, no gateways\n",
+                   interfaceName.c_str());
         return std::string();
-    const std::vector<std::string> lines = ReadFileLines(sysDirectory + "/class/net/" + adapter + "/address", 79, 1);
-    if (lines.empty())
-        return std::string();
-    std::string address = TrimString(lines.front());
-    std::transform(address.begin(), address.end(), address.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return address;
+    }
+    const ProgramOutput output = RunCommand("/sbin/ifconfig | /bin/fgrep " + interfaceName, 79, 1);
+    return output.lines.empty() ? std::string() : MachineText::IfconfigHardwareAddress(output.lines.front());
+}
+
+std::vector<std::string> ReadGateways(const std::string& interfaceName)
+{
+    if (!IsCommandSafeInterfaceName(interfaceName))
+        return {};
+    const ProgramOutput output = RunCommand("/sbin/route -n |/bin/grep " + interfaceName);
+    if (!output.started) {
+        CxDebugLog("route command failed - unable to retrieve gateways\n");
+        return {};
+    }
+    return MachineText::RouteGateways(output.lines);
 }
 
 std::vector<CxNetworkAdapterRecord> MergeAdapters(
@@ -81,17 +93,17 @@ std::vector<CxNetworkAdapterRecord> MergeAdapters(
     for (const InterfaceAddress& address : addresses) {
         if (address.name.compare(0, 2, "lo") == 0)
             continue;
-        const bool listed = std::any_of(adapters.begin(), adapters.end(), [&](const CxNetworkAdapterRecord& a) {
-            return a.IpAddresses.front() == address.address;
-        });
-        if (listed)
-            continue;
         CxNetworkAdapterRecord record;
         record.IpAddresses.push_back(address.address);
         record.IpMasks.push_back(address.netmask);
         record.Name = address.name;
         record.HardwareAddress = hardwareAddressOf(address.name);
         record.Gateways = gatewaysOf(address.name);
+        const bool listed = std::any_of(adapters.begin(), adapters.end(), [&](const CxNetworkAdapterRecord& a) {
+            return a.IpAddresses.front() == address.address;
+        });
+        if (listed)
+            continue;
         CxDebugLog("CxHardwareInformation::ReadLinuxNetworkAdapters: Adding %s\n", address.address.c_str());
         adapters.push_back(record);
     }

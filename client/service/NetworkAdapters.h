@@ -3,8 +3,9 @@
 // The network adapters of the client machine as the allocation service is
 // told of them: each IPv4 interface address but the loopback ones, with its
 // adapter's hardware address, listed once per address. The listing from the
-// system (getifaddrs, /sys/class/net) is apart from the merging, which is
-// plain functions over what was listed. Any thread.
+// system (getifaddrs, ifconfig and route run through the shell) is apart from
+// the merging, which is plain functions over what was listed. Any thread;
+// the commands block the caller until they have ended.
 
 #include <functional>
 #include <string>
@@ -31,14 +32,28 @@ struct InterfaceAddress
 // The IPv4 addresses of this machine's interfaces, in the system's order.
 std::vector<InterfaceAddress> ListInterfaceAddresses();
 
-// The hardware address of an interface (an alias "eth0:1" is its adapter's),
-// from sysDirectory + "/class/net/<name>/address", in capitals; "" when it
-// cannot be read or the name is not a plain interface name.
-std::string HardwareAddressOf(const std::string& sysDirectory, const std::string& interfaceName);
+// Whether an interface name may stand in a shell command line as it is: a
+// letter or digit, then letters, digits, ".", "_", "-" and ":" (an alias such
+// as "eth0:1"), shorter than IFNAMSIZ. The system lists whatever name a
+// program gave an interface, shell syntax too.
+bool IsCommandSafeInterfaceName(const std::string& name);
+
+// The hardware address of an interface: the fifth word of the first line
+// (up to 79 characters) of "/sbin/ifconfig | /bin/fgrep NAME"; "" when there
+// is none. A name that is not command-safe runs nothing and gives "", with a
+// debug line that says so.
+std::string ReadHardwareAddress(const std::string& interfaceName);
+
+// The gateways of an interface from "/sbin/route -n |/bin/grep NAME" (lines up
+// to 1023 characters); the debug line "route command failed - unable to
+// retrieve gateways" when the command cannot be started. A name that is not
+// command-safe runs nothing and gives none.
+std::vector<std::string> ReadGateways(const std::string& interfaceName);
 
 // One record per address, in order, leaving out interfaces whose name begins
-// with "lo" and any address already listed; the hardware address and the
-// gateways come from the two functions. Logs each record it adds.
+// with "lo": the hardware address and the gateways come from the two
+// functions, then a record whose address is listed already is dropped. Logs
+// each record it adds.
 std::vector<CxNetworkAdapterRecord> MergeAdapters(
     const std::vector<InterfaceAddress>& addresses,
     const std::function<std::string(const std::string&)>& hardwareAddressOf,

@@ -3,12 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -74,43 +70,16 @@ void collect(int fd, LineCollector& collector)
 
 } // namespace
 
-ProgramOutput RunProgram(const std::string& path, const std::vector<std::string>& arguments, size_t maxLineLength,
-                         size_t maxLines)
+ProgramOutput RunCommand(const std::string& command, size_t maxLineLength, size_t maxLines)
 {
     ProgramOutput output;
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    FILE* stream = popen(command.c_str(), "r");
+    if (!stream)
         return output;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    std::vector<char*> argv;
-    std::string program = path;
-    argv.push_back(&program[0]);
-    std::vector<std::string> words = arguments;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return output;
-    }
     output.started = true;
     LineCollector collector(output.lines, maxLineLength, maxLines);
-    collect(pipeEnds[0], collector);
-    close(pipeEnds[0]); // a program still writing ends on SIGPIPE
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    collect(fileno(stream), collector);
+    pclose(stream); // a command still writing ends on SIGPIPE
     return output;
 }
 

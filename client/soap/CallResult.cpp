@@ -152,6 +152,8 @@ int CallHooks::OnHeader(const char* key, const char* value)
 {
     if ((key && !strcasecmp(key, "Accept-Encoding")) || !m_previousHeader)
         return SOAP_OK;
+    if (key && !strcasecmp(key, "User-Agent"))
+        return m_previousHeader(m_soap, key, UserAgent);
     return m_previousHeader(m_soap, key, value);
 }
 

@@ -41,8 +41,12 @@ struct soap;
 
 namespace AllocationSoap {
 
+// The User-Agent header every request carries.
+constexpr const char* UserAgent = "gSOAP/2.7";
+
 // The hooks of one call: the request goes without the Accept-Encoding header
-// that the runtime adds (the callers ask for no compressed replies), the reply
+// that the runtime adds (the callers ask for no compressed replies) and with
+// the User-Agent above in place of the runtime's own, the reply
 // is watched for the malformed XML that the runtime reads leniently, and the
 // elements the readers skip are skipped here, with their end tags checked.
 // Installed on the context when made, the previous hooks restored when

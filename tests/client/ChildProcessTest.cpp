@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
         script("record", "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"arg:$a\"; done > \"$OUT\"\n"
                          "echo \"cwd:$(/bin/pwd)\" >> \"$OUT\"\n/usr/bin/env | /usr/bin/sort >> \"$OUT\"\n");
         script("sleeper", "#!/bin/sh\nexec /bin/sleep 30\n");
+        script("stderr", "#!/bin/sh\n/bin/readlink /proc/$$/fd/2 > \"$OUT\"\n");
     }
     void script(const std::string& name, const std::string& text)
     {
@@ -96,6 +98,41 @@ TEST_F(ChildProcessTest, run_to_completion_passes_arguments_without_a_shell_and_
     EXPECT_FALSE(TestSupport::fileExists(dir.file("pwned")));
     EXPECT_EQ(ownOut(), before); // and not changed
     p->Stop();
+}
+
+// Where the program's standard error goes: a detached program's to /dev/null
+// unless the Debug value is set, a program run to completion always to the
+// client's.
+TEST_F(ChildProcessTest, standard_error_by_mode_and_debug_value)
+{
+    char own[4096] = "";
+    const ssize_t length = readlink("/proc/self/fd/2", own, sizeof own - 1);
+    ASSERT_GT(length, 0);
+    const std::string client(own, static_cast<size_t>(length));
+    ASSERT_NE(client, "/dev/null") << "the test's own standard error must be something else";
+    struct Case
+    {
+        bool toCompletion;
+        int debug;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, 0, "/dev/null"}, {false, DebugToStdout, client}, {true, 0, client}, {true, DebugToFile, client}};
+    for (const Case& c : cases) {
+        SetDebugValue(c.debug);
+        auto p = make("stderr");
+        p->AddEnvironment("OUT", dir.file("err"));
+        if (c.toCompletion)
+            p->SetWaitForCompletion();
+        p->Start();
+        if (!c.toCompletion) {
+            ASSERT_GT(p->GetPid(), 0);
+            p->WaitForExit();
+        }
+        SetDebugValue(0);
+        EXPECT_EQ(TestSupport::readFile(dir.file("err")), c.expected + "\n")
+            << (c.toCompletion ? "run to completion" : "detached") << ", Debug " << c.debug;
+    }
 }
 
 TEST_F(ChildProcessTest, exec_failure_is_reported)

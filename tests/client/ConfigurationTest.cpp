@@ -1,6 +1,7 @@
 #include "CxConfiguration.h"
 #include "DebugLog.h"
 
+#include "PrivateFolders.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,38 +13,30 @@ namespace {
 using TestSupport::TempDir;
 using TestSupport::TempHome;
 
-// HOME, /etc and the installation directory in temporary directories.
+using ClientTest::PrivateFolders;
+
+// HOME in a temporary directory, /etc and /opt of the test's own.
 class ConfigurationTest : public ::testing::Test
 {
 protected:
-    ConfigurationTest()
-    {
-        setenv("MORVIK_ETC_DIR", etc.path().c_str(), 1);
-        setenv("MORVIK_INSTALL_DIR", install.path().c_str(), 1);
-        SetDebugValue(0);
-    }
-    ~ConfigurationTest() override
-    {
-        unsetenv("MORVIK_ETC_DIR");
-        unsetenv("MORVIK_INSTALL_DIR");
-        SetDebugValue(0);
-    }
-    std::string personal(const std::string& text) { return writeIn(home.path(), "morvdc.tarnix", text); }
-    std::string accessDevice(const std::string& text) { return install.write("morvdc_accessdevice.tarnix", text); }
-    std::string global(const std::string& text) { return install.write("morvdc_admin.tarnix", text); }
+    ConfigurationTest() { SetDebugValue(0); }
+    ~ConfigurationTest() override { SetDebugValue(0); }
+    void SetUp() override { REQUIRE_PRIVATE_FOLDERS(folders); }
 
-    static std::string writeIn(const std::string& dir, const std::string& name, const std::string& text)
+    std::string personal(const std::string& text) { return write(home.path() + "/morvdc.tarnix", text); }
+    static std::string accessDevice(const std::string& text)
     {
-        const std::string path = dir + "/" + name;
-        FILE* f = fopen(path.c_str(), "w");
-        fputs(text.c_str(), f);
-        fclose(f);
+        return write("/opt/ostreltarnix/morvdc_accessdevice.tarnix", text);
+    }
+    static std::string global(const std::string& text) { return write("/opt/ostreltarnix/morvdc_admin.tarnix", text); }
+    static std::string write(const std::string& path, const std::string& text)
+    {
+        PrivateFolders::Write(path, text);
         return path;
     }
 
     TempHome home;
-    TempDir etc;
-    TempDir install;
+    PrivateFolders folders{{"/etc", "/opt"}};
 };
 
 TEST_F(ConfigurationTest, no_file_anywhere_keeps_every_default)
@@ -60,7 +53,6 @@ TEST_F(ConfigurationTest, no_file_anywhere_keeps_every_default)
     EXPECT_EQ(config.DisclaimerDisplayTimeout, 30);
     EXPECT_EQ(config.SmartcardCSP, "ActivCard Gold Cryptographic Service Provider");
     EXPECT_EQ(config.CertificateAuthorityFile, ""); // the system's authorities only
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 60);
     EXPECT_NE(log.find("> Looking for Personal configuration file\n>> Personal configuration file was not found.\n"),
               std::string::npos)
         << log;
@@ -75,8 +67,8 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     accessDevice("[morvdc]\nConnectTimeout=40\nPolicies=P\nAssetGroup=A\n[P]\nOffice\nKiosk\n[A]\nlab\n"
                  "[Saved settings]\nHeight=700\n");
     global("[morvdc]\nTitlebarText=\nConnectTimeout=\nEnablePassword=2\nUiMode=7\nDisclaimerDisplay.Timeout=0\n"
-           "CertificateAuthorityFile= /etc/tarnix/ca.pem \nManagementCallLimit=5\n");
-    etc.write("morvdc.tarnix", "[morvdc]\nFailover=5\n"); // shadowed by the home directory's file
+           "CertificateAuthorityFile= /etc/tarnix/ca.pem \n");
+    write("/etc/morvdc.tarnix", "[morvdc]\nFailover=5\n"); // shadowed by the home directory's file
 
     CxConfiguration config('f');
     EXPECT_EQ(config.ConnectTimeout, 40);  // access device over personal; empty in global keeps it
@@ -86,10 +78,6 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     EXPECT_EQ(config.UiMode, 0);
     EXPECT_EQ(config.DisclaimerDisplayTimeout, 30);
     EXPECT_EQ(config.CertificateAuthorityFile, "/etc/tarnix/ca.pem");
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 5);
-    config.ManagementCallLimit = 0; // never "no limit"
-    EXPECT_EQ(config.EffectiveManagementCallLimit(), 60);
-    config.ManagementCallLimit = 5;
     EXPECT_EQ(config.Gateways, (std::vector<std::string>{"host1", "host2"}));
     EXPECT_EQ(config.AssetGroup, std::vector<std::string>{"lab"});
     EXPECT_EQ(config.Policies, (std::vector<std::string>{"Saved settings", "Office", "Kiosk"}));
@@ -97,7 +85,7 @@ TEST_F(ConfigurationTest, reads_the_three_layers_in_order_each_over_the_last)
     EXPECT_EQ(config.DefaultPolicy, "Saved settings");
     EXPECT_EQ(config.m_SessionSettings.Width, 1024);
     EXPECT_EQ(config.m_SessionSettings.Height, 700);
-    EXPECT_EQ(config.m_CurrentFile, install.file("morvdc_admin.tarnix"));
+    EXPECT_EQ(config.m_CurrentFile, "/opt/ostreltarnix/morvdc_admin.tarnix");
 
     // Loading again does not grow the policy list; values changed in memory
     // that no file holds stay.
@@ -117,13 +105,32 @@ TEST_F(ConfigurationTest, list_sections_missing_or_with_blank_lines)
 
 TEST_F(ConfigurationTest, personal_file_falls_back_to_etc_and_to_a_given_path)
 {
-    etc.write("morvdc.tarnix", "[morvdc]\nFailover=5\n");
+    write("/etc/morvdc.tarnix", "[morvdc]\nFailover=5\n");
     EXPECT_EQ(CxConfiguration('f').Failover, 5);
 
     personal("[morvdc]\nFailover=6\n");
-    const std::string other = install.write("other.tarnix", "[morvdc]\nFailover=7\n");
+    TempDir elsewhere;
+    const std::string other = elsewhere.write("other.tarnix", "[morvdc]\nFailover=7\n");
     EXPECT_EQ(CxConfiguration('f', other).Failover, 7);
-    EXPECT_EQ(CxConfiguration('f', install.file("none")).Failover, 0);
+    EXPECT_EQ(CxConfiguration('f', elsewhere.file("none")).Failover, 0);
+}
+
+// The layers are read where they are installed, whatever the environment
+// says: a user cannot pass the administrator's layer by.
+TEST_F(ConfigurationTest, the_override_layers_are_read_whatever_the_environment_says)
+{
+    TempDir decoy;
+    decoy.write("morvdc_admin.tarnix", "[morvdc]\nKioskMode=0\n");
+    decoy.write("morvdc.tarnix", "[morvdc]\nKioskMode=0\n");
+    global("[morvdc]\nKioskMode=3\n");
+    write("/etc/morvdc.tarnix", "[morvdc]\nFailover=5\n");
+    for (const char* name : {"MORVIK_INSTALL_DIR", "MORVIK_ETC_DIR"})
+        setenv(name, decoy.path().c_str(), 1);
+    CxConfiguration config('f');
+    for (const char* name : {"MORVIK_INSTALL_DIR", "MORVIK_ETC_DIR"})
+        unsetenv(name);
+    EXPECT_EQ(config.KioskMode, 3);
+    EXPECT_EQ(config.Failover, 5);
 }
 
 TEST_F(ConfigurationTest, debug_flags_follow_the_file_at_once_and_the_password_is_never_logged)

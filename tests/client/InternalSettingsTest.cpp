@@ -22,7 +22,7 @@ TEST(InternalSettings, survives_a_restart_and_reads_the_file_format)
     {
         FILE* f = fopen(settingsFile(home).c_str(), "w");
         fputs("x=1=2\n# comment\nnoequals\n\nMainForm.Geometry.X=10\nMainForm.Geometry.X=99\n"
-              "Prefix.MainForm.Geometry.Y.Old=5\nApplication.LegalBanner.Quiet=True",
+              "Application.LegalBanner.Quiet=True",
               f);
         fclose(f);
     }
@@ -30,7 +30,7 @@ TEST(InternalSettings, survives_a_restart_and_reads_the_file_format)
         InternalSettings settings;
         EXPECT_EQ(settings.GetString("x"), "1=2");
         EXPECT_EQ(settings.GetInt("MainForm.Geometry.X"), 10); // the first of two counts
-        EXPECT_EQ(settings.GetInt("MainForm.Geometry.Y"), -1);  // keys match whole
+        EXPECT_EQ(settings.GetInt("MainForm.Geometry.Y"), -1);
         EXPECT_TRUE(settings.GetBool("Application.LegalBanner.Quiet"));
         EXPECT_EQ(settings.GetString("missing"), "-1");
         EXPECT_FALSE(settings.GetBool("missing"));
@@ -42,20 +42,41 @@ TEST(InternalSettings, survives_a_restart_and_reads_the_file_format)
         settings.SetString("later", "only");
         settings.SaveSettings();
         EXPECT_EQ(TestSupport::readFile(settingsFile(home)), "later=only\n");
-        settings.SetString("Prefix.MainForm.Geometry.Y.Old", "5");
         settings.SetInt("Application.ProcessId.Lumo", 4711);
         settings.SetInt("Other.ProcessId", -1);
         settings.SetInt("MainForm.Geometry.X", 10);
         settings.SaveSettings();
     }
     EXPECT_EQ(TestSupport::readFile(settingsFile(home)),
-              "Application.ProcessId.Lumo=4711\nMainForm.Geometry.X=10\nPrefix.MainForm.Geometry.Y.Old=5\n"
-              "later=only\n");
+              "Application.ProcessId.Lumo=4711\nMainForm.Geometry.X=10\nlater=only\n");
     InternalSettings next;
     EXPECT_EQ(next.GetInt("Application.ProcessId.Lumo"), 4711);
     next.SetInt("Application.ProcessId.Lumo", -1);
     next.SaveSettings();
     EXPECT_EQ(TestSupport::readFile(settingsFile(home)).find("ProcessId"), std::string::npos);
+}
+
+// A key names the first entry, in key order, whose key contains it: reading
+// and setting alike.
+TEST(InternalSettings, a_key_names_the_first_entry_whose_key_contains_it)
+{
+    TempHome home;
+    {
+        FILE* f = fopen(settingsFile(home).c_str(), "w");
+        fputs("MainForm.Geometry.X=10\nA.MainForm.Geometry.X.Old=7\nMainForm.Geometry.Y.Old=5\n", f);
+        fclose(f);
+    }
+    InternalSettings settings;
+    EXPECT_EQ(settings.GetInt("MainForm.Geometry.X"), 7); // "A.MainForm..." comes first
+    EXPECT_EQ(settings.GetInt("MainForm.Geometry.Y"), 5);
+    EXPECT_EQ(settings.GetInt("Geometry"), 7);
+    settings.SetInt("MainForm.Geometry.Y", 20); // changes the entry that contains it
+    settings.SetInt("MainForm.Geometry.X", 30);
+    settings.SetInt("Application.ProcessId.Lumo", 4711); // no entry contains it: added
+    settings.SaveSettings();
+    EXPECT_EQ(TestSupport::readFile(settingsFile(home)),
+              "A.MainForm.Geometry.X.Old=30\nApplication.ProcessId.Lumo=4711\nMainForm.Geometry.X=10\n"
+              "MainForm.Geometry.Y.Old=20\n");
 }
 
 TEST(InternalSettings, without_home_uses_a_directory_named_tilde)

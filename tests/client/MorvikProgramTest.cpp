@@ -2,6 +2,7 @@
 #include "CxProcessFactory.h"
 #include "GatewayTestSupport.h"
 #include "LaunchTestSupport.h"
+#include "PrivateFolders.h"
 #include "ProcessUtils.h"
 
 #include "ChildProcess.h"
@@ -29,13 +30,14 @@ namespace {
 using TestSupport::TempDir;
 using TestSupport::TempHome;
 
-std::string morvik()
+// The test's temporary folders lie outside /tmp, which is a folder of the
+// test's own for the clients it runs: /var/tmp (set before the fixture makes
+// its folders).
+struct TemporaryFoldersOutsideTmp
 {
-    return TestSupport::binDir() + "/morvik";
-}
+    TemporaryFoldersOutsideTmp() { setenv("TMPDIR", "/var/tmp", 1); }
+};
 
-// A morvik run in temporary directories: HOME, /etc, the installation
-// directory and the pid file; no display needed (offscreen platform).
 // The viewable top-level window named title on display, or 0.
 Window viewableWindowNamed(Display* display, const std::string& title)
 {
@@ -74,19 +76,37 @@ void sendDeleteWindow(Display* display, Window window)
     XFlush(display);
 }
 
+// A morvik run with HOME in a temporary folder and /opt and /tmp of the
+// test's own (its installation and its pid file), through a script that
+// gives it them in a mount namespace of its own (morvik() and the driven
+// client); no display needed (offscreen platform).
 class MorvikProgramTest : public ::testing::Test
 {
 protected:
     MorvikProgramTest()
     {
-        env = {{"HOME", home.path()},
-               {"MORVIK_PID_FILE", dir.file("morvik.pid")},
-               {"MORVIK_ETC_DIR", dir.path()},
-               {"MORVIK_INSTALL_DIR", dir.path()},
-               {"QT_QPA_PLATFORM", "offscreen"},
-               {"XDG_RUNTIME_DIR", dir.path()}};
+        env = {{"HOME", home.path()}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", dir.path()}};
         writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\n");
     }
+    void SetUp() override
+    {
+        if (!ClientTest::PrivateFolders::NamespaceUnavailable().empty())
+            GTEST_SKIP() << ClientTest::PrivateFolders::NamespaceUnavailable();
+    }
+
+    // The client and the client with a driver, each with /opt and /tmp of the test's own.
+    std::string morvik() const { return withFolders("morvik", TestSupport::binDir() + "/morvik"); }
+    std::string driven() const
+    {
+        return withFolders("morvik_driven", TestSupport::binDir() + "/../tests/morvik_driven");
+    }
+    std::string withFolders(const std::string& name, const std::string& program) const
+    {
+        return ClientTest::PrivateFolders::WriteProgramWithFolders(dir.file(name), program,
+                                                                   {{opt.path(), "/opt"}, {tmp.path(), "/tmp"}});
+    }
+    // The client's pid file, "/tmp/.morvik.<uid>.pid" of the test's /tmp.
+    std::string pidFile() const { return tmp.file(".morvik." + std::to_string(getuid()) + ".pid"); }
     std::string log() const { return dir.file("debug.log"); }
     std::string internalSettings() const { return home.path() + "/.morvdc_int.tarnix"; }
     void writeHomeFile(const std::string& name, const std::string& text)
@@ -99,8 +119,8 @@ protected:
     std::unique_ptr<CxProcess> startClient()
     {
         std::unique_ptr<CxProcess> p(CxProcessFactory::CreateProcess());
-        p->SetPath(TestSupport::binDir());
-        p->SetName("morvik");
+        p->SetPath(dir.path());
+        p->SetName(std::filesystem::path(morvik()).filename().string());
         for (const auto& [name, value] : env)
             p->AddEnvironment(name, value);
         p->Start();
@@ -127,8 +147,11 @@ protected:
         return false;
     }
 
+    TemporaryFoldersOutsideTmp outside;
     TempHome home;
     TempDir dir;
+    TempDir opt;
+    TempDir tmp;
     std::map<std::string, std::string> env;
 };
 
@@ -138,7 +161,7 @@ TEST_F(MorvikProgramTest, version_request_prints_two_lines_and_exits)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::regex_match(result.out, std::regex("Ostrel Tarnix Client\n3\\.2\\.0\\.0: [A-Z][a-z]{2} \\d{1,2} \\d{4}\n")))
         << result.out;
-    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_FALSE(TestSupport::fileExists(log()));
 }
 
@@ -148,16 +171,16 @@ TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
     ASSERT_GT(first->GetPid(), 0);
     ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
     const std::string pidLine = std::to_string(first->GetPid()) + "\n";
-    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
     EXPECT_NE(TestSupport::readFile(log()).find("# Ostrel Tarnix Client 3.2.0\n"), std::string::npos);
 
     const auto second = TestSupport::runProgram(morvik(), {}, env, "", 20000);
     EXPECT_EQ(second.exitStatus, 0);
     EXPECT_TRUE(waitForLog("SignalMonitor::customEvent() -- signal"));
-    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
 
     ASSERT_TRUE(terminate(*first));
-    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
 }
 
@@ -207,9 +230,9 @@ TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_ow
     ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
     EXPECT_TRUE(second->IsRunning());
     ASSERT_TRUE(terminate(*second));
-    EXPECT_EQ(TestSupport::readFile(dir.file("morvik.pid")), pidLine);
+    EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
     ASSERT_TRUE(terminate(*first));
-    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
 }
 
 TEST_F(MorvikProgramTest, closing_the_login_window_leaves_the_client_running)
@@ -331,14 +354,14 @@ TEST_P(EndDuringCommand, ends_in_order_with_status_0)
         "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nDefaultDomain=CORP\n" +
             (c.autodial ? "Autodial=1\nCertificateAuthorityFile=" + caFile + "\n" : std::string()));
     if (c.banner) {
-        std::filesystem::create_directories(dir.file("site/en_US.UTF-8"));
-        dir.write("site/en_US.UTF-8/disclaimer.gif", "GIF89a");
+        std::filesystem::create_directories(opt.file("ostreltarnix/site/en_US.UTF-8"));
+        opt.write("ostreltarnix/site/en_US.UTF-8/disclaimer.gif", "GIF89a");
         env["LANG"] = "en_US.UTF-8";
     }
     env["MORVIK_DRIVE"] = c.command;
     env["MORVIK_DRIVE_SERVICE"] = service->Url();
     env["MORVIK_DRIVE_CA_FILE"] = caFile;
-    const std::string self = TestSupport::binDir() + "/../tests/morvik_driven";
+    const std::string self = driven();
     const std::vector<std::string> arguments =
         c.autodial ? std::vector<std::string>{"-s", service->Url(), "-u", "alice"}
                    : std::vector<std::string>{};
@@ -351,12 +374,12 @@ TEST_P(EndDuringCommand, ends_in_order_with_status_0)
     if (!c.endsItself) {
         ASSERT_TRUE(client.waitFor(ready, 60000)) << "the client never got there\n"
                                                   << TestSupport::readFile(log()) << client.err();
-        ASSERT_TRUE(TestSupport::fileExists(dir.file("morvik.pid")));
+        ASSERT_TRUE(TestSupport::fileExists(pidFile()));
         client.signal(SIGTERM);
     }
     EXPECT_EQ(client.waitExit(60000), 0) << "ended by signal " << client.endSignal() << "\n"
                                          << client.err();
-    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
     EXPECT_EQ(TestSupport::readFile(log()).find("TerminateObserver::OnSignal() -- shutting down") !=
                   std::string::npos,
@@ -579,7 +602,7 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
     const std::string debugLog = TestSupport::readFile(log());
     EXPECT_EQ(status, 0) << "ended by signal " << client.endSignal() << "\n"
                          << client.err() << debugLog;
-    EXPECT_FALSE(TestSupport::fileExists(dir.file("morvik.pid")));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_FALSE(processRuns(started)) << "the program the session started runs on";
     const std::string settings = TestSupport::readFile(internalSettings());
     EXPECT_FALSE(settings.empty());

@@ -178,6 +178,10 @@ TEST_F(DebugLogTest, debug_bits_choose_destinations_and_text_is_written_unchange
     EXPECT_NE(file.find(std::string(1023, 'y')), std::string::npos);
     EXPECT_EQ(file.find(std::string(1024, 'y')), std::string::npos);
     EXPECT_EQ(g_sysLog, "user al%sice\n" + std::string(1023, 'y'));
+    // The system log's own lines are never cut.
+    g_sysLog.clear();
+    _g_SysLog("ALERT: %s %d\n", longText.c_str(), 7);
+    EXPECT_EQ(g_sysLog, "ALERT: " + longText + " 7\n");
     // "MM-DD-YY HH:MM:SS " prefix
     EXPECT_EQ(file[2], '-');
     EXPECT_EQ(file[8], ' ');

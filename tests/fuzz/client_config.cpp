@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetSysLogSink(&discard);
     if (!freopen("/dev/null", "w", stdout))
         return 0;
-    setenv("MORVIK_INSTALL_DIR", "/nonexistent-morvik-fuzz", 1);
-    setenv("MORVIK_ETC_DIR", "/nonexistent-morvik-fuzz", 1);
+    // The load reads the two override layers from their installed place too,
+    // which holds none on a test machine.
     return 0;
 }
 

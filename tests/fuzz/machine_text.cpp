@@ -1,6 +1,7 @@
 // Fuzzes the readers of the texts that describe the client machine: the input
 // is taken as the lines of a release file, /proc/version, the architecture
-// program's and dmidecode's output and the routing table, all at once.
+// program's and dmidecode's output, an ifconfig line and route's lines, all at
+// once.
 
 #include "MachineText.h"
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MachineText::DmiEnclosureStrings(lines);
     MachineText::ValueAfterLabel(lines, "Asset Tag:");
     MachineText::SerialNumberLine(lines);
-    MachineText::Gateways(lines, lines.front().substr(0, lines.front().find('\t')));
+    MachineText::IfconfigHardwareAddress(lines.front());
+    MachineText::RouteGateways(lines);
     return 0;
 }

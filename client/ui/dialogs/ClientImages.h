@@ -1,8 +1,8 @@
 #pragma once
 
 // The image files that the client loads at run time. They are installed beside
-// the program under InstallDirectory() + "/resources/" ("/opt/ostreltarnix",
-// MORVIK_INSTALL_DIR) and are not part of it; a file that cannot be read
+// the program under InstallDirectory() + "/resources/" ("/opt/ostreltarnix")
+// and are not part of it; a file that cannot be read
 // leaves its place without a picture. GUI thread only.
 
 #include <QString>

@@ -80,9 +80,10 @@ void MorvikDisconnectDialog::SetupWidgets()
     m_passwordEdit->show();
     placeholder->hide();
 
-    // The password is asked for the power operations only; the group follows
-    // the entry the list starts with (and every entry the user picks).
-    m_form->groupBox_Credentials->setEnabled(ChoiceOfText(m_form->comboBox_DisconnectType->currentText()) > 0);
+    // The password is asked for the power operations only: the group starts
+    // disabled, whatever entry the list starts with, and follows every entry
+    // the user picks.
+    m_form->groupBox_Credentials->setEnabled(false);
     SetFont(m_form->pushButton_Ok, QStringLiteral("Ok"), 9, FONT_PLAIN, FONT_PLAIN);
     SetFont(m_form->pushButton_Cancel, QStringLiteral("Cancel"), 9, FONT_PLAIN, FONT_PLAIN);
 }

@@ -36,12 +36,10 @@ QString shownId(const std::string& id)
     return id == kUnmanagedId ? kUnmanagedText : QString::fromStdString(id);
 }
 
-// The longest wait for one call to the service, from the process's configuration.
+// The longest wait for one call to the service.
 int callLimit()
 {
-    const CxConfiguration* configuration = _g_GetConfiguration();
-    return configuration ? configuration->EffectiveManagementCallLimit()
-                         : CxConfiguration::ManagementCallLimitDefault;
+    return ManagementCall::LimitSeconds;
 }
 
 // The form takes no input while a call of its runs (the event loop keeps

@@ -34,6 +34,9 @@ class ManagementCall final
 public:
     ManagementCall() = delete;
 
+    // The longest a call may take before it is ended, in seconds.
+    static constexpr int LimitSeconds = 60;
+
     // call(CxCommunication&) on the process's current gateway, ended once
     // limitSeconds have passed; returns what call returns (a value type), or
     // nothing when the client is ending.

@@ -147,12 +147,10 @@ void MorvikTopLineDialog::SetupForm()
         {pushButton_Hide, m_pixmapHide, true},
     };
     for (const auto& tool : toolbar) {
-        // An icon replaces the text; a missing file leaves the placeholder.
-        if (!tool.icon->isNull()) {
-            tool.button->setText(QString());
-            tool.button->setIcon(QIcon(*tool.icon));
-            tool.button->setIconSize(tool.button->size() - QSize(6, 6));
-        }
+        // The icon replaces the text; a missing file leaves the button blank.
+        tool.button->setText(QString());
+        tool.button->setIcon(QIcon(*tool.icon));
+        tool.button->setIconSize(tool.button->size() - QSize(6, 6));
         tool.button->setVisible(tool.shown);
     }
 

@@ -74,9 +74,9 @@ bool MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     auto hardware = std::make_unique<CxHardware>();
     const CxHardwareRecord record = hardware->GetRecord();
-    // Off the GUI thread, ended within the configured limit.
+    // Off the GUI thread, ended within the call limit.
     const std::optional<std::vector<CxMonitorLayoutEntry>> list = ManagementCall::Run(
-        m_configuration->EffectiveManagementCallLimit(),
+        ManagementCall::LimitSeconds,
         [&record](CxCommunication& gateway) { return gateway.GetMonitorLayoutIDs(record); });
     CxAssignmentQueue* const queueOrNone = CxAssignmentQueue::Instance();
     if (!list || !queueOrNone) {

@@ -250,8 +250,8 @@ void MorvikTopLineDialog::performOperationOnOneSession(int sessionId, int operat
     }
     const std::string address = queue->GetAssignmentAddress(sessionId);
     const std::string friendlyName = queue->GetAssignmentResourceId(sessionId);
-    // Each try runs off the GUI thread and ends within the configured limit.
-    const int limit = m_configuration->EffectiveManagementCallLimit();
+    // Each try runs off the GUI thread and ends within the call limit.
+    const int limit = ManagementCall::LimitSeconds;
     const auto command = [&](CxCommunication& service) {
         if (operation == DisconnectChoice::Logoff)
             return service.DoCommandLogoff(&user, &password, address, friendlyName);

@@ -136,12 +136,17 @@ void minimizeLocked(Display* display, Window window)
 
 // Asks an EWMH window manager to activate window for the user (source 2, a
 // pager's request): a window manager that guards against focus stealing
-// ignores a plain raise of another program's window (openbox does for Qt's),
-// and an iconified window is shown again. Without such a window manager
-// nobody reads the message.
+// ignores a plain raise of another program's window (openbox does for the
+// receiver's). Without such a window manager nobody reads the message.
 void activateLocked(Display* display, Window window)
 {
     sendToWindowManager(display, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
+
+bool isViewable(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 // Up to 128 longs of a 32-bit root property; false when it is absent, has
@@ -227,7 +232,10 @@ void X11Helper::RaiseWindowByName(const std::string& name)
     ErrorTrap trap;
     if (const Window window = findLocked(name)) {
         XRaiseWindow(state().display, window);
-        activateLocked(state().display, window);
+        // A shown window is activated as well, so that the raise takes
+        // effect; an iconified one is only restacked and stays iconified.
+        if (isViewable(state().display, window))
+            activateLocked(state().display, window);
         XSync(state().display, True);
     }
 }

@@ -43,8 +43,9 @@ public:
     static bool WindowExists(const std::string& name);
     // A window of that name exists and is unmapped (an iconified window is).
     static bool IsWindowUnmapped(const std::string& name);
-    // Raises the window and asks the window manager to activate it
-    // (_NET_ACTIVE_WINDOW), which also shows an iconified window again.
+    // Raises the window; a shown window is also activated (_NET_ACTIVE_WINDOW)
+    // for window managers that ignore a raise of another program's window.
+    // An iconified window is only restacked: it stays iconified.
     static void RaiseWindowByName(const std::string& name);
     static void MinimizeWindowByName(const std::string& name);
     // The ICCCM iconify request (WM_CHANGE_STATE, IconicState) to the root.

@@ -48,12 +48,6 @@ void DeliverEvents()
 
 TestConfiguration::TestConfiguration()
 {
-    setenv("MORVIK_ETC_DIR", m_etc.path().c_str(), 1);
-    setenv("MORVIK_INSTALL_DIR", m_install.path().c_str(), 1);
-    setenv("MORVIK_PROC_DIR", m_machine.path().c_str(), 1);
-    setenv("MORVIK_SYS_DIR", m_machine.path().c_str(), 1);
-    setenv("MORVIK_ARCH_PROGRAM", m_machine.file("no-arch").c_str(), 1);
-    setenv("MORVIK_SYSTEM_DMIDECODE", m_machine.file("no-dmidecode").c_str(), 1);
     m_configuration.reset(new CxConfiguration('f'));
     _g_SetConfiguration(m_configuration.get());
 }
@@ -61,9 +55,6 @@ TestConfiguration::TestConfiguration()
 TestConfiguration::~TestConfiguration()
 {
     _g_SetConfiguration(nullptr);
-    for (const char* name : {"MORVIK_ETC_DIR", "MORVIK_INSTALL_DIR", "MORVIK_PROC_DIR", "MORVIK_SYS_DIR",
-                             "MORVIK_ARCH_PROGRAM", "MORVIK_SYSTEM_DMIDECODE"})
-        unsetenv(name);
 }
 
 RegisteredQueue::RegisteredQueue()

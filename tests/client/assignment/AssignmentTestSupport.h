@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the assignment tests: a configuration read from empty temporary
-// directories, the process's assignment queue, a recording queue observer, a
+// Helpers of the assignment tests: a configuration read from an empty HOME and
+// /etc and /opt of the test's own, the process's assignment queue, a recording queue observer, a
 // recording application (the target of every posted event), a scripted role
 // chooser and host, recording launchers whose sessions the tests end, and a
 // wait that keeps the Qt event loop turning.
@@ -12,6 +12,7 @@
 #include "IClientApplication.h"
 #include "IConnectionHost.h"
 #include "IRemoteClientLaunchers.h"
+#include "PrivateFolders.h"
 #include "TempDir.h"
 #include "TestAllocationService.h"
 
@@ -50,9 +51,11 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000);
 // Turns the event loop for a while (events posted now are delivered).
 void DeliverEvents();
 
-// A configuration read from empty HOME, /etc and installation directories,
-// registered as the process's configuration while it lives. The machine
-// description reads empty directories and runs no program.
+// A configuration read from an empty HOME and, where the test program can
+// have them, /etc and /opt of the test's own (else the machine's, which hold
+// no client configuration on a test machine), registered as the process's
+// configuration while it lives. A test that writes into /etc or /opt
+// requires the folders (REQUIRE_PRIVATE_FOLDERS(configuration.folders())).
 class TestConfiguration
 {
 public:
@@ -61,14 +64,12 @@ public:
     CxConfiguration* operator->() { return m_configuration.get(); }
     CxConfiguration& operator*() { return *m_configuration; }
     CxConfiguration* get() { return m_configuration.get(); }
-    const TestSupport::TempDir& etc() const { return m_etc; }
+    ClientTest::PrivateFolders& folders() { return m_folders; }
     const TestSupport::TempHome& home() const { return m_home; }
 
 private:
     TestSupport::TempHome m_home;
-    TestSupport::TempDir m_etc;
-    TestSupport::TempDir m_install;
-    TestSupport::TempDir m_machine;
+    ClientTest::PrivateFolders m_folders{{"/etc", "/opt"}};
     std::unique_ptr<CxConfiguration> m_configuration;
 };
 

@@ -288,11 +288,10 @@ TEST_P(ConnectionProtocolChoice, checks_before_the_lookup)
     launchers.lumoAvailable = c.lumo;
     launchers.rdpAvailable = c.rdp;
     if (c.firewallBlocks) {
-        mkdir((configuration.etc().path() + "/rc.d").c_str(), 0700);
-        mkdir((configuration.etc().path() + "/rc.d/init.d").c_str(), 0700);
-        configuration.etc().write("rc.d/init.d/firewalls",
-                                  "case \"$1\" in\nstart)\niptables --append OUTPUT --protocol tcp "
-                                  "--destination-port https --jump DROP\n;;\nesac\n");
+        REQUIRE_PRIVATE_FOLDERS(configuration.folders());
+        ClientTest::PrivateFolders::Write("/etc/rc.d/init.d/firewalls",
+                                          "case \"$1\" in\nstart)\niptables --append OUTPUT --protocol tcp "
+                                          "--destination-port https --jump DROP\n;;\nesac\n");
     }
     EXPECT_EQ(c.started, manager->Start());
     EXPECT_EQ(c.protocolAfter, configuration->m_SessionSettings.Protocol);
@@ -363,9 +362,12 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
     manager->PrintConnectionThreads();
     DeliverEvents();
     for (const char* step : {"ResetGatewayList", "IsGatewayListed", "IsSameServer", "GetNextGateway",
-                             "MarkGatewayFailed", "customEvent", "ApplyUsbOption", "AddConnectionThreads",
-                             "processPendingConnectionRequests", "PrintConnectionThreads"})
+                             "MarkGatewayFailed", "customEvent", "processPendingConnectionRequests",
+                             "PrintConnectionThreads"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
+    // The dispatch writes its own lines only.
+    for (const char* step : {"ApplyUsbOption", "onDoConnectHandler", "AddConnectionThreads"})
+        EXPECT_FALSE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
 }
 
 // The service takes each lookup and holds it without answering; the window
@@ -382,10 +384,7 @@ TEST_F(ConnectionFlowTest, a_request_the_service_holds_never_holds_the_gui_threa
 
     GatewayTest::StuckWatch cancelWatch(*service);
     QCoreApplication::postEvent(manager.get(), new CancelEvent());
-    EXPECT_TRUE(WaitFor([&] {
-        return log.Has(
-            "AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n");
-    })) << "the cancelled request ended";
+    EXPECT_TRUE(WaitFor([&] { return log.Has("AssignmentManager::onCancelEventHandler( )\n"); }));
     EXPECT_FALSE(cancelWatch.end()) << "the cancel waited for the held request";
 
     GatewayTest::StuckWatch connectWatch(*service);
@@ -458,7 +457,6 @@ TEST_F(ConnectionFlowTest, a_cancel_during_the_request_leaves_nothing_behind)
     ASSERT_TRUE(WaitFor([&] { return log.Has("AssignmentManager::onCancelEventHandler( )\n"); }));
     manager.reset(); // the cancelled worker has ended, or ends at once
     DeliverEvents();
-    EXPECT_TRUE(log.Has("AssignmentManagerThread::PostAssignmentDone( ) -- cancelled, answer dropped\n"));
     EXPECT_EQ(0u, launchers.Records().size());
     EXPECT_FALSE(queue->HasLiveAssignments());
     EXPECT_TRUE(application.Lines("error").empty());

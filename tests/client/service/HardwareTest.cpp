@@ -1,17 +1,21 @@
-// The client machine's description: the text readers, the scan over fixture
-// roots (release files, /proc, dmidecode, the serial-number override), the
-// adapter list, and this machine as it is.
+// The client machine's description: the text readers, the scan over
+// folders of the test's own at the fixed paths (release files,
+// /proc/version, stand-ins for arch, dmidecode, ifconfig and route, the
+// serial-number override), the adapter list, and this machine as it is.
 
 #include "CxHardware.h"
 #include "GatewayTestSupport.h"
 #include "GlobalServices.h"
 #include "MachineText.h"
 #include "NetworkAdapters.h"
+#include "PrivateFolders.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -19,6 +23,7 @@
 #include <unistd.h>
 
 using namespace GatewayTest;
+using ClientTest::PrivateFolders;
 
 namespace {
 
@@ -110,23 +115,26 @@ TEST(MachineText, dmidecode_output)
     EXPECT_EQ("", MachineText::DmiEnclosureStrings(lines({"DMI type 204", "Strings:", "only"})).serialNumber);
 }
 
-TEST(MachineText, gateways_of_an_interface_from_the_routing_table)
+TEST(MachineText, ifconfig_and_route_lines)
 {
+    EXPECT_EQ("00:0C:29:12:34:56",
+              MachineText::IfconfigHardwareAddress("eth0      Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  "));
+    EXPECT_EQ("00:0C:29:12:34:56",
+              MachineText::IfconfigHardwareAddress("eth0 Link encap:Ethernet HWaddr 00:0C:29:12:34:56"));
+    // Today's net-tools name the interface alone on its first line.
+    EXPECT_EQ("", MachineText::IfconfigHardwareAddress("eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500"));
+    EXPECT_EQ("", MachineText::IfconfigHardwareAddress(""));
+
     const std::vector<std::string> table = lines({
-        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask",
-        "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000",
-        "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF",
-        "eth01\t00000000\t0201A8C0\t0003\t0\t0\t100\t00000000",
-        "eth0\tbad",
-        "eth0\t00000000\tZZZZZZZZ\t0003",
+        "Kernel IP routing table",
+        "Destination     Gateway         Genmask         Flags Metric Ref    Use Iface",
+        "0.0.0.0         192.168.1.1     0.0.0.0         UG    100    0        0 eth0",
+        "192.168.1.0     0.0.0.0         255.255.255.0   U     100    0        0 eth0",
+        "10.0.0.0\t10.0.0.254\t255.0.0.0\tUGH\t0\t0\t0\teth0",
+        "",
+        "short UG",
     });
-    const uint32_t raw = 0x0101A8C0;
-    unsigned char bytes[4];
-    memcpy(bytes, &raw, 4);
-    const std::string expected = std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "."
-        + std::to_string(bytes[2]) + "." + std::to_string(bytes[3]);
-    EXPECT_EQ(std::vector<std::string>{expected}, MachineText::Gateways(table, "eth0"));
-    EXPECT_TRUE(MachineText::Gateways(table, "wlan0").empty());
+    EXPECT_EQ((std::vector<std::string>{"192.168.1.1", "10.0.0.254"}), MachineText::RouteGateways(table));
 }
 
 TEST(NetworkAdapters, one_record_per_address_without_loopback_and_each_address_once)
@@ -155,86 +163,54 @@ TEST(NetworkAdapters, one_record_per_address_without_loopback_and_each_address_o
     EXPECT_EQ((std::vector<std::string>{"10.0.0.2", "10.0.0.3", "192.168.1.5", "172.16.0.1"}), network);
 }
 
-TEST(NetworkAdapters, hardware_addresses_from_sys)
-{
-    TestSupport::TempDir sys;
-    mkdir((sys.path() + "/class").c_str(), 0755);
-    mkdir((sys.path() + "/class/net").c_str(), 0755);
-    mkdir((sys.path() + "/class/net/eth0").c_str(), 0755);
-    sys.write("class/net/eth0/address", "00:0c:29:ab:cd:ef\n");
-    EXPECT_EQ("00:0C:29:AB:CD:EF", HardwareAddressOf(sys.path(), "eth0"));
-    EXPECT_EQ("00:0C:29:AB:CD:EF", HardwareAddressOf(sys.path(), "eth0:1"));
-    EXPECT_EQ("", HardwareAddressOf(sys.path(), "eth9"));
-    EXPECT_EQ("", HardwareAddressOf(sys.path(), "../../etc"));
-    EXPECT_EQ("", HardwareAddressOf(sys.path(), ".."));
-}
-
-// Sets environment variables for its lifetime and restores them after.
-class Environment
-{
-public:
-    void Set(const char* name, const std::string& value)
-    {
-        Remember(name);
-        setenv(name, value.c_str(), 1);
-    }
-    ~Environment()
-    {
-        for (const auto& saved : m_saved) {
-            if (saved.second)
-                setenv(saved.first.c_str(), saved.second->c_str(), 1);
-            else
-                unsetenv(saved.first.c_str());
-        }
-    }
-
-private:
-    void Remember(const char* name)
-    {
-        if (m_saved.count(name))
-            return;
-        const char* value = getenv(name);
-        m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
-
-// A machine of files: /etc, /proc, /sys, the installation directory, the
-// architecture program, HOME; no system dmidecode.
+// A machine of the test's own at the fixed paths: /etc and /opt, the
+// architecture program /bin/arch, /proc/version, stand-ins for ifconfig and
+// route that print nothing, no system dmidecode, HOME. The stand-ins note
+// each run in the test's folder.
 class FixtureMachine : public ::testing::Test
 {
 protected:
-    FixtureMachine()
+    void SetUp() override
     {
-        for (const char* dir : {"etc", "proc", "sys", "install", "home", "home/.vadidurarizu",
-                                "home/.vadidurarizu/tralvic"})
-            mkdir(root.file(dir).c_str(), 0755);
-        root.write("proc/version", "Linux version 2.6.18 (builder) #1 SMP\n");
-        env.Set("MORVIK_ETC_DIR", root.file("etc"));
-        env.Set("MORVIK_PROC_DIR", root.file("proc"));
-        env.Set("MORVIK_SYS_DIR", root.file("sys"));
-        env.Set("MORVIK_INSTALL_DIR", root.file("install"));
-        env.Set("MORVIK_ARCH_PROGRAM", root.file("arch"));
-        env.Set("MORVIK_SYSTEM_DMIDECODE", root.file("no-dmidecode"));
-        env.Set("HOME", root.file("home"));
-        Program("arch", "touch " + root.file("arch-ran") + "\necho i686\n");
+        REQUIRE_PRIVATE_FOLDERS(folders);
+        ASSERT_TRUE(folders.ReplaceFile("/proc/version", "Linux version 2.6.18 (builder) #1 SMP\n"));
+        Program("/bin/arch", "echo i686\n");
+        Program("/sbin/ifconfig", "");
+        Program("/sbin/route", "");
+        unlink("/usr/sbin/dmidecode");
     }
     ~FixtureMachine() override { _g_ClearReconnecting(); }
 
-    void Program(const std::string& name, const std::string& script)
+    // A stand-in at path that notes its runs (with its arguments) in the
+    // test's folder, then runs script.
+    void Program(const std::string& path, const std::string& script)
     {
-        const std::string path = root.write(name, "#!/bin/sh\n" + script);
-        chmod(path.c_str(), 0755);
+        PrivateFolders::Write(path,
+                              "#!/bin/sh\necho \"$0 $*\" >> " + runs.file("runs") + "\n" + script, true);
+    }
+    std::string Runs() const { return TestSupport::readFile(runs.file("runs")); }
+    // How often the stand-in at path ran.
+    size_t RunsOf(const std::string& path) const
+    {
+        size_t count = 0;
+        const std::string ran = "\n" + Runs();
+        for (size_t at = ran.find("\n" + path + " "); at != std::string::npos; at = ran.find("\n" + path + " ", at + 1))
+            ++count;
+        return count;
     }
     void Dmidecode(const std::string& output)
     {
-        root.write("dmi.txt", output);
-        Program("install/dmidecode", "cat " + root.file("dmi.txt") + "\n");
+        const std::string text = runs.write("dmi.txt", output);
+        Program("/opt/ostreltarnix/dmidecode", "cat " + text + "\n");
     }
-    void Override(const std::string& text) { root.write("home/.vadidurarizu/tralvic/adser", text); }
+    void Override(const std::string& text)
+    {
+        PrivateFolders::Write(home.path() + "/.vadidurarizu/tralvic/adser", text);
+    }
 
-    TestSupport::TempDir root;
-    Environment env;
+    TestSupport::TempHome home;
+    TestSupport::TempDir runs;
+    PrivateFolders folders{{"/etc", "/opt", "/bin", "/sbin", "/usr/sbin"}};
 };
 
 struct ReleaseCase
@@ -254,7 +230,7 @@ TEST_P(OperatingSystem, from_release_files_or_the_kernel)
 {
     const ReleaseCase& c = GetParam();
     if (*c.file)
-        root.write(std::string("etc/") + c.file, c.text);
+        PrivateFolders::Write(std::string("/etc/") + c.file, c.text);
     const CxHardwareRecord record = CxHardware().GetRecord();
     EXPECT_EQ(c.os, record.OperatingSystem);
     EXPECT_EQ(c.csd, record.OperatingSystemCSD);
@@ -277,14 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FixtureMachine, red_hat_release_without_architecture_program)
 {
-    root.write("etc/redhat-release", "Enterprise Linux release 4 (Update 2)\n");
-    unlink(root.file("arch").c_str());
+    PrivateFolders::Write("/etc/redhat-release", "Enterprise Linux release 4 (Update 2)\n");
+    unlink("/bin/arch");
     EXPECT_EQ("Enterprise Linux release 4", CxHardware().GetRecord().OperatingSystem);
 }
 
-TEST_F(FixtureMachine, an_unreadable_kernel_version_gives_empty_names)
+TEST_F(FixtureMachine, a_kernel_version_without_its_line_gives_empty_names)
 {
-    unlink(root.file("proc/version").c_str());
+    ASSERT_TRUE(folders.ReplaceFile("/proc/version", ""));
     const CxHardwareRecord record = CxHardware().GetRecord();
     EXPECT_EQ("", record.OperatingSystem);
     EXPECT_EQ("", record.OperatingSystemCSD);
@@ -357,7 +333,7 @@ TEST_F(FixtureMachine, an_enclosure_without_serial_number_is_reported)
 
 TEST_F(FixtureMachine, nothing_is_read_during_a_reconnect)
 {
-    root.write("etc/redhat-release", "Enterprise Linux release 4 (Update 2)\n");
+    PrivateFolders::Write("/etc/redhat-release", "Enterprise Linux release 4 (Update 2)\n");
     Dmidecode(std::string(DmiOutput));
     _g_SetReconnecting(1);
     CxHardware hardware;
@@ -372,7 +348,104 @@ TEST_F(FixtureMachine, nothing_is_read_during_a_reconnect)
     EXPECT_TRUE(record.NetworkAddresses.empty());
     EXPECT_EQ(std::vector<std::string>{"c"}, record.ResourceGroups);
     EXPECT_EQ("Layout 1", record.MonitorLayoutID);
-    EXPECT_FALSE(TestSupport::fileExists(root.file("arch-ran")));
+    EXPECT_EQ("", Runs()) << "no program ran";
+}
+
+// ifconfig and route run through the shell with the interface's name: the
+// fifth word of ifconfig's first line of it, the route lines of it with the
+// gateway flag.
+TEST_F(FixtureMachine, hardware_address_and_gateways_of_an_interface)
+{
+    Program("/sbin/ifconfig", "echo 'eth0      Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  '\n"
+                              "echo '          inet addr:10.0.0.2  Bcast:10.0.0.255  Mask:255.255.255.0'\n"
+                              "echo 'eth0:1    Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  '\n"
+                              "echo 'wlan0     Link encap:Ethernet  HWaddr AA:BB:CC:DD:EE:FF  '\n"
+                              "echo 'tun0: flags=4305<UP,POINTOPOINT,RUNNING,NOARP,MULTICAST>  mtu 1500'\n");
+    Program("/sbin/route", "echo 'Kernel IP routing table'\n"
+                           "echo 'Destination  Gateway      Genmask        Flags Metric Ref Use Iface'\n"
+                           "echo '0.0.0.0      192.168.1.1  0.0.0.0        UG    600    0   0   wlan0'\n"
+                           "echo '192.168.1.0  0.0.0.0      255.255.255.0  U     600    0   0   wlan0'\n"
+                           "echo '10.8.0.0     10.0.0.1     255.255.0.0    UG    0      0   0   eth0'\n");
+    EXPECT_EQ("00:0C:29:12:34:56", ReadHardwareAddress("eth0"));
+    EXPECT_EQ("00:0C:29:12:34:56", ReadHardwareAddress("eth0:1"));
+    EXPECT_EQ("AA:BB:CC:DD:EE:FF", ReadHardwareAddress("wlan0"));
+    EXPECT_EQ("", ReadHardwareAddress("tun0")) << "a first line of four words";
+    EXPECT_EQ("", ReadHardwareAddress("eth9"));
+    EXPECT_EQ(std::vector<std::string>{"192.168.1.1"}, ReadGateways("wlan0"));
+    EXPECT_EQ(std::vector<std::string>{"10.0.0.1"}, ReadGateways("eth0"));
+    EXPECT_TRUE(ReadGateways("eth9").empty());
+    EXPECT_EQ(5u, RunsOf("/sbin/ifconfig"));
+    EXPECT_EQ(3u, RunsOf("/sbin/route"));
+}
+
+// The system lists whatever name a program gave an interface: a name that the
+// shell would take for syntax (or fgrep for an option) runs nothing.
+TEST_F(FixtureMachine, an_interface_name_that_is_shell_syntax_runs_no_command)
+{
+    LogRecorder log;
+    const std::string marker = runs.file("ran");
+    const std::string touch = "touch " + marker;
+    const std::string names[] = {"a;" + touch, "$(" + touch + ")", "`" + touch + "`", "a|" + touch,
+                                 "a b",        "a&&id",            "a>b",             "a'b",
+                                 "a\"b",       "a\nid",            "-v",              "*",
+                                 "",           "a\\b",            "a;id",            "verylonginterface0",
+                                 std::string("eth0\0;id", 8), "eth\xe9"};
+    for (const std::string& name : names) {
+        EXPECT_EQ("", ReadHardwareAddress(name)) << name;
+        EXPECT_TRUE(ReadGateways(name).empty()) << name;
+    }
+    EXPECT_EQ("", Runs()) << "neither ifconfig nor route ran";
+    EXPECT_TRUE(log.Has("CxHardwareInformation::ReadLinuxNetworkAdapters: a;id is no name for a command; "
+                        "no hardware address, no gateways\n"));
+    EXPECT_FALSE(TestSupport::fileExists(marker));
+    // The names the kernel gives run their commands.
+    for (const char* name : {"eth0", "eth0:1", "enp0s31f6", "br-1a2b3c4d5e6f", "eth0.100", "wlp2s0_x"}) {
+        ReadHardwareAddress(name);
+        ReadGateways(name);
+    }
+    EXPECT_EQ(6u, RunsOf("/sbin/ifconfig"));
+    EXPECT_EQ(6u, RunsOf("/sbin/route"));
+}
+
+// A whole scan asks ifconfig and route about each interface entry of this
+// machine (a stand-in answers for each name, in the old layout), also about
+// an address listed already, and lists each hardware address once.
+TEST_F(FixtureMachine, each_adapter_gets_the_hardware_address_that_ifconfig_gives)
+{
+    std::vector<InterfaceAddress> found;
+    for (const InterfaceAddress& a : ListInterfaceAddresses())
+        if (a.name.compare(0, 2, "lo") != 0)
+            found.push_back(a);
+    if (found.empty())
+        GTEST_SKIP() << "no interface here but the loopback ones";
+    std::string script;
+    std::vector<std::pair<std::string, std::string>> macs; // name, address, in the stand-in's order
+    for (const InterfaceAddress& a : found) {
+        ASSERT_TRUE(IsCommandSafeInterfaceName(a.name)) << a.name;
+        char mac[32];
+        snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", static_cast<unsigned>(macs.size()));
+        macs.emplace_back(a.name, mac);
+        script += "echo '" + a.name + "   Link encap:Ethernet  HWaddr " + mac + "  '\n";
+    }
+    Program("/sbin/ifconfig", script);
+    // What "fgrep NAME" finds first: the line of the first name that holds NAME.
+    std::vector<std::string> expected;
+    std::vector<std::string> addresses;
+    for (const InterfaceAddress& a : found) {
+        if (std::find(addresses.begin(), addresses.end(), a.address) != addresses.end())
+            continue;
+        addresses.push_back(a.address);
+        const auto first = std::find_if(macs.begin(), macs.end(), [&](const auto& m) {
+            return m.first.find(a.name) != std::string::npos;
+        });
+        if (std::find(expected.begin(), expected.end(), first->second) == expected.end())
+            expected.push_back(first->second);
+    }
+    const CxHardwareRecord record = CxHardware().GetRecord();
+    EXPECT_EQ(expected, record.HardwareAddresses);
+    EXPECT_EQ(addresses, record.NetworkAddresses);
+    EXPECT_EQ(found.size(), RunsOf("/sbin/ifconfig")) << Runs();
+    EXPECT_EQ(found.size(), RunsOf("/sbin/route")) << Runs();
 }
 
 TEST(Hardware, describes_this_machine)

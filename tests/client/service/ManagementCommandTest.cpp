@@ -88,12 +88,16 @@ TEST_P(SessionCommands, a_failed_call_gives_its_code_and_an_answer_without_resul
     Gateway gateway(service->Url());
     std::string user = "empty";
     std::string password;
-    // No Returns entry, then no Result at all.
+    // No Returns entry, then no Result at all: nothing is logged but the call.
+    LogRecorder log;
     const int empty = c.command == Command::Logoff ? gateway.DoCommandLogoff(&user, &password, "r", "f")
         : c.command == Command::Reboot            ? gateway.DoCommandReboot(&user, &password, "r", "f")
                                                   : gateway.DoCommandCyclePower(&user, &password, "r", "f");
     EXPECT_EQ(-1, empty);
     EXPECT_EQ(-1, send(gateway, c.command));
+    const char* const caller = c.command == Command::CyclePower ? "DoCommandCyclePower" : c.operation;
+    const std::string calling = std::string("Calling ") + caller + "() for UID = ";
+    EXPECT_EQ((std::vector<std::string>{calling + "empty\n", calling + "alice\n"}), log.Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Gateway, SessionCommands,
@@ -214,9 +218,15 @@ TEST(ManagementCommands, saving_a_layout)
 
     service->SetScript(TestPeer::AllocationScript::Parse("on * fault Server \"Full\"\n"));
     EXPECT_EQ(-99, gateway.SetLayoutInformation(layout));
+    // A call that succeeds without a result is no failure of the call: it
+    // gives -99 all the same, without the failure's lines.
     service->SetScript(
         TestPeer::AllocationScript::Parse("on * body <tarnixapi:RequestSaveLayoutInformationResponse/>\n"));
+    log.Clear();
     EXPECT_EQ(-99, gateway.SetLayoutInformation(layout));
+    EXPECT_EQ((std::vector<std::string>{"Calling SetLayoutInformation() on " + gateway.ApiUrl() + "\n",
+                                        "Successfully saved the layout information.\n"}),
+              log.Lines());
 }
 
 struct CredentialsCase
@@ -253,6 +263,18 @@ TEST(ManagementCommands, credential_check)
         EXPECT_EQ(c.administrator, administrator) << c.user << "/" << c.password;
     }
     EXPECT_EQ("https", service->Requests().back().scheme);
+    {
+        // An answer without a result: both false, and no failure line.
+        LogRecorder log;
+        std::string user = "none";
+        std::string password;
+        bool authenticated = true;
+        bool administrator = true;
+        gateway.ValidateCredentials(&user, &password, &authenticated, &administrator);
+        EXPECT_FALSE(authenticated || administrator);
+        EXPECT_EQ(2u, log.Lines().size());
+        EXPECT_FALSE(log.Has("ERROR: v=1, n=0\n"));
+    }
 
     RefusingPort port;
     Gateway unreachable("127.0.0.1:" + std::to_string(port.Port()));

@@ -65,7 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(16, s.LumoDialogTimeout);
                        EXPECT_EQ(1, s.SoundQuality);
                        EXPECT_EQ(0, s.SoundStereo);
-                       EXPECT_EQ(defaults.UpdateAlgorithm, s.UpdateAlgorithm); // absent
+                   }},
+        PolicyCase{"absent_texts_count_as_empty", 3, "",
+                   [](const CxSessionSettings& s) {
+                       EXPECT_EQ(30000, defaults.LumoErrorTimeout) << "the reset value differs";
+                       EXPECT_EQ(-1, s.LumoErrorTimeout);
+                       EXPECT_EQ(-1, s.LumoWarningTimeout);
+                       EXPECT_EQ(-1, s.LumoDialogTimeout);
+                       EXPECT_EQ(-1, s.SoundQuality);
+                       EXPECT_EQ(-1, s.SoundStereo);
+                       EXPECT_EQ(-1, s.ImageQuality);
+                       EXPECT_TRUE(s.ImageQualityMutable);
+                       EXPECT_EQ(-1, s.UpdateAlgorithm);
+                       EXPECT_EQ(0, s.WarningColor);
+                       EXPECT_EQ(1, s.WarningColorUnset);
+                       EXPECT_EQ("", s.HotkeySequence);
+                       EXPECT_EQ(-1, s.SendAltEnd);
                    }},
         PolicyCase{"warning_color_given_in_hexadecimal", 3, "<wsdovra:WarningColor>0x1F2E3D</wsdovra:WarningColor>",
                    [](const CxSessionSettings& s) {

@@ -240,6 +240,7 @@ TEST(CallResult, posts_one_request_per_connection_with_the_headers_of_the_bindin
     EXPECT_EQ("keep-alive", r.Header("Connection"));
     EXPECT_EQ("\"" + Action + "\"", r.Header("SOAPAction"));
     EXPECT_EQ("", r.Header("Accept-Encoding"));
+    EXPECT_EQ("gSOAP/2.7", r.Header("User-Agent"));
     EXPECT_EQ(Action, r.soapAction);
 }
 

@@ -245,13 +245,19 @@ TEST_F(DisconnectTypes, cancel_and_escape_give_99_and_empty_the_store)
     }
 }
 
-TEST_F(DisconnectTypes, a_power_operation_first_in_the_list_asks_for_the_password_at_once)
+TEST_F(DisconnectTypes, a_power_operation_first_in_the_list_asks_for_the_password_once_picked)
 {
     config().ConnectionBar.ShowDisconnect = false;
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Powercycle=On"});
     MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 1, "jdoe", id);
     EXPECT_EQ(entries(dialog), QStringList{"Cycle power on resource"});
-    EXPECT_TRUE(dialog.Form()->groupBox_Credentials->isEnabled());
+    EXPECT_FALSE(dialog.Form()->groupBox_Credentials->isEnabled());
+    const int result = run(dialog, [&](DisconnectDialog* f) {
+        emit f->comboBox_DisconnectType->textActivated("Cycle power on resource");
+        EXPECT_TRUE(f->groupBox_Credentials->isEnabled());
+        QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, DisconnectChoice::Powercycle);
 
     MorvikDisconnectDialog none(nullptr, "Lab", &config(), 1, "jdoe", addAssignment(CxAssignmentState::Connected));
     EXPECT_EQ(entries(none), QStringList{});

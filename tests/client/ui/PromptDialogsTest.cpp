@@ -8,6 +8,7 @@
 #include "MorvikCredentialsDialog.h"
 #include "MorvikDisclaimerDisplayDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
+#include "PrivateFolders.h"
 #include "StringUtils.h"
 #include "TempDir.h"
 #include "UiTestSupport.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,27 +192,30 @@ TEST(PasswordField, credentials_prompt_reads_the_caps_lock_when_it_comes_up)
     }
 }
 
-// A legal banner tree: the install and writable roots of a temporary directory.
+// A legal banner tree in /opt and /root of the test's own: the installation's
+// site directory and the one of its writable copy.
 class Banner : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         REQUIRE_UI_DISPLAY();
-        setenv("MORVIK_INSTALL_DIR", (dir.path() + "/opt").c_str(), 1);
-        setenv("MORVIK_WRITABLE_ROOT", (dir.path() + "/w").c_str(), 1);
+        REQUIRE_PRIVATE_FOLDERS(folders);
         _g_SetInternalSettings(&settings);
         UiTest::ClearLogs();
     }
     void TearDown() override
     {
         _g_SetInternalSettings(nullptr);
-        unsetenv("MORVIK_INSTALL_DIR");
-        unsetenv("MORVIK_WRITABLE_ROOT");
         unsetenv("LANG");
     }
-    std::string first() const { return dir.path() + "/opt/site/"; }
-    std::string second() const { return dir.path() + "/w" + dir.path() + "/opt/site/"; }
+    static std::string first() { return "/opt/ostreltarnix/site/"; }
+    static std::string second() { return "/root/writable/opt/ostreltarnix/site/"; }
+    static void removeSites()
+    {
+        std::filesystem::remove_all(first());
+        std::filesystem::remove_all(second());
+    }
     // Writes a w x h image (a GIF name gets PNG bytes: Qt writes no GIF).
     std::string image(const std::string& path, int w = 40, int h = 30)
     {
@@ -233,7 +238,7 @@ protected:
             unsetenv("LANG");
     }
 
-    TestSupport::TempDir dir;
+    ClientTest::PrivateFolders folders{{"/opt", "/root"}};
     InternalSettings settings;
 };
 
@@ -258,7 +263,7 @@ TEST_F(Banner, search_tries_each_extension_per_directory_with_en_only_for_the_de
         {"de/../..", {"en/disclaimer.gif"}, "en/disclaimer.gif"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(system(("rm -rf '" + dir.path() + "/opt' '" + dir.path() + "/w'").c_str()), 0);
+        removeSites();
         for (const std::string& file : c.files)
             image(first() + file);
         setLang(c.lang);
@@ -276,7 +281,7 @@ TEST_F(Banner, the_first_site_directory_wins_and_the_quiet_setting_silences_the_
     EXPECT_EQ(dialog.getDisclaimerFile(), first() + "en_US.UTF-8/disclaimer.BMP");
     EXPECT_TRUE(UiTest::LogContains("Legal banner disclaimer found at: " + first()));
 
-    EXPECT_EQ(system(("rm -rf '" + dir.path() + "/opt'").c_str()), 0);
+    std::filesystem::remove_all(first());
     EXPECT_EQ(dialog.getDisclaimerFile(), second() + "en_US.UTF-8/disclaimer.jpg");
 
     settings.SetString("Application.LegalBanner.Quiet", "TRUE");

@@ -37,8 +37,10 @@ protected:
         // The site images (window icon, banners) the script made, in place of
         // the fixture's empty installation.
         const char* site = std::getenv("MORVIK_SCREENSHOT_SITE");
-        if (site && *site)
-            setenv("MORVIK_INSTALL_DIR", site, 1);
+        if (site && *site) {
+            REQUIRE_PRIVATE_FOLDERS(configuration->folders());
+            ASSERT_TRUE(configuration->folders().ShowFolder(site, "/opt/ostreltarnix"));
+        }
         const char* chosen = std::getenv("MORVIK_SCREENSHOT_DIR");
         m_dir = QString::fromLocal8Bit(chosen && *chosen ? chosen : m_fallback.path().c_str());
     }

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -109,20 +110,22 @@ TEST_F(WholeTexts, in_every_dialog)
             << "the disconnect choice's Caps Lock hint for scope " << scope;
         disconnect.Form()->hide();
     }
+}
 
-    // A site's legal banner (PNG bytes under the name the banner looks for).
-    TestSupport::TempDir site;
-    const std::string picture = site.file("site/en_US.UTF-8/disclaimer.gif");
-    ASSERT_EQ(system(("mkdir -p '" + site.file("site/en_US.UTF-8") + "'").c_str()), 0);
+TEST_F(WholeTexts, in_the_legal_banner)
+{
+    // A site's legal banner (PNG bytes under the name the banner looks for),
+    // in /opt of the test's own.
+    REQUIRE_PRIVATE_FOLDERS(configuration->folders());
+    const std::string folder = "/opt/ostreltarnix/site/en_US.UTF-8";
+    std::filesystem::create_directories(folder);
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
-    ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+    ASSERT_TRUE(image.save(QString::fromStdString(folder + "/disclaimer.gif"), "PNG"));
     const char* lang = std::getenv("LANG");
     const std::string savedLang = lang ? lang : "";
-    setenv("MORVIK_INSTALL_DIR", site.path().c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
-    unsetenv("MORVIK_INSTALL_DIR");
     if (lang)
         setenv("LANG", savedLang.c_str(), 1);
     else

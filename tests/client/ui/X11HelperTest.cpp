@@ -159,6 +159,34 @@ TEST_F(X11HelperTest, asks_the_window_manager_to_iconify_and_raises_by_name)
     EXPECT_EQ(event.xclient.message_type, XInternAtom(display, "WM_CHANGE_STATE", False));
     EXPECT_EQ(event.xclient.format, 32);
     EXPECT_EQ(event.xclient.data.l[0], IconicState);
+
+    // A raise is a restacking request; a shown window is also activated (a
+    // window manager that guards against focus stealing ignores the raise),
+    // an unmapped (iconified) one is not, so it stays iconified. The helper's
+    // requests are done when it returns, so a round trip of ours brings every
+    // event they caused.
+    window(root, "Unmapped", 0, 0, 80, 80, false);
+    for (const bool shown : {true, false}) {
+        const char* const name = shown ? "Iconify Me" : "Unmapped";
+        X11Helper::RaiseWindowByName(name);
+        XSync(display, False);
+        std::vector<XEvent> requests;
+        while (XPending(display)) {
+            requests.emplace_back();
+            XNextEvent(display, &requests.back());
+        }
+        ASSERT_EQ(requests.size(), shown ? 2u : 1u) << name;
+        ASSERT_EQ(requests[0].type, ConfigureRequest) << name;
+        EXPECT_TRUE(requests[0].xconfigurerequest.value_mask & CWStackMode) << name;
+        EXPECT_EQ(requests[0].xconfigurerequest.detail, Above) << name;
+        if (shown) {
+            EXPECT_EQ(requests[0].xconfigurerequest.window, target);
+            ASSERT_EQ(requests[1].type, ClientMessage);
+            EXPECT_EQ(requests[1].xclient.window, target);
+            EXPECT_EQ(requests[1].xclient.message_type, XInternAtom(display, "_NET_ACTIVE_WINDOW", False));
+            EXPECT_EQ(requests[1].xclient.data.l[0], 2) << "a pager's request, for the user";
+        }
+    }
     XSelectInput(display, root, NoEventMask);
     XSync(display, True);
 

@@ -9,6 +9,7 @@
 #include "CxPasswordHelper.h"
 #include "DisconnectDialog.h"
 #include "GlobalServices.h"
+#include "X11Helper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -326,6 +327,16 @@ TEST_F(SessionWindows, switch_to_minimize_and_minimize_all_act_on_the_named_wind
     EXPECT_FALSE(trading.isIconic());
     choose(1, 3); // Minimize All, the disconnected entry passed over
     EXPECT_TRUE(UiTest::WaitFor([&] { return trading.isIconic(); }));
+
+    // Switch To restacks an iconified window and leaves it iconified: a
+    // window minimised after it on the same connection shows when the window
+    // manager has seen both.
+    SessionWindow marker("Marker", 110, 110, 300, 200);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return marker.isViewable(); }));
+    choose(0, 0);
+    X11Helper::MinimizeWindowByName("Marker");
+    ASSERT_TRUE(UiTest::WaitFor([&] { return marker.isIconic(); }));
+    EXPECT_TRUE(one.isIconic());
 }
 
 // The status popup acts on the session it was opened for: an open popup
@@ -390,17 +401,17 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
     EXPECT_TRUE(UiTest::WaitFor([&] { return windows[1]->isIconic(); }));
 
     // Desk Three's popup opens, then Desk Three ends: its Minimize does
-    // nothing (Desk Four now has its place). Switch To Desk Two, asked for
-    // after it on the same connection, shows when the window manager has
-    // seen both.
+    // nothing (Desk Four now has its place). Desk One's window minimised
+    // after it on the same connection shows when the window manager has seen
+    // both.
     QPointer<QMenu> three = bar().StatusPopup(1);
     emit three->aboutToShow();
     RemovedAssignmentNotifyEvent removed(names[2], ids[2]);
     QApplication::sendEvent(&bar(), &removed); // the popup is still there
     ASSERT_TRUE(three);
     minimize(three);
-    choose(bar().IndexOfSession(ids[1]), SwitchTo);
-    ASSERT_TRUE(UiTest::WaitFor([&] { return !windows[1]->isIconic(); }));
+    X11Helper::MinimizeWindowByName(names[0]);
+    ASSERT_TRUE(UiTest::WaitFor([&] { return windows[0]->isIconic(); }));
     EXPECT_FALSE(windows[3]->isIconic());
 }
 

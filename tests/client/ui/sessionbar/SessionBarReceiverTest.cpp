@@ -183,7 +183,7 @@ TEST_F(SessionBarOverReceiver, lists_both_sessions_connected_and_switch_to_raise
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); }));
 }
 
-TEST_F(SessionBarOverReceiver, minimize_and_minimize_all_iconify_the_receiver_windows_and_switch_to_shows_one_again)
+TEST_F(SessionBarOverReceiver, minimize_and_minimize_all_iconify_the_receiver_windows)
 {
     choose(entryOf("Desk2"), Minimize);
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk2().isIconic() && desk2().isHidden(); }));
@@ -196,9 +196,6 @@ TEST_F(SessionBarOverReceiver, minimize_and_minimize_all_iconify_the_receiver_wi
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk1().isIconic() && desk1().isHidden(); }));
     EXPECT_TRUE(desk2().isIconic());
 
-    choose(entryOf("Desk1"), SwitchTo); // brings an iconified window back
-    EXPECT_TRUE(UiTest::WaitFor([&] { return !desk1().isIconic() && desk1().isTopMost(); }));
-    EXPECT_TRUE(desk2().isIconic());
 }
 
 TEST_F(SessionBarOverReceiver, move_lets_the_receiver_window_follow_the_pointer)

@@ -269,14 +269,14 @@ class HeldCommand : public SessionBarService, public ::testing::WithParamInterfa
 TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
 {
     const HeldCase& c = GetParam();
-    config().ManagementCallLimit = 1;
     serve(c.script);
     addSession("desk", CxAssignmentState::Connected, c.protocol, "Lab", {"Logoff=On"});
     const int other = addSession("other", CxAssignmentState::Connected, 1);
     UiTest::ClearLogs();
     // Should the GUI thread wait for the call, the service answers after a
-    // while all the same, so the test fails rather than hangs.
-    GatewayTest::StuckWatch failSafe(*service, std::chrono::seconds(30));
+    // while all the same (well past the call's limit of a minute), so the
+    // test fails rather than hangs.
+    GatewayTest::StuckWatch failSafe(*service, std::chrono::seconds(3 * ManagementCall::LimitSeconds));
 
     Answers answers("Log off resource", "pw");
     // (A save layout window that opens is closed, so that a wrong outcome

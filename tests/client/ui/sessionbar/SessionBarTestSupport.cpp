@@ -131,6 +131,8 @@ void SessionBarFixture::SetUp()
     AppFixture::SetUp();
     if (IsSkipped())
         return;
+    // The icons go where the bar reads them, in /opt of the test's own.
+    REQUIRE_PRIVATE_FOLDERS(configuration->folders());
     writeIcons();
 }
 

@@ -5,6 +5,7 @@
 // calls the bar up when the pointer rests on the edge.
 
 #include "SessionBarTestSupport.h"
+#include "SystemPaths.h"
 
 #include "CxAssignmentQueue.h"
 
@@ -20,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace SessionBarTest;
 
@@ -123,6 +126,16 @@ TEST_F(SessionBarWindow, hides_each_toolbar_button_whose_key_is_off)
             EXPECT_EQ((b.*c.button)->isHidden(), !on) << (b.*c.button)->objectName().toStdString();
         }
     }
+}
+
+TEST_F(SessionBarWindow, a_missing_icon_file_leaves_its_button_blank)
+{
+    const std::string icon = InstallDirectory() + "/resources/icons/toolbar/AddNew.gif";
+    ASSERT_EQ(0, unlink(icon.c_str()));
+    MorvikTopLineDialog b(app.get(), &config(), nullptr, nullptr);
+    EXPECT_TRUE(b.pushButton_AddConnection->icon().isNull());
+    EXPECT_TRUE(b.pushButton_AddConnection->text().isEmpty()) << "no placeholder text shows";
+    EXPECT_FALSE(b.pushButton_Hide->icon().isNull());
 }
 
 TEST_F(SessionBarWindow, scrolls_four_entries_at_a_time)

@@ -1,0 +1,225 @@
+#include "PrivateFolders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ClientTest {
+
+namespace {
+
+std::string failure(const std::string& what)
+{
+    return what + ": " + strerror(errno);
+}
+
+// The program's own mount namespace, whose mounts reach no other program.
+std::string enterOwnNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return failure("no mount namespace of the test's own");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failure("the test's mount namespace cannot be kept to itself");
+    return std::string();
+}
+
+// Entered while the program is being loaded, before any thread is started.
+const std::string g_namespace = enterOwnNamespace();
+
+std::string realFolder(const std::string& folder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
+// The mount points strictly below folder (a container's /etc/hosts, say),
+// from the program's mount table.
+std::vector<std::string> mountsBelow(const std::string& folder)
+{
+    std::vector<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (!(fields >> id >> parent >> device >> root >> point))
+            continue;
+        // Blanks and the like are written as octal escapes ("\040").
+        std::string path;
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                path += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                path += point[i];
+            }
+        }
+        if (path.compare(0, folder.size() + 1, folder + "/") == 0)
+            points.push_back(path);
+    }
+    return points;
+}
+
+// Single-quoted for the shell (the paths of tests hold no quote).
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+} // namespace
+
+const std::string& PrivateFolders::NamespaceUnavailable()
+{
+    return g_namespace;
+}
+
+PrivateFolders::PrivateFolders(const std::vector<std::string>& folders)
+{
+    m_unavailable = g_namespace;
+    if (!m_unavailable.empty() || !mountScratch())
+        return;
+    std::vector<std::string> done;
+    for (const std::string& given : folders) {
+        const std::string folder = realFolder(given);
+        if (std::find(done.begin(), done.end(), folder) != done.end())
+            continue;
+        done.push_back(folder);
+        const std::string layer = m_scratch + "/layer" + std::to_string(done.size());
+        const std::string upper = layer + "/upper";
+        const std::string work = layer + "/work";
+        std::filesystem::create_directories(upper);
+        std::filesystem::create_directories(work);
+        // What is mounted below the folder stays in its place over the layer.
+        std::vector<std::pair<std::string, int>> below;
+        for (const std::string& point : mountsBelow(folder))
+            below.emplace_back(point, ::open(point.c_str(), O_PATH | O_CLOEXEC));
+        const std::string options = "lowerdir=" + folder + ",upperdir=" + upper + ",workdir=" + work;
+        const bool layered = ::mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) == 0;
+        if (layered) {
+            m_mounted.push_back(folder);
+            for (const auto& [point, fd] : below)
+                if (fd >= 0 && showAgain(fd, point))
+                    m_mounted.push_back(point);
+        } else {
+            m_unavailable = failure("no layer of the test's own over " + folder);
+        }
+        for (const auto& entry : below)
+            if (entry.second >= 0)
+                ::close(entry.second);
+        if (!layered) {
+            unmountAll();
+            return;
+        }
+    }
+}
+
+PrivateFolders::~PrivateFolders()
+{
+    unmountAll();
+}
+
+bool PrivateFolders::showAgain(int fd, const std::string& point)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
+    std::error_code ignored;
+    if (S_ISDIR(info.st_mode))
+        std::filesystem::create_directories(point, ignored);
+    else if (!std::filesystem::exists(point, ignored))
+        Write(point, "");
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    return ::mount(source.c_str(), point.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
+bool PrivateFolders::mountScratch()
+{
+    char base[] = "/tmp/client-folders-XXXXXX";
+    if (!::mkdtemp(base)) {
+        m_unavailable = failure("no folder for the test's layers");
+        return false;
+    }
+    if (::mount("tmpfs", base, "tmpfs", 0, "mode=0755") != 0) {
+        m_unavailable = failure("no tmpfs for the test's layers");
+        ::rmdir(base);
+        return false;
+    }
+    m_scratch = base;
+    return true;
+}
+
+void PrivateFolders::unmountAll()
+{
+    for (auto it = m_mounted.rbegin(); it != m_mounted.rend(); ++it)
+        ::umount2(it->c_str(), MNT_DETACH);
+    m_mounted.clear();
+    if (!m_scratch.empty()) {
+        ::umount2(m_scratch.c_str(), MNT_DETACH);
+        ::rmdir(m_scratch.c_str());
+        m_scratch.clear();
+    }
+}
+
+bool PrivateFolders::ReplaceFile(const std::string& path, const std::string& text)
+{
+    if (!m_unavailable.empty())
+        return false;
+    const std::string file = m_scratch + "/file" + std::to_string(++m_files);
+    Write(file, text);
+    if (::mount(file.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    m_mounted.push_back(path);
+    return true;
+}
+
+bool PrivateFolders::ShowFolder(const std::string& source, const std::string& path)
+{
+    if (!m_unavailable.empty())
+        return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    if (::mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    m_mounted.push_back(path);
+    return true;
+}
+
+void PrivateFolders::Write(const std::string& path, const std::string& text, bool program)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(path.c_str(), program ? 0755 : 0644);
+}
+
+std::string PrivateFolders::WriteProgramWithFolders(const std::string& scriptPath, const std::string& program,
+                                                    const std::vector<std::pair<std::string, std::string>>& folders)
+{
+    // unshare(1) gives the shell a private mount namespace; the shell binds
+    // the folders, then becomes the program ("$0") with the script's
+    // arguments.
+    std::string binds;
+    std::string sources;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        binds += "/bin/mount --bind \"$" + std::to_string(i + 1) + "\" \"" + folders[i].second + "\" && ";
+        sources += " " + quoted(folders[i].first);
+    }
+    const std::string inner = binds + "shift " + std::to_string(folders.size()) + " && exec \"$0\" \"$@\"";
+    Write(scriptPath,
+          "#!/bin/sh\nexec /usr/bin/unshare --mount --propagation private -- /bin/sh -c " + quoted(inner) + " "
+              + quoted(program) + sources + " \"$@\"\n",
+          true);
+    return scriptPath;
+}
+
+} // namespace ClientTest
