@@ -453,13 +453,13 @@ class SigtermWindow : public MorvikProgramTest, public ::testing::WithParamInter
 TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
 {
     const TermWindow window = GetParam().window;
-    const std::string pidFile = dir.file("morvik.pid");
+    const std::string pidFile = this->pidFile();
     const std::string settings = internalSettings();
     if (window == TermWindow::BeforeTheLoop) {
         ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
     }
     env["MORVIK_DRIVE"] = window == TermWindow::AfterTheEnd ? "stall-at-exit" : "";
-    TestSupport::ChildProcess client(TestSupport::binDir() + "/../tests/morvik_driven", {}, env, dir.path());
+    TestSupport::ChildProcess client(driven(), {}, env, dir.path());
     const auto logHas = [&](const char* line) {
         return [this, line] { return TestSupport::readFile(log()).find(line) != std::string::npos; };
     };
