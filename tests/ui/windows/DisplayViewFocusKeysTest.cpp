@@ -62,23 +62,43 @@ std::vector<std::string> keyCalls(const std::vector<std::string>& calls)
     return keys;
 }
 
-TEST(DisplayViewFocusKeys, keys_typed_as_the_x_focus_arrives_reach_the_sender)
+// A session window hosting a view of a scripted session at the top left,
+// not shown yet.
+class HostedWindow : public ::testing::Test
 {
-    REQUIRE_X_DISPLAY();
-    if (xdotool({"version"}) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
+protected:
+    void SetUp() override
+    {
+        REQUIRE_X_DISPLAY();
+        view = makeSessionWithView(factory, session);
+        window = std::make_unique<Receiver::DisplayViewWindow>(director);
+        window->setDisplayViewWidget(view);
+        auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+        for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
+            settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");
+    }
+    void TearDown() override
+    {
+        window.reset();  // deletes the view it hosts
+        session.reset();
+    }
+
     SettingGuard settings;
     TestViewFactory factory;
     std::unique_ptr<ScriptedSession> session;
-    Receiver::DisplayView* view = makeSessionWithView(factory, session);
+    Receiver::DisplayView* view = nullptr;
+    // What the view sends, where a test gives the view this channel: it
+    // outlives the window, which sends its held keys' releases as it goes.
     RecordingInput channel;
-    view->setKeybdMouseInputSource([&channel] { return &channel; });
     Receiver::NullSessionWindowDirector director;
-    auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
-    window->setDisplayViewWidget(view);
-    auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
-    for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
-        settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");
+    std::unique_ptr<Receiver::DisplayViewWindow> window;
+};
+
+TEST_F(HostedWindow, keys_typed_as_the_x_focus_arrives_reach_the_sender)
+{
+    if (xdotool({"version"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    view->setKeybdMouseInputSource([this] { return &channel; });
     window->connected("sender.example");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QWidget other;
@@ -106,25 +126,12 @@ TEST(DisplayViewFocusKeys, keys_typed_as_the_x_focus_arrives_reach_the_sender)
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 10000));
     }
     QApplication::instance()->removeEventFilter(&qtKeys);
-    window.reset();
-    session.reset();
 }
 
 // Showing a session window maps it and no more: the keyboard stays where it
 // was. (Here, where no other program moves the focus meanwhile.)
-TEST(SessionWindowShow, comes_up_without_taking_the_keyboard_from_the_window_that_has_it)
+TEST_F(HostedWindow, comes_up_without_taking_the_keyboard_from_the_window_that_has_it)
 {
-    REQUIRE_X_DISPLAY();
-    SettingGuard settings;
-    TestViewFactory factory;
-    std::unique_ptr<ScriptedSession> session;
-    Receiver::DisplayView* view = makeSessionWithView(factory, session);
-    Receiver::NullSessionWindowDirector director;
-    auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
-    window->setDisplayViewWidget(view);
-    auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
-    for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
-        settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");
     QWidget other;
     other.resize(200, 100);
     other.show();
@@ -146,8 +153,6 @@ TEST(SessionWindowShow, comes_up_without_taking_the_keyboard_from_the_window_tha
     // out) once it has its exposure, which the server sends after the map.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(focus(), other.winId());
-    window.reset();
-    session.reset();
 }
 
 } // namespace
