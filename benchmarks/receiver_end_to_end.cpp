@@ -13,7 +13,11 @@
 //   BM_Program_StartToFirstFrame
 //                           `tralvic -directory FILE` started as a program (the
 //                           one next to this benchmark) to the sender's picture
-//                           in its session window, read back from the X server.
+//                           in its session window, read back from the X server;
+//                           with an empty /etc/opt of its own where a private
+//                           mount namespace can be made (the start of unshare(1)
+//                           and a mount counted in), so that no installed
+//                           settings change what is measured.
 //   BM_Stage_Link/ssl|tcp   one frame pushed over Ice to a servant that keeps
 //                           nothing: TLS (or plain TCP) and Ice marshalling alone,
 //                           through the receiver's own communicator set-up;
@@ -56,6 +60,7 @@
 #include "SessionWindowSearch.h"
 #include "TempDir.h"
 #include "UserProperties.h"
+#include "WithoutMachineEtcOpt.h"
 #include "CustomEventInvoker.h"
 
 #include <Ice/Ice.h>
@@ -406,12 +411,15 @@ void BM_Program_StartToFirstFrame(benchmark::State& state)
     TestSupport::TempDir home;
     const std::string directory = home.write("directory.txt", "ANYDOMAIN " + userName() + " " + host + "\n");
     const std::map<std::string, std::string> environment{
-        {"HOME", home.path()},
-        {"XDG_CONFIG_HOME", home.path()},
-        {"XDG_RUNTIME_DIR", home.path()},
-        {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
+        {"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()}, {"XDG_RUNTIME_DIR", home.path()}};
     const char* other = std::getenv("TRALVIC_BENCH_PROGRAM");
     const std::string program = other && *other ? other : TestSupport::binDir() + "/tralvic";
+    // None of the installation's files the machine may hold.
+    const TestSupport::WithoutMachineEtcOpt etcOpt;
+    if (!etcOpt.skipReason().empty()) {
+        state.SkipWithError(etcOpt.skipReason().c_str());
+        return;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         state.SkipWithError("no X display");
@@ -420,7 +428,8 @@ void BM_Program_StartToFirstFrame(benchmark::State& state)
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        TestSupport::ChildProcess receiver(program, {"-directory", directory}, environment, home.path());
+        TestSupport::ChildProcess receiver(etcOpt.program(program), etcOpt.args(program, {"-directory", directory}),
+                                           environment, home.path());
         const Clock::time_point end = start + std::chrono::seconds(20);
         Window view = 0;
         bool shown = false;

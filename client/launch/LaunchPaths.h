@@ -1,14 +1,13 @@
 #pragma once
 
-// The fixed places where the launchers look for the programs they start, each
-// with one environment override so that tests and scripts/run can point them
-// at a tree of their own. Any thread; read afresh on every call.
+// The fixed places where the launchers look for the programs they start and
+// where the receiver announces itself. Any thread.
 
 #include <string>
 #include <vector>
 
 // The receiver's install bases, in the order tried: "/opt/vadidurarizu-5",
-// "/opt/vadidurarizu-4", "/opt/vadidurarizu". MORVIK_OPT_DIR replaces "/opt".
+// "/opt/vadidurarizu-4", "/opt/vadidurarizu".
 std::vector<std::string> ReceiverInstallBases();
 
 // The receiver's directory: the first install base holding
@@ -17,10 +16,8 @@ std::vector<std::string> ReceiverInstallBases();
 std::string FindReceiverDirectory();
 
 // The directories searched for rdesktop, in order: "/usr/local/bin",
-// "/usr/bin", "/usr/sbin", "/bin". MORVIK_RDESKTOP_DIRS replaces the list
-// (directories separated by ':').
+// "/usr/bin", "/usr/sbin", "/bin".
 std::vector<std::string> RdesktopDirectories();
 
-// The directory of the receiver's automation endpoint file: "/tmp", or
-// MORVIK_TMP_DIR.
+// The directory of the receiver's automation endpoint file: "/tmp".
 std::string EndpointFileDirectory();

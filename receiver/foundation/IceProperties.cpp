@@ -31,9 +31,6 @@ std::string routerName(const UserProperties& table)
 
 std::string iceConfigFilePath()
 {
-    const char* overridden = std::getenv("TRALVIC_ICE_CONFIG_FILE");
-    if (overridden && *overridden)
-        return overridden;
     return "/etc/opt/vadidurarizu/tralvic/config";
 }
 

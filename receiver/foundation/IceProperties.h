@@ -14,8 +14,7 @@ class UserProperties;
 // command line's Ice options over the result (Ice::createProperties(argc, argv, set)).
 // Main thread, once, before the communicator exists.
 
-// The Ice configuration file: "/etc/opt/vadidurarizu/tralvic/config", or the
-// environment variable TRALVIC_ICE_CONFIG_FILE when it is set (for tests).
+// The Ice configuration file: "/etc/opt/vadidurarizu/tralvic/config".
 std::string iceConfigFilePath();
 
 // Builds the set from table and the file at configPath. Throws what Ice throws

@@ -131,6 +131,7 @@ bool shows(Display* display, const std::string& host, const std::string& pattern
 
 TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_changes_and_both_programs_end_cleanly)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server.running())
         GTEST_SKIP() << "Xvfb is not available";
@@ -149,9 +150,9 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
     const std::string directory = directoryFile(home, {port});
     // No help browser: this machine may have none, and the start-up messages that
     // report a missing one would cover the session window.
-    ChildProcess receiver(binDir() + "/tralvic",
-                          {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
-                          receiverEnvironment(server, home), receiverDir.path());
+    ReceiverProgram receiver("tralvic",
+                             {"-nosplash", "-directory", directory, "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
+                             server, home, receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
 
     EXPECT_TRUE(shows(x.display(), host, "gradient", 640, 480)) << receiver.err() << log();
@@ -191,6 +192,7 @@ TEST(ReceiverEndToEnd, shows_the_senders_pattern_takes_typed_keys_follows_its_ch
 // pattern; the host is kept as a recent sender when the receiver ends.
 TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_shows_the_sender)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server.running())
         GTEST_SKIP() << "Xvfb is not available";
@@ -205,9 +207,8 @@ TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_sh
     TempDir home;
     TempDir receiverDir;
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    ChildProcess receiver(binDir() + "/tralvic-driven",
-                          {"-nosplash", "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
-                          receiverEnvironment(server, home), receiverDir.path());
+    ReceiverProgram receiver("tralvic-driven", {"-nosplash", "Tralvic.Log.Level=DEBUG", "Tralvic.Browser.Name="},
+                             server, home, receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     ASSERT_TRUE(receiver.write("connect-box " + host + "\n"));
     ASSERT_TRUE(receiver.waitFor([&] { return receiver.out().find("ok: connect-box") != std::string::npos; }))
@@ -228,6 +229,7 @@ TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_sh
 // there. The sender holds the connect's log-on until the message has shown.
 TEST(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_runs)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server.running())
         GTEST_SKIP() << "Xvfb is not available";
@@ -237,10 +239,10 @@ TEST(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_r
 
     TempDir home;
     TempDir receiverDir;
-    ChildProcess receiver(binDir() + "/tralvic-driven",
-                          {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
-                           "Tralvic.Browser.Name=no-such-browser", "Tralvic.Log.Level=DEBUG"},
-                          receiverEnvironment(server, home), receiverDir.path());
+    ReceiverProgram receiver("tralvic-driven",
+                             {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
+                              "Tralvic.Browser.Name=no-such-browser", "Tralvic.Log.Level=DEBUG"},
+                             server, home, receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     const auto senderSays = [&](const std::string& text) {
         return sender.process().waitFor(
@@ -264,6 +266,7 @@ TEST(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_r
 // hanging, and without Ice's complaint about global destruction.
 TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a_connected_session)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     TempDir senderDir;
     const int port = freeLoopbackPort();
     // A moving pattern at a good rate: image updates are being drawn when the
@@ -282,9 +285,9 @@ TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a
             GTEST_SKIP() << "Xvfb is not available";
         TempDir home;
         TempDir receiverDir;
-        ChildProcess receiver(binDir() + "/tralvic",
-                              {"-nosplash", "-directory", directoryFile(home, {port}), "Tralvic.Log.Level=DEBUG"},
-                              receiverEnvironment(server, home), receiverDir.path());
+        ReceiverProgram receiver("tralvic",
+                                 {"-nosplash", "-directory", directoryFile(home, {port}), "Tralvic.Log.Level=DEBUG"},
+                                 server, home, receiverDir.path());
         const auto log = [&] { return receiverLog(home); };
         // Connected, and asking the sender for images.
         ASSERT_TRUE(receiver.waitFor(
@@ -315,6 +318,7 @@ TEST(ReceiverDisplayLoss, ends_with_status_1_each_time_the_x_server_goes_under_a
 // session's channels is used after the first session let go of them.
 TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_connects)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server.running())
         GTEST_SKIP() << "Xvfb is not available";
@@ -329,10 +333,10 @@ TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_conn
         TempDir home;
         TempDir receiverDir;
         const std::size_t linked = first.process().out().size();
-        ChildProcess receiver(binDir() + "/tralvic",
-                              {"-nosplash", "-directory", directoryFile(home, {first.port(), second.port()}),
-                               "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG"},
-                              receiverEnvironment(server, home), receiverDir.path());
+        ReceiverProgram receiver("tralvic",
+                                 {"-nosplash", "-directory", directoryFile(home, {first.port(), second.port()}),
+                                  "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG"},
+                                 server, home, receiverDir.path());
         const auto log = [&] { return receiverLog(home); };
         ASSERT_TRUE(receiver.waitFor(
             [&] { return first.process().out().find("Display.getDisplayProperties", linked) != std::string::npos; },

@@ -109,8 +109,7 @@ protected:
                                                       {"DISPLAY", server.name()},
                                                       {"HOME", home.path()},
                                                       {"XDG_CONFIG_HOME", home.path()},
-                                                      {"XDG_RUNTIME_DIR", home.path()},
-                                                      {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}},
+                                                      {"XDG_RUNTIME_DIR", home.path()}},
                                                   workDir.path(), installDir.path());
     }
 

@@ -51,8 +51,15 @@ std::map<std::string, std::string> receiverEnvironment(const XvfbServer& server,
     return {{"DISPLAY", server.name()},
             {"HOME", home.path()},
             {"XDG_CONFIG_HOME", home.path()},
-            {"XDG_RUNTIME_DIR", home.path()},
-            {"TRALVIC_ICE_CONFIG_FILE", home.file("iceconfig")}};
+            {"XDG_RUNTIME_DIR", home.path()}};
+}
+
+ReceiverProgram::ReceiverProgram(const std::string& name, const std::vector<std::string>& args,
+                                 const XvfbServer& server, const TempDir& home, const std::string& outputDir)
+    : ChildProcess(WithoutMachineEtcOpt().program(binDir() + "/" + name),
+                   WithoutMachineEtcOpt().args(binDir() + "/" + name, args), receiverEnvironment(server, home),
+                   outputDir)
+{
 }
 
 std::string receiverLog(const TempDir& home)

@@ -2,7 +2,10 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "WithoutMachineEtcOpt.h"
 #include "XvfbServer.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -40,6 +43,27 @@ std::string directoryFile(TestSupport::TempDir& home, const std::vector<int>& po
 // tralvic on server's display, with home as its home and settings.
 std::map<std::string, std::string> receiverEnvironment(const TestSupport::XvfbServer& server,
                                                        const TestSupport::TempDir& home);
+
+// A receiver program of the build (name: "tralvic" or "tralvic-driven") run
+// with args and receiverEnvironment(server, home), its output in outputDir,
+// finding none of the installation's files the machine may hold
+// (TestSupport::WithoutMachineEtcOpt; a test asks REQUIRE_RECEIVER_PROGRAM()
+// first).
+class ReceiverProgram final : public TestSupport::ChildProcess
+{
+public:
+    ReceiverProgram(const std::string& name, const std::vector<std::string>& args,
+                    const TestSupport::XvfbServer& server, const TestSupport::TempDir& home,
+                    const std::string& outputDir);
+};
+
+// Skips the test where a ReceiverProgram cannot run here.
+#define REQUIRE_RECEIVER_PROGRAM()                                                                         \
+    do {                                                                                                   \
+        const std::string reason_ = TestSupport::WithoutMachineEtcOpt().skipReason();                     \
+        if (!reason_.empty())                                                                              \
+            GTEST_SKIP() << reason_;                                                                       \
+    } while (0)
 
 // The log of a tralvic run with receiverEnvironment(..., home).
 std::string receiverLog(const TestSupport::TempDir& home);

@@ -34,6 +34,7 @@ bool contains(const std::string& text, const std::string& part)
 // the stream or not yet, the receiver gives the player up and ends in order.
 TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_stopped_jack_server)
 {
+    REQUIRE_RECEIVER_PROGRAM();
     XvfbServer display({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!display.running())
         GTEST_SKIP() << "Xvfb is not available";
@@ -45,11 +46,10 @@ TEST(ReceiverAudioStall, ends_on_sigterm_while_opening_the_stream_waits_on_a_sto
 
     TempDir home;
     TempDir receiverDir;
-    ChildProcess receiver(binDir() + "/tralvic",
-                          {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
-                           "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG",
-                           "--Ice.Trace.Protocol=1"},
-                          receiverEnvironment(display, home), receiverDir.path());
+    ReceiverProgram receiver("tralvic",
+                             {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
+                              "Tralvic.Browser.Name=", "Tralvic.Log.Level=DEBUG", "--Ice.Trace.Protocol=1"},
+                             display, home, receiverDir.path());
     const auto log = [&] { return receiverLog(home); };
     // The speaker session has its player's JACK client before it sends the format.
     ASSERT_TRUE(sender.process().waitFor(

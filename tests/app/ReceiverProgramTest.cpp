@@ -4,8 +4,10 @@
 
 #include "ChildProcess.h"
 #include "MuteJackServer.h"
+#include "OwnEtcOpt.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
+#include "WithoutMachineEtcOpt.h"
 #include "XvfbGuard.h"
 
 #include <IceTralvicTypeInfo.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <regex>
 #include <sys/stat.h>
@@ -40,28 +43,45 @@ std::string dateless(const std::string& text)
     return std::regex_replace(text, date, "Build Date: DATE");
 }
 
-// A receiver run in a home directory of its own.
+// A receiver run in a home directory of its own, with a /etc/opt of the test's
+// own where one can be had (and never the machine's installed files).
 class ReceiverRun : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        if (!m_etcOpt.skipReason().empty())
+            GTEST_SKIP() << m_etcOpt.skipReason();
+    }
+
     std::map<std::string, std::string> env() const
     {
-        return {{"HOME", m_home.path()},
-                {"XDG_CONFIG_HOME", m_home.path()},
-                {"XDG_RUNTIME_DIR", m_home.path()},
-                {"TRALVIC_ICE_CONFIG_FILE", m_home.file("iceconfig")}};
+        return {{"HOME", m_home.path()}, {"XDG_CONFIG_HOME", m_home.path()}, {"XDG_RUNTIME_DIR", m_home.path()}};
     }
     std::string logText() const { return readFile(m_home.path() + "/.vadidurarizu/tralvic/lumo.log"); }
     bool logHas(const std::string& text) const { return logText().find(text) != std::string::npos; }
     std::string settingsArchive() const { return m_home.path() + "/Ostrel/tralvic.conf"; }
 
+    // tralvic run with args and vars to its end.
+    ProgramResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& vars) const
+    {
+        return runProgram(m_etcOpt.program(tralvic()), m_etcOpt.args(tralvic(), args), vars);
+    }
+    // program run with args in the background, in workingDirectory (empty: the test's).
+    std::unique_ptr<ChildProcess> background(const std::string& program, const std::vector<std::string>& args,
+                                             const std::map<std::string, std::string>& vars,
+                                             const std::string& workingDirectory = std::string()) const
+    {
+        return std::make_unique<ChildProcess>(m_etcOpt.program(program), m_etcOpt.args(program, args), vars,
+                                              m_output.path(), workingDirectory);
+    }
     // program: tralvic, or tralvic-driven where a test must see the message boxes.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> args, const std::string& program = tralvic())
     {
         args.push_back("Tralvic.Log.Level=DEBUG");
         // A settings file of the test's own, in place of the installation's.
         args.insert(args.begin(), {"-config", m_home.file("tralvicconfig")});
-        return std::make_unique<ChildProcess>(program, args, env(), m_output.path());
+        return background(program, args, env());
     }
 
     // The signal was taken by the interrupt handler, which only ends the event loop.
@@ -73,6 +93,8 @@ protected:
 
     TempDir m_home;
     TempDir m_output;
+    TempDir m_etcOptFolder; // stands for /etc/opt
+    WithoutMachineEtcOpt m_etcOpt{m_etcOptFolder.path()};
 };
 
 // ---- Version and usage ----
@@ -89,7 +111,7 @@ class InfoOptions : public ReceiverRun, public ::testing::WithParamInterface<Inf
 
 TEST_P(InfoOptions, writes_its_text_on_standard_error_and_exits_with_zero)
 {
-    const ProgramResult result = runProgram(tralvic(), {GetParam().option}, env());
+    const ProgramResult result = run({GetParam().option}, env());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
     const std::string expected =
@@ -112,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(AllSpellings, InfoOptions,
 
 TEST_F(ReceiverRun, first_of_help_and_version_wins)
 {
-    EXPECT_EQ(runProgram(tralvic(), {"-h", "-v"}, env()).err.rfind("Usage: ", 0), 0u);
-    EXPECT_EQ(runProgram(tralvic(), {"-v", "-h"}, env()).err.rfind("Ostrel Lumo Receiver - ", 0), 0u);
+    EXPECT_EQ(run({"-h", "-v"}, env()).err.rfind("Usage: ", 0), 0u);
+    EXPECT_EQ(run({"-v", "-h"}, env()).err.rfind("Ostrel Lumo Receiver - ", 0), 0u);
 }
 
 // ---- Command-line errors ----
@@ -122,12 +144,12 @@ TEST_F(ReceiverRun, more_than_256_arguments_end_with_status_1)
 {
     std::vector<std::string> args(255, "x=1");
     args.push_back("-v"); // 257 with the program name
-    const ProgramResult tooMany = runProgram(tralvic(), args, env());
+    const ProgramResult tooMany = run(args, env());
     EXPECT_EQ(tooMany.exitStatus, 1);
     EXPECT_EQ(tooMany.out, "Error: number of command line arguments greater than 256\n");
 
     args.erase(args.begin()); // 256 are accepted
-    EXPECT_EQ(runProgram(tralvic(), args, env()).exitStatus, 0);
+    EXPECT_EQ(run(args, env()).exitStatus, 0);
 }
 
 TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
@@ -137,7 +159,7 @@ TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
           std::vector<std::string>{"-enableIceAutomation", "-nosplash"},
           std::vector<std::string>{"-enableIceAutomation", ""},
           std::vector<std::string>{"--enableIceAutomation"}}) {
-        const ProgramResult result = runProgram(tralvic(), args, env());
+        const ProgramResult result = run(args, env());
         EXPECT_EQ(result.exitStatus, 1) << args.size();
         EXPECT_EQ(result.err, "Filename not specified with -enableIceAutomation command line option!\n");
     }
@@ -163,12 +185,15 @@ class EarlyFailure : public ReceiverRun, public ::testing::WithParamInterface<Ea
 TEST_P(EarlyFailure, ends_the_start_with_the_error_of_the_first_step_that_fails)
 {
     REQUIRE_X_DISPLAY();
-    m_home.write("iceconfig", GetParam().iceConfig);
+    if (!m_etcOpt.hasOwnEtcOpt())
+        GTEST_SKIP() << "the Ice configuration file has a fixed path: " << OwnEtcOpt::unavailable();
+    std::filesystem::create_directories(m_etcOptFolder.path() + "/vadidurarizu/tralvic");
+    m_etcOptFolder.write("vadidurarizu/tralvic/config", GetParam().iceConfig);
     const char* display = std::getenv("DISPLAY");
     for (const std::string& shown : {std::string(display ? display : ""), std::string(":987")}) {
         std::map<std::string, std::string> vars = env();
         vars["DISPLAY"] = shown;
-        const ProgramResult result = runProgram(tralvic(), {"-nosplash"}, vars);
+        const ProgramResult result = run({"-nosplash"}, vars);
         EXPECT_EQ(result.exitStatus, 1) << shown;
         // On a line of its own: a library the receiver loads may have had its
         // say before (an audio library's warning about the machine, say).
@@ -198,7 +223,7 @@ TEST_F(ReceiverRun, without_an_x_display_ends_with_status_1_and_says_why)
 {
     std::map<std::string, std::string> vars = env();
     vars["DISPLAY"] = ":987";
-    const ProgramResult result = runProgram(tralvic(), {"-config", m_home.file("tralvicconfig"), "-nosplash"}, vars);
+    const ProgramResult result = run({"-config", m_home.file("tralvicconfig"), "-nosplash"}, vars);
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_NE(result.err.find("Cannot open the X display :987"), std::string::npos) << result.err;
@@ -212,8 +237,8 @@ TEST_F(ReceiverRun, without_xlib_threads_ends_with_status_1_and_says_why)
     vars["LD_PRELOAD"] = FAILING_XINITTHREADS;
     // Under the address sanitizer its runtime is not first in the preloaded list.
     vars["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    const ProgramResult result = runProgram(
-        tralvic(), {"-config", m_home.file("tralvicconfig"), "-nosplash", "Tralvic.Log.Level=DEBUG"}, vars);
+    const ProgramResult result = run(
+        {"-config", m_home.file("tralvicconfig"), "-nosplash", "Tralvic.Log.Level=DEBUG"}, vars);
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_TRUE(logHas("ERROR - ReceiverApplication::run XInitThreads failed")) << logText();
@@ -307,15 +332,15 @@ TEST_F(ReceiverRun, user_messages_follow_the_system_locale)
     // would have the receiver ask for one first.)
     const std::string others = m_home.write("others.txt", "# nobody here\nx someone-else h\n");
     // The translation is read from the working directory: the program's folder.
-    ChildProcess receiver(binDir() + "/tralvic-driven", {"-directory", others, "Tralvic.Log.Level=DEBUG"},
-                          environment, m_output.path(), binDir());
-    EXPECT_TRUE(receiver.waitFor([&receiver] {
-        return receiver.out().find("message 4\ntext \"Benutzer nicht im Verzeichnis gefunden!\"\n") !=
+    const auto receiver = background(binDir() + "/tralvic-driven", {"-directory", others, "Tralvic.Log.Level=DEBUG"},
+                                     environment, binDir());
+    EXPECT_TRUE(receiver->waitFor([&receiver] {
+        return receiver->out().find("message 4\ntext \"Benutzer nicht im Verzeichnis gefunden!\"\n") !=
                std::string::npos;
-    })) << receiver.out()
+    })) << receiver->out()
         << logText();
-    receiver.signal(SIGKILL);
-    receiver.waitExit();
+    receiver->signal(SIGKILL);
+    receiver->waitExit();
 }
 
 // ---- Plain run: log banner, signals, settings ----

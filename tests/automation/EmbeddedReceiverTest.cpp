@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "TestController.h"
 #include "TestSender.h"
+#include "WithoutMachineEtcOpt.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -110,15 +111,19 @@ protected:
     {
         if (!m_x.running())
             GTEST_SKIP() << "Xvfb is not available";
+        // None of the installation's files the machine may hold.
+        const WithoutMachineEtcOpt etcOpt;
+        if (!etcOpt.skipReason().empty())
+            GTEST_SKIP() << etcOpt.skipReason();
+        const std::string program = binDir() + "/tralvic";
         m_receiver = std::make_unique<ChildProcess>(
-            binDir() + "/tralvic",
-            std::vector<std::string>{"-config", m_home.file("tralvicconfig"), "-enableIceAutomation", m_endpoint,
-                                     "Tralvic.Log.Level=DEBUG"},
+            etcOpt.program(program),
+            etcOpt.args(program, {"-config", m_home.file("tralvicconfig"), "-enableIceAutomation", m_endpoint,
+                                  "Tralvic.Log.Level=DEBUG"}),
             std::map<std::string, std::string>{{"DISPLAY", m_x.name()},
                                                {"HOME", m_home.path()},
                                                {"XDG_CONFIG_HOME", m_home.path()},
-                                               {"XDG_RUNTIME_DIR", m_home.path()},
-                                               {"TRALVIC_ICE_CONFIG_FILE", m_home.file("iceconfig")}},
+                                               {"XDG_RUNTIME_DIR", m_home.path()}},
             m_output.path());
         ASSERT_TRUE(m_receiver->waitFor([this] { return readFile(m_endpoint).size() > 30; })) << m_receiver->err();
         std::smatch match;

@@ -3,6 +3,7 @@
 #include "GatewayTestSupport.h"
 #include "LaunchTestSupport.h"
 #include "PrivateFolders.h"
+#include "RdesktopFolders.h"
 #include "ProcessUtils.h"
 
 #include "ChildProcess.h"
@@ -79,7 +80,9 @@ void sendDeleteWindow(Display* display, Window window)
 // A morvik run with HOME in a temporary folder and /opt and /tmp of the
 // test's own (its installation and its pid file), through a script that
 // gives it them in a mount namespace of its own (morvik() and the driven
-// client); no display needed (offscreen platform).
+// client; a client that starts a receiver keeps the /opt of the test
+// program, where a ReceiverInstall lies); no display needed (offscreen
+// platform).
 class MorvikProgramTest : public ::testing::Test
 {
 protected:
@@ -94,16 +97,23 @@ protected:
             GTEST_SKIP() << ClientTest::PrivateFolders::NamespaceUnavailable();
     }
 
-    // The client and the client with a driver, each with /opt and /tmp of the test's own.
-    std::string morvik() const { return withFolders("morvik", TestSupport::binDir() + "/morvik"); }
+    // The client and the client with a driver, each with /tmp of the test's
+    // own and its /opt (with ownOpt false, the test program's /opt).
+    std::string morvik(bool ownOpt = true) const
+    {
+        return withFolders("morvik", TestSupport::binDir() + "/morvik", ownOpt);
+    }
     std::string driven() const
     {
-        return withFolders("morvik_driven", TestSupport::binDir() + "/../tests/morvik_driven");
+        return withFolders("morvik_driven", TestSupport::binDir() + "/../tests/morvik_driven", true);
     }
-    std::string withFolders(const std::string& name, const std::string& program) const
+    std::string withFolders(const std::string& name, const std::string& program, bool ownOpt) const
     {
-        return ClientTest::PrivateFolders::WriteProgramWithFolders(dir.file(name), program,
-                                                                   {{opt.path(), "/opt"}, {tmp.path(), "/tmp"}});
+        std::vector<std::pair<std::string, std::string>> folders{{tmp.path(), "/tmp"}};
+        if (ownOpt)
+            folders.insert(folders.begin(), {opt.path(), "/opt"});
+        return ClientTest::PrivateFolders::WriteProgramWithFolders(dir.file(ownOpt ? name : name + "-installed"),
+                                                                   program, folders);
     }
     // The client's pid file, "/tmp/.morvik.<uid>.pid" of the test's /tmp.
     std::string pidFile() const { return tmp.file(".morvik." + std::to_string(getuid()) + ".pid"); }
@@ -281,19 +291,20 @@ TEST_F(MorvikProgramTest, terminated_with_a_session_running_destroys_its_communi
         GTEST_SKIP() << "Xvfb is not available";
     LaunchTest::ReceiverInstall install;
     install.UseRealReceiver(x.name());
+    REQUIRE_PRIVATE_FOLDERS(install);
     LaunchTest::AssignedDesk desk("alice@corp", "alice-pw-1");
     writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() +
                                        "\nAutodial=1\nDefaultInsecurePassword=alice-pw-1\nCertificateAuthorityFile=" +
                                        LaunchTest::AssignedDesk::CertificateAuthorityFile() + "\n");
-    for (const char* name : {"PATH", "MORVIK_OPT_DIR", "MORVIK_TMP_DIR", "JACK_DEFAULT_SERVER", "JACK_NO_AUDIO_RESERVATION"})
+    for (const char* name : {"PATH", "JACK_DEFAULT_SERVER", "JACK_NO_AUDIO_RESERVATION"})
         if (const char* value = getenv(name))
             env[name] = value;
     env["DISPLAY"] = x.name(); // the receiver's (the client itself stays offscreen)
     // Through a shell that keeps the client's process but sends its standard
     // error to a file.
     const std::string errors = dir.file("stderr");
-    const std::string script = dir.write("run-morvik", "#!/bin/sh\nexec '" + morvik() + "' -s '" + desk.ServiceUrl() +
-                                                           "' -u alice@corp 2>'" + errors + "'\n");
+    const std::string script = dir.write("run-morvik", "#!/bin/sh\nexec '" + morvik(false) + "' -s '" +
+                                                           desk.ServiceUrl() + "' -u alice@corp 2>'" + errors + "'\n");
     chmod(script.c_str(), 0755);
     std::unique_ptr<CxProcess> client(CxProcessFactory::CreateProcess());
     client->SetPath(dir.path());
@@ -549,32 +560,29 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
                   "[morvdc]\nDebug=1\nDebugLogFile=" + log() +
                       "\nDefaultDomain=CORP\nAutodial=1\nCertificateAuthorityFile=" +
                       GatewayTest::Certificate().CertificatePem() + "\n");
-    // rdesktop: a stand-in that records its process id and stays.
+    // rdesktop: a stand-in that records its process id and stays, in the
+    // first folder the client searches.
+    ClientTest::RdesktopFolders rdesktopFolders;
+    REQUIRE_PRIVATE_FOLDERS(rdesktopFolders);
     TempDir rdesktopDir;
     const std::string rdesktopPid = rdesktopDir.file("pid");
-    chmod(
-        rdesktopDir
-            .write("rdesktop",
-                   "#!/bin/sh\n"
-                   "if [ \"$1\" = \"-?\" ]; then echo 'Version 1.9.0. Copyright' >&2; exit 64; fi\n"
-                   "echo $$ > '" +
-                       rdesktopPid + ".new'; mv '" + rdesktopPid + ".new' '" + rdesktopPid +
-                       "'\nexec sleep 600\n")
-            .c_str(),
-        0755);
-    env["MORVIK_RDESKTOP_DIRS"] = rdesktopDir.path();
+    rdesktopFolders.Install("/usr/local/bin",
+                            "#!/bin/sh\n"
+                            "if [ \"$1\" = \"-?\" ]; then echo 'Version 1.9.0. Copyright' >&2; exit 64; fi\n"
+                            "echo $$ > '" + rdesktopPid + ".new'; mv '" + rdesktopPid + ".new' '" + rdesktopPid +
+                                "'\nexec sleep 600\n");
     // The receiver: an installation whose program stays, announcing the
-    // recording receiver or nothing.
+    // recording receiver or nothing; the client sees it in the test
+    // program's /opt, or none in an /opt of its own.
     LaunchTest::ReceiverInstall install;
+    REQUIRE_PRIVATE_FOLDERS(install);
     LaunchTest::RecordingReceiver receiver;
     if (c.announces)
         install.Announce(receiver.EndpointLine());
     if (c.holds)
         receiver.HoldCalls(c.holds);
-    env["MORVIK_OPT_DIR"] = c.receiver ? install.root().path() + "/opt" : dir.file("no-opt");
-    env["MORVIK_TMP_DIR"] = install.EndpointDirectory();
 
-    TestSupport::ChildProcess client(morvik(), {"-s", service->Url(), "-u", "alice@corp"}, env,
+    TestSupport::ChildProcess client(morvik(!c.receiver), {"-s", service->Url(), "-u", "alice@corp"}, env,
                                      dir.path());
     const auto startedPid = [&] {
         const std::string settings = TestSupport::readFile(internalSettings());

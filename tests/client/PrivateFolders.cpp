@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sched.h>
 #include <sys/mount.h>
@@ -70,6 +71,24 @@ std::vector<std::string> mountsBelow(const std::string& folder)
     return points;
 }
 
+// A layer over one of the machine's folders, shared by every object that asks
+// for that folder while it lies there: a layer over a layer of the same folder
+// may be refused (the kernel stacks two file systems at most, and the
+// machine's own may already be one). It goes with the last object that uses
+// it.
+struct Layer
+{
+    int users = 0;
+    std::vector<std::string> mounts; // the folder, then what is shown again over it
+};
+
+// By folder (its real path). Main thread.
+std::map<std::string, Layer>& layers()
+{
+    static std::map<std::string, Layer> all;
+    return all;
+}
+
 // Single-quoted for the shell (the paths of tests hold no quote).
 std::string quoted(const std::string& text)
 {
@@ -88,13 +107,17 @@ PrivateFolders::PrivateFolders(const std::vector<std::string>& folders)
     m_unavailable = g_namespace;
     if (!m_unavailable.empty() || !mountScratch())
         return;
-    std::vector<std::string> done;
     for (const std::string& given : folders) {
         const std::string folder = realFolder(given);
-        if (std::find(done.begin(), done.end(), folder) != done.end())
+        if (std::find(m_layers.begin(), m_layers.end(), folder) != m_layers.end())
             continue;
-        done.push_back(folder);
-        const std::string layer = m_scratch + "/layer" + std::to_string(done.size());
+        const auto shared = layers().find(folder);
+        if (shared != layers().end()) {
+            ++shared->second.users;
+            m_layers.push_back(folder);
+            continue;
+        }
+        const std::string layer = m_scratch + "/layer" + std::to_string(m_layers.size() + 1);
         const std::string upper = layer + "/upper";
         const std::string work = layer + "/work";
         std::filesystem::create_directories(upper);
@@ -106,10 +129,13 @@ PrivateFolders::PrivateFolders(const std::vector<std::string>& folders)
         const std::string options = "lowerdir=" + folder + ",upperdir=" + upper + ",workdir=" + work;
         const bool layered = ::mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) == 0;
         if (layered) {
-            m_mounted.push_back(folder);
+            Layer& made = layers()[folder];
+            made.users = 1;
+            made.mounts.push_back(folder);
             for (const auto& [point, fd] : below)
                 if (fd >= 0 && showAgain(fd, point))
-                    m_mounted.push_back(point);
+                    made.mounts.push_back(point);
+            m_layers.push_back(folder);
         } else {
             m_unavailable = failure("no layer of the test's own over " + folder);
         }
@@ -163,6 +189,16 @@ void PrivateFolders::unmountAll()
     for (auto it = m_mounted.rbegin(); it != m_mounted.rend(); ++it)
         ::umount2(it->c_str(), MNT_DETACH);
     m_mounted.clear();
+    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
+        Layer& layer = layers()[*it];
+        if (--layer.users > 0)
+            continue;
+        for (auto point = layer.mounts.rbegin(); point != layer.mounts.rend(); ++point)
+            ::umount2(point->c_str(), MNT_DETACH);
+        layers().erase(*it);
+    }
+    m_layers.clear();
+    // A layer that outlives this object keeps what it uses of the scratch.
     if (!m_scratch.empty()) {
         ::umount2(m_scratch.c_str(), MNT_DETACH);
         ::rmdir(m_scratch.c_str());

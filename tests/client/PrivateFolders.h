@@ -26,7 +26,10 @@ class PrivateFolders final
 {
 public:
     // Each folder (a symbolic link such as /bin stands for the folder it
-    // leads to) gets an empty writable layer over what it holds.
+    // leads to) gets an empty writable layer over what it holds. A folder
+    // that another living object has layered keeps that layer, which then
+    // stays until both have gone (the kernel may refuse a layer over a
+    // layer): what each writes there, the other sees.
     explicit PrivateFolders(const std::vector<std::string>& folders);
     ~PrivateFolders();
     PrivateFolders(const PrivateFolders&) = delete;
@@ -67,7 +70,8 @@ private:
 
     std::string m_unavailable;
     std::string m_scratch;              // a tmpfs of the object's own for the layers
-    std::vector<std::string> m_mounted; // in mounting order
+    std::vector<std::string> m_layers;  // the layered folders it uses
+    std::vector<std::string> m_mounted; // what it shows, in mounting order
     int m_files = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "IceProperties.h"
+#include "OwnEtcOpt.h"
 #include "SettingsTestSupport.h"
 #include "Singleton.h"
 #include "TempDir.h"
@@ -8,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,59 +226,77 @@ TEST_F(IcePropertiesTest, ice_reads_the_connection_management_values_and_warns_o
     }
 }
 
-TEST(IceConfigFile, path_has_a_default_and_one_override)
+TEST(IceConfigFile, path_is_fixed_whatever_the_environment_says)
 {
-    unsetenv("TRALVIC_ICE_CONFIG_FILE");
-    EXPECT_EQ(Receiver::iceConfigFilePath(), "/etc/opt/vadidurarizu/tralvic/config");
     setenv("TRALVIC_ICE_CONFIG_FILE", "/tmp/elsewhere", 1);
-    EXPECT_EQ(Receiver::iceConfigFilePath(), "/tmp/elsewhere");
+    EXPECT_EQ(Receiver::iceConfigFilePath(), "/etc/opt/vadidurarizu/tralvic/config");
     unsetenv("TRALVIC_ICE_CONFIG_FILE");
-}
-
-TEST(IceConfigFile, start_up_form_reads_the_overridden_file_of_the_process_table)
-{
-    TempDir dir;
-    setenv("TRALVIC_ICE_CONFIG_FILE", dir.write("config", "Ice.MessageSizeMax=64\n").c_str(), 1);
-    const auto properties = Receiver::initIceProperties();
-    unsetenv("TRALVIC_ICE_CONFIG_FILE");
-    ZyrUtilities::Singleton<UserProperties>::destroy();
-    EXPECT_EQ(properties->getProperty("Ice.MessageSizeMax"), "64");
 }
 
 namespace {
 
-// True when every folder above path lets others through (the unprivileged child
-// must see that the file exists).
-bool othersCanReach(std::string path)
+// Writes text as the Ice configuration file of a /etc/opt of the test's own
+// (etcOpt), in folders others may enter; returns its path there.
+std::string writeIceConfigFile(const TempDir& etcOpt, const std::string& text)
 {
-    while (path.size() > 1) {
-        path = path.substr(0, path.rfind('/'));
-        struct stat info {};
-        if (!path.empty() && (stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)))
-            return false;
-    }
-    return true;
+    const std::string folder = etcOpt.path() + "/vadidurarizu/tralvic";
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {etcOpt.path(), etcOpt.path() + "/vadidurarizu", folder})
+        chmod(path.c_str(), 0755);
+    return etcOpt.write("vadidurarizu/tralvic/config", text);
+}
+
+// In a death test's child (one thread): a private mount namespace in which
+// etcOpt stands for /etc/opt. False when none can be had.
+bool enterOwnEtcOpt(const TempDir& etcOpt)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(etcOpt.path().c_str(), "/etc/opt", nullptr, MS_BIND, nullptr) == 0;
 }
 
 } // namespace
 
+// The start-up form reads the installed file into the process's table; a file
+// named in the environment is not read. The file is read in a child with a
+// /etc/opt of the test's own.
+TEST(IceConfigFileDeathTest, start_up_form_reads_the_installed_file_whatever_the_environment_says)
+{
+    const std::string reason = TestSupport::OwnEtcOpt::unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << "the Ice configuration file has a fixed path: " << reason;
+    TempDir etcOpt;
+    writeIceConfigFile(etcOpt, "Ice.MessageSizeMax=64\n");
+    TempDir elsewhere;
+    const std::string decoy = elsewhere.write("config", "Ice.MessageSizeMax=32\n");
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
+    EXPECT_EXIT(
+        {
+            setenv("TRALVIC_ICE_CONFIG_FILE", decoy.c_str(), 1);
+            if (!enterOwnEtcOpt(etcOpt))
+                std::exit(2);
+            const std::string size = Receiver::initIceProperties()->getProperty("Ice.MessageSizeMax");
+            std::fprintf(stderr, "Ice.MessageSizeMax=%s\n", size.c_str());
+            std::exit(size == "64" ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "Ice.MessageSizeMax=64");
+}
+
 TEST(IceConfigFileDeathTest, unreadable_file_ends_the_process)
 {
-    TempDir dir;
-    const std::string path = dir.write("config", "Ice.MessageSizeMax=64\n");
-    chmod(dir.path().c_str(), 0755);
-    chmod(path.c_str(), 0);
-    if (!othersCanReach(path))
-        GTEST_SKIP() << "the temporary folder is private";
-    setenv("TRALVIC_ICE_CONFIG_FILE", path.c_str(), 1);
+    const std::string reason = TestSupport::OwnEtcOpt::unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << "the Ice configuration file has a fixed path: " << reason;
+    TempDir etcOpt;
+    chmod(writeIceConfigFile(etcOpt, "Ice.MessageSizeMax=64\n").c_str(), 0);
     GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
     // Root reads every file: the child gives up root first.
     EXPECT_EXIT(
         {
+            if (!enterOwnEtcOpt(etcOpt))
+                std::exit(2);
             if (geteuid() == 0 && setuid(65534) != 0)
                 std::exit(2);
             Receiver::initIceProperties();
         },
         ::testing::ExitedWithCode(1), "main: Unhandled Exception.");
-    unsetenv("TRALVIC_ICE_CONFIG_FILE");
 }

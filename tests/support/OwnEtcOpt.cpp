@@ -11,6 +11,9 @@ const char* const Unshare = "/usr/bin/unshare";
 
 // Binds "$0" over /etc/opt, then becomes the rest of its arguments.
 const char* const BindAndRun = "mount --bind \"$0\" /etc/opt && exec \"$@\"";
+// Mounts an empty file system over /etc/opt, then becomes the rest of its
+// arguments ("$0" is a placeholder).
+const char* const EmptyAndRun = "mount -t tmpfs -o mode=0755 tmpfs /etc/opt && exec \"$@\"";
 
 } // namespace
 
@@ -31,8 +34,9 @@ std::string OwnEtcOpt::program() const
 
 std::vector<std::string> OwnEtcOpt::args(const std::string& program, const std::vector<std::string>& args) const
 {
-    std::vector<std::string> all{"--mount", "--propagation", "private", "--", "/bin/sh", "-c", BindAndRun,
-                                 m_etcOpt, program};
+    std::vector<std::string> all{"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                 m_etcOpt.empty() ? EmptyAndRun : BindAndRun,
+                                 m_etcOpt.empty() ? "sh" : m_etcOpt, program};
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }

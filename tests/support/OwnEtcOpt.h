@@ -15,8 +15,9 @@ namespace TestSupport {
 class OwnEtcOpt final
 {
 public:
-    // etcOpt: the folder that stands for /etc/opt; it must exist.
-    explicit OwnEtcOpt(std::string etcOpt) : m_etcOpt(std::move(etcOpt)) {}
+    // etcOpt: the folder that stands for /etc/opt; it must exist. Empty: an
+    // empty /etc/opt (a file system in memory of the program's own).
+    explicit OwnEtcOpt(std::string etcOpt = std::string()) : m_etcOpt(std::move(etcOpt)) {}
 
     // Empty when such a namespace can be made here; the reason otherwise.
     static std::string unavailable();

@@ -45,6 +45,7 @@ class AutomationClient : public ::testing::Test
 protected:
     void SetUp() override
     {
+        REQUIRE_PRIVATE_FOLDERS(install);
         install.Announce(receiver.EndpointLine());
         LumoClientApplication::SetEndpointWaitLimit(20000);
     }
@@ -74,6 +75,12 @@ protected:
 
 TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_the_last_session)
 {
+    // Folders named by variables the client once read are not looked at.
+    TestSupport::TempDir elsewhere;
+    ClientTest::PrivateFolders::Write(elsewhere.path() + "/opt/vadidurarizu-5/tralvic/tralvic.sh", "#!/bin/sh\n",
+                                      true);
+    EnvironmentGuard opt("MORVIK_OPT_DIR", (elsewhere.path() + "/opt").c_str());
+    EnvironmentGuard tmp("MORVIK_TMP_DIR", elsewhere.path().c_str());
     EnvironmentGuard display("DISPLAY", nullptr);
     EnvironmentGuard xauthority("XAUTHORITY", "");
     EnvironmentGuard libraryPath("LD_LIBRARY_PATH", "");

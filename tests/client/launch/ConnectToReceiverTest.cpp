@@ -36,6 +36,7 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
     LaunchTest::SysLogCapture sysLog;
     LaunchTest::ReceiverInstall install;
     install.UseRealReceiver(x.name());
+    REQUIRE_PRIVATE_FOLDERS(install);
     CxPasswordHelper::GetInstance()->Reset();
     CxSessionIdSingleton::Reset();
 

@@ -66,6 +66,7 @@ TEST(EmbeddedReceiverLaunch, morvik_drives_the_real_receiver_from_start_to_the_e
     SysLogCapture sysLog;
     ReceiverInstall install;
     install.UseRealReceiver(x.name());
+    REQUIRE_PRIVATE_FOLDERS(install);
     CxPasswordHelper::GetInstance()->Reset();
 
     TestPeer::SenderScript account;

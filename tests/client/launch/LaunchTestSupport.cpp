@@ -2,8 +2,10 @@
 
 #include "DebugLog.h"
 #include "GlobalServices.h"
+#include "LaunchPaths.h"
 #include "ProgramRun.h"
 #include "StringUtils.h"
+#include "WithoutMachineEtcOpt.h"
 
 #include <Ice/DispatchInterceptor.h>
 #include <Ice/Initialize.h>
@@ -14,11 +16,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ZyrTralvic;
 
@@ -483,29 +488,19 @@ int RecordingReceiver::SessionsCreated()
     return m_state->sessions;
 }
 
-namespace {
-
-void setEnvironment(const char* name, const std::string& value, std::string& old)
+ReceiverInstall::ReceiverInstall(const std::string& base)
+    : m_folders({"/opt"}), m_base(base), m_unavailable(m_folders.Unavailable())
 {
-    const char* before = std::getenv(name);
-    old = before ? before : "";
-    setenv(name, value.c_str(), 1);
-}
-
-void restoreEnvironment(const char* name, const std::string& old)
-{
-    if (old.empty())
-        unsetenv(name);
-    else
-        setenv(name, old.c_str(), 1);
-}
-
-} // namespace
-
-ReceiverInstall::ReceiverInstall(const std::string& base) : m_base(base)
-{
+    if (!m_unavailable.empty())
+        return; // nothing may reach the machine's /opt
+    removeEndpointFile();
+    for (const std::string& other : ReceiverInstallBases()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(other, ignored);
+    }
     const std::string dir = directory();
-    TestSupport::runProgram("/bin/mkdir", {"-p", dir + "/lib", m_root.path() + "/home"});
+    std::filesystem::create_directories(dir + "/lib");
+    std::filesystem::create_directories(m_root.path() + "/home");
     writeScript(dir + "/tralvic.sh", "#!/bin/sh\nexit 0\n");
     writeScript(dir + "/ostrellumoaudio", "#!/bin/sh\necho \"$1 JACKDMSGS=$JACKDMSGS\" >> '" + m_root.path() +
                                               "/audio'\n");
@@ -517,25 +512,40 @@ ReceiverInstall::ReceiverInstall(const std::string& base) : m_base(base)
                     "/announce' \"$3\"; fi\n"
                 "[ -e '" + m_root.path() + "/end-at-once' ] && exit 0\n"
                 "exec sleep 600\n");
-    setEnvironment("MORVIK_OPT_DIR", m_root.path() + "/opt", m_oldOpt);
-    setEnvironment("MORVIK_TMP_DIR", m_endpoints.path(), m_oldTmp);
 }
 
 ReceiverInstall::~ReceiverInstall()
 {
-    restoreEnvironment("MORVIK_OPT_DIR", m_oldOpt);
-    restoreEnvironment("MORVIK_TMP_DIR", m_oldTmp);
+    if (m_unavailable.empty())
+        removeEndpointFile();
+}
+
+void ReceiverInstall::removeEndpointFile()
+{
+    std::remove((EndpointDirectory() + "/.iceauto." + std::to_string(getpid())).c_str());
 }
 
 std::string ReceiverInstall::directory() const
 {
-    return m_root.path() + "/opt/" + m_base + "/tralvic";
+    return "/opt/" + m_base + "/tralvic";
+}
+
+std::string ReceiverInstall::EndpointDirectory()
+{
+    return "/tmp";
+}
+
+void ReceiverInstall::Remove()
+{
+    if (!m_folders.Unavailable().empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all("/opt/" + m_base, ignored);
 }
 
 void ReceiverInstall::writeScript(const std::string& path, const std::string& text)
 {
-    std::ofstream(path) << text;
-    chmod(path.c_str(), 0755);
+    ClientTest::PrivateFolders::Write(path, text, true);
 }
 
 void ReceiverInstall::Announce(const std::string& endpointLine)
@@ -550,15 +560,19 @@ void ReceiverInstall::EndAfterAnnouncing()
 
 void ReceiverInstall::UseRealReceiver(const std::string& display)
 {
+    const TestSupport::WithoutMachineEtcOpt etcOpt;
+    if (m_unavailable.empty())
+        m_unavailable = etcOpt.skipReason();
+    if (!m_unavailable.empty())
+        return;
     const std::string home = m_root.path() + "/home";
     writeScript(directory() + "/tralvic",
                 "#!/bin/sh\n"
                 "{ echo \"argv: $*\"; tr '\\0' '\\n' < /proc/$$/environ | sed 's/^/env: /' | sort; } >> '" +
                     m_root.path() + "/runs'\n"
                 "exec env HOME='" + home + "' XDG_CONFIG_HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
-                    "' TRALVIC_ICE_CONFIG_FILE='" + home +
-                    "/iceconfig' DISPLAY='" + display + "' '" + TestSupport::binDir() +
-                    "/tralvic' \"$@\" Tralvic.Log.Level=DEBUG\n");
+                    "' DISPLAY='" + display + "' " + etcOpt.shellCommand(TestSupport::binDir() + "/tralvic") +
+                    " \"$@\" Tralvic.Log.Level=DEBUG\n");
 }
 
 std::string ReceiverInstall::Runs() const

@@ -12,6 +12,7 @@
 #include "CxAssignmentQueue.h"
 #include "IClientApplication.h"
 #include "IceTralvicTypeInfo.h"
+#include "PrivateFolders.h"
 #include "TempDir.h"
 #include "TestCommunicator.h"
 
@@ -135,11 +136,18 @@ private:
     ZyrTralvic::IIceAppPrx m_app;
 };
 
-// A receiver installation in a temporary directory, pointed at by
-// MORVIK_OPT_DIR (and the endpoint file's directory by MORVIK_TMP_DIR)
-// while it lives. The fake program records its arguments, working directory
-// and environment in runs(), publishes announce (an endpoint line) as the
+// A receiver installation at /opt/<base>/tralvic, where the launchers look
+// for it: /opt with a layer of the test's own over the machine's while it
+// lives (ClientTest::PrivateFolders), in which no other install base shows,
+// whatever the machine has. Where the layer cannot be had, Unavailable() says
+// why and nothing is installed: a test asks REQUIRE_PRIVATE_FOLDERS(install)
+// first. The fake program records its arguments, working directory and
+// environment in runs(), publishes announce (an endpoint line) as the
 // endpoint file, and stays until killed; the audio helper records its calls.
+// The endpoint file of this program ("/tmp/.iceauto.<pid>", named for this
+// process alone) is removed when the installation comes and goes. A client
+// program given a /tmp of its own and this program's /opt (a mount namespace
+// made from this program's) finds the installation too.
 class ReceiverInstall
 {
 public:
@@ -147,12 +155,19 @@ public:
     explicit ReceiverInstall(const std::string& base = "vadidurarizu-5");
     ~ReceiverInstall();
 
-    std::string directory() const; // .../opt/<base>/tralvic
+    // Empty when the installation is in place; else why not.
+    const std::string& Unavailable() const { return m_unavailable; }
+    std::string directory() const; // /opt/<base>/tralvic
+    // The records, and the real receiver's home ("home").
     const TestSupport::TempDir& root() const { return m_root; }
+    // Takes the installation away: the launchers find no receiver.
+    void Remove();
     // The fake receiver announces this line (nothing when empty).
     void Announce(const std::string& endpointLine);
     // The receiver program is the real tralvic (build/bin), with a home, X
-    // display and settings files of its own under root().
+    // display and settings files of its own under root(), and none of the
+    // installed files the machine may hold under /etc/opt (Unavailable()
+    // says so where that cannot be).
     void UseRealReceiver(const std::string& display);
     // The fake receiver ends at once after announcing.
     void EndAfterAnnouncing();
@@ -160,15 +175,17 @@ public:
     // The "argv:" lines of Runs(): one per receiver started.
     static std::vector<std::string> ArgvLines(const std::string& runs);
     std::string AudioHelper() const; // "start JACKDMSGS=0" lines
-    std::string EndpointDirectory() const { return m_endpoints.path(); }
+    // The endpoint file's directory: "/tmp".
+    static std::string EndpointDirectory();
 
 private:
     void writeScript(const std::string& path, const std::string& text);
+    static void removeEndpointFile();
 
     TestSupport::TempDir m_root;
-    TestSupport::TempDir m_endpoints;
+    ClientTest::PrivateFolders m_folders;
     std::string m_base;
-    std::string m_oldOpt, m_oldTmp;
+    std::string m_unavailable;
 };
 
 // Sets (or, with nullptr, removes) an environment variable while it lives.

@@ -1,16 +1,19 @@
-// The rdesktop launcher with a recording fake rdesktop in directories of the
-// test's own: where it is found, which versions it accepts, the command line
-// and geometry it builds, the password on standard input only, the states it
-// reports, a disconnect request killing the child, and start failures.
+// The rdesktop launcher with a recording fake rdesktop in the folders it
+// searches (layers of the test's own over them): where it is found, which
+// versions it accepts, the command line and geometry it builds, the password
+// on standard input only, the states it reports, a disconnect request killing
+// the child, and start failures.
 
 #include "CxPasswordHelper.h"
 #include "CxRdpClient.h"
 #include "LaunchTestSupport.h"
 #include "ProgramRun.h"
+#include "RdesktopFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <sys/stat.h>
@@ -28,23 +31,25 @@ std::vector<std::string> split(const std::string& text)
     return lines;
 }
 
-// Two rdesktop directories: the first holds an rdesktop that may not run,
-// the second the recording fake of the given version.
+// The rdesktop folders of the test's own: the first one searched holds an
+// rdesktop that may not run, the next one the recording fake of the given
+// version, which records its runs in a folder of the test's.
 class FakeRdesktop
 {
 public:
     explicit FakeRdesktop(const std::string& version = "Version 1.9.0. Copyright (C) 1999-2016 Matthew Chapman et al.")
-        : m_dirs("MORVIK_RDESKTOP_DIRS", (m_first.path() + ":" + m_second.path()).c_str())
     {
-        const std::string blocked = m_first.write("rdesktop", "#!/bin/sh\nexit 0\n");
-        chmod(blocked.c_str(), 0644);
+        if (!Unavailable().empty())
+            return;
+        m_folders.Install("/usr/local/bin", "#!/bin/sh\nexit 0\n", 0644);
         setVersion(version);
     }
+    const std::string& Unavailable() const { return m_folders.Unavailable(); }
     void setVersion(const std::string& version)
     {
-        const std::string dir = m_second.path();
-        const std::string path = m_second.write(
-            "rdesktop",
+        const std::string dir = m_records.path();
+        m_folders.Install(
+            "/usr/bin",
             "#!/bin/sh\n"
             "if [ \"$1\" = \"-?\" ]; then\n"
             "  echo 'rdesktop: A Remote Desktop Protocol client.'\n"
@@ -60,24 +65,40 @@ public:
             "mv \"$out\" \"$out.done\"\n"
             "[ -e '" + dir + "/end-at-once' ] && exit 0\n"
             "exec sleep 600\n");
-        chmod(path.c_str(), 0755);
     }
-    std::string path() const { return m_second.path() + "/rdesktop"; }
+    static std::string path() { return "/usr/bin/rdesktop"; }
+    // Takes the fake away: no rdesktop that may run is left.
+    static void remove() { std::remove(path().c_str()); }
     // The recorded runs ("run.PID.done" files): pid and lines.
     std::vector<std::pair<int, std::vector<std::string>>> runs() const
     {
         std::vector<std::pair<int, std::vector<std::string>>> result;
-        const std::string list = TestSupport::runProgram("/bin/ls", {m_second.path()}).out;
+        const std::string list = TestSupport::runProgram("/bin/ls", {m_records.path()}).out;
         for (const std::string& name : split(list))
             if (name.compare(0, 4, "run.") == 0 && name.size() > 9 && name.substr(name.size() - 5) == ".done")
-                result.emplace_back(std::stoi(name.substr(4)), split(TestSupport::readFile(m_second.file(name))));
+                result.emplace_back(std::stoi(name.substr(4)), split(TestSupport::readFile(m_records.file(name))));
         return result;
     }
-    void flag(const std::string& name) const { m_second.write(name, "1"); }
+    void flag(const std::string& name) const { m_records.write(name, "1"); }
 
 private:
-    TestSupport::TempDir m_first, m_second;
-    EnvironmentGuard m_dirs;
+    ClientTest::RdesktopFolders m_folders;
+    TestSupport::TempDir m_records;
+};
+
+// An rdesktop in a folder named by a variable the client once read: not looked at.
+class RdesktopElsewhere
+{
+public:
+    RdesktopElsewhere()
+    {
+        const std::string path = m_folder.write("rdesktop", "#!/bin/sh\necho 'Version 1.9.0.' >&2\nexit 64\n");
+        chmod(path.c_str(), 0755);
+    }
+
+private:
+    TestSupport::TempDir m_folder;
+    EnvironmentGuard m_variable{"MORVIK_RDESKTOP_DIRS", m_folder.path().c_str()};
 };
 
 TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_later)
@@ -95,6 +116,7 @@ TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_lat
         {"no banner at all", false, ""},
     };
     FakeRdesktop fake;
+    REQUIRE_PRIVATE_FOLDERS(fake);
     for (const auto& c : cases) {
         fake.setVersion(c.banner);
         CxRdpClient probe;
@@ -104,7 +126,8 @@ TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_lat
         EXPECT_EQ(c.version, probe.GetVersion());
         EXPECT_EQ(c.accepted, CxRdpClient().IsAvailable());
     }
-    EnvironmentGuard nowhere("MORVIK_RDESKTOP_DIRS", "/nonexistent");
+    FakeRdesktop::remove();
+    RdesktopElsewhere elsewhere;
     EXPECT_FALSE(CxRdpClient().IsAvailable());
 }
 
@@ -122,9 +145,10 @@ struct CommandCase
 class RdesktopCommandLine : public ::testing::Test
 {
 protected:
+    void SetUp() override { REQUIRE_PRIVATE_FOLDERS(fake); }
     std::vector<std::string> argumentsFor(const CommandCase& c)
     {
-        FakeRdesktop fake(std::string("Version ") + c.version + ".");
+        fake.setVersion(std::string("Version ") + c.version + ".");
         CxSessionSettings s;
         CxAssignment a = ReceiverAssignment("host", 1, 0);
         c.change(s, a);
@@ -139,6 +163,7 @@ protected:
         return std::vector<std::string>(args.begin() + 1, args.end() - 1);
     }
     LaunchApplication application; // 1280x1024, work area 0,26 1280x973
+    FakeRdesktop fake;
 };
 
 TEST_F(RdesktopCommandLine, follows_the_version_and_the_settings)
@@ -222,7 +247,11 @@ protected:
     RegisteredQueue queue;
     FakeRdesktop fake;
     CxAssignment assignment = queue.AddActive("10.1.2.3", 1);
-    void SetUp() override { CxPasswordHelper::GetInstance()->Reset(); }
+    void SetUp() override
+    {
+        REQUIRE_PRIVATE_FOLDERS(fake);
+        CxPasswordHelper::GetInstance()->Reset();
+    }
 };
 
 TEST_F(RdesktopSession, runs_with_the_password_on_standard_input_until_the_user_disconnects)
@@ -274,7 +303,7 @@ TEST_F(RdesktopSession, a_start_failure_fails_the_assignment)
     EXPECT_EQ(CxAssignmentState::Failed, state(assignment));
 
     CxAssignment other = queue.AddActive("10.1.2.4", 1);
-    EnvironmentGuard nowhere("MORVIK_RDESKTOP_DIRS", "/nonexistent");
+    FakeRdesktop::remove();
     run = connect(other);
     ASSERT_TRUE(finished(*run));
     EXPECT_FALSE(run->result.get());

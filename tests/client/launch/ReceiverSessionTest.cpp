@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <future>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,7 @@ class ReceiverSession : public ::testing::Test
 protected:
     void SetUp() override
     {
+        REQUIRE_PRIVATE_FOLDERS(install);
         install.Announce(receiver.EndpointLine());
         LumoClientApplication::SetEndpointWaitLimit(20000);
         CxPasswordHelper::GetInstance()->Reset();
@@ -290,7 +292,7 @@ TEST_F(ReceiverSession, an_unavailable_assignment_is_not_connected)
 TEST_F(ReceiverSession, without_an_installed_receiver_the_session_fails)
 {
     install.Announce("");
-    EnvironmentGuard nowhere("MORVIK_OPT_DIR", "/nonexistent");
+    install.Remove();
     CxAssignment a = queue.AddActive("desk7");
     auto run = launch(a);
     ASSERT_TRUE(finished(*run));
@@ -319,17 +321,23 @@ TEST_F(ReceiverSession, an_endpoint_file_of_another_user_keeps_the_receiver_from
 TEST(ReceiverLauncherProbe, finds_the_start_script_under_the_first_install_base_that_has_one)
 {
     TestSupport::TempHome home;
-    {
-        ReceiverInstall four("vadidurarizu-4");
-        EXPECT_EQ(four.directory(), CxLumoClient().ReceiverDirectory());
-        EXPECT_TRUE(CxLumoClient().IsAvailable());
-        // A start script under the -5 base wins, even one that may not run.
-        const std::string five = four.root().path() + "/opt/vadidurarizu-5/tralvic";
-        ASSERT_EQ(0, system(("mkdir -p " + five + " && touch " + five + "/tralvic.sh").c_str()));
-        EXPECT_EQ(five, CxLumoClient().ReceiverDirectory());
-        EXPECT_FALSE(CxLumoClient().IsAvailable());
-    }
-    EnvironmentGuard nowhere("MORVIK_OPT_DIR", "/nonexistent");
+    ReceiverInstall four("vadidurarizu-4");
+    REQUIRE_PRIVATE_FOLDERS(four);
+    EXPECT_EQ(four.directory(), CxLumoClient().ReceiverDirectory());
+    EXPECT_TRUE(CxLumoClient().IsAvailable());
+    // A start script under the -5 base wins, even one that may not run.
+    const std::string five = "/opt/vadidurarizu-5/tralvic";
+    ClientTest::PrivateFolders::Write(five + "/tralvic.sh", "");
+    EXPECT_EQ(five, CxLumoClient().ReceiverDirectory());
+    EXPECT_FALSE(CxLumoClient().IsAvailable());
+
+    // None left; one in a folder named by a variable the client once read is
+    // not looked at.
+    std::filesystem::remove_all("/opt/vadidurarizu-5");
+    four.Remove();
+    TestSupport::TempDir elsewhere;
+    ClientTest::PrivateFolders::Write(elsewhere.path() + "/vadidurarizu-5/tralvic/tralvic.sh", "#!/bin/sh\n", true);
+    EnvironmentGuard variable("MORVIK_OPT_DIR", elsewhere.path().c_str());
     EXPECT_EQ("", CxLumoClient().ReceiverDirectory());
     EXPECT_FALSE(CxLumoClient().IsAvailable());
 }

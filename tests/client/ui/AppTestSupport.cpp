@@ -12,21 +12,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace UiTest {
-
-namespace {
-
-void writeScript(const std::string& path, const std::string& text)
-{
-    std::ofstream(path) << text;
-    chmod(path.c_str(), 0755);
-}
-
-} // namespace
 
 void ClickOk(QMessageBox* box)
 {
@@ -53,11 +43,14 @@ void AppFixture::SetUp()
 {
     REQUIRE_UI_DISPLAY();
     configuration = std::make_unique<AssignmentTest::TestConfiguration>();
+    // The probes look at the machine's rdesktop folders and /opt: folders of
+    // the test's own there, with no rdesktop and no receiver in them.
+    REQUIRE_PRIVATE_FOLDERS(configuration->folders());
+    rdesktopFolders = std::make_unique<ClientTest::RdesktopFolders>();
+    REQUIRE_PRIVATE_FOLDERS(*rdesktopFolders);
+    for (const char* base : {"/opt/vadidurarizu-5", "/opt/vadidurarizu-4", "/opt/vadidurarizu"})
+        std::filesystem::remove_all(base);
     queue = std::make_unique<AssignmentTest::RegisteredQueue>();
-    mkdir(tools.file("bin").c_str(), 0755);
-    mkdir(tools.file("opt").c_str(), 0755);
-    setenv("MORVIK_RDESKTOP_DIRS", tools.file("bin").c_str(), 1);
-    setenv("MORVIK_OPT_DIR", tools.file("opt").c_str(), 1);
     settings = std::make_unique<InternalSettings>();
     _g_SetInternalSettings(settings.get());
     CxPasswordHelper::GetInstance()->Reset();
@@ -73,30 +66,27 @@ void AppFixture::TearDown()
     _g_SetInternalSettings(nullptr);
     settings.reset();
     queue.reset();
+    rdesktopFolders.reset();
     configuration.reset();
-    unsetenv("MORVIK_RDESKTOP_DIRS");
-    unsetenv("MORVIK_OPT_DIR");
     _g_SetForcedRole(QString());
     _g_SetConnectionRole(QString());
 }
 
 void AppFixture::installRdesktop(const std::string& version)
 {
-    writeScript(tools.file("bin/rdesktop"), "#!/bin/sh\necho 'rdesktop: A Remote Desktop Protocol client.'\n"
-                                            "echo 'Version " + version + ". Copyright (C) 1999-2008 Matthew Chapman.'\n"
-                                            "exit 1\n");
+    rdesktopFolders->Install("/usr/bin", "#!/bin/sh\necho 'rdesktop: A Remote Desktop Protocol client.'\n"
+                                         "echo 'Version " + version + ". Copyright (C) 1999-2008 Matthew Chapman.'\n"
+                                         "exit 1\n");
 }
 
 void AppFixture::installReceiver()
 {
-    const std::string dir = tools.file("opt/vadidurarizu/tralvic");
-    EXPECT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
-    writeScript(dir + "/tralvic.sh", "#!/bin/sh\nexit 0\n");
+    ClientTest::PrivateFolders::Write("/opt/vadidurarizu/tralvic/tralvic.sh", "#!/bin/sh\nexit 0\n", true);
 }
 
 void AppFixture::removeReceiver()
 {
-    std::remove(tools.file("opt/vadidurarizu/tralvic/tralvic.sh").c_str());
+    std::remove("/opt/vadidurarizu/tralvic/tralvic.sh");
 }
 
 MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)

@@ -3,13 +3,15 @@
 // The fixture of the application object's tests: a configuration read from
 // empty directories (the test sets its fields), the process's assignment
 // queue, the internal settings, recording launchers, and the probes' places
-// (a fake rdesktop and a fake receiver installation the test may install).
+// (rdesktop's folders and /opt of the test's own, where it may install a fake
+// rdesktop and a fake receiver; the tests skip where they cannot be had).
 // start() makes the application object with the given command line.
 
 #include "AssignmentTestSupport.h"
 #include "InternalSettings.h"
 #include "MorvikApplication.h"
 #include "MorvikForm.h"
+#include "RdesktopFolders.h"
 #include "TempDir.h"
 #include "UiTestSupport.h"
 
@@ -37,7 +39,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // An rdesktop that reports version; a receiver start script.
+    // An rdesktop that reports version; a receiver start script (both where
+    // the client looks for them, in folders of the test's own).
     void installRdesktop(const std::string& version);
     void installReceiver();
     void removeReceiver();
@@ -59,8 +62,8 @@ protected:
     // its text and closes it ("" when none came).
     std::string nextUserMessage(int timeoutMs = 10000);
 
-    TestSupport::TempDir tools;
     std::unique_ptr<AssignmentTest::TestConfiguration> configuration;
+    std::unique_ptr<ClientTest::RdesktopFolders> rdesktopFolders;
     std::unique_ptr<AssignmentTest::RegisteredQueue> queue;
     std::unique_ptr<InternalSettings> settings;
     AssignmentTest::RecordingLaunchers launchers;

@@ -42,6 +42,7 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     LaunchTest::SysLogCapture sysLog;
     LaunchTest::ReceiverInstall install;
     install.UseRealReceiver(getenv("DISPLAY"));
+    REQUIRE_PRIVATE_FOLDERS(install);
     CxPasswordHelper::GetInstance()->Reset();
     CxSessionIdSingleton::Reset();
 

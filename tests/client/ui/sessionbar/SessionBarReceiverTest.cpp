@@ -69,6 +69,7 @@ protected:
         useSiteIcons();
         install = std::make_unique<LaunchTest::ReceiverInstall>();
         install->UseRealReceiver(getenv("DISPLAY"));
+        REQUIRE_PRIVATE_FOLDERS(*install);
         CxSessionIdSingleton::Reset();
         desks = std::make_unique<LaunchTest::AssignedDesk>("alice@corp", "alice-pw-1", 2, senderOptions);
         config().CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
