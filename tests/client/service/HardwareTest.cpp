@@ -504,13 +504,14 @@ TEST(Hardware, describes_this_machine)
         EXPECT_EQ(17u, mac.size()) << mac;
         EXPECT_EQ(std::string::npos, mac.find_first_not_of("0123456789ABCDEF:")) << mac;
     }
-    // Each adapter with an address has the one the kernel keeps for it.
+    // Each adapter with an address (and a name fit for a command) has the
+    // one the kernel keeps for it.
     for (const InterfaceAddress& a : ListInterfaceAddresses()) {
         std::string mac = TestSupport::readFile("/sys/class/net/" + a.name.substr(0, a.name.find(':')) + "/address");
         mac = mac.substr(0, mac.find('\n'));
         std::transform(mac.begin(), mac.end(), mac.begin(),
                        [](char c) { return static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c); });
-        if (a.name.compare(0, 2, "lo") == 0 || mac.empty())
+        if (a.name.compare(0, 2, "lo") == 0 || mac.empty() || !IsCommandSafeInterfaceName(a.name))
             continue;
         EXPECT_EQ(1, std::count(record.HardwareAddresses.begin(), record.HardwareAddresses.end(), mac))
             << a.name << " " << mac;
