@@ -854,11 +854,27 @@ private:
 
 // The resolver of this process (a child of the test) asks a HeldNameServer
 // of its own: in a mount namespace of its own, it reads a resolv.conf naming
-// that name server and a hosts file without names. Null where no namespace or
-// no name server port can be had here, the reason on standard error.
+// that name server and a hosts file without names. The name server takes the
+// first address 127.83.41.x whose port 53 is free (another test program may
+// run one beside it). Null where no namespace or no name server port can be
+// had here, the reason on standard error.
 HeldNameServer* ownResolver()
 {
-    const char* const server = "127.83.41.7";
+    const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    bool bound = false;
+    for (unsigned host = 1; host < 255 && nameServer >= 0 && !bound; ++host) {
+        address.sin_addr.s_addr = htonl(0x7f532900u | host); // 127.83.41.host
+        bound = ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (!bound) {
+        fprintf(stderr, "no name server port of the test's own: %s\n", strerror(errno));
+        return nullptr;
+    }
+    char server[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &address.sin_addr, server, sizeof server);
     char base[] = "/tmp/morvik-resolver-XXXXXX";
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !::mkdtemp(base)) {
@@ -874,15 +890,9 @@ HeldNameServer* ownResolver()
     fprintf(file, "nameserver %s\noptions timeout:30 attempts:5\n", server);
     fclose(file);
     fclose(noHosts);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(53);
-    inet_pton(AF_INET, server, &address.sin_addr);
-    const int nameServer = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0 ||
-        ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        fprintf(stderr, "no name server of the test's own: %s\n", strerror(errno));
+        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        fprintf(stderr, "no resolver files of the test's own: %s\n", strerror(errno));
         return nullptr;
     }
     // The mounts hold the files; nothing of them is left behind.
