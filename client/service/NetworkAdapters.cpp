@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "MachineText.h"
 #include "ProgramOutput.h"
+#include "StringUtils.h"
 
 #include <algorithm>
 #include <ifaddrs.h>
@@ -25,6 +26,21 @@ std::string numericHost(const struct sockaddr* address)
 bool containsString(const std::vector<std::string>& list, const std::string& text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// The hardware address the kernel keeps for an interface (an alias such as
+// "eth0:1" has its adapter's), in the capitals of ifconfig's old line; ""
+// when the kernel gives none.
+std::string kernelHardwareAddress(const std::string& interfaceName)
+{
+    const std::string adapter = interfaceName.substr(0, interfaceName.find(':'));
+    const std::vector<std::string> lines = ReadFileLines("/sys/class/net/" + adapter + "/address", 79, 1);
+    std::string address = lines.empty() ? std::string() : TrimString(lines.front());
+    for (char& c : address) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return address;
 }
 
 } // namespace
@@ -69,7 +85,14 @@ std::string ReadHardwareAddress(const std::string& interfaceName)
         return std::string();
     }
     const ProgramOutput output = RunCommand("/sbin/ifconfig | /bin/fgrep " + interfaceName, 79, 1);
-    return output.lines.empty() ? std::string() : MachineText::IfconfigHardwareAddress(output.lines.front());
+    const std::string address =
+        output.lines.empty() ? std::string() : MachineText::IfconfigHardwareAddress(output.lines.front());
+    if (!address.empty())
+        return address;
+    // net-tools 2.x name the interface alone on its first line ("eth0:
+    // flags=...  mtu 1500") and give the address on a later line that holds
+    // no name, which fgrep leaves out: every adapter would have none.
+    return kernelHardwareAddress(interfaceName);
 }
 
 std::vector<std::string> ReadGateways(const std::string& interfaceName)

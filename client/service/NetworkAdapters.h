@@ -39,8 +39,10 @@ std::vector<InterfaceAddress> ListInterfaceAddresses();
 bool IsCommandSafeInterfaceName(const std::string& name);
 
 // The hardware address of an interface: the fifth word of the first line
-// (up to 79 characters) of "/sbin/ifconfig | /bin/fgrep NAME"; "" when there
-// is none. A name that is not command-safe runs nothing and gives "", with a
+// (up to 79 characters) of "/sbin/ifconfig | /bin/fgrep NAME"; where that
+// gives none (net-tools 2.x), the kernel's /sys/class/net/ADAPTER/address
+// (ADAPTER: the name up to its first ":"), upper-cased; "" when neither has
+// one. A name that is not command-safe runs nothing and gives "", with a
 // debug line that says so.
 std::string ReadHardwareAddress(const std::string& interfaceName);
 

@@ -297,8 +297,16 @@ int SoapCall::OnOpen(const char* endpoint, const char* host, int port)
     else if (!LookUp(name, addresses))
         return SOAP_INVALID_SOCKET;
     SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
-    for (const std::string& address : addresses) {
-        socket = OpenAt(endpoint, host, port, address);
+    for (size_t next = 0; next < addresses.size(); ++next) {
+        if (next > 0) {
+            // The failed attempt has closed its socket, and the next one is
+            // likely to get its number again: that number is this call's to
+            // shut once more, and the context no longer holds the closed one.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            __atomic_store_n(&m_soap->socket, SOAP_INVALID_SOCKET, __ATOMIC_RELAXED);
+            m_closed.clear();
+        }
+        socket = OpenAt(endpoint, host, port, addresses[next]);
         if (soap_valid_socket(socket) || Aborted())
             break;
     }

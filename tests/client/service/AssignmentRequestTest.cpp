@@ -9,22 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <arpa/inet.h>
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <strings.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -718,9 +723,10 @@ TEST(AssignmentRequests, a_cancel_ends_a_request_the_service_holds_at_once)
 
 // A name server on loopback for a child process's own resolver, serving one
 // name at a time: it answers the first `answered` queries of each type for
-// that name (127.0.0.1, and no IPv6 address) and takes every later one, and
-// every query for another name, without an answer (the resolver would wait
-// minutes for it). Serves on a thread of its own until the process ends.
+// that name (A: each of its addresses, in order; no IPv6 address) and holds
+// every later one, and takes every query for another name without an answer
+// (the resolver would wait minutes for it). Serves on a thread of its own
+// until the process ends.
 class HeldNameServer
 {
 public:
@@ -728,74 +734,205 @@ public:
     {
         std::thread([this] { serve(); }).detach();
     }
-    void Serve(const std::string& name, int answered)
+    void Serve(const std::string& name, int answered, const std::vector<std::string>& addresses = {"127.0.0.1"})
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_name = name;
         m_answered = answered;
+        m_addresses = addresses;
         m_answeredOfType.clear();
-        m_queries = m_held = 0;
+        m_held.clear();
+        m_queries = 0;
     }
+    // Queries of the served name held, and how many resolvers (one per
+    // look-up) sent them.
     int Held() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held;
+        return static_cast<int>(m_held.size());
+    }
+    int HeldLookups() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<int> ports;
+        for (const Query& q : m_held) {
+            const int port = reinterpret_cast<const sockaddr_in&>(q.from).sin_port;
+            if (std::find(ports.begin(), ports.end(), port) == ports.end())
+                ports.push_back(port);
+        }
+        return static_cast<int>(ports.size());
     }
     int Queries() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_queries;
     }
+    // Every query ever received for name, served or not.
+    int QueriesFor(const std::string& name) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_queriesByName.find(name);
+        return found == m_queriesByName.end() ? 0 : found->second;
+    }
+    // Answers the queries held for the served name.
+    void AnswerHeld()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Query& q : m_held)
+            answer(q);
+        m_held.clear();
+    }
 
 private:
+    struct Query
+    {
+        std::vector<unsigned char> question; // the header and the question
+        int type = 0;
+        sockaddr_storage from{};
+        socklen_t fromLength = 0;
+    };
+
     void serve()
     {
         for (;;) {
-            unsigned char query[512];
-            sockaddr_storage from{};
-            socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(m_socket, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from),
-                                         &fromLength);
+            unsigned char bytes[512];
+            Query q;
+            q.fromLength = sizeof q.from;
+            const ssize_t n =
+                ::recvfrom(m_socket, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&q.from), &q.fromLength);
             // The header, then the question's name (its labels), type and class.
             std::string name;
             size_t end = 12;
-            while (n > 0 && end < static_cast<size_t>(n) && query[end] != 0 && end + 1 + query[end] < static_cast<size_t>(n)) {
-                name += (name.empty() ? "" : ".") + std::string(reinterpret_cast<char*>(query) + end + 1, query[end]);
-                end += query[end] + 1u;
+            while (n > 0 && end < static_cast<size_t>(n) && bytes[end] != 0 && end + 1 + bytes[end] < static_cast<size_t>(n)) {
+                name += (name.empty() ? "" : ".") + std::string(reinterpret_cast<char*>(bytes) + end + 1, bytes[end]);
+                end += bytes[end] + 1u;
             }
             end += 5;
             if (n < 12 || end > static_cast<size_t>(n))
                 continue;
-            const int type = query[end - 4] << 8 | query[end - 3];
-            bool answer = false;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (strcasecmp(name.c_str(), m_name.c_str()) != 0)
-                    continue; // an earlier case's look-up, asking again
-                ++m_queries;
-                answer = m_answeredOfType[type]++ < m_answered;
-                m_held += answer ? 0 : 1;
-            }
-            if (!answer)
-                continue;
-            std::vector<unsigned char> reply(query, query + end);
-            reply[2] = 0x81, reply[3] = 0x80; // an answer, recursion available, no error
-            reply[6] = 0, reply[7] = type == 1 ? 1 : 0;
-            reply[8] = reply[9] = reply[10] = reply[11] = 0;
-            if (type == 1) // A: the name's address, not to be kept
-                reply.insert(reply.end(), {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 127, 0, 0, 1});
-            ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            q.question.assign(bytes, bytes + end);
+            q.type = bytes[end - 4] << 8 | bytes[end - 3];
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_queriesByName[name];
+            if (strcasecmp(name.c_str(), m_name.c_str()) != 0)
+                continue; // an earlier case's look-up, asking again
+            ++m_queries;
+            if (m_answeredOfType[q.type]++ < m_answered)
+                answer(q);
+            else
+                m_held.push_back(q);
         }
+    }
+
+    // Holding the mutex.
+    void answer(const Query& q) const
+    {
+        std::vector<unsigned char> reply = q.question;
+        const size_t records = q.type == 1 ? m_addresses.size() : 0; // A: the name's addresses, not to be kept
+        reply[2] = 0x81, reply[3] = 0x80; // an answer, recursion available, no error
+        reply[6] = 0, reply[7] = static_cast<unsigned char>(records);
+        reply[8] = reply[9] = reply[10] = reply[11] = 0;
+        for (size_t i = 0; i < records; ++i) {
+            unsigned char address[4] = {};
+            inet_pton(AF_INET, m_addresses[i].c_str(), address);
+            reply.insert(reply.end(), {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4});
+            reply.insert(reply.end(), address, address + 4);
+        }
+        ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&q.from), q.fromLength);
     }
 
     const int m_socket;
     mutable std::mutex m_mutex;
     std::string m_name;
     int m_answered = 0;
+    std::vector<std::string> m_addresses;
     std::map<int, int> m_answeredOfType;
+    std::vector<Query> m_held;
     int m_queries = 0;
-    int m_held = 0;
+    std::map<std::string, int> m_queriesByName;
 };
+
+// The resolver of this process (a child of the test) asks a HeldNameServer
+// of its own: in a mount namespace of its own, it reads a resolv.conf naming
+// that name server and a hosts file without names. The name server takes the
+// first address 127.83.41.x whose port 53 is free (another test program may
+// run one beside it). Null where no namespace or no name server port can be
+// had here, the reason on standard error.
+HeldNameServer* ownResolver()
+{
+    const int nameServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    bool bound = false;
+    for (unsigned host = 1; host < 255 && nameServer >= 0 && !bound; ++host) {
+        address.sin_addr.s_addr = htonl(0x7f532900u | host); // 127.83.41.host
+        bound = ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (!bound) {
+        fprintf(stderr, "no name server port of the test's own: %s\n", strerror(errno));
+        return nullptr;
+    }
+    char server[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &address.sin_addr, server, sizeof server);
+    char base[] = "/tmp/morvik-resolver-XXXXXX";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !::mkdtemp(base)) {
+        fprintf(stderr, "no private mount namespace: %s\n", strerror(errno));
+        return nullptr;
+    }
+    const std::string conf = std::string(base) + "/resolv.conf";
+    const std::string hosts = std::string(base) + "/hosts";
+    FILE* file = fopen(conf.c_str(), "w");
+    FILE* noHosts = fopen(hosts.c_str(), "w");
+    if (!file || !noHosts)
+        return nullptr;
+    fprintf(file, "nameserver %s\noptions timeout:30 attempts:5\n", server);
+    fclose(file);
+    fclose(noHosts);
+    if (::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        fprintf(stderr, "no resolver files of the test's own: %s\n", strerror(errno));
+        return nullptr;
+    }
+    // The mounts hold the files; nothing of them is left behind.
+    ::unlink(conf.c_str());
+    ::unlink(hosts.c_str());
+    ::rmdir(base);
+    return new HeldNameServer(nameServer); // lives with the process
+}
+
+// Runs cases in a child process whose resolver asks a HeldNameServer: its
+// exit status (0: each case went as expected; 1: one did not, on standard
+// error; 3: no resolver of the test's own here, the reason on standard
+// error), or -1 when the child could not be made or was killed.
+int casesWithOwnResolver(int (*cases)(HeldNameServer&))
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        HeldNameServer* const names = ownResolver();
+        ::_exit(names ? cases(*names) : 3);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Polls until ready() holds, for at most 30 s (a bound that only ends a
+// would-be hang); whether it held.
+template <typename Ready>
+bool eventually(Ready ready)
+{
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ready();
+}
 
 // A request to a service by its name, in a child process whose resolver asks
 // a HeldNameServer.
@@ -820,44 +957,8 @@ const NameCase NameCases[] = {
     {"https_to_a_name_the_certificate_lacks", "elsewhere.name.test", Transport::Https, 1, false, "*SSL*"},
 };
 
-// The cases in the child (exit status 0: each went as expected; 1: one did
-// not, on standard error; 3: no namespace or no name server port here, the
-// reason on standard error). The resolver of a mount namespace of its own
-// reads a resolv.conf naming the name server and a hosts file without names.
-int requestsByName()
+int requestsByName(HeldNameServer& names)
 {
-    const char* const server = "127.83.41.7";
-    char base[] = "/tmp/morvik-resolver-XXXXXX";
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !::mkdtemp(base)) {
-        fprintf(stderr, "no private mount namespace: %s\n", strerror(errno));
-        return 3;
-    }
-    const std::string conf = std::string(base) + "/resolv.conf";
-    const std::string hosts = std::string(base) + "/hosts";
-    FILE* file = fopen(conf.c_str(), "w");
-    FILE* noHosts = fopen(hosts.c_str(), "w");
-    if (!file || !noHosts)
-        return 3;
-    fprintf(file, "nameserver %s\noptions timeout:30 attempts:5\n", server);
-    fclose(file);
-    fclose(noHosts);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(53);
-    inet_pton(AF_INET, server, &address.sin_addr);
-    const int nameServer = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0 ||
-        ::bind(nameServer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        fprintf(stderr, "no name server of the test's own: %s\n", strerror(errno));
-        return 3;
-    }
-    // The mounts hold the files; nothing of them is left behind.
-    ::unlink(conf.c_str());
-    ::unlink(hosts.c_str());
-    ::rmdir(base);
-    HeldNameServer& names = *new HeldNameServer(nameServer); // lives with the process
     int failed = 0;
     for (const NameCase& c : NameCases) {
         names.Serve(c.host, c.answered);
@@ -868,13 +969,7 @@ int requestsByName()
         auto result = cancellable(canceller, gateway, c.transport == Transport::Https ? Operation::V3 : Operation::V1);
         if (c.abort) {
             // (A request still under way is left to the end of the process.)
-            bool waits = false;
-            for (int tries = 0; tries < 3000 && !waits; ++tries) {
-                waits = names.Held() > 0 || service->HeldRequests() > 0;
-                if (!waits)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (!waits) {
+            if (!eventually([&] { return names.Held() > 0 || service->HeldRequests() > 0; })) {
                 fprintf(stderr, "%s: the request never waited\n", c.name);
                 ::_exit(1);
             }
@@ -898,25 +993,163 @@ int requestsByName()
     return failed;
 }
 
-// Requests to a service by its name, with the resolver answered by a name
-// server of the test's own: a cancel ends the request during its look-up and
-// after it (the name is looked up once, where a cancel reaches it, and the
-// connection goes to the address found), and TLS checks the certificate for
-// the name. Skipped where no namespace or port 53 can be had.
-TEST(AssignmentRequests, a_request_by_name_looks_it_up_once_where_a_cancel_reaches_it)
+// The name's first address (in the resolver's order) refuses, its second
+// answers no connect: the call connects to the second, where its cancel
+// reaches it.
+int cancelDuringTheConnectToASecondAddress(HeldNameServer& names)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(requestsByName());
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == 3)
-        GTEST_SKIP()
-            << "no resolver of the test's own here (a mount namespace and port 53 are needed)";
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "cases: cancelled during and after the look-up, https to a name";
+    const char* const name = "two.name.test";
+    names.Serve(name, 100, {"127.0.0.2", "127.0.0.1"});
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::vector<std::string> order;
+    for (const addrinfo* a = getaddrinfo(name, nullptr, &hints, &found) == 0 ? found : nullptr; a; a = a->ai_next) {
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text, sizeof text);
+        order.emplace_back(text);
+    }
+    if (found)
+        freeaddrinfo(found);
+    if (order.size() != 2) {
+        fprintf(stderr, "the resolver gave %zu addresses for %s, not 2\n", order.size(), name);
+        return 1;
+    }
+    UnansweredPort unanswered(order[1]); // order[0] has nothing at that port: it refuses
+    Gateway gateway("http://" + std::string(name) + ":" + std::to_string(unanswered.Port()));
+    SoapCallGroup canceller;
+    auto result = cancellable(canceller, gateway, Operation::V1);
+    if (!eventually([&] { return unanswered.HasWaitingConnect(); })) {
+        fprintf(stderr, "the call never connected to %s\n", order[1].c_str());
+        ::_exit(1);
+    }
+    canceller.Abort();
+    if (!readyWithin(result, 20000)) {
+        fprintf(stderr, "the cancelled call still waits for its connect to %s\n", order[1].c_str());
+        ::_exit(1);
+    }
+    const std::string answer = result.get();
+    if (answer != "*!ab0rt*") {
+        fprintf(stderr, "the cancelled call answered %s\n", answer.c_str());
+        return 1;
+    }
+    return 0;
 }
+
+// Whether the thread tid of this process waits in the kernel for a futex (a
+// mutex or a condition).
+bool waitsForAFutex(pid_t tid)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    return file >> call && call == SYS_futex;
+}
+
+// Four look-ups that the name server holds take every look-up thread of the
+// process: a fifth call waits for one, where its cancel reaches it, and looks
+// nothing up; once the held ones are answered, calls look names up again.
+int fourLookupsAtOnce(HeldNameServer& names)
+{
+    RefusingPort port; // where the names lead
+    const std::string at = ":" + std::to_string(port.Port());
+    names.Serve("held.name.test", 0);
+    Gateway held("http://held.name.test" + at);
+    SoapCallGroup heldCanceller;
+    std::vector<std::future<std::string>> heldCalls;
+    for (int i = 0; i < 4; ++i)
+        heldCalls.push_back(cancellable(heldCanceller, held, Operation::V1));
+    if (!eventually([&] { return names.HeldLookups() == 4; })) {
+        fprintf(stderr, "%d look-ups held, not 4\n", names.HeldLookups());
+        ::_exit(1);
+    }
+
+    Gateway fifth("http://fifth.name.test" + at);
+    SoapCallGroup fifthCanceller;
+    std::atomic<pid_t> fifthThread{0};
+    auto fifthCall = std::async(std::launch::async, [&] {
+        fifthThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        SoapCallGroup::Scope scope(fifthCanceller);
+        return request(fifth, Operation::V1);
+    });
+    if (!eventually([&] { return fifthThread != 0 && waitsForAFutex(fifthThread); })) {
+        fprintf(stderr, "the fifth call never waited\n");
+        ::_exit(1);
+    }
+    fifthCanceller.Abort();
+    if (!readyWithin(fifthCall, 20000)) {
+        fprintf(stderr, "the cancelled fifth call still waits\n");
+        ::_exit(1);
+    }
+    int failed = 0;
+    const std::string fifthAnswer = fifthCall.get();
+    if (fifthAnswer != "*!ab0rt*") {
+        fprintf(stderr, "the cancelled fifth call answered %s\n", fifthAnswer.c_str());
+        failed = 1;
+    }
+
+    heldCanceller.Abort();
+    for (std::future<std::string>& call : heldCalls) {
+        if (!readyWithin(call, 20000)) {
+            fprintf(stderr, "a cancelled call still waits for the name server\n");
+            ::_exit(1);
+        }
+        call.get();
+    }
+    names.AnswerHeld(); // their threads end
+    names.Serve("after.name.test", 1);
+    Gateway after("http://after.name.test" + at);
+    const std::string afterAnswer = request(after, Operation::V1);
+    if (afterAnswer != "*CONN*") {
+        fprintf(stderr, "the call after the held look-ups answered %s\n", afterAnswer.c_str());
+        failed = 1;
+    }
+    if (names.QueriesFor("fifth.name.test") != 0) {
+        fprintf(stderr, "the fifth call looked its name up\n");
+        failed = 1;
+    }
+    return failed;
+}
+
+// Requests to services by their names, each set in a child process whose
+// resolver asks a name server of the test's own. Skipped where no namespace
+// or port 53 can be had.
+struct ResolverCase
+{
+    const char* name;
+    int (*cases)(HeldNameServer&);
+};
+
+void PrintTo(const ResolverCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ByName : public ::testing::TestWithParam<ResolverCase>
+{
+};
+
+TEST_P(ByName, with_a_name_server_of_the_tests_own)
+{
+    const int status = casesWithOwnResolver(GetParam().cases);
+    if (status == 3)
+        GTEST_SKIP() << "no resolver of the test's own here (a mount namespace and port 53 are needed)";
+    EXPECT_EQ(0, status) << "what went otherwise is on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AssignmentRequests, ByName,
+    ::testing::Values(
+        // A cancel ends the request during its look-up and after it (the name
+        // is looked up once, where a cancel reaches it, and the connection
+        // goes to the address found), and TLS checks the certificate for the
+        // name.
+        ResolverCase{"a_request_by_name_looks_it_up_once_where_a_cancel_reaches_it", requestsByName},
+        ResolverCase{"a_cancel_reaches_the_connect_to_the_second_address_of_a_name",
+                     cancelDuringTheConnectToASecondAddress},
+        ResolverCase{"a_call_that_finds_four_lookups_under_way_waits_for_one_where_a_cancel_reaches_it",
+                     fourLookupsAtOnce}),
+    [](const ::testing::TestParamInfo<ResolverCase>& info) { return std::string(info.param.name); });
 
 TEST(AssignmentRequests, a_lookup_the_service_holds_keeps_neither_a_management_call_nor_a_new_gateway_waiting)
 {

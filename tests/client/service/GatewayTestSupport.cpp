@@ -88,11 +88,12 @@ std::unique_ptr<TestPeer::TestAllocationService> StartService(const std::string&
 
 namespace {
 
-sockaddr_in loopbackAddress(int port)
+sockaddr_in loopbackAddress(const std::string& host, int port)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        throw std::runtime_error("no IPv4 address: " + host);
     address.sin_port = htons(static_cast<uint16_t>(port));
     return address;
 }
@@ -128,10 +129,11 @@ bool StuckWatch::end()
     return m_released;
 }
 
-LoopbackSocket::LoopbackSocket(bool listening, int backlog)
+LoopbackSocket::LoopbackSocket(bool listening, int backlog, const std::string& host)
+    : m_host(host)
 {
     m_socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopbackAddress(0);
+    sockaddr_in address = loopbackAddress(host, 0);
     socklen_t length = sizeof address;
     if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
@@ -160,11 +162,11 @@ int LoopbackSocket::Accept() const
     return accept(m_socket, nullptr, nullptr);
 }
 
-UnansweredPort::UnansweredPort()
-    : LoopbackSocket(true, 0)
+UnansweredPort::UnansweredPort(const std::string& host)
+    : LoopbackSocket(true, 0, host)
 {
     // The one connection the queue holds; it stays there, never accepted.
-    const sockaddr_in address = loopbackAddress(Port());
+    const sockaddr_in address = loopbackAddress(host, Port());
     m_waiting = socket(AF_INET, SOCK_STREAM, 0);
     if (m_waiting < 0 || connect(m_waiting, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot fill the listener's queue");
@@ -177,10 +179,12 @@ UnansweredPort::~UnansweredPort()
 
 bool UnansweredPort::HasWaitingConnect() const
 {
-    // Lines of /proc/net/tcp: "sl local rem st ...", addresses as hex
-    // "0100007F:PORT"; state 02 is SYN-SENT.
+    // Lines of /proc/net/tcp: "sl local rem st ...", an address as the hex
+    // of its 32 bits in memory ("0100007F:PORT" on this machine); state 02 is
+    // SYN-SENT.
     char remote[32];
-    snprintf(remote, sizeof remote, "0100007F:%04X", static_cast<unsigned>(Port()));
+    snprintf(remote, sizeof remote, "%08X:%04X", static_cast<unsigned>(loopbackAddress(Host(), 0).sin_addr.s_addr),
+             static_cast<unsigned>(Port()));
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line);

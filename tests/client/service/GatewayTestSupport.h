@@ -72,22 +72,25 @@ private:
     std::thread m_thread;
 };
 
-// A TCP socket bound to a free loopback port while it lives; listening (with
-// a queue of backlog), or not (then connections to the port are refused).
+// A TCP socket bound to a free port of a loopback address (host, IPv4) while
+// it lives; listening (with a queue of backlog), or not (then connections to
+// the port are refused).
 class LoopbackSocket
 {
 public:
-    explicit LoopbackSocket(bool listening, int backlog = 4);
+    explicit LoopbackSocket(bool listening, int backlog = 4, const std::string& host = "127.0.0.1");
     ~LoopbackSocket();
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
     int Port() const { return m_port; }
+    const std::string& Host() const { return m_host; }
     // The next connection, waiting at most 30 s; -1 when none came.
     int Accept() const;
     // Closes the socket early; connects to the port are refused from then on.
     void Close();
 
 private:
+    const std::string m_host;
     int m_socket = -1;
     int m_port = 0;
 };
@@ -102,14 +105,14 @@ public:
     }
 };
 
-// A loopback port whose listener answers no new connection while it is open:
+// A loopback port (of host) whose listener answers no new connection while it is open:
 // its queue is full (one connection waits in it, never taken), so the
 // kernel drops the handshake of the next and a connect to it waits. Close
 // refuses the connects that wait (at their next try).
 class UnansweredPort : public LoopbackSocket
 {
 public:
-    UnansweredPort();
+    explicit UnansweredPort(const std::string& host = "127.0.0.1");
     ~UnansweredPort();
     // Whether a connect to the port waits now (a socket of this machine is
     // in SYN-SENT towards it).

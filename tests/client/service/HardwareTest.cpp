@@ -15,12 +15,20 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace GatewayTest;
 using ClientTest::PrivateFolders;
@@ -353,28 +361,50 @@ TEST_F(FixtureMachine, nothing_is_read_during_a_reconnect)
 
 // ifconfig and route run through the shell with the interface's name: the
 // fifth word of ifconfig's first line of it, the route lines of it with the
-// gateway flag.
+// gateway flag. Where that line has no fifth word (net-tools 2.x give the
+// address on a later line without the name), the kernel's address of the
+// adapter, in capitals.
 TEST_F(FixtureMachine, hardware_address_and_gateways_of_an_interface)
 {
     Program("/sbin/ifconfig", "echo 'eth0      Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  '\n"
                               "echo '          inet addr:10.0.0.2  Bcast:10.0.0.255  Mask:255.255.255.0'\n"
                               "echo 'eth0:1    Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  '\n"
                               "echo 'wlan0     Link encap:Ethernet  HWaddr AA:BB:CC:DD:EE:FF  '\n"
-                              "echo 'tun0: flags=4305<UP,POINTOPOINT,RUNNING,NOARP,MULTICAST>  mtu 1500'\n");
+                              "echo 'tun0: flags=4305<UP,POINTOPOINT,RUNNING,NOARP,MULTICAST>  mtu 1500'\n"
+                              "echo 'eth1: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1400'\n"
+                              "echo '        inet 192.0.2.2  netmask 255.255.255.0  broadcast 192.0.2.255'\n"
+                              "echo '        ether 02:fc:00:00:00:0a  txqueuelen 1000  (Ethernet)'\n"
+                              "echo 'eth1:2: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1400'\n"
+                              "echo 'eth2: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500'\n");
     Program("/sbin/route", "echo 'Kernel IP routing table'\n"
                            "echo 'Destination  Gateway      Genmask        Flags Metric Ref Use Iface'\n"
                            "echo '0.0.0.0      192.168.1.1  0.0.0.0        UG    600    0   0   wlan0'\n"
                            "echo '192.168.1.0  0.0.0.0      255.255.255.0  U     600    0   0   wlan0'\n"
                            "echo '10.8.0.0     10.0.0.1     255.255.0.0    UG    0      0   0   eth0'\n");
-    EXPECT_EQ("00:0C:29:12:34:56", ReadHardwareAddress("eth0"));
-    EXPECT_EQ("00:0C:29:12:34:56", ReadHardwareAddress("eth0:1"));
-    EXPECT_EQ("AA:BB:CC:DD:EE:FF", ReadHardwareAddress("wlan0"));
-    EXPECT_EQ("", ReadHardwareAddress("tun0")) << "a first line of four words";
-    EXPECT_EQ("", ReadHardwareAddress("eth9"));
+    // The kernel's addresses: eth0's differs from ifconfig's line, tun0 has
+    // none, eth2 is not there.
+    const std::pair<const char*, const char*> kernel[] = {
+        {"eth0", "02:00:00:00:00:99\n"}, {"eth1", "02:fc:00:00:00:0a\n"}, {"tun0", "\n"}, {"wlan0", "02:00:00:00:00:98\n"}};
+    for (const auto& [name, address] : kernel)
+        PrivateFolders::Write(runs.file("net/") + name + "/address", address);
+    ASSERT_TRUE(folders.ShowFolder(runs.file("net"), "/sys/class/net"));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"eth0", "00:0C:29:12:34:56"}, // ifconfig's line wins
+        {"eth0:1", "00:0C:29:12:34:56"},
+        {"wlan0", "AA:BB:CC:DD:EE:FF"},
+        {"eth1", "02:FC:00:00:00:0A"}, // net-tools 2.x
+        {"eth1:2", "02:FC:00:00:00:0A"},
+        {"tun0", ""},
+        {"eth2", ""},
+        {"eth9", ""},
+    };
+    for (const auto& [name, address] : cases)
+        EXPECT_EQ(address, ReadHardwareAddress(name)) << name;
     EXPECT_EQ(std::vector<std::string>{"192.168.1.1"}, ReadGateways("wlan0"));
     EXPECT_EQ(std::vector<std::string>{"10.0.0.1"}, ReadGateways("eth0"));
     EXPECT_TRUE(ReadGateways("eth9").empty());
-    EXPECT_EQ(5u, RunsOf("/sbin/ifconfig"));
+    EXPECT_EQ(std::size(cases), RunsOf("/sbin/ifconfig"));
     EXPECT_EQ(3u, RunsOf("/sbin/route"));
 }
 
@@ -474,6 +504,75 @@ TEST(Hardware, describes_this_machine)
         EXPECT_EQ(17u, mac.size()) << mac;
         EXPECT_EQ(std::string::npos, mac.find_first_not_of("0123456789ABCDEF:")) << mac;
     }
+    // Each adapter with an address (and a name fit for a command) has the
+    // one the kernel keeps for it.
+    for (const InterfaceAddress& a : ListInterfaceAddresses()) {
+        std::string mac = TestSupport::readFile("/sys/class/net/" + a.name.substr(0, a.name.find(':')) + "/address");
+        mac = mac.substr(0, mac.find('\n'));
+        std::transform(mac.begin(), mac.end(), mac.begin(),
+                       [](char c) { return static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c); });
+        if (a.name.compare(0, 2, "lo") == 0 || mac.empty() || !IsCommandSafeInterfaceName(a.name))
+            continue;
+        EXPECT_EQ(1, std::count(record.HardwareAddresses.begin(), record.HardwareAddresses.end(), mac))
+            << a.name << " " << mac;
+    }
+}
+
+// In a network namespace of its own: two adapters of known hardware addresses
+// (the second with an alias), described through this platform's ifconfig.
+// Exit status 0: as expected; 1: not, on standard error; 3: no namespace or
+// adapters to be had here, the reason on standard error.
+int describeOwnAdapters()
+{
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0) {
+        fprintf(stderr, "no network namespace of the test's own: %s\n", strerror(errno));
+        return 3;
+    }
+    const char* const adapters =
+        "PATH=/usr/sbin:/sbin:/usr/bin:/bin; "
+        "ip link add v0 address 02:00:5e:10:20:aa type veth peer name v1 address 02:00:5e:10:20:bb"
+        " && ip addr add 10.77.1.2/24 dev v1 && ip addr add 10.77.0.2/24 dev v0"
+        " && ip addr add 10.77.0.3/24 dev v0 label v0:1 && ip link set v0 up && ip link set v1 up";
+    if (std::system(adapters) != 0) {
+        fprintf(stderr, "no veth adapters (ip, the veth driver) here\n");
+        return 3;
+    }
+    const CxHardwareRecord record = CxHardware().GetRecord();
+    std::vector<std::string> hardware = record.HardwareAddresses, network = record.NetworkAddresses;
+    std::sort(hardware.begin(), hardware.end());
+    std::sort(network.begin(), network.end());
+    int failed = 0;
+    if (hardware != std::vector<std::string>{"02:00:5E:10:20:AA", "02:00:5E:10:20:BB"}) {
+        fprintf(stderr, "hardware addresses:");
+        for (const std::string& mac : hardware)
+            fprintf(stderr, " '%s'", mac.c_str());
+        fprintf(stderr, "\n");
+        failed = 1;
+    }
+    if (network != std::vector<std::string>{"10.77.0.2", "10.77.0.3", "10.77.1.2"}) {
+        fprintf(stderr, "network addresses:");
+        for (const std::string& address : network)
+            fprintf(stderr, " %s", address.c_str());
+        fprintf(stderr, "\n");
+        failed = 1;
+    }
+    return failed;
+}
+
+TEST(Hardware, each_adapter_gets_its_hardware_address_through_this_platforms_ifconfig)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(describeOwnAdapters());
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no network namespace with adapters of the test's own here";
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the addresses differ (on standard error)";
 }
 
 } // namespace
