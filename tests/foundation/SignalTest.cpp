@@ -242,8 +242,9 @@ TEST_P(SignalAndSlotTornDownAtOnce, neither_touches_freed_memory_nor_deadlocks)
         slotThread.join();
         if (slot) {
             EXPECT_FALSE(other->isConnected(*slot));
-            if (signal)
+            if (signal) {
                 EXPECT_FALSE(signal->isConnected(*slot));
+            }
         }
         other->fire(1);
     }
