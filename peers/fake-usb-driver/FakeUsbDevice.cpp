@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace FakeUsb {
 
@@ -361,9 +363,27 @@ void FakeUsbDevice::pushCompletion(const UsbDriverResp& response)
     m_completed.notify_all();
 }
 
+void FakeUsbDevice::hangUp()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hungUp = true;
+    m_completed.notify_all();
+}
+
+std::vector<std::string> FakeUsbDevice::readerTrail() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_readerTrail;
+}
+
 ssize_t FakeUsbDevice::read(void* buffer, std::size_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_hungUp) {
+        m_readerTrail.push_back("read failed");
+        errno = ENODEV;
+        return -1;
+    }
     m_readerHolds = !m_completions.empty();
     if (m_completions.empty()) {
         errno = EAGAIN;
@@ -379,12 +399,22 @@ ssize_t FakeUsbDevice::read(void* buffer, std::size_t size)
 int FakeUsbDevice::poll(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    auto ready = [this] { return !m_completions.empty(); };
+    auto ready = [this] { return m_hungUp || !m_completions.empty(); };
     if (timeoutMs < 0)
         m_completed.wait(lock, ready);
     else
         m_completed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     return ready() ? 1 : 0;
+}
+
+void FakeUsbDevice::rest(int timeoutMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_hungUp)
+            m_readerTrail.push_back("rest " + std::to_string(timeoutMs));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace FakeUsb

@@ -88,6 +88,9 @@ public:
                   std::vector<UsbDriverIsoFrame> packetResults = {});
     // Puts a completion record in the node as the kernel would.
     void pushCompletion(const UsbDriverResp& response);
+    // The node hangs up, as one whose device went away: every read fails with
+    // ENODEV, and the node counts as readable.
+    void hangUp();
 
     // Forgets the commands and the completed transfers recorded so far.
     void forget();
@@ -102,12 +105,16 @@ public:
     bool completionsHandled() const;
     bool registered() const;
     bool unclaimed() const;
+    // What the completion reader did since the node hung up, in order: "read
+    // failed" for each read, "rest <ms>" for each time it kept off the node.
+    std::vector<std::string> readerTrail() const;
 
     // The node's side, called by the fake driver.
     int ioctl(unsigned long request, void* argument);
     ssize_t write(const void* buffer, std::size_t size);
     ssize_t read(void* buffer, std::size_t size);
     int poll(int timeoutMs);
+    void rest(int timeoutMs);
 
 private:
     int serveDescriptor(DriverAbi::DescriptorBlock& block);
@@ -136,6 +143,8 @@ private:
     std::vector<Transfer> m_transfers;
     std::deque<UsbDriverResp> m_completions;
     bool m_readerHolds = false; // the last read took a record
+    bool m_hungUp = false;
+    std::vector<std::string> m_readerTrail;
     bool m_registered = false;
     bool m_unclaimed = false;
 };

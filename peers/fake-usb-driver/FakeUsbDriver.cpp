@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace FakeUsb {
 
@@ -242,6 +244,16 @@ int FakeUsbDriver::poll(int fd, int timeoutMs)
     if (control)
         errno = EINVAL;
     return device ? device->poll(timeoutMs) : -1;
+}
+
+void FakeUsbDriver::rest(int fd, int timeoutMs)
+{
+    bool control = false;
+    std::shared_ptr<FakeUsbDevice> device = deviceOf(fd, control);
+    if (device)
+        device->rest(timeoutMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace FakeUsb

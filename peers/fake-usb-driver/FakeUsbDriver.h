@@ -58,6 +58,7 @@ public:
     ssize_t read(int fd, void* buffer, size_t size) override;
     ssize_t write(int fd, const void* buffer, size_t size) override;
     int poll(int fd, int timeoutMs) override;
+    void rest(int fd, int timeoutMs) override;
 
 private:
     // The device behind fd; null (errno set) for the control node or a bad fd.

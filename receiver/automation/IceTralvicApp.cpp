@@ -60,18 +60,14 @@ bool isRefused(const char* where, const std::string& name, const std::string& va
 
 // Writes the value text through the table, which creates a per-session setting
 // on first use and ignores a name that is neither a setting nor a per-session
-// name (its result is not examined). False when the setting is read-only or the
-// value may not come from a controlling program; the table's exceptions (a text
-// that does not fit the setting's type) reach the caller. The value then stays.
+// name (its result is not examined). False when the value may not come from a
+// controlling program; the table's exceptions (a text that does not fit the
+// setting's type) reach the caller. The value then stays.
 bool writeSetting(const std::string& name, const std::string& value)
 {
-    Receiver::UserProperties& table = settings();
-    const ZyrUtilities::QProperty* property = table.getProperty(name);
-    if (property && !property->isMutable())
-        return false;
     if (isRefused("IceTralvicApp::SetProperty()", name, value))
         return false;
-    table.setProperty(name, value);
+    settings().setProperty(name, value);
     return true;
 }
 
@@ -136,10 +132,12 @@ void IceTralvicApp::Stop(const Ice::Current&)
     m_app.exit();
 }
 
+// Both single-setting operations answer every failure with the one exception
+// they declare: any other would reach the controlling program as an unknown one.
 void IceTralvicApp::GetProperty(const std::string& name, std::string& value, const Ice::Current&)
 {
     if (!readSetting(name, value))
-        throw IIceFailedException();
+        throw IIceInvalidArgumentException();
 }
 
 void IceTralvicApp::SetProperty(const std::string& name, const std::string& value,
@@ -151,7 +149,7 @@ void IceTralvicApp::SetProperty(const std::string& name, const std::string& valu
     } catch (...) {
     }
     if (!isWritten)
-        throw IIceFailedException();
+        throw IIceInvalidArgumentException();
 }
 
 void IceTralvicApp::LoadProperties(const std::string& file, const Ice::Current&)

@@ -36,18 +36,18 @@ public:
     // sends OnExit to the handler before this returns.
     void Stop(const Ice::Current&) override;
     // The value text of the setting of that full name from the receiver's settings
-    // table; IIceFailedException for a name the table does not hold, a
+    // table; IIceInvalidArgumentException for a name the table does not hold, a
     // value that cannot be read, or a session's stored password
     // ("Tralvic.Session.<n>.Password", left out of settings files too; SetProperty
-    // still writes it). Adds nothing to the table. The operation does not declare
-    // that exception: a controlling program sees Ice::UnknownUserException.
+    // still writes it). Adds nothing to the table.
     void GetProperty(const std::string& name, std::string& value, const Ice::Current&) override;
     // Gives the setting of that full name the value text (a per-session name is
-    // created on first use; the setting's handlers hear of a change). A name that
-    // is neither a setting nor a per-session name is ignored.
-    // IIceFailedException for a read-only setting, a text that does not
-    // fit the setting's type, or a browser or log file that AutomationSettingCheck
-    // refuses; nothing changes then. Undeclared, as for GetProperty.
+    // created on first use; the setting's handlers hear of a change), also a
+    // setting whose own flag says it may not change (that flag only greys out
+    // its widgets). A name that is neither a setting nor a per-session name is
+    // ignored. IIceInvalidArgumentException for a text that does not fit the
+    // setting's type, or a browser or log file that AutomationSettingCheck
+    // refuses; nothing changes then.
     void SetProperty(const std::string& name, const std::string& value,
                      const Ice::Current&) override;
     // Applies a settings file (lines the settings refuse, and values SetProperty

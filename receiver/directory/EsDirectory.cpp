@@ -84,9 +84,12 @@ void EsDirectory::endServiceSession()
         ZLOG_ERROR("EsDirectory::~EsDirectory: Unhandled ice exception: " << e);
     }
     m_sessionProxy = nullptr;
-    // The communicator goes in any case, so that no thread or connection of it
-    // outlives the directory. A failure of it is logged twice on purpose:
-    // destroyCommunicator's own line, then the destructor's.
+    // The communicator goes in any case, also after the service failed to end
+    // the session: one merely let go keeps its threads and its connection
+    // running into the process's exit, which Ice leaves undefined (it reports
+    // "communicator not destroyed during global destruction"). A failure of it
+    // is logged twice on purpose: destroyCommunicator's own line, then the
+    // destructor's.
     try {
         destroyCommunicator();
     } catch (const IceUtil::Exception& e) {

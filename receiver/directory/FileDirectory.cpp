@@ -75,7 +75,9 @@ int openDirectoryFile(const QByteArray& path)
     return fd;
 }
 
-// Feeds the whole file (until the user's line) to the parser.
+// Feeds the whole file (until the user's line) to the parser. A read that fails
+// ends the file there, as its end would, except that a line it cut short is no
+// entry.
 void readDirectoryFile(int fd, DirectoryFileParser& parser)
 {
     char buffer[4096];
@@ -83,11 +85,8 @@ void readDirectoryFile(int fd, DirectoryFileParser& parser)
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            ZLOG_WARN("FileDirectory::getHostNames reading the directory file failed, errno "
-                      << errno);
-            throwNotFound();
-        }
+        if (count < 0)
+            return;
         if (count == 0) {
             parser.finish();
             return;

@@ -1,7 +1,8 @@
 // The automation application servant called through its proxy over Ice on
-// loopback: the settings singly (every refusal arriving as IIceFailedException,
-// which the two operations do not declare, with the table unchanged) and through files, the
-// operations that need Start, and OnExit to the controlling program's handler.
+// loopback: the settings singly (every refusal arriving as the
+// IIceInvalidArgumentException the two operations declare, with the table
+// unchanged) and through files, the operations that need Start, and OnExit to
+// the controlling program's handler.
 
 #include "AutomationControls.h"
 #include "Globals.h"
@@ -39,13 +40,6 @@ std::map<std::string, std::string> snapshot()
     for (const auto& entry : *Settings::Instance())
         all[entry.first] = entry.second->valueText();
     return all;
-}
-
-// GetProperty and SetProperty do not declare IIceFailedException: Ice hands it
-// to the caller as an unknown user exception that names it.
-bool isFailed(const Ice::UnknownUserException& e)
-{
-    return e.unknown.find("::ZyrTralvic::IIceFailedException") != std::string::npos;
 }
 
 class AppServant : public ::testing::Test
@@ -102,11 +96,15 @@ TEST_F(AppServant, reads_and_writes_settings_and_creates_per_session_ones)
         app->GetProperty(w.name, value);
         EXPECT_EQ(value, w.value) << w.name;
     }
-    app->GetProperty(kReadOnly, value); // read-only settings can be read
+    // A setting whose own flag forbids changes only greys out its widgets.
+    app->GetProperty(kReadOnly, value);
     EXPECT_EQ(value, "fixed");
+    app->SetProperty(kReadOnly, "changed");
+    app->GetProperty(kReadOnly, value);
+    EXPECT_EQ(value, "changed");
 }
 
-TEST_F(AppServant, refusals_arrive_as_failed_and_change_nothing)
+TEST_F(AppServant, refusals_arrive_as_invalid_arguments_and_change_nothing)
 {
     struct Case
     {
@@ -118,7 +116,7 @@ TEST_F(AppServant, refusals_arrive_as_failed_and_change_nothing)
     const Case cases[] = {
         {"read_unknown_name", false, "Tralvic.No.Such.Setting", ""},
         {"read_without_prefix", false, "Audio.IsEnabled", ""},
-        {"write_read_only", true, kReadOnly, "changed"},
+        {"read_session_password", false, "Tralvic.Session.1.Password", ""},
         {"boolean_not_0_or_1", true, "Tralvic.Audio.IsEnabled", "yes"},
         {"integer_not_a_number", true, "Tralvic.Experience.MinImageQuality", "fast"},
         {"new_per_session_boolean_not_0_or_1", true, "Tralvic.Session.3.Clipboard.IsEnabled", "on"},
@@ -132,8 +130,9 @@ TEST_F(AppServant, refusals_arrive_as_failed_and_change_nothing)
             else
                 app->GetProperty(c.name, value);
             ADD_FAILURE() << c.what << ": no refusal";
+        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
         } catch (const Ice::UnknownUserException& e) {
-            EXPECT_TRUE(isFailed(e)) << c.what << ": " << e.unknown;
+            ADD_FAILURE() << c.what << ": an exception the operation does not declare: " << e.unknown;
         } catch (const Ice::Exception& e) {
             ADD_FAILURE() << c.what << ": " << e.ice_id();
         }
@@ -147,12 +146,7 @@ TEST_F(AppServant, session_passwords_can_be_written_but_never_read_back)
     app->SetProperty("Tralvic.Session.1.Password", "stored-form");
     EXPECT_EQ(value("Tralvic.Session.1.Password"), "stored-form");
     std::string read = "untouched";
-    try {
-        app->GetProperty("Tralvic.Session.1.Password", read);
-        ADD_FAILURE() << "read back";
-    } catch (const Ice::UnknownUserException& e) {
-        EXPECT_TRUE(isFailed(e)) << e.unknown;
-    }
+    EXPECT_THROW(app->GetProperty("Tralvic.Session.1.Password", read), ZyrTralvic::IIceInvalidArgumentException);
     EXPECT_EQ(read, "untouched");
     EXPECT_TRUE(log.contains("WARN  - IceTralvicApp::GetProperty() refuses Tralvic.Session.1.Password")) << log.text();
 
@@ -349,8 +343,7 @@ TEST_F(AppServant, browser_and_log_file_from_a_controlling_program_are_checked)
             std::string value;
             app->GetProperty(c.name, value);
             EXPECT_EQ(c.value, value);
-        } catch (const Ice::UnknownUserException& e) {
-            EXPECT_TRUE(isFailed(e)) << e.unknown;
+        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
             EXPECT_FALSE(c.accepted) << c.name << " " << c.value << ": refused";
             EXPECT_EQ(snapshot(), before) << c.value;
         }

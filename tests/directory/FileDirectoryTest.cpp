@@ -140,6 +140,9 @@ const FailureCase failureCases[] = {
     {"user_without_line",
      [](const TempDir& d) { return d.write("dir.txt", "x alice\nx bob h\n# x alice h\n"); }, true,
      false, "WARN  - Unable to find UNIX-DOMAIN\\ALICE or machines in directory!"},
+    // A regular file that opens but cannot be read: a failed read ends it as its end would.
+    {"file_that_fails_to_read", [](const TempDir&) { return std::string("/proc/self/mem"); }, true, false,
+     "WARN  - Unable to find UNIX-DOMAIN\\ALICE or machines in directory!"},
 };
 
 class FileDirectoryFailure : public FileDirectoryTest,

@@ -1,6 +1,5 @@
 #include "PhysicalAudioDeviceSessionIce.h"
 
-#include "JackMessages.h"
 #include "Logger.h"
 #include "Mixer.h"
 #include "PhysicalAudioDeviceSessionIceImpl.h"
@@ -148,7 +147,6 @@ PhysicalAudioDeviceSessionIce::~PhysicalAudioDeviceSessionIce()
 
 bool PhysicalAudioDeviceSessionIce::isSupported()
 {
-    routeJackMessagesToLog();
     // The caller, the GUI thread, waits for the answer until the question's
     // deadline at most: a question still running past it counts as no server,
     // and callers that come while it still runs answer so at once.

@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "JackMessages.h"
+#include "JackThreadCancel.h"
 #include "Logger.h"
 
 #include <jack/jack.h>
@@ -30,25 +30,23 @@ int jackRateChangeCallThrough(jack_nframes_t rate, void* player)
     return static_cast<Player*>(player)->jackRateChange(rate);
 }
 
-[[gnu::noinline]] void reportJackFailure(void* player)
+void reportJackFailure(void* player)
 {
     static_cast<Player*>(player)->jackFailure();
 }
 
-// On libjack's client thread: it logs (see holdJackThreadCancel), and a cancel
-// may unwind this frame (see logJackMessage).
+// On libjack's client thread, which the closing of a client cancels: the report
+// logs, so the cancel waits for it (runHoldingJackThreadCancel), and may then
+// unwind this frame, which therefore carries no AddressSanitizer marks.
 [[gnu::no_sanitize_address]] void jackFailureCallThrough(void* player)
 {
-    const JackThreadCancel held = holdJackThreadCancel();
-    reportJackFailure(player);
-    releaseJackThreadCancel(held);
+    runHoldingJackThreadCancel(reportJackFailure, player);
 }
 
 } // namespace
 
 Player::Player()
 {
-    routeJackMessagesToLog();
     m_queue.setVolume(1.0);
     clientInit();
 }

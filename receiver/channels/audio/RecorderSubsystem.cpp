@@ -20,6 +20,12 @@ void RecorderSubsystem::setRecorderFactory(RecorderFactory makeRecorder)
     m_makeRecorder = std::move(makeRecorder);
 }
 
+void RecorderSubsystem::setThreadStackSize(std::size_t threadStackSize)
+{
+    Lock lock(m_mutex);
+    m_threadStackSize = threadStackSize;
+}
+
 bool RecorderSubsystem::isCapturing() const
 {
     Lock lock(m_mutex);
@@ -80,16 +86,12 @@ void RecorderSubsystem::createRecorderAndMixer(RecordMode mode)
         ZLOG_ERROR("RecorderSubsystem::createRecorderAndMixer - createRecorder failed");
         return;
     }
+    // An exception from setDevice reaches the caller.
     bool accepted = false;
-    try {
-        if (mode == RecordModeDefault)
-            accepted = m_recorder->setDevice(AudioDeviceMixerInput);
-        else if (mode == RecordModeCapture)
-            accepted = m_recorder->setDevice(AudioDeviceAlternative) || m_recorder->setDevice(AudioDeviceDefault);
-    } catch (...) {
-        m_recorder = nullptr; // the caller hears of it; no half-chosen recorder stays
-        throw;
-    }
+    if (mode == RecordModeDefault)
+        accepted = m_recorder->setDevice(AudioDeviceMixerInput);
+    else if (mode == RecordModeCapture)
+        accepted = m_recorder->setDevice(AudioDeviceAlternative) || m_recorder->setDevice(AudioDeviceDefault);
     if (accepted)
         return;
     if (mode == RecordModeDefault)
@@ -118,14 +120,11 @@ void RecorderSubsystem::removeAudioListener(const IAudioListenerPtr& listener)
         m_mixer = nullptr;
     }
     // Without the mutex: the capture thread takes it for every block it delivers.
+    // A thread that never started cannot be joined: the Ice exception that says
+    // so reaches the caller, after the capture's state is cleared.
     if (thread) {
         thread->stop();
-        try {
-            thread->getThreadControl().join();
-        } catch (const IceUtil::Exception& e) {
-            // A thread that never started cannot be joined.
-            ZLOG_DEBUG("RecorderSubsystem::removeAudioListener: " << e);
-        }
+        thread->getThreadControl().join();
     }
 }
 

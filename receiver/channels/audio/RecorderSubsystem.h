@@ -45,11 +45,14 @@ public:
     // starts the capture if it is not running. False, with the listener not
     // registered, when no recorder serves mode or the running one was made for
     // another mode. A capture thread that could not be started is logged; the
-    // answer is then true all the same, with the listener registered.
+    // answer is then true all the same, with the listener registered. An
+    // exception from the recorder's setDevice reaches the caller.
     bool addAudioListener(const IAudioListenerPtr& listener, RecordMode mode);
     // Tells listener pauseAudio and unregisters it; the last one out stops the
     // capture and waits for its thread. A listener that is not registered
-    // changes nothing (unless none is, when it stops what is left).
+    // changes nothing (unless none is, when it stops what is left). When the
+    // capture thread never started, the last one out gets IceUtil's
+    // ThreadNotStartedException (the capture is stopped all the same).
     void removeAudioListener(const IAudioListenerPtr& listener);
 
     // The fan-outs, called by the capture thread. A listener's exception passes
@@ -59,8 +62,10 @@ public:
     void setVolume(double volume) override;
     void setSendAudioFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
 
-    // Where recorders come from from now on (tests).
+    // Where recorders come from from now on, and the stack of the capture
+    // threads started from now on (tests).
     void setRecorderFactory(RecorderFactory makeRecorder);
+    void setThreadStackSize(std::size_t threadStackSize);
     // Whether a capture thread is held, and how many listeners are registered.
     bool isCapturing() const;
     std::size_t listenerCount() const;
@@ -69,6 +74,8 @@ private:
     typedef IceUtil::Mutex::Lock Lock;
 
     // Makes the recorder for mode, or leaves none (with the log line saying why).
+    // An exception from the recorder's setDevice reaches the caller, the
+    // recorder kept.
     void createRecorderAndMixer(RecordMode mode);
     // Makes and starts the capture thread; a failure is logged.
     void startCapture();
@@ -82,7 +89,7 @@ private:
     std::vector<IAudioListenerPtr> m_listeners;
     RecordMode m_recordMode = RecordModeDefault;
     RecorderFactory m_makeRecorder;
-    const std::size_t m_threadStackSize;
+    std::size_t m_threadStackSize;
 };
 
 typedef std::shared_ptr<RecorderSubsystem> RecorderSubsystemPtr;

@@ -45,12 +45,14 @@ VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce()
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: " << e);
     }
+    // Leaving a capture whose thread never started throws (it cannot be
+    // joined); out of a destructor that would end the process.
     try {
         m_recorderSubsystem->removeAudioListener(m_listener);
-        m_listener->closeAudioStream();
-    } catch (...) {
-        ZLOG_ERROR("VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: leaving the capture failed");
+    } catch (const IceUtil::Exception& e) {
+        ZLOG_ERROR("VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: " << e);
     }
+    m_listener->closeAudioStream();
     m_listener.reset();
 }
 

@@ -128,17 +128,11 @@ void ClipboardDeviceSessionIce::setClipboardChunkSize(int size)
 void ClipboardDeviceSessionIce::getInterfaceVersion(int& version)
 {
     version = 1;
-    ClipboardDeviceSessionIceIntfPrx peer;
-    {
-        RecLock lock(m_mutex);
-        if (!isUsableLocked() || !m_remoteTwowayPrx)
-            return;
-        peer = peerLocked(true);
-    }
+    // The flags are read and the call made without the mutex. The two-way proxy
+    // is set by the pairing, before the session counts as connected.
     try {
-        Ice::Int answer = 0;
-        peer->getInterfaceVersion(answer);
-        version = answer;
+        if (m_isConnected && m_isEnabled && m_isAlive)
+            ClipboardDeviceSessionIceIntfPrx::uncheckedCast(m_remoteTwowayPrx)->getInterfaceVersion(version);
     } catch (const IceUtil::Exception&) {
         version = 0; // a sender without the operation pulls and is pulled from
     }

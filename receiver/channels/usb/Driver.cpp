@@ -280,3 +280,9 @@ int Driver::read_msg_response(char* buffer, int length, int timeoutMs)
         throw SysException("Read failed", errno);
     return static_cast<int>(count);
 }
+
+void Driver::pause_reading(int timeoutMs)
+{
+    valid();
+    m_system->rest(m_fd, timeoutMs);
+}

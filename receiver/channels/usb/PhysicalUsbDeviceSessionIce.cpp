@@ -82,6 +82,10 @@ VirtualUsbDeviceSessionIceIntfPrx PhysicalUsbDeviceSessionIce::usbPeer()
 void PhysicalUsbDeviceSessionIce::destroy()
 {
     DeviceSessionIce::destroy();
+    // Now, not when the last handle goes: the receiver session keeps its handle
+    // after the sender removed the session, and its devices must come back to
+    // this machine, and no device plugged meanwhile be lent to a sender that no
+    // longer listens.
     m_channel->close();
 }
 

@@ -3,11 +3,7 @@
 #include "Device.h"
 #include "DriverAbi.h"
 #include "Driver.h"
-#include "Logger.h"
 #include "TimerException.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 const int CompletionWaitMs = 100;
@@ -27,17 +23,16 @@ void ResponseThread::run()
             count = -1;
         }
         if (count < static_cast<int>(sizeof response)) {
-            // A failed read, or less than a whole record: the node misbehaves,
-            // and this loop must not spin on it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(CompletionWaitMs));
+            // A failed read, or less than a whole record: a node that hung up
+            // (its device gone before its removal reached us) fails every read
+            // at once, and this loop must not spin on it.
+            driver.pause_reading(CompletionWaitMs);
             continue;
         }
         try {
             m_device.dispatch(response);
-        } catch (const std::exception& e) {
-            ZLOG_ERROR("ResponseThread::run: " << e.what());
         } catch (...) {
-            ZLOG_ERROR("ResponseThread::run: unexpected exception");
+            // The thread goes on: the device's later completions still reach the sender.
         }
     }
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,7 @@ public:
         }
         return result;
     }
+    void rest(int, int timeoutMs) override { std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs)); }
 };
 
 SystemUsbDriver systemDriver;

@@ -13,7 +13,10 @@
 // Every call behaves as the system call of the same name: -1 with errno set on
 // failure. poll waits until fd is readable as select sees it: above 0 when it
 // is (a descriptor that hung up or failed counts as readable), 0 when
-// timeoutMs passed, -1 on failure (a descriptor that is not open).
+// timeoutMs passed, -1 on failure (a descriptor that is not open). rest keeps
+// off fd for timeoutMs without a call on it: the pause of a reader whose reads
+// of fd fail, so that it does not spin on a node that hung up (the system
+// sleeps).
 // Threads: any; an implementation must take calls on one descriptor from several
 // threads at once (the dispatch, request and response threads of a device).
 class UsbDriver
@@ -27,6 +30,7 @@ public:
     virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
     virtual ssize_t write(int fd, const void* buffer, size_t size) = 0;
     virtual int poll(int fd, int timeoutMs) = 0;
+    virtual void rest(int fd, int timeoutMs) = 0;
 
     // The driver the USB code uses now.
     static UsbDriver& current();

@@ -4,7 +4,6 @@
 
 #include "AudioTestSupport.h"
 
-#include "JackMessages.h"
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "Player.h"
 
@@ -80,8 +79,6 @@ JackTestServer::JackTestServer(const Options& options)
 {
     static int counter = 0;
     m_name = "tralvic-audio-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    // The probes' complaints while the server comes up go to the (silent) log.
-    ZyrAudio::routeJackMessagesToLog();
     std::vector<std::string> args{"-n", m_name};
     if (options.portMax > 0)
         args.insert(args.end(), {"-p", std::to_string(options.portMax)});

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +329,38 @@ TEST(MicChannel, a_session_that_goes_leaves_the_others_capturing)
     EXPECT_EQ(1u, subsystem()->listenerCount());
     capture.recorder().push(loudBlock(1764, 3000));
     EXPECT_TRUE(staying.received().waitFor("appendToStream"));
+}
+
+// A capture thread that could not start stays with the subsystem until the last
+// session leaves, and cannot be joined then: disabling a session logs that, and
+// a session that goes while enabled is taken down all the same.
+TEST(MicChannel, leaving_a_capture_whose_thread_never_started_is_logged_and_the_session_still_goes)
+{
+    struct UnstartableThreads
+    {
+        // A stack no machine can give.
+        UnstartableThreads() { subsystem()->setThreadStackSize(std::numeric_limits<std::size_t>::max() / 4); }
+        ~UnstartableThreads() { subsystem()->setThreadStackSize(0); }
+    } unstartable;
+    TestSupport::LogCapture log(2);
+    ScriptedCapture capture;
+    MicChannels channels;
+
+    const Mic disabled = channels.add(RecordModeCapture);
+    disabled.receiver->enable();
+    ASSERT_TRUE(log.contains("while creating or starting recorder thread")) << log.text();
+    disabled.receiver->disable();
+    EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::disable: ")) << log.text();
+    EXPECT_FALSE(subsystem()->isCapturing());
+
+    Mic going = channels.add(RecordModeCapture);
+    going.receiver->enable();
+    channels.session().getDeviceFactory()->removeDeviceSession(going.receiver->getSessionId());
+    channels.release(going);
+    going.receiver = nullptr; // the last handle: the session leaves the capture as it goes
+    EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: ")) << log.text();
+    EXPECT_FALSE(subsystem()->isCapturing());
+    EXPECT_EQ(0u, subsystem()->listenerCount());
 }
 
 TEST(MicChannel, is_unsupported_here_and_record_mode_0_finds_no_recorder)

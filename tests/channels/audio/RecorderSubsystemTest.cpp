@@ -7,6 +7,7 @@
 #include "RecorderSubsystem.h"
 #include "ScriptedRecorder.h"
 
+#include <IceUtil/ThreadException.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -238,7 +239,8 @@ TEST(RecorderSubsystem, a_capture_thread_that_cannot_start_is_logged_and_the_lis
         "ERROR - RecorderSubsystem::addAudioListener: Caught (...) while creating or starting recorder thread."));
     EXPECT_EQ(1u, hub.subsystem.listenerCount()) << "the listener stays, to leave as usual";
     EXPECT_EQ(0, hub.recorder().starts()) << "nothing captures";
-    hub.subsystem.removeAudioListener(first);
+    EXPECT_THROW(hub.subsystem.removeAudioListener(first), IceUtil::ThreadNotStartedException)
+        << "a thread that never started cannot be joined";
     EXPECT_EQ(0u, hub.subsystem.listenerCount());
     EXPECT_FALSE(hub.subsystem.isCapturing());
 }

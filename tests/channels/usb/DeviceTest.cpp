@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace UsbTestKit;
 using namespace UsbWire;
@@ -171,4 +173,22 @@ TEST(Device, threads_run_only_once_a_configuration_is_selected)
     EXPECT_EQ(device->requestThreadCount(), 1u);
     device->stop_request_threads_intf(1);
     EXPECT_EQ(device->requestThreadCount(), 0u);
+}
+
+// A node that hung up (its device gone before its removal notice reached the
+// receiver) fails every read at once: the response thread keeps off it between
+// two reads instead of spinning on it.
+TEST(Device, a_response_thread_whose_node_hung_up_rests_between_its_failed_reads)
+{
+    DeviceFixture fixture;
+    fixture.configure();
+    ASSERT_TRUE(fixture.device()->hasResponseThread());
+    fixture.fake.hangUp();
+    std::vector<std::string> trail;
+    ASSERT_TRUE(waitUntil([&] {
+        trail = fixture.fake.readerTrail();
+        return trail.size() >= 5;
+    }));
+    trail.resize(5);
+    EXPECT_EQ(trail, (std::vector<std::string>{"read failed", "rest 100", "read failed", "rest 100", "read failed"}));
 }

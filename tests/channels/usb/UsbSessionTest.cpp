@@ -9,6 +9,8 @@
 #include "UsbProtocolMsg.h"
 #include "UsbWire.h"
 
+#include <DeviceFactoryIceIntf.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -201,6 +203,28 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_the_devices_stay_until_the_s
     // The session's connection is gone: no device is lent to it again.
     manager->AddDevice(driver.nodePath(3), device->getSessionId());
     EXPECT_TRUE(manager->devicesOf(device->getSessionId()).empty());
+}
+
+// The sender may take its USB device session away through the device factory
+// while the receiver session, which keeps its own handle on it, goes on: the
+// devices lent through it come back at once, and a device plugged after that
+// is not taken from this machine for a sender that no longer listens.
+TEST_F(UsbSession, a_session_the_sender_removes_gives_its_devices_back_at_once)
+{
+    const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice(); // held on, as the session's wrapper does
+    const TestPeer::SenderUsbDevicePtr half = usbHalf();
+    ASSERT_TRUE(half);
+    UsbManager* manager = UsbManager::Instance();
+    manager->AddDevice(driver.nodePath(3), device->getSessionId());
+    ASSERT_TRUE(half->waitForNotices(1));
+    ASSERT_EQ(manager->devicesOf(device->getSessionId()).size(), 1u);
+
+    ZyrCore::DeviceFactoryIceIntfPrx::uncheckedCast(sender->deviceFactory()->getRemoteTwowayProxy()->ice_twoway())
+        ->removeDeviceSession(device->getSessionId());
+    EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }))
+        << "the device is this machine's again";
+    manager->AddDevice(driver.nodePath(3), device->getSessionId());
+    EXPECT_TRUE(manager->devicesOf(device->getSessionId()).empty()) << "lent to a session that is gone";
 }
 
 } // namespace

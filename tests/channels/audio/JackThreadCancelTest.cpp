@@ -1,11 +1,11 @@
-// JACK's messages in our log, also from libjack's client thread, which libjack
-// cancels asynchronously when the client closes.
+// Our code on libjack's client thread, which libjack cancels asynchronously when
+// the client closes: a report that logs is written whole, and the cancel acts
+// after it.
 
-#include "JackMessages.h"
+#include "JackThreadCancel.h"
 #include "LogCapture.h"
 #include "Logger.h"
 
-#include <jack/jack.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -16,7 +16,9 @@
 
 namespace {
 
-// Holds the JACK line inside the logger (under its lock) until released.
+const char kReport[] = "JackThreadCancel: the server went away";
+
+// Holds the report inside the logger (under its lock) until released.
 struct HeldLine
 {
     std::mutex mutex;
@@ -25,9 +27,9 @@ struct HeldLine
     bool released = false;
 } held;
 
-void holdJackLine(const char* line)
+void holdReport(const char* line)
 {
-    if (!std::strstr(line, "JACK: "))
+    if (!std::strstr(line, kReport))
         return;
     std::unique_lock<std::mutex> lock(held.mutex);
     held.inside = true;
@@ -35,24 +37,28 @@ void holdJackLine(const char* line)
     held.changed.wait(lock, [] { return held.released; });
 }
 
-// What libjack's client thread does: asynchronous cancellation, a message,
+void report(void*)
+{
+    ZLOG_ERROR(kReport);
+}
+
+// What libjack's client thread does: asynchronous cancellation, our callback,
 // then a wait (a cancellation point).
-void* reportLikeJacksThread(void*)
+void* callBackLikeJacksThread(void*)
 {
     pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
-    jack_error_callback("Cannot read socket fd = 20 err = Success");
+    ZyrAudio::runHoldingJackThreadCancel(report, nullptr);
     pthread_testcancel();
     return nullptr; // not cancelled
 }
 
-TEST(JackMessages, a_thread_cancelled_while_its_message_is_logged_writes_it_whole_then_ends)
+TEST(JackThreadCancel, a_thread_cancelled_while_its_report_is_logged_writes_it_whole_then_ends)
 {
     TestSupport::LogCapture log;
-    ZyrAudio::routeJackMessagesToLog();
-    g_logger.setLoggerCallback(holdJackLine);
+    g_logger.setLoggerCallback(holdReport);
 
     pthread_t thread;
-    ASSERT_EQ(0, pthread_create(&thread, nullptr, reportLikeJacksThread, nullptr));
+    ASSERT_EQ(0, pthread_create(&thread, nullptr, callBackLikeJacksThread, nullptr));
     {
         std::unique_lock<std::mutex> lock(held.mutex);
         held.changed.wait(lock, [] { return held.inside; });
@@ -67,10 +73,10 @@ TEST(JackMessages, a_thread_cancelled_while_its_message_is_logged_writes_it_whol
     pthread_join(thread, &result);
     g_logger.setLoggerCallback(nullptr);
 
-    EXPECT_EQ(PTHREAD_CANCELED, result) << "the cancel acts after the line, at the next cancellation point";
-    EXPECT_TRUE(log.contains("JACK: Cannot read socket fd = 20 err = Success"));
-    ZLOG_ERROR("JackMessages: after the cancel");
-    EXPECT_TRUE(log.contains("JackMessages: after the cancel")) << "the logger is free again";
+    EXPECT_EQ(PTHREAD_CANCELED, result) << "the cancel acts once the report is out";
+    EXPECT_TRUE(log.contains(kReport));
+    ZLOG_ERROR("JackThreadCancel: after the cancel");
+    EXPECT_TRUE(log.contains("JackThreadCancel: after the cancel")) << "the logger is free again";
 }
 
 } // namespace
