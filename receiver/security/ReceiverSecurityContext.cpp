@@ -329,8 +329,6 @@ void ReceiverSecurityContext::changePassword(std::string domain, std::string use
         }
         // A failed change is a failed logon, never a login.
         emit signalPasswordChangeFailure();
-        ZLOG_DEBUG("ReceiverSecurityContext::changePassword: password change failed - securityStatus = "
-                   << static_cast<int>(status));
         throw NotAuthenticatedException(status);
     }
 }

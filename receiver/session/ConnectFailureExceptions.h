@@ -27,7 +27,7 @@ public:
     UnhandledIceException() : Exception("Unhandled Ice Exception") {}
 };
 
-// A host or port text that is no plain host name, address and port: "Invalid sender address.".
+// A host text that is no plain host name or address: "Invalid sender address.".
 class InvalidSenderAddressException final : public Exception
 {
 public:

@@ -11,15 +11,23 @@ ReceiverSession::ConnectObject::ConnectObject(ReceiverSession* session,
                                               const Sender::IDisplayPropertiesPtr& properties,
                                               std::shared_ptr<State> state,
                                               IceUtil::Handle<ConnectReconnectThread> worker)
-    : m_session(session), m_displayProperties(properties), m_state(std::move(state)), m_worker(std::move(worker))
+    : m_session(session),
+      m_sessionAlive(session),
+      m_displayProperties(properties),
+      m_state(std::move(state)),
+      m_worker(std::move(worker))
 {
 }
 
 void ReceiverSession::ConnectObject::customEvent(QEvent* event)
 {
     const int type = event->type();
-    if (m_worker && m_worker->isStopped()) {
-        // dropped: the session may be gone
+    // A stopped worker has dropped its link: its outcome is void, and its session
+    // may be gone. Only the end of a reconnect is still reported, to a session
+    // that is still there (stopped by the director's end, not deleted).
+    const bool stopped = m_worker && m_worker->isStopped();
+    if (stopped && !(type == DisconnectEvent::getEventID() && m_sessionAlive)) {
+        // dropped
     } else {
         m_state->taken = true;
         dispatch(type, event);

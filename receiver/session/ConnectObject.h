@@ -5,6 +5,7 @@
 #include <ISenderIntf.h>
 
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -15,7 +16,8 @@ namespace Receiver {
 // thread. It belongs to the GUI thread, which handles the event, marks the shared
 // flags and deletes the object later; the waiting worker only reads the flags,
 // so no object is ever destroyed off its own thread. The event of a worker that
-// was stopped meanwhile (its session may be gone) is dropped unhandled.
+// was stopped meanwhile is dropped unhandled, except a reconnect's disconnect
+// report, which still reaches a session that was not deleted meanwhile.
 // Threads: made on the worker, moved to the GUI thread; customEvent on the GUI thread.
 class ReceiverSession::ConnectObject final : public QObject
 {
@@ -39,6 +41,8 @@ private:
     void dispatch(int type, QEvent* event);
 
     ReceiverSession* m_session;
+    // Null once the session was deleted (on the GUI thread, which also runs customEvent).
+    QPointer<ReceiverSession> m_sessionAlive;
     Sender::IDisplayPropertiesPtr m_displayProperties;
     std::shared_ptr<State> m_state;
     // The connect or reconnect thread that posted the event (null for another

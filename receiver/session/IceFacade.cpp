@@ -21,7 +21,7 @@
 
 namespace Receiver {
 
-IceFacade* IceFacade::m_instance = nullptr;
+std::atomic<IceFacade*> IceFacade::m_instance{nullptr};
 
 namespace {
 
@@ -35,6 +35,8 @@ std::mutex& instanceMutex()
 
 IceFacade* IceFacade::Instance()
 {
+    if (IceFacade* facade = m_instance)
+        return facade;
     std::lock_guard<std::mutex> guard(instanceMutex());
     if (!m_instance) {
         m_instance = new IceFacade();
@@ -46,8 +48,7 @@ IceFacade* IceFacade::Instance()
 void IceFacade::destroy()
 {
     std::lock_guard<std::mutex> guard(instanceMutex());
-    delete m_instance;
-    m_instance = nullptr;
+    delete m_instance.exchange(nullptr);
 }
 
 IceFacade::~IceFacade()
@@ -72,7 +73,7 @@ void IceFacade::createAdapter()
     try {
         const std::string name = IceUtil::generateUUID();
         adapter = getCommunicator()->createObjectAdapterWithEndpoints(name, "ssl");
-    } catch (const Ice::Exception& e) {
+    } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("IceFacade::createAdapter: " << e);
         adapter = nullptr;
     }
@@ -110,10 +111,11 @@ bool isConfiguredSender(const std::string& host)
 }
 
 // The sender proxy for host:port (a host isConfiguredSender refuses); false
-// for an address that is no plain name or address, or a port outside 1..65535.
+// for a host that is no plain name or address: text that would add endpoint
+// options or endpoints of its own never reaches the proxy string.
 bool senderProxyFor(const std::string& host, unsigned int port, std::string& proxy)
 {
-    if (!SenderAddress::isValidHost(host) || port < 1 || port > 65535)
+    if (!SenderAddress::isValidHost(host))
         return false;
     proxy = "SenderImpl:ssl -h " + SenderAddress::endpointHost(host) + " -p " + std::to_string(port);
     return true;

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -52,15 +53,16 @@ public:
 
     // Sets Sender.Proxy to "SenderImpl:ssl -h HOST -p PORT" and Sender.Endpoints to
     // "ssl -p PORT" unless host is empty or "localhost", and returns Sender.Proxy.
-    // A host that is no plain name or address, or a port outside 1..65535, throws
-    // ZyrUtilities::InvalidSenderAddressException and changes nothing.
+    // A host that is no plain name or address (IPv6 is quoted) throws
+    // ZyrUtilities::InvalidSenderAddressException and changes nothing. The port
+    // goes in as given; Ice refuses one outside its range when it reads the proxy.
     std::string generateProxyString(const QString& host, unsigned int port);
 
     // Router mode on: reads the communicator's default router and sets the router
-    // flags of the security contexts, the device sessions and the proxy containers.
-    // Without a default router it logs an ERROR and router mode stays off. Ice
-    // failures are logged and thrown. user and password are not used: the router
-    // takes no login.
+    // flags of the security contexts, the device sessions and the proxy containers,
+    // also when the communicator has no default router (every callback proxy then
+    // fails). A failure to read the router is logged and thrown, and router mode
+    // stays off. user and password are not used: the router takes no login.
     void enableDefaultRouter(const std::string& user, const std::string& password);
     bool isDefaultRouterEnabled() const;
     Ice::RouterPrx getRouter() const;
@@ -94,7 +96,7 @@ private:
     bool m_isDefaultRouterEnabled = false;
     Ice::RouterPrx m_router;
 
-    static IceFacade* m_instance;
+    static std::atomic<IceFacade*> m_instance;
 };
 
 } // namespace Receiver

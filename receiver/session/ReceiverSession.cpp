@@ -126,7 +126,8 @@ void ReceiverSession::setAuthenticatorId(const QString& id)
     m_authenticatorId = id;
 }
 
-Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& reconnectInfo)
+Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const QString& authenticatorId,
+                                                           const std::string& reconnectInfo)
 {
     {
         QMutexLocker lock(&m_imageRequestMutex);
@@ -135,8 +136,8 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& r
         m_maxImageRequests = 1;
     }
     IceFacade* facade = IceFacade::Instance();
-    SecurityNS::ReceiverSecurityContext* context = facade->createSecurityContext(
-        m_hostname, m_port, reconnectInfo.empty() ? m_authenticatorId : QString("Default"), reconnectInfo);
+    SecurityNS::ReceiverSecurityContext* context =
+        facade->createSecurityContext(m_hostname, m_port, authenticatorId, reconnectInfo);
     {
         std::lock_guard<std::mutex> guard(m_securityContextMutex);
         m_securityContext = context;
@@ -144,18 +145,22 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& r
     m_senderId = facade->getIdOfSender(m_hostname, m_port);
     const ReceiverImpl::Clock clock = m_copyRateClock ? m_copyRateClock : &ReceiverImpl::monotonicNow;
     ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
+    {
+        std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+        m_receiverImpl = servant;
+    }
     ProxyContainer* proxies = new ProxyContainer();
     {
         std::lock_guard<std::mutex> guard(m_proxiesMutex);
         m_proxies = proxies;
     }
-    connectSecurityContext();
-    ZyrUtils::Connect(servant->m_codecChangedSignal, m_codecChangedSlot);
-    // Held by the session once Ice has it: a failed registration ends the servant.
+    _ConnectStatusSignals();
+    // Only Ice holds the servant here: a failed registration ends it, and a
+    // failed log-in waits for its end.
     proxies->init(m_securityContext, m_hostname.toStdString(), m_port, m_displayModel, servant);
     {
         std::lock_guard<std::mutex> guard(m_receiverImplMutex);
-        m_receiverImpl = servant;
+        m_receiverImplHold = servant;
     }
     if (!proxies->m_displayPrx)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
@@ -166,7 +171,7 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const std::string& r
     return properties;
 }
 
-void ReceiverSession::connectSecurityContext()
+void ReceiverSession::_ConnectStatusSignals()
 {
     using SecurityNS::ReceiverSecurityContext;
     ReceiverSecurityContext* context = m_securityContext;
@@ -179,18 +184,20 @@ void ReceiverSession::connectSecurityContext()
                      &ReceiverSession::slotPasswordChangeRequired, direct);
     QObject::connect(context, &ReceiverSecurityContext::signalPasswordChangeFailure, this,
                      &ReceiverSession::slotPasswordChangeFailure, direct);
-    QObject::connect(context, &ReceiverSecurityContext::signalNewPasswordTooShort, this,
-                     &ReceiverSession::slotNewPasswordTooShort, direct);
     QObject::connect(context, &ReceiverSecurityContext::signalOldPasswordInvalid, this,
                      &ReceiverSession::slotOldPasswordInvalid, direct);
-    QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthenticating, this,
-                     &ReceiverSession::slotStatusAuthenticating, direct);
+    QObject::connect(context, &ReceiverSecurityContext::signalNewPasswordTooShort, this,
+                     &ReceiverSession::slotNewPasswordTooShort, direct);
     QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthorizing, this,
                      &ReceiverSession::slotStatusAuthorizing, direct);
-    QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthenticated, this,
-                     &ReceiverSession::slotStatusAuthenticated, direct);
+    QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthenticating, this,
+                     &ReceiverSession::slotStatusAuthenticating, direct);
     QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthorized, this,
                      &ReceiverSession::slotStatusAuthorized, direct);
+    QObject::connect(context, &ReceiverSecurityContext::signalStatusAuthenticated, this,
+                     &ReceiverSession::slotStatusAuthenticated, direct);
+    // The servant was made by this thread and is not yet on the adapter.
+    ZyrUtils::Connect(m_receiverImpl->m_codecChangedSignal, m_codecChangedSlot);
 }
 
 void ReceiverSession::teardownStep(const char* operation, const std::function<void()>& step)
@@ -250,8 +257,7 @@ void ReceiverSession::deleteProxies()
     IceUtil::Handle<ReceiverImpl> servant;
     {
         std::lock_guard<std::mutex> guard(m_receiverImplMutex);
-        servant = m_receiverImpl;
-        m_receiverImpl = nullptr;
+        servant.swap(m_receiverImplHold);
     }
     servant = nullptr;
     std::lock_guard<std::mutex> guard(m_proxiesMutex);
@@ -270,7 +276,7 @@ ZyrCore::ReceiverSessionIcePtr ReceiverSession::deviceFactory() const
 IceUtil::Handle<ReceiverImpl> ReceiverSession::receiverImpl() const
 {
     std::lock_guard<std::mutex> guard(m_receiverImplMutex);
-    return m_receiverImpl;
+    return m_receiverImplHold;
 }
 
 Sender::ISenderIntfPrx ReceiverSession::senderProxy()
@@ -440,8 +446,12 @@ void ReceiverSession::setNumFrameBufferBytesUpdated(long long n)
 
 void ReceiverSession::notifyReceiverImplDeleted()
 {
-    if (m_proxies)
-        m_proxies->notifyReceiverImplDeleted();
+    {
+        std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+        m_receiverImpl = nullptr;
+    }
+    if (ProxyContainer* proxies = getProxies())
+        proxies->notifyReceiverImplDeleted();
 }
 
 // ---- forwarding slots ----

@@ -114,7 +114,8 @@ public:
     bool isConnected() const override { return m_isConnected; }
     // True while a connect or reconnect thread runs. Any thread.
     bool isConnecting() const override;
-    // Pings the sender before its first pulse (no session lock during the call), then checks the device factory.
+    // Pings the sender before its first pulse, then checks the device factory;
+    // holds m_connectionMutex throughout (nothing in the receiver calls it).
     bool IsConnectionAlive() override;
     // 0 ok, 1 warning, 2 error; no session lock. Connection-status thread.
     int getConnectionStatus() override;
@@ -307,13 +308,19 @@ protected:
     void cleanFailedReconnect();
 
     // The steps the connect and reconnect sequences share up to the device
-    // factory: the security context, the sender's id, a new servant and proxy
-    // container (log-in, callback, sender interfaces), the sender's display
-    // properties (returned), the sender's lens. Throws what the facade, the
-    // container and Ice throw; the caller's clean-up drops what was made. With
-    // reconnect information the context authenticates with it (authenticator
-    // "Default") instead of asking the user.
-    Sender::IDisplayPropertiesPtr linkToSender(const std::string& reconnectInfo = std::string());
+    // factory: the security context for authenticatorId and reconnectInfo, the
+    // sender's id, a new servant (m_receiverImpl) and proxy container, the
+    // session's slots on the context and the servant (_ConnectStatusSignals),
+    // the container's init (log-in, callback, sender interfaces), the sender's
+    // display properties (returned) and lens. Throws what the facade, the
+    // container and Ice throw; the caller's clean-up drops what was made.
+    Sender::IDisplayPropertiesPtr linkToSender(const QString& authenticatorId, const std::string& reconnectInfo);
+    // The connect's form: the session's authenticator, no reconnect information.
+    Sender::IDisplayPropertiesPtr linkToSender() { return linkToSender(m_authenticatorId, std::string()); }
+    // Connect or reconnect thread: the security context's prompts, notices and
+    // phases to the session's slots (direct connections), then the servant's
+    // codec change to m_codecChangedSlot.
+    void _ConnectStatusSignals();
     // The receiver-side device factory, paired with the sender's (its proxy
     // pointed at the host and port the session reached), with m_errorTimeout as
     // its time-out. An Ice error is logged with failureLine and thrown.
@@ -327,7 +334,8 @@ protected:
                         const char* missingLine, const char* failureLine);
     // A copy of the device-factory handle (null when none). Any thread.
     ZyrCore::ReceiverSessionIcePtr deviceFactory() const;
-    // The servant the sender calls (null when none). Any thread.
+    // The servant the sender calls, once the link is up (null before and after).
+    // Any thread.
     IceUtil::Handle<ReceiverImpl> receiverImpl() const;
 
     // Wait between two passes of the connection-status thread (tests shorten it).
@@ -370,8 +378,6 @@ private:
     void deleteProxies();
     // One pass of the request thread: the limit from the copy rate, then top up.
     void requestImageUpdates();
-    // The security context's prompts and phases to the session's slots, direct.
-    void connectSecurityContext();
     // The current connection's proxies, copied under m_proxiesMutex so a caller
     // on another thread can make its remote call without any lock while a
     // disconnect deletes the container. Null handles when not linked.
@@ -415,12 +421,18 @@ private:
     // while the container is deleted.
     mutable std::mutex m_proxiesMutex;
     ProxyContainer* m_proxies = nullptr;
-    // The servant the sender calls, held by the session as well as by Ice: the
-    // session's threads use it until the link is released, also when Ice is
-    // destroyed under them (the end after a lost X display). Set on the connect
-    // thread, dropped by the teardown, read on Ice threads: under its mutex.
+    // The servant of the current connect or reconnect, from its creation until
+    // it reports its end (notifyReceiverImplDeleted). Set on the connect
+    // thread, read on Ice threads: under m_receiverImplMutex. While the link
+    // comes up only Ice holds the servant (the container's clean-up waits for
+    // its end), so only a call of that servant reads it then.
     mutable std::mutex m_receiverImplMutex;
-    IceUtil::Handle<ReceiverImpl> m_receiverImpl;
+    ReceiverImpl* m_receiverImpl = nullptr;
+    // The session's own hold on the servant once the link is up: the session's
+    // threads use it until the link is released, also when Ice is destroyed
+    // under them (the end after a lost X display). Dropped by the teardown
+    // before the container waits for the servant's end.
+    IceUtil::Handle<ReceiverImpl> m_receiverImplHold;
     // Guards the device-factory handle: set on the connect thread, dropped on
     // the GUI thread, read by the statistics and the status thread.
     mutable std::mutex m_deviceFactoryMutex;

@@ -67,17 +67,26 @@ void ReceiverSession::initCodec()
 
 void ReceiverSession::onCodecChanged(const ZyrCodec::ImageCodec codec)
 {
-    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
-    ZLOG_DEBUG("ReceiverSession::onCodecChanged - new codecType = " << static_cast<int>(codec)
-               << ", current codecType = " << (servant ? static_cast<int>(servant->getCodec()) : -1));
-    ZLOG_DEBUG("  codecs are different - emit signalCodecChanged to update GUI");
+    if (g_logger.isEnabled(ZyrUtilities::Log::DEBUG)) {
+        // The servant calling here is the session's, alive for the call, also
+        // while the link still comes up.
+        int current = -1;
+        {
+            std::lock_guard<std::mutex> guard(m_receiverImplMutex);
+            if (m_receiverImpl)
+                current = static_cast<int>(m_receiverImpl->getCodec());
+        }
+        ZLOG_DEBUG("ReceiverSession::onCodecChanged - new codecType = " << static_cast<int>(codec)
+                   << ", current codecType = " << current);
+        ZLOG_DEBUG("  codecs are different - emit signalCodecChanged to update GUI");
+    }
     emit signalCodecChanged(*this);
 }
 
 bool ReceiverSession::isCodecLossless() const
 {
-    const IceUtil::Handle<ReceiverImpl> servant = receiverImpl();
-    if (!m_isConnected || !servant) {
+    const IceUtil::Handle<ReceiverImpl> servant = m_isConnected ? receiverImpl() : nullptr;
+    if (!servant) {
         ZLOG_DEBUG("ReceiverSession::isCodecLossless - session is not connected - return");
         return false;
     }

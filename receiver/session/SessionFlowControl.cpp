@@ -97,10 +97,10 @@ void ReceiverSession::requestImageUpdates()
         QMutexLocker lock(&m_imageRequestMutex);
         m_maxImageRequests = copyRate <= CopyRateThreshold ? m_imagePrefetchCount : 1;
     }
-    if (!proxies || !proxies->m_displayOnewayPrx)
-        throw IceUtil::NullHandleException(__FILE__, __LINE__);
     QMutexLocker lock(&m_imageRequestMutex);
     while (m_numImageRequests < m_maxImageRequests) {
+        if (!proxies || !proxies->m_displayOnewayPrx)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
         // One-way: returns once written, so the mutex is never held waiting for the sender.
         proxies->m_displayOnewayPrx->requestImageUpdate(m_requestFullUpdate);
         ++m_numImageRequests;
@@ -168,10 +168,14 @@ void ReceiverSession::destroyRequestImageUpdateThread()
     IceUtil::Handle<RequestImageUpdateThread> thread;
     {
         std::lock_guard<std::mutex> lock(m_threadHandleMutex);
-        thread.swap(m_requestImageUpdateThread);
+        thread = m_requestImageUpdateThread;
     }
-    if (thread)
-        thread->stop();
+    if (!thread)
+        return;
+    thread->stop();
+    std::lock_guard<std::mutex> lock(m_threadHandleMutex);
+    if (m_requestImageUpdateThread == thread)
+        m_requestImageUpdateThread = nullptr;
 }
 
 } // namespace Receiver

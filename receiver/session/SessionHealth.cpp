@@ -94,12 +94,7 @@ int ReceiverSession::getConnectionStatus()
 
 bool ReceiverSession::IsConnectionAlive()
 {
-    // The ping runs without the connection mutex: a disconnect must not wait for
-    // the sender's time-out. The proxy handle copy keeps the proxy alive.
-    const bool linked = [this] {
-        QMutexLocker lock(&m_connectionMutex);
-        return m_proxies != nullptr;
-    }();
+    QMutexLocker lock(&m_connectionMutex);
     try {
         if (m_syncPulseTime.isActive()) {
             if (!m_syncPulseTime.isSynched()) {
@@ -107,7 +102,7 @@ bool ReceiverSession::IsConnectionAlive()
                 markSenderUnreachable();
                 return false;
             }
-        } else if (linked) {
+        } else if (m_proxies) {
             const Sender::ISenderIntfPrx sender = senderProxy();
             if (!sender)
                 throw IceUtil::NullHandleException(__FILE__, __LINE__);

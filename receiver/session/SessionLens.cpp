@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "ProxyContainer.h"
 #include "QtString.h"
+#include "RegionHolder.h"
 
 #include <Ice/Ice.h>
 
@@ -17,43 +18,31 @@ namespace Receiver {
 
 namespace {
 
-// A box in 64-bit edges, so sender values near the int limits cannot overflow.
-struct Box
+// A value in the region arithmetic's 16-bit coordinates. Senders and displays
+// stay well inside that range; a value beyond it is held at the range's edge,
+// never wrapped, so that a box keeps its place and side.
+int coordinate(std::int64_t value)
 {
-    std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool empty() const { return x2 <= x1 || y2 <= y1; }
-};
-
-Box toBox(const Sender::IIceLensRect& r)
-{
-    Box b;
-    if (r.width <= 0 || r.height <= 0)
-        return b;  // negative or empty sizes cover nothing
-    b.x1 = r.x;
-    b.y1 = r.y;
-    b.x2 = std::int64_t(r.x) + r.width;
-    b.y2 = std::int64_t(r.y) + r.height;
-    return b;
+    return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(value, INT16_MIN), INT16_MAX));
 }
 
-Box intersect(const Box& a, const Box& b)
+// Adds rect, as the box from x,y to x+width,y+height, to the holder's region
+// (an empty or inverted box adds nothing).
+void unite(Utilities::RegionHolder& region, const Sender::IIceLensRect& rect)
 {
-    Box r;
-    r.x1 = std::max(a.x1, b.x1);
-    r.y1 = std::max(a.y1, b.y1);
-    r.x2 = std::min(a.x2, b.x2);
-    r.y2 = std::min(a.y2, b.y2);
-    return r.empty() ? Box() : r;
+    Utilities::uniteCoords(region.get(), region.get(), coordinate(rect.x), coordinate(rect.y),
+                           coordinate(std::int64_t(rect.x) + rect.width),
+                           coordinate(std::int64_t(rect.y) + rect.height), Utilities::BoxCoords);
 }
 
-Sender::IIceLensRect toRect(const Box& b)
+Sender::IIceLensRect toRect(const Utilities::_Box& box)
 {
-    Sender::IIceLensRect r;
-    r.x = static_cast<int>(b.x1);
-    r.y = static_cast<int>(b.y1);
-    r.width = static_cast<int>(b.x2 - b.x1);
-    r.height = static_cast<int>(b.y2 - b.y1);
-    return r;
+    Sender::IIceLensRect rect;
+    rect.x = box.x1;
+    rect.y = box.y1;
+    rect.width = box.x2 - box.x1;
+    rect.height = box.y2 - box.y1;
+    return rect;
 }
 
 } // namespace
@@ -151,48 +140,42 @@ Sender::IIceLensRect ReceiverSession::getLensBoundingBox() const
 
 Sender::IIceLensRect ReceiverSession::toBoundingBox(const std::vector<Sender::IIceLensRect>& viewport) const
 {
-    Box frame;
-    frame.x2 = m_displayModel->getDisplayWidth();
-    frame.y2 = m_displayModel->getDisplayHeight();
-    Box united;
-    bool any = false;
-    for (const Sender::IIceLensRect& rect : viewport) {
-        const Box b = intersect(toBox(rect), frame);
-        if (b.empty())
-            continue;
-        if (!any) {
-            united = b;
-            any = true;
-        } else {
-            united.x1 = std::min(united.x1, b.x1);
-            united.y1 = std::min(united.y1, b.y1);
-            united.x2 = std::max(united.x2, b.x2);
-            united.y2 = std::max(united.y2, b.y2);
-        }
-    }
-    return toRect(any ? united : Box());
+    if (viewport.empty())
+        return Sender::IIceLensRect{0, 0, 0, 0};
+    Utilities::RegionHolder united;
+    united.init();
+    for (const Sender::IIceLensRect& rect : viewport)
+        unite(united, rect);
+    Utilities::RegionHolder frame;
+    frame.init();
+    unite(frame, Sender::IIceLensRect{0, 0, m_displayModel->getDisplayWidth(), m_displayModel->getDisplayHeight()});
+    Utilities::RegionHolder inside;
+    inside.init();
+    Utilities::intersect(inside.get(), united.get(), frame.get());
+    return toRect(*Utilities::extentsBox(inside.get()));
 }
 
 void ReceiverSession::clearExposedFromLens(const Sender::IIceLensRect& oldBox, const Sender::IIceLensRect& newBox) const
 {
-    const Box a = toBox(oldBox);
-    if (a.empty())
-        return;
-    const Box c = intersect(a, toBox(newBox));
-    if (c.empty()) {
-        m_displayModel->clearRect(oldBox.x, oldBox.y, oldBox.width, oldBox.height);
-        return;
+    Utilities::RegionHolder a;
+    a.init();
+    unite(a, oldBox);
+    Utilities::RegionHolder b;
+    b.init();
+    unite(b, newBox);
+    Utilities::RegionHolder c;
+    c.init();
+    Utilities::intersect(c.get(), a.get(), b.get());
+    Utilities::RegionHolder d;
+    d.init();
+    Utilities::subtract(d.get(), a.get(), c.get());
+    // What the old box covers and the new one does not, in the region's band order.
+    const Utilities::_Box* boxes = Utilities::regionRects(d.get());
+    const std::int64_t count = Utilities::regionNumRects(d.get());
+    for (std::int64_t i = 0; i < count; ++i) {
+        const Sender::IIceLensRect r = toRect(boxes[i]);
+        m_displayModel->clearRect(r.x, r.y, r.width, r.height);
     }
-    // A minus C in band order: the band above C, C's band left and right, the band below.
-    const Box parts[] = {{a.x1, a.y1, a.x2, c.y1},
-                         {a.x1, c.y1, c.x1, c.y2},
-                         {c.x2, c.y1, a.x2, c.y2},
-                         {a.x1, c.y2, a.x2, a.y2}};
-    for (const Box& part : parts)
-        if (!part.empty()) {
-            const Sender::IIceLensRect r = toRect(part);
-            m_displayModel->clearRect(r.x, r.y, r.width, r.height);
-        }
 }
 
 } // namespace Receiver

@@ -114,13 +114,13 @@ void ReceiverSession::ReconnectThread::run()
 void ReceiverSession::reconnectSync(const std::string& reconnectInfo)
 {
     try {
-        const Sender::IDisplayPropertiesPtr properties = linkToSender(reconnectInfo);
+        // The context authenticates with the reconnect information, never by prompt.
+        const Sender::IDisplayPropertiesPtr properties = linkToSender(QStringLiteral("Default"), reconnectInfo);
         pairDeviceFactory("ReceiverSession::reconnectSync() Exception creating device factory ");
         // A reconnect stopped while its outcome waits for the GUI thread leaves
-        // no link behind: its session may be going.
-        if (!handOver(new ReconnectedEvent, properties))
-            cleanFailedReconnect();
-        return;
+        // no link behind (its session may be going) and ends as any failed one.
+        if (handOver(new ReconnectedEvent, properties))
+            return;
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReceiverSession::reconnectSync: " << e);
     } catch (const ZyrUtilities::Exception& e) {

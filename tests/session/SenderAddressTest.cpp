@@ -53,6 +53,8 @@ TEST(IceFacadeProxyString, sets_sender_proxy_and_endpoints_for_a_host)
     Receiver::IceFacade* facade = Receiver::IceFacade::Instance();
     EXPECT_EQ("SenderImpl:ssl -h sender1 -p 42966", facade->generateProxyString("sender1", 42966));
     EXPECT_EQ("ssl -p 42966", communicator->getProperties()->getProperty("Sender.Endpoints"));
+    // The port goes in as given (Ice refuses it when it reads the proxy).
+    EXPECT_EQ("SenderImpl:ssl -h sender1 -p 99999", facade->generateProxyString("sender1", 99999));
     EXPECT_EQ("SenderImpl:ssl -h LOCALHOST -p 5", facade->generateProxyString("LOCALHOST", 5));
     // localhost and an empty host keep what is configured.
     EXPECT_EQ("SenderImpl:ssl -h LOCALHOST -p 5", facade->generateProxyString("localhost", 9));
@@ -67,7 +69,6 @@ TEST(IceFacadeProxyString, refuses_option_text_in_the_host_and_keeps_the_last_pr
     facade->generateProxyString("sender2", 42966);
     for (const char* host : {"evil -p 1 -h other", "a\"b", "x:y", "-t"})
         EXPECT_THROW(facade->generateProxyString(host, 42966), ZyrUtilities::InvalidSenderAddressException) << host;
-    EXPECT_THROW(facade->generateProxyString("sender3", 70000), ZyrUtilities::InvalidSenderAddressException);
     EXPECT_EQ("SenderImpl:ssl -h sender2 -p 42966", facade->generateProxyString("", 0));
 }
 

@@ -428,26 +428,7 @@ TEST(VolumeControl, maps_the_slider_and_keeps_the_mixer_within_its_range)
     ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
-// A plug-in channel object with a chosen id.
-class FakeChannel final : public ZyrCore::VirtualChannelSessionIntf, public ZyrCore::SessionIce
-{
-public:
-    FakeChannel(const std::string& id, const std::string& type)
-        : SessionIce(SessionTest::facadeCommunicator(), nullptr), m_type(type)
-    {
-        m_sessionId = id;
-    }
-    std::string getType() const override { return m_type; }
-    void sendMsgAsync(const std::vector<char>&) override {}
-    void sendMsgSync(const std::vector<char>& message, std::vector<char>& reply) override { reply = message; }
-    void addPluginVirtualChannel(boost::shared_ptr<ZyrPlugin::IVirtualChannel>) override {}
-    void readyToSend() override {}
-    void notifyReadyToSend() override {}
-    bool isReadyToSend() const override { return false; }
-
-private:
-    std::string m_type;
-};
+using SessionTest::FakeChannel;
 
 TEST(SessionVirtualChannels, registry_announces_finds_and_removes_in_order)
 {
@@ -509,16 +490,9 @@ TEST(SessionVirtualChannels, a_failed_removal_announcement_leaves_only_live_chan
 {
     LinkedSession session;
     // The listener refuses the second announcement once.
-    struct Refuser
-    {
-        int calls = 0;
-        void removed(const std::string&)
-        {
-            if (++calls == 2)
-                throw std::runtime_error("refused");
-        }
-    } refuser;
-    ZyrUtils::CSlot<Refuser, const std::string&> removed(&refuser, &Refuser::removed);
+    SessionTest::RemovalRefuser refuser(2);
+    ZyrUtils::CSlot<SessionTest::RemovalRefuser, const std::string&> removed(&refuser,
+                                                                            &SessionTest::RemovalRefuser::removed);
     ZyrUtils::Connect(session.m_virtualChannelRemovedSignal, removed);
     TestSupport::LogCapture log;
     auto* a = new Receiver::VirtualChannelSession("", session, new FakeChannel("a", "t1"));

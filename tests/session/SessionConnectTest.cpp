@@ -5,9 +5,11 @@
 #include "SessionFixture.h"
 
 #include "HangWatch.h"
+#include "IceFacade.h"
 #include "LogCapture.h"
 #include "ReceiverSessionIce.h"
 #include "SenderDeviceFactory.h"
+#include "VirtualChannelSession.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -351,23 +353,88 @@ public:
     std::atomic<bool> cleanUpSeen{false};
 };
 
+// Records the reasons of the disconnected callback.
+struct ReasonLog
+{
+    std::mutex mutex;
+    std::vector<int> seen;
+    void note(EmbeddedDisconnectReason reason)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(reason);
+    }
+    std::vector<int> get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+};
+
 TEST(SessionReconnect, a_stopped_reconnect_is_done_with_its_session_before_the_stop_returns)
 {
     auto sender = startSenderAt(0, "same", "");
     auto* own = new SlowCleanUpSession;
     ConnectingSession session(own);
+    ReasonLog reasons;
+    ZyrUtils::CSlot<ReasonLog, EmbeddedDisconnectReason> slot(&reasons, &ReasonLog::note);
+    ZyrUtils::Connect(session->m_disconnectedSignal, slot);
     session.connect(hostText(*sender));
     ASSERT_TRUE(session->isConnected());
     sender->receiver().pushReconnect("ticket");
     ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
-    // As a session that goes does first: the session is freed right after.
+    // As a session that goes does first: the session could be freed right after.
     own->destroyConnectReconnectThread();
     own->stopReturned = true;
     EXPECT_FALSE(own->isConnecting());
     ASSERT_TRUE(SessionTest::waitUntil([&] { return own->cleanUpSeen.load(); }));
     EXPECT_FALSE(own->usedAfterStop);
-    EXPECT_EQ(std::vector<std::string>{"connected"}, session.reports());
+    // A session that stays (the director's end stops its reconnect) still hears
+    // that its sender is gone, once the GUI thread gets to it.
+    EXPECT_TRUE(ConnectingSession::pumpUntil([&] { return session.reports().size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"connected", "disconnected"}), session.reports());
+    EXPECT_EQ(std::vector<int>{DisconnectBySender}, reasons.get());
     sender->stop();
+}
+
+// A listener refuses the removal of a plug-in channel while a sender's
+// reconnect request drops the old link: the rest of the old link goes all the
+// same. Left in place, the next link would take the session's members over it,
+// and the old servant (holding the session) and device factory would stay on
+// the adapter, the factory still paired at the old sender, for good.
+TEST(SessionReconnect, a_failed_step_of_dropping_the_old_link_still_releases_the_rest)
+{
+    auto old = startSenderAt(0, "old", "");
+    const int port = old->port();
+    ConnectingSession session;
+    session.connect(hostText(*old));
+    ASSERT_TRUE(session->isConnected());
+    SessionTest::RemovalRefuser refuser(1);
+    ZyrUtils::CSlot<SessionTest::RemovalRefuser, const std::string&> removed(&refuser,
+                                                                            &SessionTest::RemovalRefuser::removed);
+    ZyrUtils::Connect(session->m_virtualChannelRemovedSignal, removed);
+    session->addVirtualChannelSession(
+        new Receiver::VirtualChannelSession("", *session, new SessionTest::FakeChannel("plug-in", "t")));
+    const Ice::Identity servant = session->getProxies()->m_receiverPrx->ice_getIdentity();
+    const TestPeer::SenderDeviceFactoryPtr oldFactory = old->deviceFactory();
+    ASSERT_TRUE(oldFactory && oldFactory->isConnected());
+    TestSupport::LogCapture log;
+
+    old->receiver().pushReconnect("ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
+    EXPECT_EQ(1, refuser.calls);
+    EXPECT_TRUE(log.contains("ERROR - ReceiverSession::reconnect() Unexpected exception deleting session!"))
+        << log.text();
+    EXPECT_FALSE(Receiver::IceFacade::Instance()->getAdapter()->find(servant)) << "the old servant stays";
+    EXPECT_TRUE(SessionTest::waitUntil([&] { return !oldFactory->isConnected(); }))
+        << "the old device factory stays paired";
+
+    old->stop();
+    auto renewed = startSenderAt(port, "new", "ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }));
+    EXPECT_TRUE(session->isConnected());
+    session->disconnect(DisconnectByReceiver);
+    EXPECT_TRUE(session->getVirtualChannels().empty());
+    renewed->stop();
 }
 
 TEST(SessionReconnect, ends_disconnected_by_the_sender_when_no_new_instance_answers)

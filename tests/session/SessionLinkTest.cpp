@@ -182,6 +182,52 @@ TEST(SessionFlowControl, sender_refusing_prefetch_keeps_the_count_an_earlier_sen
     EXPECT_EQ((std::vector<std::string>{"false", "false", "false", "true"}), requestsOf(session, false, 4));
 }
 
+// A session that notes each frame end the servant reports, before it counts it.
+class FrameEndWatch final : public Receiver::ReceiverSession
+{
+public:
+    FrameEndWatch() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
+    using Receiver::ReceiverSession::linkToSender;
+    using Receiver::ReceiverSession::setSenderAddress;
+    void decrementNumImageRequests() override
+    {
+        ++frameEnds;
+        Receiver::ReceiverSession::decrementNumImageRequests();
+    }
+    std::atomic<int> frameEnds{0};
+};
+
+// The sender ends a frame and then answers whether it prefetches. Both reach the
+// receiver over the one connection, dispatched in order, so the answer can only
+// be read once the frame's end has been handled: the question must not hold
+// what the frame's end needs, or it waits the whole error time-out for an
+// answer that is already there and then runs with one request at a time.
+TEST(SessionFlowControl, a_frame_ending_while_the_prefetch_question_is_out_does_not_hold_up_the_answer)
+{
+    SenderScript script;
+    script.heldOperations = {"isImagePrefetchEnabled"};
+    auto sender = startSender(script);
+    FrameEndWatch session;
+    session.setSenderAddress("127.0.0.1", static_cast<unsigned int>(sender->port()));
+    session.connected(session.linkToSender());
+    ASSERT_TRUE(sender->receiver().waitForReceiver());
+
+    // The GUI thread's question, on a thread of its own so that this one can
+    // play the sender.
+    std::thread asking([&] { session.setMaxImageUpdateRequests(4); });
+    ASSERT_TRUE(sender->log().waitFor("Held.isImagePrefetchEnabled"));
+    std::thread frame([&] { sender->receiver().pushFrame({}); });
+    ASSERT_TRUE(waitUntil([&] { return session.frameEnds > 0; }));
+    sender->updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    asking.join();
+    frame.join();
+
+    session.slotRequestImageUpdatesFromSenderContinuously();
+    EXPECT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 4)) << "the sender's yes was lost";
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
 // A frame of copies only (one pixel each, inside any frame buffer).
 std::vector<TestPeer::ImageUpdate> copyFrame(int copies)
 {
