@@ -36,16 +36,20 @@ Ice::ObjectAdapterPtr ReceiverSessionIce::adapterForDevices() const
 
 Ice::ObjectPrx ReceiverSessionIce::getProxy(const Ice::ObjectPrx& proxy)
 {
+    return aimedAt(proxy, m_peerAddress);
+}
+
+Ice::ObjectPrx ReceiverSessionIce::aimedAt(const Ice::ObjectPrx& proxy, const std::string& peerAddress)
+{
     // The peer address is the description of the factory's connection; its
     // remote part reads "remote address = " host ":" port.
     static const std::string remote = "remote address = ";
-    const std::string& address = m_peerAddress;
-    const std::size_t remoteAt = address.rfind(remote);
+    const std::size_t remoteAt = peerAddress.rfind(remote);
     const std::size_t hostAt = remoteAt == std::string::npos ? 0 : remoteAt + remote.size();
-    const std::size_t colon = address.rfind(':');
-    const std::size_t hostEnd = colon == std::string::npos || colon < hostAt ? address.size() : colon;
-    const std::string host = address.substr(hostAt, hostEnd - hostAt);
-    const std::string port = hostEnd < address.size() ? address.substr(hostEnd + 1) : std::string();
+    const std::size_t colon = peerAddress.rfind(':');
+    const std::size_t hostEnd = colon == std::string::npos || colon < hostAt ? peerAddress.size() : colon;
+    const std::string host = peerAddress.substr(hostAt, hostEnd - hostAt);
+    const std::string port = hostEnd < peerAddress.size() ? peerAddress.substr(hostEnd + 1) : std::string();
     return ZyrUtilities::IceProxyBuilder::replaceHostAndPort(proxy, host, port);
 }
 
@@ -54,12 +58,14 @@ void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, 
                                              const char* emptyAnswer)
 {
     SessionIceIntfPrx peer;
+    std::string peerAddress;
     {
         Lock lock(m_mutex);
         addDeviceSession(device);
         if (!m_isConnected)
             return;
         peer = m_remoteTwowayPrx;
+        peerAddress = m_peerAddress;
     }
     try {
         const SenderSessionIceIntfPrx sender = SenderSessionIceIntfPrx::uncheckedCast(peer);
@@ -72,13 +78,21 @@ void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, 
         const Ice::ObjectPrx half = request(sender);
         if (!half && emptyAnswer)
             throw ReceiverSessionException(emptyAnswer);
-        Lock lock(m_mutex);
-        if (!isListed(device))
-            throw SessionException(); // taken down while the sender made its half
-        const SessionIceIntfPrx aimed = SessionIceIntfPrx::uncheckedCast(getProxy(half));
-        addPairedDeviceSession(device);
-        device->setTimeout(m_timeout);
-        device->connect(aimed, adapterForDevices(), "", IceUtil::generateUUID(), IceUtil::generateUUID());
+        {
+            Lock lock(m_mutex);
+            if (isListed(device)) {
+                const SessionIceIntfPrx aimed = SessionIceIntfPrx::uncheckedCast(getProxy(half));
+                addPairedDeviceSession(device);
+                device->setTimeout(m_timeout);
+                device->connect(aimed, adapterForDevices(), "", IceUtil::generateUUID(), IceUtil::generateUUID());
+                return;
+            }
+        }
+        // Taken down while the sender made its half: nothing will pair with
+        // that half now, so the sender is asked to destroy it.
+        if (half)
+            destroySendersHalf(sender, aimedAt(half, peerAddress));
+        throw SessionException();
     } catch (const SessionAuthorizeException& e) {
         if (refusalIsExpected)
             ZLOG_DEBUG("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "() USB session not authorized!");
@@ -88,6 +102,18 @@ void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, 
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReceiverSessionIce::" << ZyrUtilities::utf8(operation) << "() " << e);
         throw;
+    }
+}
+
+void ReceiverSessionIce::destroySendersHalf(const SenderSessionIceIntfPrx& sender, const Ice::ObjectPrx& half)
+{
+    try {
+        // Bounded as the create call was.
+        const SessionIceIntfPrx session = SessionIceIntfPrx::uncheckedCast(
+            half->ice_twoway()->ice_invocationTimeout(sender->ice_getInvocationTimeout()));
+        sender->removeDeviceSession(session->getSessionId());
+    } catch (const IceUtil::Exception&) {
+        // A sender that cannot be told is left with its half.
     }
 }
 

@@ -35,9 +35,10 @@ typedef IceUtil::Handle<ReceiverSessionIce> ReceiverSessionIcePtr;
 // its half, whose proxy is aimed at the host and port of this factory's own
 // connection, and the two halves are paired. It offers one device kind (9).
 // Threads: the receiver session's threads and the sender's dispatch threads. A
-// create holds the factory's session mutex throughout, but for the sender's
-// create call: a request of the sender on the factory's connection must not
-// wait for the mutex while the reply to that call is queued behind it.
+// create holds the factory's session mutex throughout, but for the making of
+// the local device session (before) and the sender's create call: a request of
+// the sender on the factory's connection must not wait for the mutex while the
+// reply to that call is queued behind it.
 class ReceiverSessionIce : public DeviceFactoryIce
 {
 public:
@@ -53,7 +54,10 @@ public:
     // for its half (request), aims the answer at this factory's connection
     // (getProxy), lists device as paired, gives it the factory's time-out and
     // pairs the two. A failure reaches the caller and leaves device listed,
-    // unconnected (and listed as paired when the pairing itself failed). Ice
+    // unconnected (and listed as paired when the pairing itself failed). A
+    // factory taken down while the sender made its half leaves nothing listed:
+    // the sender is asked to remove that half (removeDeviceSession) and the
+    // caller gets a SessionException. Ice
     // failures and the sender's refusal are logged as
     // "ReceiverSessionIce::<operation>() " with the exception; with
     // refusalIsExpected (USB) a SessionAuthorizeException is logged at DEBUG as
@@ -95,6 +99,13 @@ public:
 
 private:
     ReceiverSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter);
+
+    // proxy with the host and port of the connection that peerAddress
+    // describes (getProxy's rewrite, for an address read earlier).
+    static Ice::ObjectPrx aimedAt(const Ice::ObjectPrx& proxy, const std::string& peerAddress);
+    // Has the sender remove its half of a channel that will not be paired; a
+    // sender that cannot be reached is left alone.
+    static void destroySendersHalf(const SenderSessionIceIntfPrx& sender, const Ice::ObjectPrx& half);
 };
 
 } // namespace ZyrCore

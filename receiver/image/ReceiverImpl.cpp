@@ -7,12 +7,12 @@
 #include "Image.h"
 #include "Logger.h"
 #include "PamConversation.h"
+#include "SystemSoftwareInfo.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
 #include <cstdint>
-#include <unistd.h>
 
 namespace Receiver {
 
@@ -270,13 +270,8 @@ void ReceiverImpl::reconnect(const std::string& info, const Ice::Current&)
 
 void ReceiverImpl::getHostName(std::string& name, const Ice::Current&)
 {
-    char buffer[64] = {0};
-    if (gethostname(buffer, sizeof buffer - 1) == 0) {
-        name = buffer;
-    } else {
-        name = "unknown";
-        ZLOG_ERROR("LinuxSystemSoftwareInfo::getHostName failed.");
-    }
+    const std::unique_ptr<ZyrUtilities::SystemSoftwareInfo> info(new ZyrUtilities::LinuxSystemSoftwareInfo);
+    info->getHostName(name);
 }
 
 void ReceiverImpl::lensEnableEvent(const Ice::Current&)

@@ -148,7 +148,6 @@ void releaseShm(Display* display, XShmSegmentInfo* info)
     if (!info)
         return;
     XShmDetach(display, info);
-    XSync(display, False);
     shmdt(info->shmaddr);
     std::free(info);
 }
@@ -352,7 +351,6 @@ public:
         XShmDetach(m_display, m_info);
         m_image->data = nullptr;  // the shared memory is not XDestroyImage's to free
         XDestroyImage(m_image);
-        XSync(m_display, False);
         shmdt(m_info->shmaddr);
         std::free(m_info);
     }
@@ -439,7 +437,6 @@ public:
     {
         XShmDetach(m_display, m_info);
         XFreePixmap(m_display, m_pixmap);
-        XSync(m_display, False);
         shmdt(m_info->shmaddr);
         std::free(m_info);
     }

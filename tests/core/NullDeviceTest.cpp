@@ -238,6 +238,30 @@ TEST_P(NullDeviceTest, a_channel_that_fails_reaches_the_caller_and_stays_listed_
     }
 }
 
+TEST_P(NullDeviceTest, a_factory_taken_down_while_the_sender_makes_its_half_has_the_sender_remove_it)
+{
+    pair();
+    const ZyrCore::NullPhysicalDeviceSessionIcePtr device =
+        ZyrCore::NullPhysicalDeviceSessionIce::create(m_pair.receiver(), m_adapter);
+    Ice::ObjectPrx half;
+    // The receiver's session ends the factory while the sender's answer is on its way.
+    EXPECT_EQ(caughtBy([&] {
+                  m_receiver->createDeviceSession(device, "createPhysicalNullDevice",
+                                                  [&](const ZyrCore::SenderSessionIceIntfPrx& sender) {
+                                                      half = sender->createVirtualNullDevice();
+                                                      m_receiver->destroy();
+                                                      return half;
+                                                  });
+              }),
+              "::ZyrCore::SessionException");
+    EXPECT_FALSE(device->isConnected());
+    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
+    ASSERT_EQ(m_sender->nullDevices().size(), 1u);
+    EXPECT_TRUE(m_sender->getDeviceSessions().empty());
+    EXPECT_TRUE(m_sender->getPairedDeviceSessions().empty());
+    EXPECT_THROW(ZyrCore::SessionIceIntfPrx::uncheckedCast(half)->getSessionId(), Ice::ObjectNotExistException);
+}
+
 TEST_P(NullDeviceTest, failed_greeting_is_printed_and_reaches_the_caller)
 {
     pair();

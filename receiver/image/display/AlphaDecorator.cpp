@@ -1,7 +1,6 @@
 #include "AlphaDecorator.h"
 
 #include "Bitmap.h"
-#include "BitmapUtilities.h"
 
 namespace Receiver {
 
@@ -55,10 +54,8 @@ void AlphaDecorator::setBlendColor(unsigned char red, unsigned char green, unsig
 
 void AlphaDecorator::decorateBitmap(Utilities::Bitmap* bitmap, int x, int y, int width, int height)
 {
+    // No clipping: the manager hands over a rectangle inside the bitmap.
     int bytesPerPixel = bitmap->getBitsPerPixel() / 8;
-    if (bytesPerPixel < 3 ||
-        !Utilities::BitmapUtilities::clipToBitmap(bitmap, x, y, width, height))
-        return;
     size_t pitch = size_t(bitmap->getWidth()) * size_t(bytesPerPixel);
     unsigned char* bits = bitmap->bits();
     for (int row = y; row < y + height; ++row) {

@@ -12,7 +12,7 @@ namespace Receiver {
 class BitmapDecorator
 {
 public:
-    // The rectangle is cut to the bitmap first, so any rectangle is safe.
+    // The rectangle lies inside the bitmap: the manager cuts it before.
     virtual void decorateBitmap(Utilities::Bitmap* bitmap, int x, int y, int width, int height) = 0;
     virtual ~BitmapDecorator() = default;
 };

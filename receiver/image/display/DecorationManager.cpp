@@ -48,6 +48,8 @@ void DecorationManager::clipExtents(int width, int height)
         w = width - x;
     if (y + h > height)
         h = height - y;
+    // Far-off extents (the sender's lens rectangles reach them) can leave a
+    // size below the int range, which must not wrap into a large one.
     if (w <= 0 || h <= 0) {
         setExtents(0, 0, 0, 0);
         return;
@@ -111,8 +113,6 @@ void DecorationManager::displayBitmap(Utilities::Bitmap* frameBuffer)
                                  Utilities::Bitmap::RasterCopy);
         return;
     }
-    if (m_width == 0 || m_height == 0)
-        return;
     frameBuffer->bltToBitmap(m_offscreen.get(), m_x, m_y, m_x, m_y, m_width, m_height,
                              Utilities::Bitmap::RasterCopy);
     decorateBitmap(m_offscreen.get());

@@ -55,8 +55,6 @@ void ImageOverlayDecorator::decorateBitmap(Utilities::Bitmap* bitmap, int x, int
         ZLOG_DEBUG("ImageOverlayDecorator: image dimensions exceed display bitmap");
         return;
     }
-    if (bytesPerPixel < 3)
-        return;
     int left = (W - iw) / 2;
     int top = (H - ih) / 2;
     if (!QRect(left, top, iw, ih).intersects(QRect(x, y, width, height)))

@@ -41,11 +41,11 @@ void DisplayView::setup(int& width, int& height)
     const int n = m_session.getId();
     const std::string windowX = table.buildPerSessionPropertyName(Keys::SessionWindowX, n);
     const std::string windowY = table.buildPerSessionPropertyName(Keys::SessionWindowY, n);
-    bool request = false;
+    const bool preferred = ViewSettings::boolByName(
+        table, table.buildPerSessionPropertyName(Keys::SessionIsPreferredResolutionEnabled, n), false);
     bool matching = false;
     int x = 0, y = 0, requestedWidth = 0, requestedHeight = 0;
-    if (ViewSettings::boolByName(table, table.buildPerSessionPropertyName(Keys::SessionIsPreferredResolutionEnabled, n),
-                                 false)) {
+    if (preferred) {
         x = ViewSettings::intByName(table, windowX, 0);
         y = ViewSettings::intByName(table, windowY, 0);
         requestedWidth = ViewSettings::intByName(
@@ -54,20 +54,14 @@ void DisplayView::setup(int& width, int& height)
             table, table.buildPerSessionPropertyName(Keys::SessionPreferredResolutionHeight, n), 0);
         ZLOG_DEBUG("DisplayView::Setup: Found Preferred Resolution Properties - Attempting to connect at Width = "
                    << requestedWidth << ", Height = " << requestedHeight);
-        request = true;
     } else if (ViewSettings::boolValue(table, Keys::IsMatchReceiverResolutionEnabled, false)) {
-        matching = true;
-        if (receiverScreenSize(requestedWidth, requestedHeight)) {
+        // Without a display to measure, 0 x 0 is asked for.
+        if (receiverScreenSize(requestedWidth, requestedHeight))
             ZLOG_DEBUG("DisplayView::Setup: Attempting to match receiver resolution of Width = "
                        << requestedWidth << ", Height = " << requestedHeight);
-            request = true;
-        }
+        matching = true;
     }
-    // A size the sender cannot have (no X display to match, an unset preference)
-    // is never asked for: it fails like a refused request.
-    const bool sizeUsable = requestedWidth > 0 && requestedHeight > 0;
-    bool failed = (request || matching) && !sizeUsable;
-    if (request && sizeUsable) {
+    if (preferred || matching) {
         try {
             m_session.setDisplayResolution(x, y, requestedWidth, requestedHeight);
             int acceptedWidth = 0, acceptedHeight = 0;
@@ -79,15 +73,12 @@ void DisplayView::setup(int& width, int& height)
             }
             ZLOG_DEBUG("DisplayView::Setup: Resolution Change Succeeded!");
         } catch (...) {
-            failed = true;
+            ZLOG_ERROR("DisplayView::Setup: ResolutionChange Failed - Reverting to Width = "
+                       << width << ", Height = " << height);
+            if (matching)
+                WindowMessages::showAsync(WindowMessages::ResolutionNotMatched);
+            matching = false;
         }
-    }
-    if (failed) {
-        ZLOG_ERROR("DisplayView::Setup: ResolutionChange Failed - Reverting to Width = " << width
-                                                                                         << ", Height = " << height);
-        if (matching)
-            WindowMessages::showAsync(WindowMessages::ResolutionNotMatched);
-        matching = false;
     }
     if (matching) {
         ViewSettings::setByName(table, windowX, "0");

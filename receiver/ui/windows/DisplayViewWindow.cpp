@@ -1,6 +1,5 @@
 #include "DisplayViewWindow.h"
 
-#include "BackingStorePages.h"
 #include "CustomEvent.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -304,7 +303,6 @@ void DisplayViewWindow::show()
     m_framing = frameOffset().isNull() ? Framing::AwaitingFrame : Framing::Done;
     setGeometry(QRect(stored + frameOffset(), geometry().size()));
     QScrollArea::show();
-    makeBackingStorePresent(*this);
     move(stored);
 }
 

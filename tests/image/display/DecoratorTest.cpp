@@ -160,12 +160,6 @@ TEST(AlphaDecorator, changed_alpha_or_colour_equals_a_new_decorator)
     changed.setAlpha(0.75f);
     Receiver::AlphaDecorator fresh2(0.75f, 200, 100, 50);
     EXPECT_EQ(rampThrough(changed), rampThrough(fresh2));
-
-    // A rectangle past the bitmap's edges is cut, not written outside it.
-    Screen s;
-    ScreenBitmap b(4, 4, &s);
-    fresh.decorateBitmap(&b, -100, -100, 1000, 1000);
-    EXPECT_NE(b.at(3, 3), 0u);
 }
 
 TEST(ImageOverlayDecorator, blends_the_centred_image_over_the_bitmap)
@@ -272,8 +266,13 @@ TEST(DecorationManager, decorates_a_clipped_copy_and_keeps_the_frame_buffer)
     f.manager.setExtents(100, 0, 10, 10);
     f.manager.displayBitmap(&f.frame);
     EXPECT_EQ(f.manager.extents(), QRect(0, 0, 0, 0));
-    EXPECT_EQ(f.screen.blits.size(), 1u);
+    EXPECT_TRUE(f.screen.blits.back().isEmpty());
     EXPECT_EQ(f.factory.made, 1);
+    // So far off that the cut size leaves the int range: nothing either.
+    f.manager.setExtents(-2000000000, 0, -2000000000, 10);
+    f.manager.displayBitmap(&f.frame);
+    EXPECT_EQ(f.manager.extents(), QRect(0, 0, 0, 0));
+    EXPECT_TRUE(f.screen.blits.back().isEmpty());
 }
 
 TEST(DecorationManager, off_screen_bitmap_follows_the_frame_size)

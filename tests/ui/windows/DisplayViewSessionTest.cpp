@@ -81,6 +81,9 @@ struct SetupCase {
     int expectedMessages;
     bool positionReset;
     bool loggedSuccess;  // "Resolution Change Succeeded!" at DEBUG
+    // A size nobody chose: the preferred one unset (0 x 0), or no display to
+    // match (DISPLAY unset). It is asked for as it is.
+    bool unsetSize = false;
 };
 
 TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resolution)
@@ -96,13 +99,18 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         {"matching refused", false, true, true, false, 800, 600, 1, false, false},
         // The sender's own size stays in use, yet the request counts as done.
         {"matching width only", false, true, false, true, 800, 600, 0, true, true},
+        {"unset preference refused", true, false, true, false, 800, 600, 0, false, false, true},
+        {"unset preference taken", true, false, false, false, 0, 0, 0, false, true, true},
+        {"nothing to match refused", false, true, true, false, 800, 600, 1, false, false, true},
+        {"nothing to match taken", false, true, false, false, 0, 0, 0, true, true, true},
     };
+    const QByteArray display = qgetenv("DISPLAY");
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
         SettingGuard local;
         local.set(perSession(Receiver::Keys::SessionIsPreferredResolutionEnabled), c.preferred ? "1" : "0");
-        local.set(perSession(Receiver::Keys::SessionPreferredResolutionWidth), "1280");
-        local.set(perSession(Receiver::Keys::SessionPreferredResolutionHeight), "1024");
+        local.set(perSession(Receiver::Keys::SessionPreferredResolutionWidth), c.unsetSize ? "0" : "1280");
+        local.set(perSession(Receiver::Keys::SessionPreferredResolutionHeight), c.unsetSize ? "0" : "1024");
         local.setKey(Receiver::Keys::IsMatchReceiverResolutionEnabled, c.matching ? "1" : "0");
         local.set(perSession(SessionWindowX), "40");
         local.set(perSession(SessionWindowY), "30");
@@ -111,9 +119,15 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         messages.clear();
         session->requests = 0;
 
+        // The model keeps its frame buffer when given no size at all.
+        const QSize shown = c.expectedWidth > 0 ? QSize(c.expectedWidth, c.expectedHeight) : view->size();
+        if (c.unsetSize && !c.preferred)
+            qunsetenv("DISPLAY");  // the view opens the default display by this name
+
         TestSupport::LogCapture log(5);
         int width = 800, height = 600;
         view->setup(width, height);
+        qputenv("DISPLAY", display);
         EXPECT_EQ(c.loggedSuccess, log.contains("DEBUG - DisplayView::Setup: Resolution Change Succeeded!"))
             << log.text();
         EXPECT_EQ(!c.loggedSuccess && (c.preferred || c.matching),
@@ -122,7 +136,7 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
             << log.text();
         EXPECT_EQ(c.expectedWidth, width);
         EXPECT_EQ(c.expectedHeight, height);
-        EXPECT_EQ(c.expectedWidth, session->getDisplayModel()->getDisplayWidth());
+        EXPECT_EQ(shown.width(), session->getDisplayModel()->getDisplayWidth());
         EXPECT_EQ(c.expectedMessages, int(messages.size()));
         if (c.expectedMessages) {
             EXPECT_EQ(Receiver::WindowMessages::ResolutionNotMatched, messages.front());
@@ -133,19 +147,13 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         if (c.preferred) {
             EXPECT_EQ(40, session->requestedX);
         }
+        if (c.unsetSize) {
+            EXPECT_EQ(0, session->requestedWidth);
+            EXPECT_EQ(0, session->requestedHeight);
+        }
         processEvents();
-        EXPECT_EQ(QSize(c.expectedWidth, c.expectedHeight), view->size());
+        EXPECT_EQ(shown, view->size());
     }
-}
-
-TEST_F(DisplayViewSession, preferred_resolution_of_zero_is_never_requested)
-{
-    settings.set(perSession(Receiver::Keys::SessionIsPreferredResolutionEnabled), "1");
-    settings.set(perSession(Receiver::Keys::SessionPreferredResolutionWidth), "0");
-    int width = 800, height = 600;
-    view->setup(width, height);
-    EXPECT_EQ(0, session->requests);
-    EXPECT_EQ(800, width);
 }
 
 TEST_F(DisplayViewSession, connect_switches_mouse_sync_as_setting_and_sender_allow)

@@ -67,6 +67,8 @@ void ScriptedSession::setDisplayResolution(int x, int y, int width, int height)
     ++requests;
     requestedX = x;
     requestedY = y;
+    requestedWidth = width;
+    requestedHeight = height;
     if (refuse)
         throw std::runtime_error("refused");
     m_width = width;

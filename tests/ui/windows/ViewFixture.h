@@ -84,6 +84,7 @@ public:
     bool lossless = false;
     int requests = 0;
     int requestedX = -1, requestedY = -1;
+    int requestedWidth = -1, requestedHeight = -1;
 
 private:
     int m_width = 0, m_height = 0;
