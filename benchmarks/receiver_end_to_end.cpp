@@ -15,7 +15,7 @@
 //                           one next to this benchmark) to the sender's picture
 //                           in its session window, read back from the X server;
 //                           with an empty /etc/opt of its own where a private
-//                           mount namespace can be made (the start of unshare(1)
+//                           mount namespace can be made (the start of own-folders
 //                           and a mount counted in), so that no installed
 //                           settings change what is measured.
 //   BM_Stage_Link/ssl|tcp   one frame pushed over Ice to a servant that keeps

@@ -21,6 +21,8 @@
 #include <regex>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,6 +321,79 @@ TEST_F(MorvikProgramTest, terminated_with_a_session_running_destroys_its_communi
     ASSERT_TRUE(terminate(*client)) << TestSupport::readFile(log());
     EXPECT_EQ(TestSupport::readFile(errors).find("communicator not destroyed"), std::string::npos)
         << TestSupport::readFile(errors);
+}
+
+// The build tree, seen read-only at a folder any user may enter
+// (/var/tmp/morvik-build-XXXXXX) in this program's mount namespace while the
+// object lives: the folders above the build may keep other users out. Only the
+// folder is removed afterwards, never what it shows.
+class BuildForAnyUser final
+{
+public:
+    BuildForAnyUser()
+    {
+        char folder[] = "/var/tmp/morvik-build-XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        m_path = folder;
+        const std::string build = std::filesystem::path(TestSupport::binDir()).parent_path().string();
+        m_mounted = chmod(folder, 0755) == 0 && mount(build.c_str(), folder, nullptr, MS_BIND | MS_REC, nullptr) == 0;
+        if (m_mounted)
+            mount(nullptr, folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
+    }
+    ~BuildForAnyUser()
+    {
+        if (m_mounted)
+            umount2(m_path.c_str(), MNT_DETACH);
+        if (!m_path.empty())
+            rmdir(m_path.c_str());
+    }
+    BuildForAnyUser(const BuildForAnyUser&) = delete;
+    BuildForAnyUser& operator=(const BuildForAnyUser&) = delete;
+
+    // Empty unless the build shows there.
+    std::string path() const { return m_mounted ? m_path : std::string(); }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+};
+
+// The client's runs with folders of their own work for a user who is not root
+// as well. Where this program runs as root (as in CI), the user scripts/deps
+// makes for that runs two cases here: a session in the real receiver (the
+// layer over /opt in the test program's namespace, the client's /tmp and the
+// receiver's /etc/opt come from namespaces made as that user, and the client
+// trusts the receiver's endpoint file only as a file of that user's), and a
+// second start handing over to the first (each client checks the other's pid
+// file and program, which the kernel shows it only within one user namespace).
+TEST(MorvikProgramAsAUser, client_runs_with_folders_of_its_own_as_a_user_who_is_not_root)
+{
+    const char* const user = "tralvic-tester";
+    if (getuid() != 0)
+        GTEST_SKIP() << "this program runs as a user who is not root: so does every case here";
+    if (!getpwnam(user))
+        GTEST_SKIP() << "no user " << user << " (scripts/deps makes it)";
+    if (!ClientTest::PrivateFolders::NamespaceUnavailable().empty())
+        GTEST_SKIP() << ClientTest::PrivateFolders::NamespaceUnavailable();
+    const BuildForAnyUser build;
+    ASSERT_FALSE(build.path().empty()) << "the build cannot be shown to " << user << ": " << strerror(errno);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    // From a working folder the user may enter, with /var/tmp for the test's folders.
+    const auto run = TestSupport::runProgram(
+        "/usr/bin/env",
+        {"--chdir=/", "TMPDIR=/var/tmp", "runuser", "-u", user, "--", build.path() + "/tests/" + self,
+         "--gtest_filter=MorvikProgramTest.terminated_with_a_session_running_destroys_its_communicator:"
+         "MorvikProgramTest.second_start_hands_over_to_the_first_and_ends"},
+        {}, "", 240000);
+    // CTest takes a test whose output holds GoogleTest's skip mark for one
+    // that skipped: the child's marks are shown in other letters.
+    const std::regex skipMark("\\[  SKIPPED \\]");
+    const bool skipped = std::regex_search(run.out, skipMark);
+    const std::string shown = std::regex_replace(run.out + run.err, skipMark, "[  skipped ]");
+    EXPECT_EQ(run.exitStatus, 0) << shown;
+    EXPECT_NE(run.out.find("[  PASSED  ] 2 tests."), std::string::npos) << shown;
+    EXPECT_FALSE(skipped) << shown;
 }
 
 // The client told to end (SIGTERM) while a command of its session bar waits

@@ -1,5 +1,8 @@
 #include "PrivateFolders.h"
 
+#include "OwnMountNamespace.h"
+#include "ProgramRun.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,18 +26,8 @@ std::string failure(const std::string& what)
     return what + ": " + strerror(errno);
 }
 
-// The program's own mount namespace, whose mounts reach no other program.
-std::string enterOwnNamespace()
-{
-    if (::unshare(CLONE_NEWNS) != 0)
-        return failure("no mount namespace of the test's own");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failure("the test's mount namespace cannot be kept to itself");
-    return std::string();
-}
-
 // Entered while the program is being loaded, before any thread is started.
-const std::string g_namespace = enterOwnNamespace();
+const std::string g_namespace = TestSupport::enterOwnMountNamespace();
 
 std::string realFolder(const std::string& folder)
 {
@@ -126,8 +118,12 @@ PrivateFolders::PrivateFolders(const std::vector<std::string>& folders)
         std::vector<std::pair<std::string, int>> below;
         for (const std::string& point : mountsBelow(folder))
             below.emplace_back(point, ::open(point.c_str(), O_PATH | O_CLOEXEC));
-        const std::string options = "lowerdir=" + folder + ",upperdir=" + upper + ",workdir=" + work;
-        const bool layered = ::mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) == 0;
+        // A folder the user may not read (root's /root, for a user) holds
+        // nothing of the machine's they could see: an empty folder of the
+        // test's own stands in its place.
+        const bool layered = ::access(folder.c_str(), R_OK | X_OK) == 0
+                                 ? TestSupport::mountOverlay(folder, upper, work, folder)
+                                 : ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=0755") == 0;
         if (layered) {
             Layer& made = layers()[folder];
             made.users = 1;
@@ -234,6 +230,7 @@ void PrivateFolders::Write(const std::string& path, const std::string& text, boo
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    ::unlink(path.c_str());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     ::chmod(path.c_str(), program ? 0755 : 0644);
 }
@@ -241,31 +238,13 @@ void PrivateFolders::Write(const std::string& path, const std::string& text, boo
 std::string PrivateFolders::WriteProgramWithFolders(const std::string& scriptPath, const std::string& program,
                                                     const std::vector<std::pair<std::string, std::string>>& folders)
 {
-    // unshare(1) gives the shell a private mount namespace; the shell binds
-    // the folders, then becomes the program ("$0") with the script's
-    // arguments. A program that lies below one of those folders (a build tree under
-    // /tmp) stays where it is: its top folder there is bound into the test's
-    // folder first, and the test's folder is bound with what is mounted in it.
-    std::string binds;
-    std::string sources;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        const std::string source = "\"$" + std::to_string(i + 1) + "\"";
-        const std::string& target = folders[i].second;
-        if (program.compare(0, target.size() + 1, target + "/") == 0) {
-            const std::string top = program.substr(target.size() + 1, program.find('/', target.size() + 1)
-                                                                       - target.size() - 1);
-            const std::string inSource = "\"$" + std::to_string(i + 1) + "/" + top + "\"";
-            binds += "/bin/mkdir -p " + inSource + " && /bin/mount --bind \"" + target + "/" + top + "\" "
-                + inSource + " && ";
-        }
-        binds += "/bin/mount --rbind " + source + " \"" + target + "\" && ";
-        sources += " " + quoted(folders[i].first);
-    }
-    const std::string inner = binds + "shift " + std::to_string(folders.size()) + " && exec \"$0\" \"$@\"";
-    Write(scriptPath,
-          "#!/bin/sh\nexec /usr/bin/unshare --mount --propagation private -- /bin/sh -c " + quoted(inner) + " "
-              + quoted(program) + sources + " \"$@\"\n",
-          true);
+    // own-folders gives the program the folders in a mount namespace of its
+    // own; a program that lies below one of those folders (a build tree under
+    // /tmp) stays where it is.
+    std::string command = "exec " + quoted(TestSupport::binDir() + "/own-folders");
+    for (const auto& [source, target] : folders)
+        command += " --bind " + quoted(source) + " " + quoted(target);
+    Write(scriptPath, "#!/bin/sh\n" + command + " -- " + quoted(program) + " \"$@\"\n", true);
     return scriptPath;
 }
 

@@ -9,9 +9,16 @@
 //
 // This works in a mount namespace of the test program's own, which the
 // program enters before main runs (a namespace entered later would hold the
-// calling thread only) and which needs root (as on the test machines and in
-// CI). Where none can be had, Unavailable() says why, and a test that needs
-// the folders skips (REQUIRE_PRIVATE_FOLDERS).
+// calling thread only): a plain one as root (as on the test machines and in
+// CI), else one inside a user namespace in which the user keeps their own ids
+// (TestSupport::enterOwnMountNamespace), where the kernel gives users such
+// namespaces. There the machine's files that belong to root show as the
+// overflow user's, and a layered folder itself shows as the user's (its layer
+// is theirs): a test adds files and folders there and replaces (Write) or
+// takes away the machine's files in it, but writes into no folder of root's
+// below it; a folder the user may not read (/root) is replaced by an empty one
+// of the test's. Where no namespace can be had, Unavailable() says why, and a
+// test that needs the folders skips (REQUIRE_PRIVATE_FOLDERS).
 //
 // Threads: made and destroyed on the test's main thread; what it shows is
 // seen by every thread of the program.
@@ -48,16 +55,19 @@ public:
     // for as long as the object lives.
     bool ShowFolder(const std::string& source, const std::string& path);
 
-    // Writes text to path, making the folders above it; a program gets mode
-    // 0755.
+    // Writes text to path as a new file, making the folders above it; a
+    // program gets mode 0755. A file already there goes first, so that one of
+    // the machine's in a layered folder gives way to the test's also where
+    // only its owner, root, may write it.
     static void Write(const std::string& path, const std::string& text, bool program = false);
 
     // A script at scriptPath that runs program, with its arguments, in a
     // mount namespace of the program's own in which each pair's first folder
     // (the test's) stands at its second path (a folder of the machine, such as
-    // /tmp): for the program and what it starts, not for the test program. The
-    // script execs the program, so its process id, signals, environment and
-    // exit status are the program's. Needs root, as the object does.
+    // /tmp): for the program and what it starts, not for the test program
+    // (own-folders, from the build's bin folder). The script execs the
+    // program, so its process id, signals, environment and exit status are the
+    // program's. It works where the object does (NamespaceUnavailable()).
     static std::string WriteProgramWithFolders(const std::string& scriptPath, const std::string& program,
                                                const std::vector<std::pair<std::string, std::string>>& folders);
 

@@ -1,5 +1,6 @@
 #include "IceProperties.h"
 #include "OwnEtcOpt.h"
+#include "OwnMountNamespace.h"
 #include "SettingsTestSupport.h"
 #include "Singleton.h"
 #include "TempDir.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,7 +250,7 @@ std::string writeIceConfigFile(const TempDir& etcOpt, const std::string& text)
 // etcOpt stands for /etc/opt. False when none can be had.
 bool enterOwnEtcOpt(const TempDir& etcOpt)
 {
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return TestSupport::enterOwnMountNamespace().empty() &&
            mount(etcOpt.path().c_str(), "/etc/opt", nullptr, MS_BIND, nullptr) == 0;
 }
 

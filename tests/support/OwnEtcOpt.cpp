@@ -5,18 +5,6 @@
 
 namespace TestSupport {
 
-namespace {
-
-const char* const Unshare = "/usr/bin/unshare";
-
-// Binds "$0" over /etc/opt, then becomes the rest of its arguments.
-const char* const BindAndRun = "mount --bind \"$0\" /etc/opt && exec \"$@\"";
-// Mounts an empty file system over /etc/opt, then becomes the rest of its
-// arguments ("$0" is a placeholder).
-const char* const EmptyAndRun = "mount -t tmpfs -o mode=0755 tmpfs /etc/opt && exec \"$@\"";
-
-} // namespace
-
 std::string OwnEtcOpt::unavailable()
 {
     TempDir folder;
@@ -29,14 +17,15 @@ std::string OwnEtcOpt::unavailable()
 
 std::string OwnEtcOpt::program() const
 {
-    return Unshare;
+    return binDir() + "/own-folders";
 }
 
 std::vector<std::string> OwnEtcOpt::args(const std::string& program, const std::vector<std::string>& args) const
 {
-    std::vector<std::string> all{"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                                 m_etcOpt.empty() ? EmptyAndRun : BindAndRun,
-                                 m_etcOpt.empty() ? "sh" : m_etcOpt, program};
+    std::vector<std::string> all = m_etcOpt.empty() ? std::vector<std::string>{"--empty", "/etc/opt"}
+                                                    : std::vector<std::string>{"--bind", m_etcOpt, "/etc/opt"};
+    all.push_back("--");
+    all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }

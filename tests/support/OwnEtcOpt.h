@@ -7,11 +7,12 @@
 namespace TestSupport {
 
 // A program run with /etc/opt replaced, for it alone, by a folder of the test's
-// own: a private mount namespace (unshare(1), which needs root) in which that
-// folder is bound over /etc/opt. The program then finds the installation's
-// fixed files (its settings file, its Ice properties files) where it always
-// looks for them. The command execs the program, so its process id, signals,
-// environment and exit status are the program's own. Any thread.
+// own: a private mount namespace (own-folders, as root or, where the kernel
+// gives users namespaces, as the user) in which that folder is bound over
+// /etc/opt. The program then finds the installation's fixed files (its
+// settings file, its Ice properties files) where it always looks for them.
+// The command execs the program, so its process id, signals, environment and
+// exit status are the program's own. Any thread.
 class OwnEtcOpt final
 {
 public:

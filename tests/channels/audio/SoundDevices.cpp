@@ -1,5 +1,7 @@
 #include "SoundDevices.h"
 
+#include "OwnMountNamespace.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <set>
-#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -48,23 +49,6 @@ std::set<std::string> mountsBelowDev()
     return points;
 }
 
-// Enters a private mount namespace, through a user namespace when the process
-// may not make one by itself.
-std::string enterMountNamespace()
-{
-    if (::unshare(CLONE_NEWNS) == 0)
-        return "";
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return failure("no private mount namespace");
-    if (!writeFile("/proc/self/setgroups", "deny") ||
-        !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-        return "no identity in the user namespace";
-    return "";
-}
-
 } // namespace
 
 std::string provideSoundDeviceDirectory()
@@ -72,11 +56,9 @@ std::string provideSoundDeviceDirectory()
     struct stat status;
     if (::stat("/dev/snd", &status) == 0)
         return "";
-    std::string problem = enterMountNamespace();
+    std::string problem = TestSupport::enterOwnMountNamespace();
     if (!problem.empty())
         return problem;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failure("mounts stay shared");
     char base[] = "/tmp/tralvic-dev-XXXXXX";
     if (!::mkdtemp(base))
         return failure("no directory for the new /dev");
@@ -86,10 +68,9 @@ std::string provideSoundDeviceDirectory()
         problem = failure("no tmpfs");
     } else {
         const std::string upper = dir + "/upper", work = dir + "/work", dev = dir + "/dev";
-        const std::string options = "lowerdir=/dev,upperdir=" + upper + ",workdir=" + work;
         if (::mkdir(upper.c_str(), 0755) != 0 || ::mkdir(work.c_str(), 0755) != 0 || ::mkdir(dev.c_str(), 0755) != 0)
             problem = failure("no overlay directories");
-        else if (::mount("overlay", dev.c_str(), "overlay", 0, options.c_str()) != 0)
+        else if (!TestSupport::mountOverlay("/dev", upper, work, dev))
             problem = failure("no overlay of /dev");
         else if (::mkdir((dev + "/snd").c_str(), 0755) != 0)
             problem = failure("no /dev/snd in the overlay");
