@@ -54,6 +54,12 @@ namespace Receiver {
 
 using ZyrUtilities::utf8;
 
+namespace {
+// The enterprise settings archive ("-esdirsettings") keeps the settings in the
+// enterprise directory: the archive factory reaches it through this accessor.
+const bool enterpriseSettingsInstalled = (EsDirectory::installAsEnterpriseSettings(), true);
+} // namespace
+
 std::atomic<ReceiverApplication*> ReceiverApplication::s_instance{nullptr};
 std::atomic<bool> ReceiverApplication::s_isInterrupted{false};
 
@@ -412,10 +418,6 @@ int ReceiverApplication::run(int argc, char** argv)
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
-        // Widgets draw with the raster engine alone (the session windows draw
-        // with Xlib): without this Qt loads the X server's OpenGL stack for the
-        // first window, which takes longer than the rest of the start.
-        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(), params.getColormap());
         // From here on, losing the X display ends the program in order (it goes
