@@ -502,16 +502,16 @@ int ReceiverApplication::runWithQt()
             throw;
         }
 
-        // After an interrupt the queued quit must reach the event loop itself: a
-        // router dialog's loop would take it, and the event loop would then run
-        // on for good.
-        if (!s_isInterrupted) {
-            displaySplashScreen();
-            if (Globals::isGuiEnabled)
-                m_director->showMainUI();
-            initRouter();
-        }
+        displaySplashScreen();
+        if (Globals::isGuiEnabled)
+            m_director->showMainUI();
+        initRouter();
         m_director->activate();
+        // An interrupt before this point asked for the end of a loop that was
+        // not running yet, or of a dialog's loop: asked again, so that the event
+        // loop ends at once rather than running for good.
+        if (s_isInterrupted)
+            quitEventLoop();
 
         int status = 0;
         for (;;) {

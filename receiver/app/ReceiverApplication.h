@@ -92,7 +92,8 @@ private:
     IceUtil::ThreadControl m_destroyerControl;
 
     static std::atomic<ReceiverApplication*> s_instance;
-    // An interrupt signal came: start-up shows nothing more before the loop.
+    // An interrupt signal came: the end of the event loop is asked again right
+    // before it starts.
     static std::atomic<bool> s_isInterrupted;
 };
 
