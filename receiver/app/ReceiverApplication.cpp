@@ -75,18 +75,9 @@ public:
             !m_application->postAndWait(new StopIceEvent) ||
             !m_application->postAndWait(new StopHandlersEvent))
             return;
-        // Nothing may leave this thread: a failure to disable is logged, the hook goes all the same.
-        try {
-            if (AutomationControls* hook = AutomationControls::getInstance())
-                hook->disableReceiverApp();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::stop: disabling the automation hook failed");
-        }
-        try {
-            AutomationControls::destroy();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::stop: removing the automation hook failed");
-        }
+        if (AutomationControls* hook = AutomationControls::getInstance())
+            hook->disableReceiverApp();
+        AutomationControls::destroy();
         m_application->postAndWait(new StopQtEvent);
     }
 
@@ -136,14 +127,9 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         status = 1;
     }
 
-    // A hook the orderly stop did not remove (Stop, an interrupt during start-up)
-    // goes now, so that its communicator ends before the process does.
-    endShutdownThread();
-    try {
-        AutomationControls::destroy();
-    } catch (...) {
-        ZLOG_ERROR("ReceiverApplication::main: removing the automation hook failed");
-    }
+    // A hook that run() did not remove (its early ends) goes before the process
+    // ends: its communicator would outlive the process's global destruction.
+    AutomationControls::destroy();
 
     if (m_communicator) {
         if (m_ctrlCHandler) {
@@ -249,19 +235,17 @@ void ReceiverApplication::endAutomation()
     std::atomic<bool> removed{false};
     std::thread remover([this, &removed] {
         endShutdownThread();
-        try {
-            AutomationControls::destroy();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::run: removing the automation hook failed");
-        }
+        AutomationControls::destroy();
         removed = true;
+        // Wakes the GUI thread's wait below.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     // The automation servants disconnect their sessions and hand them back to the
-    // director through this thread on their way out: keep handling its events.
-    while (!removed) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // director through this thread on their way out: it goes on handling events
+    // until the hook is gone. (A nested event loop would return at once after a
+    // quit.)
+    while (!removed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     remover.join();
 }
 
