@@ -512,7 +512,6 @@ int ReceiverApplication::runWithQt()
         m_director = nullptr;
         saveProperties();
         EsDirectory::destroyEsDirectory();
-        LoggingManager::destroy();
         ZyrUtilities::Singleton<UserProperties>::destroy();
         QCoreApplication::removeTranslator(translator.get());
         return status;
