@@ -54,6 +54,12 @@ namespace Receiver {
 
 using ZyrUtilities::utf8;
 
+namespace {
+// The enterprise settings archive ("-esdirsettings") keeps the settings in the
+// enterprise directory: the archive factory reaches it through this accessor.
+const bool enterpriseSettingsInstalled = (EsDirectory::installAsEnterpriseSettings(), true);
+} // namespace
+
 std::atomic<ReceiverApplication*> ReceiverApplication::s_instance{nullptr};
 std::atomic<bool> ReceiverApplication::s_isInterrupted{false};
 
@@ -69,18 +75,9 @@ public:
             !m_application->postAndWait(new StopIceEvent) ||
             !m_application->postAndWait(new StopHandlersEvent))
             return;
-        // Nothing may leave this thread: a failure to disable is logged, the hook goes all the same.
-        try {
-            if (AutomationControls* hook = AutomationControls::getInstance())
-                hook->disableReceiverApp();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::stop: disabling the automation hook failed");
-        }
-        try {
-            AutomationControls::destroy();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::stop: removing the automation hook failed");
-        }
+        if (AutomationControls* hook = AutomationControls::getInstance())
+            hook->disableReceiverApp();
+        AutomationControls::destroy();
         m_application->postAndWait(new StopQtEvent);
     }
 
@@ -130,14 +127,9 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
         status = 1;
     }
 
-    // A hook the orderly stop did not remove (Stop, an interrupt during start-up)
-    // goes now, so that its communicator ends before the process does.
-    endShutdownThread();
-    try {
-        AutomationControls::destroy();
-    } catch (...) {
-        ZLOG_ERROR("ReceiverApplication::main: removing the automation hook failed");
-    }
+    // A hook that run() did not remove (its early ends) goes before the process
+    // ends: its communicator would outlive the process's global destruction.
+    AutomationControls::destroy();
 
     if (m_communicator) {
         if (m_ctrlCHandler) {
@@ -243,19 +235,17 @@ void ReceiverApplication::endAutomation()
     std::atomic<bool> removed{false};
     std::thread remover([this, &removed] {
         endShutdownThread();
-        try {
-            AutomationControls::destroy();
-        } catch (...) {
-            ZLOG_ERROR("ReceiverApplication::run: removing the automation hook failed");
-        }
+        AutomationControls::destroy();
         removed = true;
+        // Wakes the GUI thread's wait below.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     // The automation servants disconnect their sessions and hand them back to the
-    // director through this thread on their way out: keep handling its events.
-    while (!removed) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // director through this thread on their way out: it goes on handling events
+    // until the hook is gone. (A nested event loop would return at once after a
+    // quit.)
+    while (!removed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     remover.join();
 }
 
@@ -412,10 +402,6 @@ int ReceiverApplication::run(int argc, char** argv)
             std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
-        // Widgets draw with the raster engine alone (the session windows draw
-        // with Xlib): without this Qt loads the X server's OpenGL stack for the
-        // first window, which takes longer than the rest of the start.
-        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,
                                                          params.getVisual(), params.getColormap());
         // From here on, losing the X display ends the program in order (it goes
@@ -500,16 +486,16 @@ int ReceiverApplication::runWithQt()
             throw;
         }
 
-        // After an interrupt the queued quit must reach the event loop itself: a
-        // router dialog's loop would take it, and the event loop would then run
-        // on for good.
-        if (!s_isInterrupted) {
-            displaySplashScreen();
-            if (Globals::isGuiEnabled)
-                m_director->showMainUI();
-            initRouter();
-        }
+        displaySplashScreen();
+        if (Globals::isGuiEnabled)
+            m_director->showMainUI();
+        initRouter();
         m_director->activate();
+        // An interrupt before this point asked for the end of a loop that was
+        // not running yet, or of a dialog's loop: asked again, so that the event
+        // loop ends at once rather than running for good.
+        if (s_isInterrupted)
+            quitEventLoop();
 
         int status = 0;
         for (;;) {
@@ -526,7 +512,6 @@ int ReceiverApplication::runWithQt()
         m_director = nullptr;
         saveProperties();
         EsDirectory::destroyEsDirectory();
-        LoggingManager::destroy();
         ZyrUtilities::Singleton<UserProperties>::destroy();
         QCoreApplication::removeTranslator(translator.get());
         return status;

@@ -68,8 +68,10 @@ private:
     // The shutdown thread waits no more (the event loop has ended) and is joined.
     void endShutdownThread();
     // After the event loop, before the director goes: ends the shutdown thread and
-    // removes the automation hook on a thread of its own while this (GUI) thread
-    // carries out what the automation servants still hand to it.
+    // removes the automation hook (when the loop ended otherwise than by the
+    // orderly stop, it is still there, and its servants hold the director's
+    // sessions) on a thread of its own while this (GUI) thread carries out what
+    // the automation servants still hand to it.
     void endAutomation();
     // Asks the Qt event loop to end, from any thread.
     static void quitEventLoop();
@@ -92,7 +94,8 @@ private:
     IceUtil::ThreadControl m_destroyerControl;
 
     static std::atomic<ReceiverApplication*> s_instance;
-    // An interrupt signal came: start-up shows nothing more before the loop.
+    // An interrupt signal came: the end of the event loop is asked again right
+    // before it starts.
     static std::atomic<bool> s_isInterrupted;
 };
 

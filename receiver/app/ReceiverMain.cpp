@@ -1,10 +1,8 @@
 #include "ReceiverMain.h"
 
 #include "AutomationControls.h"
-#include "BufferReuse.h"
 #include "CommandLine.h"
 #include "CustomEventInvoker.h"
-#include "EsDirectory.h"
 #include "Globals.h"
 #include "IceMessageLogger.h"
 #include "IceProperties.h"
@@ -16,21 +14,17 @@
 #include <Ice/Initialize.h>
 
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 
 #include <pthread.h>
 
 namespace {
 
-// Heap made ready on the main thread before the start: what the settings, Qt,
-// the control panel and a session's windows take up to the first frame (some
-// 3 MB), each fresh page of which would otherwise cost a page fault there.
-constexpr std::size_t kStartHeap = 4u * 1024u * 1024u;
-
 // Interrupt, hang-up and terminate are blocked in every thread from the start, so
-// that they reach only the interrupt handler's own thread (which waits for them),
-// also in the communicator's threads, which are made before the handler.
+// that they reach only the interrupt handler's own thread, which waits for them.
+// The communicator's threads are made before the handler: one of them that did
+// not block these signals would take one with its default action, and the
+// process would end at once, with no end of the event loop and nothing saved.
 void blockTerminationSignals()
 {
     sigset_t blocked;
@@ -47,19 +41,17 @@ namespace Receiver {
 
 int receiverMain(int argc, char** argv)
 {
-    ZyrUtilities::keepFreedLargeBuffers();
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     blockTerminationSignals();
     try {
         Receiver::initGlobals(argc, argv);
         const Receiver::CommandLineResult scan = Receiver::processCommandlineOptions(argc, argv);
         if (scan != Receiver::CommandLineResult::Run) {
-            // An automation hook installed before the ending option goes with its communicator.
+            // An automation hook installed before the ending option goes: its
+            // communicator would outlive the process's global destruction.
             Receiver::AutomationControls::destroy();
             return scan == Receiver::CommandLineResult::ExitSuccess ? 0 : 1;
         }
-        ZyrUtilities::prefaultHeap(kStartHeap);
-        Receiver::EsDirectory::installAsEnterpriseSettings();
         Receiver::UserProperties* table = ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         table->load(Receiver::Globals::propertiesConfigFile);
         table->parsePropertiesInArgs(argc, argv);

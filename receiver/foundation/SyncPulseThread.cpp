@@ -34,8 +34,7 @@ void SyncPulseThread::run()
     while (!m_isStopped) {
         try {
             IceUtil::Monitor<IceUtil::Mutex>::Lock guard(m_monitor);
-            if (!m_isStopped)
-                m_monitor.timedWait(m_interval);
+            m_monitor.timedWait(m_interval);
             sync();
         } catch (const IceUtil::Exception& e) {
             ZLOG_DEBUG("SyncPulseThread::run: " << e);

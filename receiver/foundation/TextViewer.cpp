@@ -5,6 +5,10 @@
 #include <QTextEdit>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ZyrUtilities {
 
 TextViewer::TextViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_textEdit(new QTextEdit(this))
@@ -23,9 +27,19 @@ void TextViewer::setTextFilePath(const QString& path)
     m_path = path;
     if (m_path.isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a regular file is read: the open of a pipe would wait for a writer
+    // and a device might never end, either blocking the GUI thread for good.
+    // O_NONBLOCK keeps the open itself from waiting.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
+    struct stat info;
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     QTextStream in(&file);
     m_textEdit->setPlainText(in.readAll());
 }

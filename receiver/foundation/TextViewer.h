@@ -13,8 +13,9 @@ class TextViewer final : public QWidget
 public:
     explicit TextViewer(QWidget* parent = nullptr);
 
-    // Stores the path and shows the file; a file that cannot be read leaves the
-    // shown text as it was. The window's title is the caller's.
+    // Stores the path and shows the file; a file that cannot be read, or is no
+    // regular file (a pipe, a device), leaves the shown text as it was. The
+    // window's title is the caller's.
     void setTextFilePath(const QString& path);
     QString text() const;
 

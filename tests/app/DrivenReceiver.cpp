@@ -10,12 +10,18 @@
 //                              sessions (which logs in at the directory again)
 //   connect-box HOST           once the control panel shows, type HOST into its
 //                              host box and press Return, as a user would
+//   stop                       once the UI director exists, stop the receiver as
+//                              closing the control panel does (the orderly stop)
+//   input TEXT                 answer the next text-input dialog (the router
+//                              login's) with TEXT
 // It writes what it saw to standard output, one a line:
 //   credentials "TITLE" enabled|disabled "USER FIELD"
 //   message ID                 (the catalogue number, -1 for an unknown text)
 //   text "TEXT"                the text of that message box, as shown
+//   input "TITLE" "LABEL"      a text-input dialog shown (once each)
 //   ok: connect-all
 //   ok: connect-box
+//   ok: stop
 
 #include "DialogDriver.h"
 #include "IUiDirector.h"
@@ -26,11 +32,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 
+#include <deque>
 #include <iostream>
 #include <string>
 
@@ -57,6 +66,9 @@ public:
                           << seen.userFieldText.toStdString() << "\"" << std::endl;
         });
         connect(m_notifier, &QSocketNotifier::activated, this, &Commands::read);
+        auto* inputs = new QTimer(this);
+        connect(inputs, &QTimer::timeout, this, &Commands::watchInputDialogs);
+        inputs->start(50);
     }
 
 private:
@@ -89,6 +101,10 @@ private:
             // From the event loop, once the lines read with this one are taken:
             // the dialogs the connects open then find the answers that follow.
             QTimer::singleShot(0, this, [this] { connectAllWhenReady(); });
+        } else if (line.rfind("input ", 0) == 0) {
+            m_inputAnswers.push_back(QString::fromStdString(line.substr(6)));
+        } else if (line == "stop") {
+            QTimer::singleShot(0, this, [this] { stopWhenReady(); });
         } else if (line.rfind("connect-box ", 0) == 0) {
             const QString host = QString::fromStdString(line.substr(12));
             QTimer::singleShot(0, this, [this, host] { typeHostWhenShown(host); });
@@ -109,6 +125,18 @@ private:
         std::cout << "ok: connect-all" << std::endl;
     }
 
+    void stopWhenReady()
+    {
+        Receiver::ReceiverApplication* application = Receiver::ReceiverApplication::instance();
+        Receiver::IUiDirector* director = application ? application->getDirector() : nullptr;
+        if (!director) {
+            QTimer::singleShot(50, this, [this] { stopWhenReady(); });
+            return;
+        }
+        director->stopReceiver();
+        std::cout << "ok: stop" << std::endl;
+    }
+
     void typeHostWhenShown(const QString& host)
     {
         QComboBox* box = nullptr;
@@ -125,9 +153,32 @@ private:
         std::cout << "ok: connect-box" << std::endl;
     }
 
+    // Tells each text-input dialog once as it shows, and answers it when an
+    // answer is queued.
+    void watchInputDialogs()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QInputDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (dialog != m_toldInput) {
+                m_toldInput = dialog;
+                std::cout << "input \"" << dialog->windowTitle().toStdString() << "\" \""
+                          << dialog->labelText().toStdString() << "\"" << std::endl;
+            }
+            if (!m_inputAnswers.empty()) {
+                dialog->setTextValue(m_inputAnswers.front());
+                m_inputAnswers.pop_front();
+                dialog->accept();
+            }
+        }
+    }
+
     TestSupport::DialogDriver m_driver;
     QSocketNotifier* m_notifier;
     std::string m_pending;
+    std::deque<QString> m_inputAnswers;
+    QPointer<QInputDialog> m_toldInput;
 };
 
 // Called as the receiver's Qt application is made; the driver starts with its

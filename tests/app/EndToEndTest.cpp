@@ -224,41 +224,73 @@ TEST(ReceiverPlainMode, the_host_typed_into_the_panel_connects_and_its_window_sh
     EXPECT_EQ(0, sender->waitExit());
 }
 
+// tralvic-driven in a directory start with one sender, on an Xvfb of the test's
+// own; the sender holds the receiver's calls of one operation until released.
+class HeldCall : public ::testing::Test
+{
+protected:
+    // Skips the test where the programs cannot run here.
+    void SetUp() override
+    {
+        const std::string reason = WithoutMachineEtcOpt().skipReason();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        if (!m_server.running())
+            GTEST_SKIP() << "Xvfb is not available";
+    }
+
+    // Starts the receiver with settings once the sender holds operation.
+    void start(const std::string& operation, const std::vector<std::string>& settings)
+    {
+        ASSERT_TRUE(m_sender.listening()) << m_sender.process().err();
+        ASSERT_TRUE(m_sender.command("hold " + operation)) << m_sender.process().out();
+        std::vector<std::string> args{"-nosplash", "-directory", directoryFile(m_home, {m_sender.port()}),
+                                      "Tralvic.Log.Level=DEBUG"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        m_receiver = std::make_unique<ReceiverProgram>("tralvic-driven", args, m_server, m_home, m_receiverDir.path());
+        ASSERT_TRUE(senderSays("Held." + operation)) << m_receiver->err() << tail(log());
+    }
+    bool senderSays(const std::string& text)
+    {
+        return m_sender.process().waitFor(
+            [&] { return m_sender.process().out().find(text) != std::string::npos; }, 60000);
+    }
+    std::string log() const { return receiverLog(m_home); }
+    // Both programs end with status 0: the receiver as it is ending now, the sender on SIGTERM.
+    void expectBothEndWithZero()
+    {
+        const int status = m_receiver->waitExit(60000);
+        EXPECT_EQ(0, m_receiver->endSignal()) << m_receiver->err() << tail(log());
+        EXPECT_EQ(0, status) << m_receiver->err() << tail(log());
+        m_sender.process().signal(SIGTERM);
+        EXPECT_EQ(0, m_sender.process().waitExit());
+    }
+
+    XvfbServer m_server{{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"}};
+    SenderProgram m_sender{{"--size", "320x200", "--still", "--commands"}};
+    TempDir m_home;
+    TempDir m_receiverDir;
+    std::unique_ptr<ReceiverProgram> m_receiver;
+};
+
 // A directory start shows the messages its settings raise at once, while its
 // first connect still runs: here the help browser named in the settings is not
 // there. The sender holds the connect's log-on until the message has shown.
-TEST(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_runs)
+class ReceiverDirectoryStart : public HeldCall
 {
-    REQUIRE_RECEIVER_PROGRAM();
-    XvfbServer server({"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb is not available";
-    SenderProgram sender({"--size", "320x200", "--still", "--commands"});
-    ASSERT_TRUE(sender.listening()) << sender.process().err();
-    ASSERT_TRUE(sender.command("hold OpenContext")) << sender.process().out();
+};
 
-    TempDir home;
-    TempDir receiverDir;
-    ReceiverProgram receiver("tralvic-driven",
-                             {"-nosplash", "-directory", directoryFile(home, {sender.port()}),
-                              "Tralvic.Browser.Name=no-such-browser", "Tralvic.Log.Level=DEBUG"},
-                             server, home, receiverDir.path());
-    const auto log = [&] { return receiverLog(home); };
-    const auto senderSays = [&](const std::string& text) {
-        return sender.process().waitFor(
-            [&] { return sender.process().out().find(text) != std::string::npos; }, 60000);
-    };
-    ASSERT_TRUE(senderSays("Held.OpenContext")) << receiver.err() << tail(log());
-    EXPECT_TRUE(receiver.waitFor(
-        [&] { return receiver.out().find("message 26\n") != std::string::npos; }, 30000))
-        << receiver.out() << tail(log());
+TEST_F(ReceiverDirectoryStart, shows_the_starts_messages_while_its_first_connect_runs)
+{
+    ASSERT_NO_FATAL_FAILURE(start("OpenContext", {"Tralvic.Browser.Name=no-such-browser"}));
+    EXPECT_TRUE(m_receiver->waitFor(
+        [&] { return m_receiver->out().find("message 26\n") != std::string::npos; }, 30000))
+        << m_receiver->out() << tail(log());
 
-    ASSERT_TRUE(sender.command("release OpenContext")) << sender.process().out();
+    ASSERT_TRUE(m_sender.command("release OpenContext")) << m_sender.process().out();
     EXPECT_TRUE(senderSays("Display.requestImageUpdate")) << tail(log());
-    receiver.signal(SIGTERM);
-    EXPECT_EQ(0, receiver.waitExit()) << receiver.err() << tail(log());
-    sender.process().signal(SIGTERM);
-    EXPECT_EQ(0, sender.process().waitExit());
+    m_receiver->signal(SIGTERM);
+    expectBothEndWithZero();
 }
 
 // The X server goes away under a connected session, ten times over: each time
@@ -355,6 +387,33 @@ TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_conn
         sender->process().signal(SIGTERM);
         EXPECT_EQ(0, sender->process().waitExit());
     }
+}
+
+// The orderly stop (the control panel closed) while a session still connects:
+// its sender holds the connect's getSenderDeviceFactory. The stop's disconnect
+// step ends that connect too, so no connect goes on after Ice has stopped: one
+// that did would wait for good for its callback servant, which the stopped
+// adapter never gives back, and the end would wait for it. Here the stop's
+// disconnect step either ends the connect (its link closed under the held
+// call, which the error time-out bounds besides) or, were the connect left
+// running, the stop's steps reach the end of the event loop with the call
+// still held; then the sender lets the call go. Either way the receiver must
+// end with status 0.
+class ReceiverOrderlyStop : public HeldCall
+{
+};
+
+TEST_F(ReceiverOrderlyStop, ends_a_connect_in_progress_before_ice_stops)
+{
+    ASSERT_NO_FATAL_FAILURE(start("getSenderDeviceFactory", {"Tralvic.Network.Timeout.Error=10000",
+                                                             "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name="}));
+    ASSERT_TRUE(m_receiver->write("stop\n"));
+    EXPECT_TRUE(m_receiver->waitFor(
+        [&] { return !m_receiver->isRunning() || log().find("UIDirector::doDeactivate") != std::string::npos; },
+        60000))
+        << tail(log());
+    ASSERT_TRUE(m_sender.command("release getSenderDeviceFactory")) << m_sender.process().out();
+    expectBothEndWithZero();
 }
 
 } // namespace

@@ -152,17 +152,30 @@ TEST_F(ReceiverRun, more_than_256_arguments_end_with_status_1)
     EXPECT_EQ(run(args, env()).exitStatus, 0);
 }
 
-TEST_F(ReceiverRun, automation_option_without_file_name_ends_with_status_1)
+// An option that ends the process after "-enableIceAutomation" has made the
+// automation hook: the process says its own text and nothing else (the hook's
+// communicator is not left to global destruction, where Ice would complain).
+TEST_F(ReceiverRun, automation_option_then_an_ending_option_says_only_its_own_text)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-enableIceAutomation"},
-          std::vector<std::string>{"-enableIceAutomation", "-nosplash"},
-          std::vector<std::string>{"-enableIceAutomation", ""},
-          std::vector<std::string>{"--enableIceAutomation"}}) {
-        const ProgramResult result = run(args, env());
-        EXPECT_EQ(result.exitStatus, 1) << args.size();
-        EXPECT_EQ(result.err, "Filename not specified with -enableIceAutomation command line option!\n");
+    const std::string missing = "Filename not specified with -enableIceAutomation command line option!\n";
+    const std::string version = "Ostrel Lumo Receiver - Version 5.4.5    Build Date: DATE\n";
+    const std::string endpoint = m_home.file("endpoint");
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        const std::string& err;
+    } cases[] = {{{"-enableIceAutomation"}, 1, missing},
+                 {{"-enableIceAutomation", "-nosplash"}, 1, missing},
+                 {{"-enableIceAutomation", ""}, 1, missing},
+                 {{"--enableIceAutomation"}, 1, missing},
+                 {{"-enableIceAutomation", endpoint, "-v"}, 0, version}};
+    for (const auto& each : cases) {
+        const ProgramResult result = run(each.args, env());
+        EXPECT_EQ(result.exitStatus, each.status) << each.args.size();
+        EXPECT_EQ(dateless(result.err), each.err);
     }
+    EXPECT_FALSE(fileExists(endpoint));
 }
 
 // The start's first steps, in order: the communicator, then (once the log is
@@ -288,6 +301,8 @@ TEST_P(DirectoryFailure, ends_the_embedded_run_with_one_error_line_and_no_messag
     EXPECT_EQ(receiver->out().find("message "), std::string::npos) << receiver->out();
     EXPECT_FALSE(fileExists(m_home.file("endpoint")));
     EXPECT_FALSE(fileExists(settingsArchive()));
+    // The automation hook went with its communicator before the process ended.
+    EXPECT_EQ(receiver->err().find("communicator not destroyed"), std::string::npos) << receiver->err();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -505,6 +520,37 @@ TEST_F(EmbeddedRun, stop_from_the_controlling_program_ends_the_run)
     EXPECT_FALSE(fileExists(settingsArchive()));
 }
 
+// The loop ended by Stop or a signal, with a session the controlling program
+// made: its servant, which holds the director's session, goes with the
+// automation hook before the director does, and the process ends in order.
+class EndWithAutomationSession : public EmbeddedRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(EndWithAutomationSession, ends_with_status_0_and_no_communicator_left)
+{
+    REQUIRE_X_DISPLAY();
+    Controller controller(startEmbedded());
+    ASSERT_TRUE(controller.app);
+    controller.app->Start();
+    ZyrTralvic::IIceSessionPrx session;
+    controller.app->CreateReceiverSession(session);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+    if (GetParam())
+        controller.app->Stop();
+    else
+        m_receiver->signal(SIGTERM);
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << logText();
+    EXPECT_EQ(m_receiver->endSignal(), 0) << m_receiver->err();
+    EXPECT_EQ(m_receiver->err().find("communicator not destroyed"), std::string::npos) << m_receiver->err();
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrSignal, EndWithAutomationSession, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Stop" : "SIGTERM");
+                         });
+
 // The wait for Start ends too; start-up then goes straight to the event loop,
 // which the signal has asked to end. With the router login on, its dialogs
 // would run an event loop of their own first, which would take that request:
@@ -529,6 +575,39 @@ INSTANTIATE_TEST_SUITE_P(RouterLogin, TerminateWhileWaiting,
                                            "Tralvic.Network.Router.IsEnabled=1"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "off" : "on");
+                         });
+
+// An interrupt while a router login dialog is open: the dialog's own loop takes
+// the request to end the event loop, so it is made again before the event loop
+// starts. The receiver ends as after any interrupt.
+class InterruptInRouterLogin : public ReceiverRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(InterruptInRouterLogin, ends_the_receiver)
+{
+    REQUIRE_X_DISPLAY();
+    const bool inPasswordDialog = GetParam();
+    auto receiver = start({"-nosplash", "Tralvic.Network.Router.IsEnabled=1"}, binDir() + "/tralvic-driven");
+    const auto shows = [&receiver](const std::string& label) {
+        const std::string told = "input \"Ostrel Lumo Gateway\" \"" + label + "\"\n";
+        return receiver->out().find(told) != std::string::npos;
+    };
+    const std::string user = "Please enter your Lumo Gateway username:";
+    const std::string password = "Please enter your Lumo Gateway password:";
+    ASSERT_TRUE(receiver->waitFor([&] { return shows(user); })) << receiver->out() << logText();
+    if (inPasswordDialog) {
+        ASSERT_TRUE(receiver->write("input someone\n"));
+        ASSERT_TRUE(receiver->waitFor([&] { return shows(password); })) << receiver->out() << logText();
+    }
+    receiver->signal(SIGTERM);
+    EXPECT_EQ(receiver->waitExit(), 0) << receiver->out() << receiver->err() << logText();
+    expectEndedByTheSignal(SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(RouterDialog, InterruptInRouterLogin, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "password" : "user_name");
                          });
 
 // The audio question asked on the GUI thread while starting and activating

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -292,18 +293,70 @@ TEST(OrderlyShutdown, runs_the_four_steps_in_order_once_and_removes_the_hook_bef
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 
+// Records, on the thread that disables it, when that thread ends.
+struct ThreadEndHook final : Receiver::AutomationControls
+{
+    struct EndOfThread
+    {
+        Calls* calls = nullptr;
+        ~EndOfThread()
+        {
+            if (calls)
+                calls->add("shutdown thread ended");
+        }
+    };
+
+    explicit ThreadEndHook(Calls& calls) : calls(calls) {}
+    ~ThreadEndHook() override { calls.add("destroyed"); }
+    void start() override {}
+    void wait() override {}
+    void enableReceiverApp(Receiver::IReceiverApplication*) override {}
+    void disableReceiverApp() override
+    {
+        static thread_local EndOfThread endOfThread;
+        endOfThread.calls = &calls;
+        calls.add("disable");
+    }
+    std::string getEndpoint() const override { return std::string(); }
+    Calls& calls;
+};
+
 TEST(OrderlyShutdown, application_ends_with_its_shutdown_thread_when_the_loop_is_gone)
 {
-    // Nobody carries out the posted steps: destroying the application must still
-    // end the waiting shutdown thread instead of leaving it on a dead object.
+    // The event loop ends (an interrupt, Stop) after the first three steps: the
+    // last step is never carried out. The application, destroyed after the
+    // loop, must not leave the shutdown thread waiting on its monitor: the
+    // monitor's condition cannot be destroyed under a waiter (the destructor
+    // would wait for good), nor its memory freed. The thread has ended by the
+    // time the destructor returns.
     Calls calls;
-    Receiver::AutomationControls::setInstance(new RecordingHook(calls));
-    {
-        Receiver::ReceiverApplication application;
-        application.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Receiver::AutomationControls::setInstance(new ThreadEndHook(calls));
+    auto* application = new Receiver::ReceiverApplication;
+    application->stop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!calls.has("disable") && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_TRUE(calls.all().empty()); // the hook was not touched: the steps never ran
+    ASSERT_TRUE(calls.has("disable"));
+    while (!calls.has("destroyed") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(calls.has("destroyed"));
+
+    // Destroyed on a thread of its own, so that a destructor that never returns
+    // fails the test instead of hanging it.
+    std::promise<void> destroyed;
+    std::future<void> done = destroyed.get_future();
+    std::thread destroyer([application, &destroyed] {
+        delete application;
+        destroyed.set_value();
+    });
+    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        destroyer.detach();
+        FAIL() << "the application's destructor did not return";
+    }
+    destroyer.join();
+    EXPECT_TRUE(calls.has("shutdown thread ended"));
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 

@@ -159,6 +159,33 @@ TEST_F(DeviceFactoryTest, second_connect_while_paired_does_nothing)
     other->destroy();
 }
 
+// The factory's destructor takes its device sessions down as its disconnect
+// does; one that refuses to go is let go of, and the ones after it still go.
+// Nothing leaves the destructor.
+TEST(DeviceFactoryDestructor, lets_go_of_a_session_that_will_not_go_and_takes_down_the_rest)
+{
+    TestSupport::TestCommunicator communicator;
+    std::vector<std::string> journal;
+    std::vector<RecordingDevicePtr> devices;
+    TestFactoryPtr factory = TestFactory::create(communicator.get(), nullptr, {});
+    factory->destroy(); // its servant lets go of it: this handle is the last
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(new RecordingDevice(communicator.get(), &journal));
+        factory->addDeviceSession(devices.back());
+    }
+    factory->addPairedDeviceSession(devices[1]);
+    devices[1]->failDestroy = true;
+    TestSupport::LogCapture log(2);
+
+    factory = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{devices[0]->getSessionId(), devices[1]->getSessionId(),
+                                                 devices[2]->getSessionId()}));
+    EXPECT_TRUE(log.contains("ERROR - DeviceFactoryIce::removeDeviceSession() Unhandled exception!"));
+    for (const RecordingDevicePtr& device : devices)
+        EXPECT_EQ(device->__getRef(), 1) << "held by the test alone";
+    devices[1]->failDestroy = false;
+}
+
 TEST(DeviceFactoryServant, translates_local_device_kinds_to_wire_values)
 {
     TestSupport::TestCommunicator communicator;

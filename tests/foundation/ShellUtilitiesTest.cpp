@@ -1,5 +1,5 @@
 // Program information, activatable objects, system and X11 utilities, X start-up
-// parameters and the file viewers.
+// parameters, the file viewers and the text viewer.
 
 #include "ActiveObj.h"
 #include "FileViewer.h"
@@ -8,6 +8,7 @@
 #include "ReceiverProgramInfo.h"
 #include "SystemSoftwareInfo.h"
 #include "TempDir.h"
+#include "TextViewer.h"
 #include "XvfbGuard.h"
 
 #include <QDir>
@@ -16,12 +17,15 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <thread>
 
@@ -229,6 +233,74 @@ TEST_F(FileViewers, help_viewer_shows_the_user_guide_of_the_working_directory)
         ZyrUtilities::HelpViewerFactory::createFileViewer(QString::fromStdString(browser)));
     help->setViewer(*viewer);
     EXPECT_EQ(help->getViewerName().toStdString(), browser);
+}
+
+// ---- Text viewer ----
+
+// Ends a read of a pipe that waits for a writer, should one still wait when the
+// check comes (or after a minute): the pipe gets a writer, which goes at once.
+class PipeUnblocker
+{
+public:
+    explicit PipeUnblocker(const std::string& pipe)
+        : m_thread([this, pipe] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_checked; }))
+                  return;
+              lock.unlock();
+              // A reader in its open counts: a writer that does not wait gets in.
+              const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  ::close(fd);
+                  m_hadToUnblock = true;
+              }
+          })
+    {
+    }
+    ~PipeUnblocker() { hadToUnblock(); }
+
+    // Whether a reader was still waiting.
+    bool hadToUnblock()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_checked = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_hadToUnblock;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_checked = false;
+    bool m_hadToUnblock = false;
+    std::thread m_thread;
+};
+
+// The viewer shows a regular file whole. A name it cannot read leaves the text as
+// it was; so does a pipe, which is never opened for reading: that open would
+// wait for a writer and hold the GUI thread for good.
+TEST(TextViewer, shows_a_regular_file_and_keeps_its_text_for_anything_else)
+{
+    REQUIRE_X_DISPLAY();
+    TempDir dir;
+    const std::string licence = dir.write("LICENSE.txt", "first line\nsecond line\n");
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ZyrUtilities::TextViewer viewer;
+    viewer.setTextFilePath(QString::fromStdString(licence));
+    EXPECT_EQ(viewer.text(), "first line\nsecond line\n");
+
+    for (const std::string& other : {dir.file("missing"), dir.path(), pipe}) {
+        SCOPED_TRACE(other);
+        PipeUnblocker unblocker(pipe);
+        viewer.setTextFilePath(QString::fromStdString(other));
+        EXPECT_FALSE(unblocker.hadToUnblock());
+        EXPECT_EQ(viewer.text(), "first line\nsecond line\n");
+    }
 }
 
 } // namespace
