@@ -115,8 +115,8 @@ protected:
         return ClientTest::PrivateFolders::WriteProgramWithFolders(dir.file(ownOpt ? name : name + "-installed"),
                                                                    program, folders);
     }
-    // The client's pid file, "/tmp/.morvik.<uid>.pid" of the test's /tmp.
-    std::string pidFile() const { return tmp.file(".morvik." + std::to_string(getuid()) + ".pid"); }
+    // The client's pid file, "/tmp/.morvik.pid" of the test's /tmp.
+    std::string pidFile() const { return tmp.file(".morvik.pid"); }
     std::string log() const { return dir.file("debug.log"); }
     std::string internalSettings() const { return home.path() + "/.morvdc_int.tarnix"; }
     void writeHomeFile(const std::string& name, const std::string& text)
@@ -192,6 +192,32 @@ TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
     ASSERT_TRUE(terminate(*first));
     EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
+}
+
+// The pid file names a live process of another program (its client ended
+// and the pid was taken again, or someone planted it): the client starts and
+// takes the file over, and that program gets no signal.
+TEST_F(MorvikProgramTest, a_pid_file_naming_another_program_neither_stops_the_start_nor_signals_it)
+{
+    std::unique_ptr<CxProcess> other(CxProcessFactory::CreateProcess());
+    other->SetPath("/bin");
+    other->SetName("sleep");
+    other->AddArgument("600");
+    other->Start();
+    ASSERT_GT(other->GetPid(), 0);
+    for (int i = 0; i < 500 && ExecutableOfProcess(other->GetPid()) == ExecutableOfProcess(0); ++i)
+        SleepMilliseconds(5); // until the child has exec'd
+    FILE* f = fopen(pidFile().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "%d\n", other->GetPid());
+    fclose(f);
+
+    auto client = startClient();
+    ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()")) << "the client never started";
+    EXPECT_EQ(TestSupport::readFile(pidFile()), std::to_string(client->GetPid()) + "\n");
+    EXPECT_FALSE(other->IsZombie()) << "the other program was signalled";
+    ASSERT_TRUE(terminate(*client));
+    other->Stop();
 }
 
 TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
