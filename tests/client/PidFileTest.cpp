@@ -120,6 +120,11 @@ TEST_F(PidFileTest, a_client_of_another_user_counts_as_running_and_gets_no_signa
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const uid_t twinUser = 65534, checkerUser = 65533;
     const pid_t twin = startTwin(twinUser);
+    struct stat entry = {};
+    const std::string proc = "/proc/" + std::to_string(twin);
+    for (int i = 0; i < 3000 && (stat(proc.c_str(), &entry) != 0 || entry.st_uid != twinUser); ++i)
+        usleep(10000); // until the twin has become the other user
+    ASSERT_EQ(entry.st_uid, twinUser);
     dir.write("morvik.pid", pidText(twin));
     for (const bool checkerIsRoot : {true, false}) {
         const pid_t checker = fork();
