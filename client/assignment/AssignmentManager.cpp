@@ -9,8 +9,8 @@
 #include "Utf8Text.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
-#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -33,23 +33,14 @@ AssignmentManager::AssignmentManager(QObject* owner, QWidget* parent, const QStr
 AssignmentManager::~AssignmentManager()
 {
     // A cancel ends a worker's request at once in every step, and its answer
-    // is dropped. While the client runs, the GUI thread still waits only a
-    // while: a worker that has not ended by then is left to end on its own
-    // and delete itself. At the client's end no event loop is left to delete
-    // it, and no worker may run into the process's exit: each is waited for
-    // (what is left of its work after a cancel is local).
+    // is dropped. The GUI thread still waits only a while: a worker that has
+    // not ended by then is left to end on its own and delete itself; the
+    // client's end waits for it (AssignmentManagerThread::EndAll).
     for (auto& worker : m_Workers)
         worker->Cancel();
-    if (_g_IsShuttingDown()) {
-        for (auto& worker : m_Workers)
-            worker->wait();
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
+    QDeadlineTimer deadline(WorkerEndLimit.count());
     for (auto& worker : m_Workers) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (worker->wait(static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(0, left.count()))))
+        if (worker->wait(deadline))
             continue;
         AssignmentManagerThread* running = worker.release();
         // Connected before the test, so that the end cannot slip past it.

@@ -11,10 +11,11 @@
 // Threads: GUI thread only; the worker's one way back is its posted event.
 // A cancel ends the running worker's request at once and drops its answer;
 // finished workers are released by the next start and by the destructor,
-// which cancels the workers still running and, while the client runs, waits
-// for them at most two seconds (no thread is ever killed: one that has not
-// ended by then deletes itself when it does); at the client's end it waits
-// for each, so that none runs into the process's exit.
+// which cancels the workers still running and waits for them at most two
+// seconds (no thread is ever killed: one that has not ended by then deletes
+// itself when it does); the client's end waits for every worker of the
+// process (AssignmentManagerThread::EndAll), so that none runs into the
+// process's exit.
 //
 // Ownership: made by the connection manager with itself as owner; owner,
 // parent, configuration and chooser factory are not owned and outlive it. It

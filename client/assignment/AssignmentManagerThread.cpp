@@ -11,6 +11,29 @@
 #include "StringUtils.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Every worker of the process, from construction to destruction; made once
+// and never released, so that a worker still on record at the process's exit
+// is not taken for a leak.
+std::mutex& allWorkersMutex()
+{
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<AssignmentManagerThread*>& allWorkers()
+{
+    static auto* const workers = new std::vector<AssignmentManagerThread*>;
+    return *workers;
+}
+
+} // namespace
 
 AssignmentManagerThread::AssignmentManagerThread(QObject* receiver, CxConfiguration* configuration,
                                                  const QString& user, const QString& role, int version)
@@ -25,11 +48,34 @@ AssignmentManagerThread::AssignmentManagerThread(QObject* receiver, CxConfigurat
     m_Request->m_Version = version;
     m_Request->m_EnablePublicRoles = configuration->EnablePublicRoles;
     m_Request->m_AuthenticateBeforeAllocation = configuration->AuthenticateBeforeAllocation;
+    std::lock_guard<std::mutex> lock(allWorkersMutex());
+    allWorkers().push_back(this);
 }
 
 AssignmentManagerThread::~AssignmentManagerThread()
 {
+    {
+        std::lock_guard<std::mutex> lock(allWorkersMutex());
+        auto& workers = allWorkers();
+        workers.erase(std::remove(workers.begin(), workers.end(), this), workers.end());
+    }
     WipeString(m_Request->m_Auth.Password);
+}
+
+bool AssignmentManagerThread::EndAll(std::chrono::milliseconds limit)
+{
+    std::vector<AssignmentManagerThread*> workers;
+    {
+        std::lock_guard<std::mutex> lock(allWorkersMutex());
+        workers = allWorkers();
+    }
+    for (AssignmentManagerThread* worker : workers)
+        worker->Cancel();
+    QDeadlineTimer deadline(limit.count());
+    bool ended = true;
+    for (AssignmentManagerThread* worker : workers)
+        ended = worker->wait(deadline) && ended;
+    return ended;
 }
 
 void AssignmentManagerThread::Cancel()

@@ -11,6 +11,11 @@
 // the worker's own copies from construction; the forced role, the selected
 // protocol and the password store are read when the request is prepared.
 // Delete it only after the thread has ended (isFinished, or wait()).
+//
+// Every worker of the process is on record from construction to destruction,
+// whoever owns it (a lookup, or itself once a lookup let it go): the client's
+// end cancels and waits for each (EndAll), so that none runs into the
+// process's exit.
 
 #include "CxAuthenticationRecord.h"
 #include "CxRedirectResult.h"
@@ -19,6 +24,7 @@
 #include <QString>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +65,13 @@ public:
     bool IsCancelled();
 
     static int GetSupportedProtocolMask() { return 3; }
+
+    // The client's end: cancels every worker of the process and waits for
+    // each, all within limit; true when every one has ended. GUI thread
+    // (where workers are deleted).
+    static bool EndAll(std::chrono::milliseconds limit);
+    // The end's limit: what is left of a cancelled worker's step is local.
+    static constexpr std::chrono::seconds kEndLimit{10};
 
 protected:
     void run() override;

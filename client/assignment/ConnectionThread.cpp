@@ -208,7 +208,7 @@ bool ConnectionThread::serve(const Order& order)
     if (target.empty() || m_Assignment.m_Address.empty()
         || m_Assignment.m_State == CxAssignmentState::Unavailable) {
         if (const CxAssignmentQueue::Hold queue{})
-            queue->SetAssignmentUnavailable(m_Assignment.m_SessionId);
+            queue->SetAssignmentUnavailable(m_Assignment);
         return false;
     }
     connectByProtocol(order);

@@ -60,7 +60,9 @@ struct CxAssignment
     CxAssignmentState m_State = CxAssignmentState::Pending;
     int32_t m_SessionId = -1;      // client-wide number; -1 none
     int32_t m_LumoSessionId = -1;  // receiver session number; -1 none
-    unsigned long m_LumoNumbering = 0; // the numbering m_LumoSessionId belongs to (CxSessionIdSingleton::Numbering)
+    // The numbering both numbers were given in (CxSessionIdSingleton::Numbering):
+    // the numbers restart with every connect, the numbering does not.
+    unsigned long m_Numbering = 0;
     std::string m_User;
     std::string m_Domain;
     std::string m_ConnectionRole;

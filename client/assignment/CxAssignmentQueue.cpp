@@ -96,15 +96,15 @@ void CxAssignmentQueue::RemoveAllObservers()
     m_Observers.clear();
 }
 
-CxAssignment* CxAssignmentQueue::findEntry(List& list, int id)
+CxAssignment* CxAssignmentQueue::findEntry(List& list, CxAssignmentRef id)
 {
     for (CxAssignment& entry : list)
-        if (entry.m_SessionId == id)
+        if (id.Names(entry))
             return &entry;
     return nullptr;
 }
 
-CxAssignment CxAssignmentQueue::FindAssignment(List& list, int id)
+CxAssignment CxAssignmentQueue::FindAssignment(List& list, CxAssignmentRef id)
 {
     const CxAssignment* entry = findEntry(list, id);
     return entry ? *entry : notFound();
@@ -117,12 +117,12 @@ void CxAssignmentQueue::AddPendingAssignment(CxAssignment& a, int protocol)
     a.m_Protocol = protocol;
     a.m_RetryUsingIp = false;
     if (a.m_State == CxAssignmentState::Unavailable) {
-        a.m_SessionId = CxSessionIdSingleton::GetNextSessionId();
+        a.m_SessionId = CxSessionIdSingleton::GetNextSessionId(a.m_Numbering);
         a.m_LumoSessionId = -1;
     } else {
         if (a.m_SessionId == -1)
-            a.m_SessionId = CxSessionIdSingleton::GetNextSessionId();
-        a.m_LumoSessionId = CxSessionIdSingleton::GetNextReceiverSessionNumber(a.m_LumoNumbering);
+            a.m_SessionId = CxSessionIdSingleton::GetNextSessionId(a.m_Numbering);
+        a.m_LumoSessionId = CxSessionIdSingleton::GetNextReceiverSessionNumber(a.m_Numbering);
         applyDefaultRule(a);
         if (a.m_IsUsbActive && a.m_IsUsbDefault)
             a.m_UsbActiveSession = a.m_LumoSessionId;
@@ -177,7 +177,7 @@ void CxAssignmentQueue::RemoveAssignment(int sessionId)
     }
 }
 
-void CxAssignmentQueue::SetAssignmentState(List& list, int id, CxAssignmentState state)
+void CxAssignmentQueue::SetAssignmentState(List& list, CxAssignmentRef id, CxAssignmentState state)
 {
     CxAssignment* entry = findEntry(list, id);
     if (!entry)
@@ -187,50 +187,51 @@ void CxAssignmentQueue::SetAssignmentState(List& list, int id, CxAssignmentState
         || state == CxAssignmentState::Failed)
         handOnUsb();
     const std::string hostname = entry->m_Hostname;
+    const int sessionId = id.SessionId();
     switch (state) {
     case CxAssignmentState::Unavailable:
     case CxAssignmentState::Failed:
-        notify([&](CxAssignmentQueueObserver& o) { o.OnAssignmentFailed(hostname, id); });
+        notify([&](CxAssignmentQueueObserver& o) { o.OnAssignmentFailed(hostname, sessionId); });
         break;
     case CxAssignmentState::RetryCredentials:
         break;
     default:
-        notify([&](CxAssignmentQueueObserver& o) { o.OnAssignmentStateChanged(hostname, id, state); });
+        notify([&](CxAssignmentQueueObserver& o) { o.OnAssignmentStateChanged(hostname, sessionId, state); });
         break;
     }
 }
 
-void CxAssignmentQueue::SetAssignmentConnected(int id)
+void CxAssignmentQueue::SetAssignmentConnected(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::Connected);
 }
 
-void CxAssignmentQueue::SetAssignmentConnecting(int id)
+void CxAssignmentQueue::SetAssignmentConnecting(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::Connecting);
 }
 
-void CxAssignmentQueue::SetAssignmentDisconnected(int id)
+void CxAssignmentQueue::SetAssignmentDisconnected(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::Disconnected);
 }
 
-void CxAssignmentQueue::SetAssignmentUnavailable(int id)
+void CxAssignmentQueue::SetAssignmentUnavailable(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::Unavailable);
 }
 
-void CxAssignmentQueue::SetAssignmentFailed(int id)
+void CxAssignmentQueue::SetAssignmentFailed(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::Failed);
 }
 
-void CxAssignmentQueue::SetAssignmentRetryCredentials(int id)
+void CxAssignmentQueue::SetAssignmentRetryCredentials(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     SetAssignmentState(m_Active, id, CxAssignmentState::RetryCredentials);
@@ -258,75 +259,79 @@ void CxAssignmentQueue::SetAllAssignmentsFailed()
     }
 }
 
-bool CxAssignmentQueue::IsAssignmentConnected(int id)
+bool CxAssignmentQueue::IsAssignmentConnected(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry && entry->m_State == CxAssignmentState::Connected;
 }
 
-bool CxAssignmentQueue::IsAssignmentDisconnected(int id)
+const CxAssignment* CxAssignmentQueue::findLive(CxAssignmentRef id, bool& ended)
 {
-    CxMutexLock lock(*m_Mutex);
-    if (m_Active.empty())
-        return true;
-    const CxAssignment* entry = findEntry(m_Active, id);
-    return entry && entry->m_State == CxAssignmentState::Disconnected;
+    const CxAssignment* entry = m_Active.empty() ? nullptr : findEntry(m_Active, id);
+    ended = m_Active.empty() || (!entry && id.OfAssignment());
+    return entry;
 }
 
-bool CxAssignmentQueue::IsAssignmentFailed(int id)
+bool CxAssignmentQueue::IsAssignmentDisconnected(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
-    if (m_Active.empty())
-        return true;
-    const CxAssignment* entry = findEntry(m_Active, id);
-    return entry
-           && (entry->m_State == CxAssignmentState::Unavailable || entry->m_State == CxAssignmentState::Failed);
+    bool ended = false;
+    const CxAssignment* entry = findLive(id, ended);
+    return ended || (entry && entry->m_State == CxAssignmentState::Disconnected);
 }
 
-bool CxAssignmentQueue::IsAssignmentRetryCredentials(int id)
+bool CxAssignmentQueue::IsAssignmentFailed(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
-    if (m_Active.empty())
-        return true;
-    const CxAssignment* entry = findEntry(m_Active, id);
-    return entry && entry->m_State == CxAssignmentState::RetryCredentials;
+    bool ended = false;
+    const CxAssignment* entry = findLive(id, ended);
+    return ended
+           || (entry && (entry->m_State == CxAssignmentState::Unavailable || entry->m_State == CxAssignmentState::Failed));
 }
 
-CxAssignmentState CxAssignmentQueue::GetAssignmentState(int id)
+bool CxAssignmentQueue::IsAssignmentRetryCredentials(CxAssignmentRef id)
+{
+    CxMutexLock lock(*m_Mutex);
+    bool ended = false;
+    const CxAssignment* entry = findLive(id, ended);
+    return ended || (entry && entry->m_State == CxAssignmentState::RetryCredentials);
+}
+
+CxAssignmentState CxAssignmentQueue::GetAssignmentState(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry ? entry->m_State : CxAssignmentState::Pending;
 }
 
-int CxAssignmentQueue::GetAssignmentProtocol(int id)
+int CxAssignmentQueue::GetAssignmentProtocol(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry ? entry->m_Protocol : 0;
 }
 
-int CxAssignmentQueue::GetAssignmentLumoId(int id)
+int CxAssignmentQueue::GetAssignmentLumoId(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry ? entry->m_LumoSessionId : -1;
 }
 
-std::string CxAssignmentQueue::GetAssignmentAddress(int id)
+std::string CxAssignmentQueue::GetAssignmentAddress(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return FindAssignment(m_Active, id).m_Address;
 }
 
-std::string CxAssignmentQueue::GetAssignmentResourceId(int id)
+std::string CxAssignmentQueue::GetAssignmentResourceId(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return FindAssignment(m_Active, id).m_FriendlyName;
 }
 
-void CxAssignmentQueue::GetAssignmentWindowGeometry(int id, int* x, int* y, int* width, int* height)
+void CxAssignmentQueue::GetAssignmentWindowGeometry(CxAssignmentRef id, int* x, int* y, int* width, int* height)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
@@ -338,7 +343,7 @@ void CxAssignmentQueue::GetAssignmentWindowGeometry(int id, int* x, int* y, int*
     *height = entry->m_Height;
 }
 
-void CxAssignmentQueue::SetAssignmentWindowGeometry(int id, int x, int y, int width, int height)
+void CxAssignmentQueue::SetAssignmentWindowGeometry(CxAssignmentRef id, int x, int y, int width, int height)
 {
     CxMutexLock lock(*m_Mutex);
     CxAssignment* entry = findEntry(m_Active, id);
@@ -350,7 +355,7 @@ void CxAssignmentQueue::SetAssignmentWindowGeometry(int id, int x, int y, int wi
     entry->m_Height = height;
 }
 
-CxAssignment CxAssignmentQueue::GetAssignment(int id)
+CxAssignment CxAssignmentQueue::GetAssignment(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return FindAssignment(m_Active, id);

@@ -41,6 +41,36 @@
 
 class CxAssignmentQueueObserver;
 
+// The entry a per-assignment operation of the queue acts on. A session id
+// names the first active entry with that id (the form of the user interface
+// and the connection manager, which list the current connect's entries). An
+// assignment names its own entry only: its session id in the numbering it
+// was given. The numbers restart with every connect, so a launcher or event
+// sink that still reports on the assignment of an ended connect names it so,
+// and never acts on the next connect's entry that got the same id.
+class CxAssignmentRef final
+{
+public:
+    CxAssignmentRef(int sessionId) : m_sessionId(sessionId) {}
+    CxAssignmentRef(const CxAssignment& assignment)
+        : m_sessionId(assignment.m_SessionId), m_numbering(assignment.m_Numbering), m_ofAssignment(true)
+    {
+    }
+    int SessionId() const { return m_sessionId; }
+    // Whether it names an assignment itself (whose entry, once it has left
+    // the active list, has ended with its connect).
+    bool OfAssignment() const { return m_ofAssignment; }
+    bool Names(const CxAssignment& entry) const
+    {
+        return entry.m_SessionId == m_sessionId && (!m_ofAssignment || entry.m_Numbering == m_numbering);
+    }
+
+private:
+    int m_sessionId;
+    unsigned long m_numbering = 0;
+    bool m_ofAssignment = false;
+};
+
 class CxAssignmentQueue final : public IAssignmentQueue
 {
 public:
@@ -111,28 +141,30 @@ public:
     void RemoveAssignment(int sessionId);
 
     // State changes (see the observer for what each tells).
-    void SetAssignmentConnected(int id);
-    void SetAssignmentConnecting(int id);
-    void SetAssignmentDisconnected(int id);
-    void SetAssignmentUnavailable(int id);
-    void SetAssignmentFailed(int id);
-    void SetAssignmentRetryCredentials(int id); // tells nobody
+    void SetAssignmentConnected(CxAssignmentRef id);
+    void SetAssignmentConnecting(CxAssignmentRef id);
+    void SetAssignmentDisconnected(CxAssignmentRef id);
+    void SetAssignmentUnavailable(CxAssignmentRef id);
+    void SetAssignmentFailed(CxAssignmentRef id);
+    void SetAssignmentRetryCredentials(CxAssignmentRef id); // tells nobody
     void SetAllAssignmentsDisconnected();
     void SetAllAssignmentsFailed();
 
     // Per-entry queries.
-    bool IsAssignmentConnected(int id);
-    bool IsAssignmentDisconnected(int id);     // true when no entry is active
-    bool IsAssignmentFailed(int id);           // true when no entry is active
-    bool IsAssignmentRetryCredentials(int id); // true when no entry is active
-    CxAssignmentState GetAssignmentState(int id); // Pending when not found
-    int GetAssignmentProtocol(int id);            // 0 when not found
-    int GetAssignmentLumoId(int id);              // -1 when not found
-    std::string GetAssignmentAddress(int id);
-    std::string GetAssignmentResourceId(int id); // the display name
-    void GetAssignmentWindowGeometry(int id, int* x, int* y, int* width, int* height);
-    void SetAssignmentWindowGeometry(int id, int x, int y, int width, int height);
-    CxAssignment GetAssignment(int id); // session id -1 when not found
+    bool IsAssignmentConnected(CxAssignmentRef id);
+    // These three are true when no entry is active, and for an assignment
+    // whose entry is no longer active.
+    bool IsAssignmentDisconnected(CxAssignmentRef id);
+    bool IsAssignmentFailed(CxAssignmentRef id);
+    bool IsAssignmentRetryCredentials(CxAssignmentRef id);
+    CxAssignmentState GetAssignmentState(CxAssignmentRef id); // Pending when not found
+    int GetAssignmentProtocol(CxAssignmentRef id);            // 0 when not found
+    int GetAssignmentLumoId(CxAssignmentRef id);              // -1 when not found
+    std::string GetAssignmentAddress(CxAssignmentRef id);
+    std::string GetAssignmentResourceId(CxAssignmentRef id); // the display name
+    void GetAssignmentWindowGeometry(CxAssignmentRef id, int* x, int* y, int* width, int* height);
+    void SetAssignmentWindowGeometry(CxAssignmentRef id, int x, int y, int width, int height);
+    CxAssignment GetAssignment(CxAssignmentRef id); // session id -1 when not found
 
     // List queries.
     bool HasPendingAssignments();
@@ -154,30 +186,30 @@ public:
     // Requests between the user interface and the receiver drivers. Setters
     // write nothing for an id that is not active; getters answer false, -1
     // or empty texts for it.
-    void SetRetryUsingIp(int id, bool on);
-    bool IsRetryUsingIp(int id);
-    void SetIdentifyRequested(int id, bool on);
-    bool IsIdentifyRequested(int id);
-    void SetWindowGeometryRequested(int id, bool on);
-    bool IsWindowGeometryRequested(int id);
-    void SetWindowMoveRequest(int id, const std::string& name, const std::string& value);
-    bool IsWindowMoveRequested(int id);
-    void GetWindowMoveRequest(int id, std::string& name, std::string& value);
-    void ClearWindowMoveRequest(int id);
-    bool HasUsbActiveSession(int id);
-    int GetUsbActiveSession(int id);
-    void ClearUsbActiveSession(int id);
+    void SetRetryUsingIp(CxAssignmentRef id, bool on);
+    bool IsRetryUsingIp(CxAssignmentRef id);
+    void SetIdentifyRequested(CxAssignmentRef id, bool on);
+    bool IsIdentifyRequested(CxAssignmentRef id);
+    void SetWindowGeometryRequested(CxAssignmentRef id, bool on);
+    bool IsWindowGeometryRequested(CxAssignmentRef id);
+    void SetWindowMoveRequest(CxAssignmentRef id, const std::string& name, const std::string& value);
+    bool IsWindowMoveRequested(CxAssignmentRef id);
+    void GetWindowMoveRequest(CxAssignmentRef id, std::string& name, std::string& value);
+    void ClearWindowMoveRequest(CxAssignmentRef id);
+    bool HasUsbActiveSession(CxAssignmentRef id);
+    int GetUsbActiveSession(CxAssignmentRef id);
+    void ClearUsbActiveSession(CxAssignmentRef id);
 
     // USB ownership and the service's dynamic policy ("key=value" entries).
-    bool IsUsbEnabled(int id);
+    bool IsUsbEnabled(CxAssignmentRef id);
     bool IsUsbEnabledForAnyAssignment();
-    bool IsUsbDefault(int id);
-    void MigrateUsbToNewSession(int id);
+    bool IsUsbDefault(CxAssignmentRef id);
+    void MigrateUsbToNewSession(CxAssignmentRef id);
     bool IsUsbActiveForAnyAssignment();
     bool IsUsbDefaultForAnyAssignment();
-    bool IsCommonPolicyAssignment(int id);
-    bool IsDynamicPolicyEnabled(int id, const std::string& key);
-    bool IsDynamicPolicyUserChoice(int id, const std::string& key);
+    bool IsCommonPolicyAssignment(CxAssignmentRef id);
+    bool IsDynamicPolicyEnabled(CxAssignmentRef id, const std::string& key);
+    bool IsDynamicPolicyUserChoice(CxAssignmentRef id, const std::string& key);
     bool IsDynamicPolicyEnabledForAnyAssignment(const std::string& key);
     bool IsDynamicPolicyUserChoiceForAnyAssignment(const std::string& key);
 
@@ -191,28 +223,31 @@ public:
     // True when every Connected entry belongs to user (name, or domain\name).
     bool IsAssignmentUsernameMatch(const std::string& user);
     int GetAssignmentLumoSessionId(const std::string& role);
-    std::string GetAssignmentUserName(int id);
-    std::string GetAssignmentUserPrincipalName(int id); // user@domain
-    std::string GetAssignmentDomainUserName(int id);    // domain\user
-    std::string GetAssignmentRole(int id);
-    std::string GetAssignmentRoleName(int id);
+    std::string GetAssignmentUserName(CxAssignmentRef id);
+    std::string GetAssignmentUserPrincipalName(CxAssignmentRef id); // user@domain
+    std::string GetAssignmentDomainUserName(CxAssignmentRef id);    // domain\user
+    std::string GetAssignmentRole(CxAssignmentRef id);
+    std::string GetAssignmentRoleName(CxAssignmentRef id);
 
 private:
     using List = std::list<CxAssignment>;
     // The inner steps; the lock is held by the caller.
-    static CxAssignment* findEntry(List& list, int id);
-    static CxAssignment FindAssignment(List& list, int id);
-    void SetAssignmentState(List& list, int id, CxAssignmentState state);
-    void setEntryFlag(int id, bool CxAssignment::*flag, bool on);
-    bool entryFlag(int id, bool CxAssignment::*flag);
+    static CxAssignment* findEntry(List& list, CxAssignmentRef id);
+    static CxAssignment FindAssignment(List& list, CxAssignmentRef id);
+    // The active entry named, or null when it counts as ended (see
+    // IsAssignmentDisconnected) or is not there; ended tells which.
+    const CxAssignment* findLive(CxAssignmentRef id, bool& ended);
+    void SetAssignmentState(List& list, CxAssignmentRef id, CxAssignmentState state);
+    void setEntryFlag(CxAssignmentRef id, bool CxAssignment::*flag, bool on);
+    bool entryFlag(CxAssignmentRef id, bool CxAssignment::*flag);
     void handOnUsb();
     void applyDefaultRule(CxAssignment& a);
-    bool isUsbEnabled(int id);
-    bool isDynamicPolicyEnabled(int id, const std::string& key);
-    bool isDynamicPolicyUserChoice(int id, const std::string& key);
+    bool isUsbEnabled(CxAssignmentRef id);
+    bool isDynamicPolicyEnabled(CxAssignmentRef id, const std::string& key);
+    bool isDynamicPolicyUserChoice(CxAssignmentRef id, const std::string& key);
     bool isDynamicPolicyEnabledForAny(const std::string& key);
     bool isDynamicPolicyUserChoiceForAny(const std::string& key);
-    void migrateUsb(int id);
+    void migrateUsb(CxAssignmentRef id);
     // Whether an entry of either list whose state passes inState has flag set.
     template <typename StateTest>
     bool anyEntryHas(bool CxAssignment::*flag, StateTest&& inState);

@@ -70,51 +70,51 @@ void SplitPolicyEntry(const std::string& entry, std::string& name, std::string& 
     }
 }
 
-void CxAssignmentQueue::setEntryFlag(int id, bool CxAssignment::*flag, bool on)
+void CxAssignmentQueue::setEntryFlag(CxAssignmentRef id, bool CxAssignment::*flag, bool on)
 {
     CxMutexLock lock(*m_Mutex);
     if (CxAssignment* entry = findEntry(m_Active, id))
         entry->*flag = on;
 }
 
-bool CxAssignmentQueue::entryFlag(int id, bool CxAssignment::*flag)
+bool CxAssignmentQueue::entryFlag(CxAssignmentRef id, bool CxAssignment::*flag)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry && entry->*flag;
 }
 
-void CxAssignmentQueue::SetRetryUsingIp(int id, bool on)
+void CxAssignmentQueue::SetRetryUsingIp(CxAssignmentRef id, bool on)
 {
     setEntryFlag(id, &CxAssignment::m_RetryUsingIp, on);
 }
 
-bool CxAssignmentQueue::IsRetryUsingIp(int id)
+bool CxAssignmentQueue::IsRetryUsingIp(CxAssignmentRef id)
 {
     return entryFlag(id, &CxAssignment::m_RetryUsingIp);
 }
 
-void CxAssignmentQueue::SetIdentifyRequested(int id, bool on)
+void CxAssignmentQueue::SetIdentifyRequested(CxAssignmentRef id, bool on)
 {
     setEntryFlag(id, &CxAssignment::m_IdentifyRequested, on);
 }
 
-bool CxAssignmentQueue::IsIdentifyRequested(int id)
+bool CxAssignmentQueue::IsIdentifyRequested(CxAssignmentRef id)
 {
     return entryFlag(id, &CxAssignment::m_IdentifyRequested);
 }
 
-void CxAssignmentQueue::SetWindowGeometryRequested(int id, bool on)
+void CxAssignmentQueue::SetWindowGeometryRequested(CxAssignmentRef id, bool on)
 {
     setEntryFlag(id, &CxAssignment::m_WindowGeometryRequested, on);
 }
 
-bool CxAssignmentQueue::IsWindowGeometryRequested(int id)
+bool CxAssignmentQueue::IsWindowGeometryRequested(CxAssignmentRef id)
 {
     return entryFlag(id, &CxAssignment::m_WindowGeometryRequested);
 }
 
-void CxAssignmentQueue::SetWindowMoveRequest(int id, const std::string& name, const std::string& value)
+void CxAssignmentQueue::SetWindowMoveRequest(CxAssignmentRef id, const std::string& name, const std::string& value)
 {
     CxMutexLock lock(*m_Mutex);
     if (CxAssignment* entry = findEntry(m_Active, id)) {
@@ -124,12 +124,12 @@ void CxAssignmentQueue::SetWindowMoveRequest(int id, const std::string& name, co
     }
 }
 
-bool CxAssignmentQueue::IsWindowMoveRequested(int id)
+bool CxAssignmentQueue::IsWindowMoveRequested(CxAssignmentRef id)
 {
     return entryFlag(id, &CxAssignment::m_PropertyRequested);
 }
 
-void CxAssignmentQueue::GetWindowMoveRequest(int id, std::string& name, std::string& value)
+void CxAssignmentQueue::GetWindowMoveRequest(CxAssignmentRef id, std::string& name, std::string& value)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment entry = FindAssignment(m_Active, id);
@@ -137,7 +137,7 @@ void CxAssignmentQueue::GetWindowMoveRequest(int id, std::string& name, std::str
     value = entry.m_PropertyRequestValue;
 }
 
-void CxAssignmentQueue::ClearWindowMoveRequest(int id)
+void CxAssignmentQueue::ClearWindowMoveRequest(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     if (CxAssignment* entry = findEntry(m_Active, id)) {
@@ -147,37 +147,37 @@ void CxAssignmentQueue::ClearWindowMoveRequest(int id)
     }
 }
 
-bool CxAssignmentQueue::HasUsbActiveSession(int id)
+bool CxAssignmentQueue::HasUsbActiveSession(CxAssignmentRef id)
 {
     return GetUsbActiveSession(id) != -1;
 }
 
-int CxAssignmentQueue::GetUsbActiveSession(int id)
+int CxAssignmentQueue::GetUsbActiveSession(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     const CxAssignment* entry = findEntry(m_Active, id);
     return entry ? entry->m_UsbActiveSession : -1;
 }
 
-void CxAssignmentQueue::ClearUsbActiveSession(int id)
+void CxAssignmentQueue::ClearUsbActiveSession(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     if (CxAssignment* entry = findEntry(m_Active, id))
         entry->m_UsbActiveSession = -1;
 }
 
-bool CxAssignmentQueue::isDynamicPolicyUserChoice(int id, const std::string& key)
+bool CxAssignmentQueue::isDynamicPolicyUserChoice(CxAssignmentRef id, const std::string& key)
 {
-    return walkDynamicPolicy(findEntry(m_Active, id), id, key, "IsDynamicPolicyUserChoice",
+    return walkDynamicPolicy(findEntry(m_Active, id), id.SessionId(), key, "IsDynamicPolicyUserChoice",
                              [](const std::string& value) {
                                  return value.empty() || value == "User Choice" || value == "-1";
                              });
 }
 
-bool CxAssignmentQueue::isDynamicPolicyEnabled(int id, const std::string& key)
+bool CxAssignmentQueue::isDynamicPolicyEnabled(CxAssignmentRef id, const std::string& key)
 {
     // A key left to the user counts as enabled here.
-    return walkDynamicPolicy(findEntry(m_Active, id), id, key, "IsDynamicPolicyEnabled",
+    return walkDynamicPolicy(findEntry(m_Active, id), id.SessionId(), key, "IsDynamicPolicyEnabled",
                              [&](const std::string& value) {
                                  return value == "On" || value == "1" || isDynamicPolicyUserChoice(id, key);
                              });
@@ -186,22 +186,22 @@ bool CxAssignmentQueue::isDynamicPolicyEnabled(int id, const std::string& key)
 bool CxAssignmentQueue::isDynamicPolicyEnabledForAny(const std::string& key)
 {
     return std::any_of(m_Active.begin(), m_Active.end(),
-                       [&](const CxAssignment& e) { return isDynamicPolicyEnabled(e.m_SessionId, key); });
+                       [&](const CxAssignment& e) { return isDynamicPolicyEnabled(e, key); });
 }
 
 bool CxAssignmentQueue::isDynamicPolicyUserChoiceForAny(const std::string& key)
 {
     return std::any_of(m_Active.begin(), m_Active.end(),
-                       [&](const CxAssignment& e) { return isDynamicPolicyUserChoice(e.m_SessionId, key); });
+                       [&](const CxAssignment& e) { return isDynamicPolicyUserChoice(e, key); });
 }
 
-bool CxAssignmentQueue::IsDynamicPolicyEnabled(int id, const std::string& key)
+bool CxAssignmentQueue::IsDynamicPolicyEnabled(CxAssignmentRef id, const std::string& key)
 {
     CxMutexLock lock(*m_Mutex);
     return isDynamicPolicyEnabled(id, key);
 }
 
-bool CxAssignmentQueue::IsDynamicPolicyUserChoice(int id, const std::string& key)
+bool CxAssignmentQueue::IsDynamicPolicyUserChoice(CxAssignmentRef id, const std::string& key)
 {
     CxMutexLock lock(*m_Mutex);
     return isDynamicPolicyUserChoice(id, key);
@@ -219,15 +219,15 @@ bool CxAssignmentQueue::IsDynamicPolicyUserChoiceForAnyAssignment(const std::str
     return isDynamicPolicyUserChoiceForAny(key);
 }
 
-bool CxAssignmentQueue::isUsbEnabled(int id)
+bool CxAssignmentQueue::isUsbEnabled(CxAssignmentRef id)
 {
     const bool enabled = isDynamicPolicyUserChoice(id, UsbPolicyKey) ? userMapsUsb()
                                                                       : isDynamicPolicyEnabled(id, UsbPolicyKey);
-    CxDebugLog("CxAssignmentQueue::IsUsbEnabled( %d ) -- %d\n", id, enabled ? 1 : 0);
+    CxDebugLog("CxAssignmentQueue::IsUsbEnabled( %d ) -- %d\n", id.SessionId(), enabled ? 1 : 0);
     return enabled;
 }
 
-bool CxAssignmentQueue::IsUsbEnabled(int id)
+bool CxAssignmentQueue::IsUsbEnabled(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return isUsbEnabled(id);
@@ -239,7 +239,7 @@ bool CxAssignmentQueue::IsUsbEnabledForAnyAssignment()
     return isDynamicPolicyUserChoiceForAny(UsbPolicyKey) ? userMapsUsb() : isDynamicPolicyEnabledForAny(UsbPolicyKey);
 }
 
-bool CxAssignmentQueue::IsUsbDefault(int id)
+bool CxAssignmentQueue::IsUsbDefault(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     bool isDefault = false;
@@ -249,30 +249,30 @@ bool CxAssignmentQueue::IsUsbDefault(int id)
             entry = findEntry(m_Pending, id);
         isDefault = entry && entry->m_IsUsbDefault;
     }
-    CxDebugLog("CxAssignmentQueue::IsUsbDefault( %d ) -- %d\n", id, isDefault ? 1 : 0);
+    CxDebugLog("CxAssignmentQueue::IsUsbDefault( %d ) -- %d\n", id.SessionId(), isDefault ? 1 : 0);
     return isDefault;
 }
 
-void CxAssignmentQueue::migrateUsb(int id)
+void CxAssignmentQueue::migrateUsb(CxAssignmentRef id)
 {
-    CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d )\n", id);
+    CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d )\n", id.SessionId());
     for (CxAssignment& entry : m_Active) {
-        if (entry.m_SessionId == id) {
+        if (id.Names(entry)) {
             if (!entry.m_IsUsbActive) {
                 entry.m_IsUsbActive = true;
                 entry.m_UsbActiveSession = entry.m_LumoSessionId;
-                CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d ) -- Assigned to Session %d\n", id,
+                CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d ) -- Assigned to Session %d\n", id.SessionId(),
                            entry.m_LumoSessionId);
             }
         } else {
-            CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d ) -- Removed from Session %d\n", id,
+            CxDebugLog("CxAssignmentQueue::MigrateUsbToNewSession( %d ) -- Removed from Session %d\n", id.SessionId(),
                        entry.m_LumoSessionId);
             entry.m_IsUsbActive = false;
         }
     }
 }
 
-void CxAssignmentQueue::MigrateUsbToNewSession(int id)
+void CxAssignmentQueue::MigrateUsbToNewSession(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     migrateUsb(id);
@@ -282,7 +282,7 @@ void CxAssignmentQueue::handOnUsb()
 {
     for (const CxAssignment& entry : m_Pending) {
         if (entry.m_IsUsbActive && !entry.m_IsUsbDefault) {
-            migrateUsb(entry.m_SessionId);
+            migrateUsb(entry);
             return;
         }
     }
@@ -316,7 +316,7 @@ bool CxAssignmentQueue::IsUsbDefaultForAnyAssignment()
     return anyEntryHas(&CxAssignment::m_IsUsbDefault, isPendingOrConnected);
 }
 
-bool CxAssignmentQueue::IsCommonPolicyAssignment(int id)
+bool CxAssignmentQueue::IsCommonPolicyAssignment(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     if (!anyEntryHas(&CxAssignment::m_IsCommonPolicyDefault, IsLiveState))
@@ -401,13 +401,13 @@ int CxAssignmentQueue::GetAssignmentLumoSessionId(const std::string& role)
     return -1;
 }
 
-std::string CxAssignmentQueue::GetAssignmentUserName(int id)
+std::string CxAssignmentQueue::GetAssignmentUserName(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return FindAssignment(m_Active, id).m_User;
 }
 
-std::string CxAssignmentQueue::GetAssignmentUserPrincipalName(int id)
+std::string CxAssignmentQueue::GetAssignmentUserPrincipalName(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     if (m_Active.empty())
@@ -416,7 +416,7 @@ std::string CxAssignmentQueue::GetAssignmentUserPrincipalName(int id)
     return entry.m_User + "@" + entry.m_Domain;
 }
 
-std::string CxAssignmentQueue::GetAssignmentDomainUserName(int id)
+std::string CxAssignmentQueue::GetAssignmentDomainUserName(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     if (m_Active.empty())
@@ -425,13 +425,13 @@ std::string CxAssignmentQueue::GetAssignmentDomainUserName(int id)
     return entry.m_Domain + "\\" + entry.m_User;
 }
 
-std::string CxAssignmentQueue::GetAssignmentRole(int id)
+std::string CxAssignmentQueue::GetAssignmentRole(CxAssignmentRef id)
 {
     CxMutexLock lock(*m_Mutex);
     return FindAssignment(m_Active, id).m_AssignmentRole;
 }
 
-std::string CxAssignmentQueue::GetAssignmentRoleName(int id)
+std::string CxAssignmentQueue::GetAssignmentRoleName(CxAssignmentRef id)
 {
     return GetAssignmentRole(id);
 }

@@ -16,11 +16,23 @@ int takeNext(int& counter)
     return counter++;
 }
 
+int takeNext(int& counter, unsigned long& numbering)
+{
+    CxMutexLock lock(*g_counterMutex);
+    numbering = g_numbering;
+    return counter++;
+}
+
 } // namespace
 
 int CxSessionIdSingleton::GetNextSessionId()
 {
     return takeNext(g_nextSessionId);
+}
+
+int CxSessionIdSingleton::GetNextSessionId(unsigned long& numbering)
+{
+    return takeNext(g_nextSessionId, numbering);
 }
 
 int CxSessionIdSingleton::GetNextReceiverSessionNumber()
@@ -30,9 +42,7 @@ int CxSessionIdSingleton::GetNextReceiverSessionNumber()
 
 int CxSessionIdSingleton::GetNextReceiverSessionNumber(unsigned long& numbering)
 {
-    CxMutexLock lock(*g_counterMutex);
-    numbering = g_numbering;
-    return g_nextReceiverSessionNumber++;
+    return takeNext(g_nextReceiverSessionNumber, numbering);
 }
 
 void CxSessionIdSingleton::Reset()

@@ -11,8 +11,10 @@ class CxSessionIdSingleton final
 public:
     CxSessionIdSingleton() = delete;
 
-    // The next session id, then counts on; 0 first after start or Reset.
+    // The next session id, then counts on; 0 first after start or Reset. The
+    // second form also gives the numbering the id belongs to.
     static int GetNextSessionId();
+    static int GetNextSessionId(unsigned long& numbering);
     // The next receiver session number, counted apart from the session ids;
     // the second form also gives the numbering the number belongs to.
     static int GetNextReceiverSessionNumber();

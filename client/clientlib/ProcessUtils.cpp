@@ -26,18 +26,39 @@ bool IsProcessRunning(int pid)
     return access(path, F_OK) == 0;
 }
 
+namespace {
+
+// "/proc/<pid>/<entry>", or "/proc/self/<entry>" for pid 0.
+std::string processEntry(int pid, const char* entry)
+{
+    return (pid == 0 ? std::string("/proc/self/") : "/proc/" + std::to_string(pid) + "/") + entry;
+}
+
+} // namespace
+
 std::string ExecutableOfProcess(int pid)
 {
-    char path[64];
-    if (pid == 0)
-        snprintf(path, sizeof path, "/proc/self/exe");
-    else
-        snprintf(path, sizeof path, "/proc/%d/exe", pid);
     char target[512];
-    const ssize_t n = readlink(path, target, sizeof target - 1);
+    const ssize_t n = readlink(processEntry(pid, "exe").c_str(), target, sizeof target - 1);
     if (n <= 0)
         return std::string();
     return std::string(target, static_cast<size_t>(n));
+}
+
+std::string CommandNameOfProcess(int pid)
+{
+    FILE* file = fopen(processEntry(pid, "comm").c_str(), "re");
+    if (!file)
+        return std::string();
+    char name[64] = {};
+    const bool read = fgets(name, sizeof name, file) != nullptr;
+    fclose(file);
+    if (!read)
+        return std::string();
+    std::string text(name);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 std::vector<std::string> CommandLineOfProcess(int pid)

@@ -17,6 +17,9 @@ bool IsProcessRunningByExecutable(const std::string& name);
 // The target of /proc/<pid>/exe ("" when it cannot be read, e.g. another
 // user's process). pid 0 means this process.
 std::string ExecutableOfProcess(int pid);
+// The command name of /proc/<pid>/comm without its newline ("" when it cannot
+// be read); readable for every user's process. pid 0 means this process.
+std::string CommandNameOfProcess(int pid);
 // The words of /proc/<pid>/cmdline (empty when it cannot be read).
 std::vector<std::string> CommandLineOfProcess(int pid);
 // True when pid > 0 names a live process of the calling user.

@@ -26,7 +26,7 @@ std::string WritableRootDirectory()
 
 std::string PidFilePath()
 {
-    return "/tmp/.morvik." + uidText() + ".pid";
+    return "/tmp/.morvik.pid";
 }
 
 std::string DefaultDebugLogFile()

@@ -12,7 +12,7 @@ std::string InstallDirectory();
 // "/root/writable": the root of the writable copy of the installation, where
 // a site may keep its own banner.
 std::string WritableRootDirectory();
-// The pid file of the single-instance guard, per user: "/tmp/.morvik.<uid>.pid".
+// The pid file of the single-instance guard, one per machine: "/tmp/.morvik.pid".
 std::string PidFilePath();
 // The default debug file, per user: "/tmp/morvdc.<uid>.log".
 std::string DefaultDebugLogFile();

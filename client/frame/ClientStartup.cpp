@@ -12,6 +12,7 @@
 #include "SignalMonitor.h"
 #include "SignalObserver.h"
 #include "StringUtils.h"
+#include "TerminateAtOnce.h"
 
 #include <QGuiApplication>
 
@@ -29,48 +30,14 @@ namespace {
 
 const char* const ReceiverProcessIdKey = "Application.ProcessId.Lumo";
 
-// The pid file this client owns, for SIGTERM during and after the end; the
-// flag is cleared before the file goes, so that a later SIGTERM leaves alone
-// whatever takes its path then.
-char g_ownPidFile[4096];
-volatile std::sig_atomic_t g_ownsPidFile = 0;
-
-void rememberOwnPidFile(const PidFile& pidFile)
-{
-    const std::string& path = pidFile.Path();
-    if (!pidFile.IsOwner() || path.size() >= sizeof g_ownPidFile)
-        return;
-    memcpy(g_ownPidFile, path.c_str(), path.size() + 1);
-    g_ownsPidFile = 1;
-}
-
-// SIGTERM once the end has begun, when the event loop serves the monitor no
-// more: an end that stalls still gives way. Removes the pid file while this
-// client owns it, then ends the process as SIGTERM does by default.
-// Async-signal-safe.
-void endAtOnce(int signalNumber)
-{
-    if (g_ownsPidFile)
-        unlink(g_ownPidFile);
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-void endAtOnceOnTerminate()
-{
-    struct sigaction action = {};
-    action.sa_handler = endAtOnce;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 // Ends the client in order when the session asks it to terminate.
 class TerminateObserver final : public SignalObserver
 {
 public:
     void OnSignal() override
     {
-        endAtOnceOnTerminate();
+        // Before the line that says so: the end has begun once it is written.
+        EndAtOnceOnTerminate();
         CxDebugLog("TerminateObserver::OnSignal() -- shutting down\n");
         _g_Shutdown();
     }
@@ -179,10 +146,11 @@ int RunMorvik(int& argc, char** argv)
     std::unique_ptr<PidFile> pidFile(new PidFile());
     if (pidFile->IsRunning() && configuration->ConnectionBar.Enable) {
         pidFile->SignalRunning();
-        endAtOnceOnTerminate();
+        EndAtOnceOnTerminate();
         return 0;
     }
-    rememberOwnPidFile(*pidFile);
+    if (pidFile->IsOwner())
+        RememberOwnPidFile(pidFile->Path());
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
     _g_SetInternalSettings(internalSettings);
@@ -201,9 +169,8 @@ int RunMorvik(int& argc, char** argv)
     terminate->AttachToEventLoop();
 
     const int result = application->Run();
-    endAtOnceOnTerminate();
     _g_Shutdown();
-    g_ownsPidFile = 0;
+    ForgetOwnPidFile();
     pidFile.reset();
     _g_SetApplication(nullptr);
     return result;

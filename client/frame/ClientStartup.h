@@ -15,8 +15,8 @@ std::string BuildDate();
 // The frame of the morvik process, run by main on the main (GUI) thread:
 // "-v" anywhere prints the product name and "3.2.0.0: <build date>" and ends
 // with 0; otherwise loads the configuration, opens the debug file, keeps one
-// client per user (a second start with ConnectionBar.Enable hands over to the
-// first by SIGUSR1 and ends with 0), loads the internal settings, ends a
+// client per machine (a second start with ConnectionBar.Enable hands over to
+// the first by SIGUSR1, when it is this user's, and ends with 0), loads the internal settings, ends a
 // receiver left over from an earlier run, makes the assignment queue and the
 // application, runs the event loop and shuts down in order. SIGTERM ends the
 // client through the same orderly shutdown (also one that comes before the

@@ -6,6 +6,7 @@
 #include "IClientApplication.h"
 #include "InternalSettings.h"
 #include "StringUtils.h"
+#include "TerminateAtOnce.h"
 
 #include <QCoreApplication>
 
@@ -465,6 +466,9 @@ void _g_Shutdown()
         }
     }
     if (first) {
+        // From here on no event loop serves the SIGTERM monitor for certain:
+        // the end below may wait inside the slot that began it.
+        EndAtOnceOnTerminate();
         if (s.application)
             s.application->EndSessions();
         CloseSysLog();

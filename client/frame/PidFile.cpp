@@ -22,18 +22,29 @@ PidFile::~PidFile()
         Remove();
 }
 
+bool PidFile::IsClient(int pid)
+{
+    if (pid <= 0 || pid == getpid() || !IsProcessRunning(pid))
+        return false;
+    const std::string executable = ExecutableOfProcess(pid);
+    if (!executable.empty())
+        return executable == ExecutableOfProcess(0);
+    const std::string name = CommandNameOfProcess(pid);
+    return !name.empty() && name == CommandNameOfProcess(0);
+}
+
 bool PidFile::IsOurClient(int pid)
 {
-    if (pid <= 0 || pid == getpid() || !IsOwnUsersProcess(pid))
-        return false;
-    const std::string ours = ExecutableOfProcess(0);
-    return !ours.empty() && ExecutableOfProcess(pid) == ours;
+    return IsOwnUsersProcess(pid) && IsClient(pid);
 }
 
 bool PidFile::IsRunning()
 {
+    // A client of another user counts (the file is one per machine); a pid
+    // that another program has taken since its client ended does not, or no
+    // client would start again until the file went.
     const int pid = ReadPid();
-    if (pid != -1 && pid != getpid() && IsOurClient(pid))
+    if (pid != -1 && pid != getpid() && IsClient(pid))
         return true;
     WritePid();
     return false;
@@ -67,6 +78,8 @@ void PidFile::WritePid()
 
 void PidFile::SignalRunning()
 {
+    // SIGUSR1 ends a process that does not catch it: only a client of this
+    // user gets it.
     const int pid = ReadPid();
     if (IsOurClient(pid))
         kill(pid, SIGUSR1);

@@ -87,7 +87,7 @@ bool CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
                    assignment.m_LumoSessionId);
     // Done in the numbering the assignment was numbered in: a later connect
     // may have begun a new one during the wait.
-    const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId, assignment.m_LumoNumbering);
+    const ReceiverSessionOrder::Turn turn(assignment.m_LumoSessionId, assignment.m_Numbering);
     StaticLock<LumoClientlibMutexSingleton> lock;
     if (m_stop.Requested())
         return false; // neither the receiver nor the session is started
@@ -104,12 +104,12 @@ bool CxLumoClient::setUpSession(const CxAssignment& assignment, bool useDomainIn
     m_Application = std::make_unique<CxLumoClientApplication>(m_AppEvents.get(), m_SessionEvents.get(), flags);
     if (m_stop.Requested())
         return true; // connectTo leaves the receiver at once
-    if (LaunchQueue()->IsCommonPolicyAssignment(assignment.m_SessionId)) {
+    if (LaunchQueue()->IsCommonPolicyAssignment(assignment)) {
         CxDebugLog("Applying properties from session #%d\n", assignment.m_SessionId);
         m_Application->ConfigureReceiver(&m_SessionSettings);
     }
     m_Application->OnConfigureReceiverWithDynamicPolicy(assignment.m_DynamicPolicy, assignment.m_ReceiverOptionLines,
-                                                        assignment.m_SessionId, assignment.m_LumoSessionId);
+                                                        assignment, assignment.m_LumoSessionId);
     return true;
 }
 
@@ -123,7 +123,7 @@ bool CxLumoClient::Connect(const CxAssignment& assignment, std::string& errorTex
         if (!setUpSession(assignment, useDomainInLogon)) {
             CxDebugLog("CxLumoClient::Connect( ): session %d stopped before it started\n",
                        assignment.m_SessionId);
-            LaunchQueue()->SetAssignmentDisconnected(assignment.m_SessionId);
+            LaunchQueue()->SetAssignmentDisconnected(assignment);
             return true;
         }
         m_Application->connectTo(assignment);

@@ -86,10 +86,10 @@ int CxLumoClientApplication::ConfigureReceiver(const CxSessionSettings* settings
 
 int CxLumoClientApplication::OnConfigureReceiverWithDynamicPolicy(std::vector<std::string> dynamicPolicy,
                                                                   std::vector<std::string> receiverOptionLines,
-                                                                  int sessionId, int lumoSessionId)
+                                                                  CxAssignmentRef assignment, int lumoSessionId)
 {
     // The queue is held for each question only, not across the receiver's calls.
-    if (LaunchQueue()->IsCommonPolicyAssignment(sessionId)) {
+    if (LaunchQueue()->IsCommonPolicyAssignment(assignment)) {
         CxDebugLog("*** OnConfigureReceiverWithDynamicPolicy\n");
         for (const std::string& entry : dynamicPolicy) {
             if (!contains(entry, "Tralvic.") && !contains(entry, "Tralsend.")) {
@@ -108,7 +108,7 @@ int CxLumoClientApplication::OnConfigureReceiverWithDynamicPolicy(std::vector<st
     }
     // The receiver numbers its sessions itself: the USB holder is named by
     // the receiver session number, not by the client's assignment number.
-    if (LaunchQueue()->IsUsbDefault(sessionId))
+    if (LaunchQueue()->IsUsbDefault(assignment))
         SetProperty("Tralvic.Usb.ActiveSession", IntToString(lumoSessionId));
     return 0;
 }

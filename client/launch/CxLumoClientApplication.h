@@ -9,6 +9,7 @@
 // Threads: made, configured and deleted on the session's connection thread,
 // configured under the launcher's client-library lock.
 
+#include "CxAssignmentQueue.h"
 #include "CxObject.h"
 #include "CxSessionSettings.h"
 #include "LumoClientApplication.h"
@@ -26,12 +27,12 @@ public:
     // 22 (and nothing sent) for a null record, else 0.
     virtual int ConfigureReceiver(const CxSessionSettings* settings);
     // Sends the dynamic-policy entries for the receiver ("Tralvic.") and the
-    // sender ("Tralsend.") when sessionId is the common-policy assignment,
-    // then, when it is the USB-default assignment, makes its receiver session
+    // sender ("Tralsend.") when the assignment is the common-policy one,
+    // then, when it is the USB-default one, makes its receiver session
     // (lumoSessionId) the one that holds the USB devices. Always 0.
     int OnConfigureReceiverWithDynamicPolicy(std::vector<std::string> dynamicPolicy,
-                                             std::vector<std::string> receiverOptionLines, int sessionId,
-                                             int lumoSessionId);
+                                             std::vector<std::string> receiverOptionLines,
+                                             CxAssignmentRef assignment, int lumoSessionId);
     // The value to send for one dynamic-policy entry; empty: send nothing.
     std::string ApplyUserReceiverOptions(std::string key, std::string value,
                                          std::vector<std::string> receiverOptionLines);

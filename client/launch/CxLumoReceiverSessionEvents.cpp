@@ -60,14 +60,14 @@ CxLumoReceiverSessionEvents::~CxLumoReceiverSessionEvents()
 
 void CxLumoReceiverSessionEvents::failAssignment()
 {
-    LaunchQueue()->SetAssignmentFailed(m_SessionId);
+    LaunchQueue()->SetAssignmentFailed(m_Assignment);
 }
 
 void CxLumoReceiverSessionEvents::OnConnecting()
 {
     _g_ShowWaitStatus(true);
     CxDebugLog("*** OnConnecting called for session %d (lumo %d)\n", m_SessionId, m_LumoSessionId);
-    LaunchQueue()->SetAssignmentConnecting(m_SessionId);
+    LaunchQueue()->SetAssignmentConnecting(m_Assignment);
 }
 
 void CxLumoReceiverSessionEvents::OnConnectFailed(ZyrTralvic::IIceConnectFailedReason failure)
@@ -77,20 +77,20 @@ void CxLumoReceiverSessionEvents::OnConnectFailed(ZyrTralvic::IIceConnectFailedR
                static_cast<long>(reason));
     _g_ShowWaitStatus(false);
     const LaunchQueue queue;
-    if ((reason == 6 || reason == 7) && !queue->IsRetryUsingIp(m_SessionId)) {
+    if ((reason == 6 || reason == 7) && !queue->IsRetryUsingIp(m_Assignment)) {
         CxDebugLog("*** OnConnectfailed called for session %d (lumo %d): Set Retry Using IP\n", m_SessionId,
                    m_LumoSessionId);
-        queue->SetRetryUsingIp(m_SessionId, true);
+        queue->SetRetryUsingIp(m_Assignment, true);
         return;
     }
     if (reason == 1) {
         CxPasswordHelper::GetInstance()->SetPassword(m_User, "");
-        queue->SetAssignmentRetryCredentials(m_SessionId);
+        queue->SetAssignmentRetryCredentials(m_Assignment);
         return;
     }
-    if (queue->IsAssignmentFailed(m_SessionId))
+    if (queue->IsAssignmentFailed(m_Assignment))
         return;
-    queue->SetAssignmentFailed(m_SessionId);
+    queue->SetAssignmentFailed(m_Assignment);
     const std::string text = _g_GetConnectErrorText(0, connectErrorCode(reason));
     _g_SysLog("ALERT: Connection attempt FAILED [%s]", text.c_str());
     _g_SetConnectError(_g_GetConnectErrorText(0, 115) + ": " + text);
@@ -102,8 +102,8 @@ void CxLumoReceiverSessionEvents::OnConnected()
     CxDebugLog("*** OnConnected called for session %d (lumo %d)\n", m_SessionId, m_LumoSessionId);
     _g_ShowWaitStatus(false);
     _g_SysLog("ALERT: Connection attempt SUCCEEDED [%d - %s]", m_SessionId, m_Assignment.m_Hostname.c_str());
-    LaunchQueue()->SetAssignmentConnected(m_SessionId);
-    LaunchQueue()->SetRetryUsingIp(m_SessionId, false);
+    LaunchQueue()->SetAssignmentConnected(m_Assignment);
+    LaunchQueue()->SetRetryUsingIp(m_Assignment, false);
 }
 
 void CxLumoReceiverSessionEvents::OnAuthenticating()
@@ -131,7 +131,7 @@ void CxLumoReceiverSessionEvents::OnDisconnect(ZyrTralvic::IIceDisconnectReason 
     CxDebugLog("*** OnDisconnect called: %ld\n", static_cast<long>(reason));
     _g_SysLog("ALERT: Connection DISCONNECTED [%d - %s]", m_SessionId, m_Assignment.m_Hostname.c_str());
     _g_PostConnectionEnded(true, static_cast<int>(reason), m_SessionId);
-    LaunchQueue()->SetAssignmentDisconnected(m_SessionId);
+    LaunchQueue()->SetAssignmentDisconnected(m_Assignment);
 }
 
 void CxLumoReceiverSessionEvents::OnConnectionOk()

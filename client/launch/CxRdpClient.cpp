@@ -326,7 +326,7 @@ bool CxRdpClient::ExecuteRDPClient(int& pid)
     WipeString(password);
     close(input[1]);
     CxDebugLog("rdesktop started with process ID %d\n", pid);
-    LaunchQueue()->SetAssignmentConnected(m_Assignment.m_SessionId);
+    LaunchQueue()->SetAssignmentConnected(m_Assignment);
     return true;
 }
 
@@ -344,7 +344,7 @@ void CxRdpClient::WatchChild(int pid)
             return;
         }
         if (m_stop.Requested() ||
-            LaunchQueue()->IsAssignmentDisconnected(m_Assignment.m_SessionId)) {
+            LaunchQueue()->IsAssignmentDisconnected(m_Assignment)) {
             kill(pid, SIGKILL);
             reap(pid);
             return;
@@ -357,7 +357,7 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
 {
     CxDebugLog("Connect called\n");
     m_Assignment = assignment;
-    const int id = m_Assignment.m_SessionId;
+    const CxAssignmentRef id(m_Assignment);
     LaunchQueue()->SetAssignmentConnecting(id);
     if (m_Port < 1 || m_Port > 65535)
         m_Port = 3389;

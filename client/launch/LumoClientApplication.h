@@ -23,7 +23,7 @@
 // dispatch threads. No member has a lock. Nothing here throws except
 // Shutdown (through connectTo) when the receiver cannot be stopped at all.
 
-#include "CxAssignment.h"
+#include "CxAssignmentQueue.h"
 #include "IceTralvicTypeInfo.h"
 #include "LumoComponentApp.h"
 
@@ -149,7 +149,7 @@ private:
     class ConnectionLock;
     // connectTo's parts: the connect request with its busy retries, then the
     // once-a-second supervision until the session is over.
-    void requestConnect(const std::string& host, int sessionId);
+    void requestConnect(const std::string& host, CxAssignmentRef assignment);
     void supervise(const CxAssignment& assignment, const std::string& host, ConnectionLock& lock);
     // One supervision cycle; false when the session is over.
     bool superviseOnce(const CxAssignment& assignment, const std::string& host, ConnectionLock& lock,

@@ -32,9 +32,6 @@ Ice::CommunicatorPtr LumoCommunicatorSingleton::GetInstance()
     Ice::InitializationData data;
     data.properties = Ice::createProperties();
     data.properties->setProperty("Ice.Default.EncodingVersion", "1.0");
-    // A credential prompt of one session waits for the user on a dispatch
-    // thread; the events of the other sessions must still get through.
-    data.properties->setProperty("Ice.ThreadPool.Server.SizeMax", "4");
     // A receiver that does not answer cannot hold the communicator's end: a
     // connection it has not closed 2 s after ours began to close is closed
     // anyway, and the calls still waiting on it fail.

@@ -96,9 +96,8 @@ void LumoClientApplication::StartReceiverProcess()
         prepareEndpointFile();
         StartAudioHelper();
         std::string libraryPath = m_LibraryDirectory;
-        // An empty element would add the working directory to the search.
         const char* clientLibraryPath = getenv("LD_LIBRARY_PATH");
-        if (clientLibraryPath && *clientLibraryPath)
+        if (clientLibraryPath)
             libraryPath += std::string(":") + clientLibraryPath;
         const char* display = getenv("DISPLAY");
         const std::string displayName = display ? display : ":0.0";
@@ -121,10 +120,6 @@ void LumoClientApplication::StartReceiverProcess()
             process->AddEnvironment("XAUTHORITY", xauthority);
             CxDebugLog("AddEnvironment(XAUTHORITY=%s)\n", xauthority);
         }
-        // The receiver keeps its settings and its log in the user's home.
-        const char* home = getenv("HOME");
-        if (home && *home)
-            process->AddEnvironment("HOME", home);
         process->Start();
         _g_SetInternalSetting("Application.ProcessId.Lumo", process->GetPid());
     }

@@ -92,7 +92,7 @@ void LumoClientApplication::SetSessionWindowProperties(CxAssignment a)
 
 void LumoClientApplication::connectTo(const CxAssignment& assignment)
 {
-    const int id = assignment.m_SessionId;
+    const CxAssignmentRef id(assignment);
     const char* address = assignment.m_Address.c_str();
     CxDebugLog("LumoClientApplication::connectTo( %s )\n", address);
     m_IsReceiverEnded = false;
@@ -136,7 +136,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     }
 }
 
-void LumoClientApplication::requestConnect(const std::string& host, int sessionId)
+void LumoClientApplication::requestConnect(const std::string& host, CxAssignmentRef assignment)
 {
     for (int attempt = 0; attempt < BusyAttempts; ++attempt) {
         try {
@@ -149,9 +149,9 @@ void LumoClientApplication::requestConnect(const std::string& host, int sessionI
                 return; // stopped: the supervision leaves at once
         }
     }
-    LaunchQueue()->SetAssignmentFailed(sessionId);
+    LaunchQueue()->SetAssignmentFailed(assignment);
     CxDebugLog("LumoClientApplication::connectTo( %s ): Lumo never became available for session %d\n",
-               host.c_str(), sessionId);
+               host.c_str(), assignment.SessionId());
 }
 
 void LumoClientApplication::supervise(const CxAssignment& assignment, const std::string& host,
@@ -165,14 +165,14 @@ void LumoClientApplication::supervise(const CxAssignment& assignment, const std:
         // The client ends: the session is over for it, and the receiver is left.
         CxDebugLog("LumoClientApplication::connectTo( %s ): Stopped\n",
                    assignment.m_Address.c_str());
-        LaunchQueue()->SetAssignmentDisconnected(assignment.m_SessionId);
+        LaunchQueue()->SetAssignmentDisconnected(assignment);
     }
 }
 
 bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::string& host, ConnectionLock& lock,
                                           bool& ipRetrySent)
 {
-    const int id = a.m_SessionId;
+    const CxAssignmentRef id(a);
     const char* address = a.m_Address.c_str();
     if (LumoProcessSingleton::HasExited() || LumoProcessSingleton::IsGone()) {
         m_IsReceiverEnded = true;
@@ -210,7 +210,7 @@ bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::stri
         LaunchQueue()->SetAssignmentConnecting(id);
         m_Session->Connect(host, SenderPort);
     } else if (LaunchQueue()->IsIdentifyRequested(id)) {
-        CxDebugLog("LumoClientApplication::connectTo( %s ): Identify Session %d\n", address, id);
+        CxDebugLog("LumoClientApplication::connectTo( %s ): Identify Session %d\n", address, a.m_SessionId);
         LaunchQueue()->SetIdentifyRequested(id, false);
         IdentifySession(a);
     } else if (LaunchQueue()->IsWindowGeometryRequested(id)) {
@@ -231,13 +231,13 @@ bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::stri
 
 void LumoClientApplication::serveWindowGeometry(const CxAssignment& a)
 {
-    const int id = a.m_SessionId;
+    const CxAssignmentRef id(a);
     if (!LaunchQueue()->IsAssignmentConnected(id)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d [DEFERRED]\n",
-                   a.m_Address.c_str(), id);
+                   a.m_Address.c_str(), a.m_SessionId);
         return;
     }
-    CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d\n", a.m_Address.c_str(), id);
+    CxDebugLog("LumoClientApplication::connectTo( %s ): Get Window Geometry %d\n", a.m_Address.c_str(), a.m_SessionId);
     int width = 0, height = 0, x = 0, y = 0;
     m_VirtualDisplay->GetResolution(width, height);
     GetProperty(sessionKey(a.m_LumoSessionId, "RemoteDisplayWindow.X"), x);

@@ -2,6 +2,7 @@
 // and the client's application object, made for the frame's start-up
 // (CreateClientApplication) and released in reverse order when it ends.
 
+#include "AssignmentManagerThread.h"
 #include "ClientStartup.h"
 #include "ConnectionThread.h"
 #include "LumoClientApplication.h"
@@ -28,6 +29,9 @@ public:
     ~MorvikProgram() override
     {
         m_application.reset();
+        // No lookup worker runs into the process's exit: those that its
+        // lookup let go, or whose lookup was never deleted, are ended here.
+        AssignmentManagerThread::EndAll(AssignmentManagerThread::kEndLimit);
         // Ended while sessions run (SIGTERM, the window's end): Ice's
         // communicator must be destroyed before the program's statics go.
         LumoClientApplication::ReleaseAutomationClient();

@@ -14,16 +14,23 @@
 // on standard error ("MorvikDriver -- message box: TEXT"). With
 // "stall-at-exit" the program stalls once its main has returned (its end
 // done), having said so on standard error ("MorvikDriver -- stalls at exit").
+// With "cancel" or "fatal" the user ends the client from its windows (the
+// login window's Cancel, or a fatal error's box) once the internal settings
+// file has been made a FIFO, so that the end then stalls on its save; when
+// the end closes the assignment queue it says so on standard error
+// ("MorvikDriver -- the queue closes").
 // Everything else is the program as shipped: its start-up, its end, its pid
 // file and its internal settings.
 
 #include "ConnectionGlobals.h"
 #include "CredentialsDialog.h"
 #include "CxAssignmentQueue.h"
+#include "CxAssignmentQueueObserver.h"
 #include "CxCommunicationSingleton.h"
 #include "DebugLog.h"
 #include "DisconnectDialog.h"
 #include "MessageBoxes.h"
+#include "MorvikForm.h"
 #include "MorvikTopLineDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "SaveLayoutDialog.h"
@@ -39,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -191,9 +199,55 @@ void startCommand(const std::string& command, int sessionId)
     (all ? bar->pushButton_DisconnectAll : bar->DisconnectButton(0))->click();
 }
 
+// Says on standard error when the end closes the assignment queue (after it
+// has ended the sessions).
+class QueueClosingWatch final : public CxAssignmentQueueObserver
+{
+public:
+    void OnAssignmentAdded(const std::string&, int) override {}
+    void OnAssignmentFailed(const std::string&, int) override {}
+    void OnAssignmentStateChanged(const std::string&, int, CxAssignmentState) override {}
+    void OnAssignmentRemoved(const std::string&, int) override {}
+    void OnQueueClosing() override
+    {
+        fprintf(stderr, "MorvikDriver -- the queue closes\n");
+        fflush(stderr);
+    }
+};
+
+// The user ends the client from its windows once the internal settings file
+// is a FIFO: the login window's Cancel, or a fatal error's box.
+void endFromTheWindows(const std::string& command)
+{
+    struct stat settings;
+    const std::string path = variable("HOME") + "/.morvdc_int.tarnix";
+    MorvikForm* login = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* form = qobject_cast<MorvikForm*>(widget))
+            login = form->isVisible() ? form : nullptr;
+    if (!login || lstat(path.c_str(), &settings) != 0 || !S_ISFIFO(settings.st_mode)) {
+        QTimer::singleShot(10, qApp, [command] { endFromTheWindows(command); });
+        return;
+    }
+    CxDebugLog("MorvikDriver -- ending by \"%s\"\n", command.c_str());
+    if (command == "cancel")
+        login->pushButton_Cancel->click();
+    else
+        ShowFatalErrorMessageBox(login, QStringLiteral("Ostrel Tarnix Client"), QStringLiteral("Fatal"));
+}
+
 void drive()
 {
     const std::string command = variable("MORVIK_DRIVE");
+    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
+    if (command == "cancel" || command == "fatal") {
+        static QueueClosingWatch closing; // the queue goes first
+        if (queue)
+            queue->AddObserver(&closing);
+        qApp->installEventFilter(new BoxWatch(qApp, true));
+        endFromTheWindows(command);
+        return;
+    }
     if (command == "stall-at-exit") {
         std::atexit(+[] {
             fprintf(stderr, "MorvikDriver -- stalls at exit\n");
@@ -203,7 +257,6 @@ void drive()
         });
         return;
     }
-    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (command.empty() || !queue)
         return;
     qApp->installEventFilter(new BoxWatch(qApp, command == "save-fatal"));

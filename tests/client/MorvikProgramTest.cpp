@@ -117,8 +117,8 @@ protected:
         return ClientTest::PrivateFolders::WriteProgramWithFolders(dir.file(ownOpt ? name : name + "-installed"),
                                                                    program, folders);
     }
-    // The client's pid file, "/tmp/.morvik.<uid>.pid" of the test's /tmp.
-    std::string pidFile() const { return tmp.file(".morvik." + std::to_string(getuid()) + ".pid"); }
+    // The client's pid file, "/tmp/.morvik.pid" of the test's /tmp.
+    std::string pidFile() const { return tmp.file(".morvik.pid"); }
     std::string log() const { return dir.file("debug.log"); }
     std::string internalSettings() const { return home.path() + "/.morvdc_int.tarnix"; }
     void writeHomeFile(const std::string& name, const std::string& text)
@@ -194,6 +194,32 @@ TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
     ASSERT_TRUE(terminate(*first));
     EXPECT_FALSE(TestSupport::fileExists(pidFile()));
     EXPECT_TRUE(TestSupport::fileExists(internalSettings()));
+}
+
+// The pid file names a live process of another program (its client ended
+// and the pid was taken again, or someone planted it): the client starts and
+// takes the file over, and that program gets no signal.
+TEST_F(MorvikProgramTest, a_pid_file_naming_another_program_neither_stops_the_start_nor_signals_it)
+{
+    std::unique_ptr<CxProcess> other(CxProcessFactory::CreateProcess());
+    other->SetPath("/bin");
+    other->SetName("sleep");
+    other->AddArgument("600");
+    other->Start();
+    ASSERT_GT(other->GetPid(), 0);
+    for (int i = 0; i < 500 && ExecutableOfProcess(other->GetPid()) == ExecutableOfProcess(0); ++i)
+        SleepMilliseconds(5); // until the child has exec'd
+    FILE* f = fopen(pidFile().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "%d\n", other->GetPid());
+    fclose(f);
+
+    auto client = startClient();
+    ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()")) << "the client never started";
+    EXPECT_EQ(TestSupport::readFile(pidFile()), std::to_string(client->GetPid()) + "\n");
+    EXPECT_FALSE(other->IsZombie()) << "the other program was signalled";
+    ASSERT_TRUE(terminate(*client));
+    other->Stop();
 }
 
 TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
@@ -510,10 +536,11 @@ INSTANTIATE_TEST_SUITE_P(
 // loop runs (right after its pid file's write: the client waits there for its
 // internal settings file, a FIFO the test opens late), during the end (which
 // waits to save its internal settings into a FIFO nobody reads, after the
-// first SIGTERM began it) and after the end (the program stalls on its way
-// out). Before the loop, SIGTERM ends the client in order once the loop runs
-// (status 0); from the end on it ends the client at once (by the signal).
-// Either way the pid file is gone.
+// first SIGTERM began it, or the user from the client's windows: the login
+// window's Cancel or a fatal error's box) and after the end (the program
+// stalls on its way out). Before the loop, SIGTERM ends the client in order
+// once the loop runs (status 0); from the end on it ends the client at once
+// (by the signal). Either way the pid file is gone.
 enum class TermWindow
 {
     BeforeTheLoop,
@@ -525,6 +552,7 @@ struct TermCase
 {
     const char* name;
     TermWindow window;
+    const char* drive = ""; // MORVIK_DRIVE: who begins the end during which SIGTERM comes
 };
 
 void PrintTo(const TermCase& c, std::ostream* os)
@@ -538,16 +566,21 @@ class SigtermWindow : public MorvikProgramTest, public ::testing::WithParamInter
 
 TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
 {
-    const TermWindow window = GetParam().window;
+    const TermCase& c = GetParam();
+    const TermWindow window = c.window;
+    const bool endFromTheWindows = *c.drive != 0;
     const std::string pidFile = this->pidFile();
     const std::string settings = internalSettings();
     if (window == TermWindow::BeforeTheLoop) {
         ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
     }
-    env["MORVIK_DRIVE"] = window == TermWindow::AfterTheEnd ? "stall-at-exit" : "";
+    env["MORVIK_DRIVE"] = window == TermWindow::AfterTheEnd ? "stall-at-exit" : c.drive;
     TestSupport::ChildProcess client(driven(), {}, env, dir.path());
     const auto logHas = [&](const char* line) {
         return [this, line] { return TestSupport::readFile(log()).find(line) != std::string::npos; };
+    };
+    const auto errHas = [&](const char* line) {
+        return [&client, line] { return client.err().find(line) != std::string::npos; };
     };
     if (window == TermWindow::BeforeTheLoop) {
         ASSERT_TRUE(client.waitFor([&] { return TestSupport::fileExists(pidFile); }, 60000)) << client.err();
@@ -568,15 +601,14 @@ TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
             unlink(settings.c_str());
             ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
         }
-        client.signal(SIGTERM);
-        ASSERT_TRUE(client.waitFor(window == TermWindow::DuringTheEnd
-                                       ? logHas("TerminateObserver::OnSignal() -- shutting down")
-                                       : std::function<bool()>([&] {
-                                             return client.err().find("MorvikDriver -- stalls at exit") !=
-                                                    std::string::npos;
-                                         }),
-                                   60000))
-            << client.err();
+        if (!endFromTheWindows)
+            client.signal(SIGTERM);
+        std::function<bool()> endBegun = logHas("TerminateObserver::OnSignal() -- shutting down");
+        if (window == TermWindow::AfterTheEnd)
+            endBegun = errHas("MorvikDriver -- stalls at exit");
+        else if (endFromTheWindows)
+            endBegun = errHas("MorvikDriver -- the queue closes");
+        ASSERT_TRUE(client.waitFor(endBegun, 60000)) << client.err();
         client.signal(SIGTERM);
         EXPECT_EQ(client.waitExit(60000), -1);
         EXPECT_EQ(client.endSignal(), SIGTERM) << "the client waited on: " << client.err();
@@ -584,11 +616,14 @@ TEST_P(SigtermWindow, ends_the_client_and_leaves_no_pid_file)
     EXPECT_FALSE(TestSupport::fileExists(pidFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signal, SigtermWindow,
-                         ::testing::Values(TermCase{"before_the_event_loop", TermWindow::BeforeTheLoop},
-                                           TermCase{"during_the_end", TermWindow::DuringTheEnd},
-                                           TermCase{"after_the_end", TermWindow::AfterTheEnd}),
-                         [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signal, SigtermWindow,
+    ::testing::Values(TermCase{"before_the_event_loop", TermWindow::BeforeTheLoop},
+                      TermCase{"during_the_end", TermWindow::DuringTheEnd},
+                      TermCase{"during_an_end_begun_by_the_login_windows_cancel", TermWindow::DuringTheEnd, "cancel"},
+                      TermCase{"during_an_end_begun_by_a_fatal_errors_box", TermWindow::DuringTheEnd, "fatal"},
+                      TermCase{"after_the_end", TermWindow::AfterTheEnd}),
+    [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
 // Whether the process runs (a zombie does not).
 bool processRuns(int pid)

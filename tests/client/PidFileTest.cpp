@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +16,9 @@ namespace {
 using TestSupport::TempDir;
 
 // A child running this same program (fork without exec), which ends with 42
-// when SIGUSR1 arrives.
-pid_t startTwin()
+// when SIGUSR1 arrives; of another user when uid is not -1 (as a client of
+// that user is: its /proc entry that user's, its executable hidden from others).
+pid_t startTwin(uid_t uid = static_cast<uid_t>(-1))
 {
     // SIGUSR1 stays blocked until the child's handler is in place, so an early
     // signal waits instead of ending the child.
@@ -26,6 +29,8 @@ pid_t startTwin()
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGUSR1, [](int) { _exit(42); });
+        if (uid != static_cast<uid_t>(-1) && (setgid(uid) != 0 || setuid(uid) != 0 || prctl(PR_SET_DUMPABLE, 1) != 0))
+            _exit(3);
         sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
         for (int i = 0; i < 300; ++i)
             usleep(100000);
@@ -66,6 +71,9 @@ TEST_F(PidFileTest, first_start_writes_its_pid_and_removes_it_at_the_end)
     EXPECT_FALSE(TestSupport::fileExists(path));
 }
 
+// A pid that another program has taken since its client ended (or one
+// planted there) is no client: it is taken over, and never signalled
+// (SIGUSR1 would end it).
 TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
 {
     const pid_t other = startOtherProgram();
@@ -73,9 +81,11 @@ TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
                                        pidText(getpid()), pidText(other)}) {
         dir.write("morvik.pid", content);
         PidFile guard(path);
+        guard.SignalRunning();
         EXPECT_FALSE(guard.IsRunning()) << content;
         EXPECT_EQ(TestSupport::readFile(path), pidText(getpid())) << content;
     }
+    EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the other program was signalled";
     EXPECT_EQ(PidFile(dir.file("absent")).ReadPid(), -1);
     dir.write("morvik.pid", "  77abc\n");
     EXPECT_EQ(PidFile(path).ReadPid(), 77);
@@ -98,6 +108,43 @@ TEST_F(PidFileTest, a_running_twin_is_found_and_handed_over_to)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 42);
     EXPECT_EQ(TestSupport::readFile(path), pidText(twin)); // not the owner: left alone
+}
+
+// The pid file is one per machine: a client of another user counts as
+// running, whether its executable can be read (by root) or only its command
+// name (by anyone else); it is never signalled.
+TEST_F(PidFileTest, a_client_of_another_user_counts_as_running_and_gets_no_signal)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a process of another user needs root";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const uid_t twinUser = 65534, checkerUser = 65533;
+    const pid_t twin = startTwin(twinUser);
+    struct stat entry = {};
+    const std::string proc = "/proc/" + std::to_string(twin);
+    for (int i = 0; i < 3000 && (stat(proc.c_str(), &entry) != 0 || entry.st_uid != twinUser); ++i)
+        usleep(10000); // until the twin has become the other user
+    ASSERT_EQ(entry.st_uid, twinUser);
+    dir.write("morvik.pid", pidText(twin));
+    for (const bool checkerIsRoot : {true, false}) {
+        const pid_t checker = fork();
+        if (checker == 0) {
+            if (!checkerIsRoot && (setgid(checkerUser) != 0 || setuid(checkerUser) != 0))
+                _exit(3);
+            PidFile guard(path);
+            const bool running = guard.IsRunning();
+            guard.SignalRunning();
+            _exit(running && !guard.IsOwner() ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(checker, &status, 0), checker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (checkerIsRoot ? "root" : "another user") << " took the other user's client for none";
+    }
+    EXPECT_EQ(waitpid(twin, nullptr, WNOHANG), 0) << "the other user's client was signalled";
+    EXPECT_EQ(TestSupport::readFile(path), pidText(twin));
+    kill(twin, SIGKILL);
+    waitpid(twin, nullptr, 0);
 }
 
 TEST_F(PidFileTest, a_link_is_not_followed)

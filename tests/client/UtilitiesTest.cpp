@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -204,6 +205,21 @@ TEST_F(DebugLogTest, rotates_a_file_over_the_limit_at_open_only)
             EXPECT_EQ(TestSupport::readFile(path + ".old"), "older");
         }
     }
+}
+
+// The debug file carries user and server names: one the client makes is
+// its user's alone, whatever the umask lets others read.
+TEST_F(DebugLogTest, a_new_debug_file_is_readable_by_its_user_only)
+{
+    const std::string path = dir.file("new.log");
+    const mode_t previous = umask(022);
+    const bool opened = ProcessFileLogger().Open(path.c_str(), 1024);
+    umask(previous);
+    ASSERT_TRUE(opened);
+    ProcessFileLogger().Close();
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(DebugLogTest, refuses_a_link_and_an_unwritable_path)

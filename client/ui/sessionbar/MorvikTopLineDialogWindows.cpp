@@ -32,8 +32,6 @@ enum PopupItem
 
 // The move ends after this many polls without pointer movement (about 1.5 s).
 constexpr int kDragRestPolls = 1500;
-// And in any case after this long: the loop holds the GUI thread.
-constexpr qint64 kDragLimitMs = 120 * 1000;
 
 void enableItem(QMenu* popup, int id, bool on)
 {
@@ -173,7 +171,8 @@ void MorvikTopLineDialog::DragTargetWindow()
     int lastX = -1, lastY = -1;
     QElapsedTimer clock;
     clock.start();
-    while (!X11Helper::IsButton1Pressed() && clock.elapsed() < kDragLimitMs) {
+    // In any case the move ends after m_dragLimit: the loop holds the GUI thread.
+    while (!X11Helper::IsButton1Pressed() && clock.elapsed() < m_dragLimit * qint64(1000)) {
         int px = 0, py = 0;
         X11Helper::GetPointerPosition(&px, &py);
         X11Helper::MoveTargetWindow(px, py);

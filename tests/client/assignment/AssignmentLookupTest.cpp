@@ -1,17 +1,20 @@
 // The assignment lookup and its request worker against the test allocation
 // service: the request forms of the three versions, the step-down, the role
 // choice with chained roles, the forced role, the password that goes with a
-// version-3 request, the forwarding of failures, and a cancel during a
-// request.
+// version-3 request, the forwarding of failures, a cancel during a request,
+// and a worker that a cancel does not reach: let go by its lookup and waited
+// for at the client's end.
 
 #include "AssignmentTestSupport.h"
 
 #include "AssignmentEvents.h"
 #include "AssignmentManager.h"
+#include "AssignmentManagerThread.h"
 #include "ClientEvents.h"
 #include "ConnectionGlobals.h"
 #include "CxObject.h"
 #include "CxPasswordHelper.h"
+#include "DebugLog.h"
 #include "GatewayAccess.h"
 #include "GatewayTestSupport.h"
 #include "GlobalServices.h"
@@ -22,6 +25,11 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -273,6 +281,101 @@ TEST_F(LookupTest, an_answer_posted_before_the_cancel_is_still_handled)
     QCoreApplication::postEvent(manager.get(), new CancelEvent());
     ASSERT_TRUE(waitForOwner());
     EXPECT_EQ(Lines({"found V3 d"}), owner.lines);
+}
+
+// A step of a worker that no cancel reaches: its first system-log line,
+// held on its way out until the test lets it go (the lines of the test's own
+// thread pass).
+class WorkerStep
+{
+public:
+    WorkerStep()
+    {
+        s_main = std::this_thread::get_id();
+        s_held = false;
+        s_open = false;
+        SetSysLogSink(&hold);
+        SetDebugValue(DebugToSysLog);
+    }
+    ~WorkerStep()
+    {
+        Open();
+        SetDebugValue(0);
+    }
+    static bool Held() { return s_held; }
+    static void Open()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_open = true;
+        s_changed.notify_all();
+    }
+    // Lets the step go after limit, so that a call that waits for it ends;
+    // true when that happened.
+    static bool OpenAfter(std::chrono::seconds limit)
+    {
+        std::unique_lock<std::mutex> lock(s_mutex);
+        if (!s_changed.wait_for(lock, limit, [] { return s_open; })) {
+            s_open = true;
+            s_changed.notify_all();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static void hold(const char*)
+    {
+        if (std::this_thread::get_id() == s_main)
+            return;
+        std::unique_lock<std::mutex> lock(s_mutex);
+        s_held = true;
+        s_changed.notify_all();
+        s_changed.wait(lock, [] { return s_open; });
+    }
+
+    GatewayTest::LogRecorder m_restores; // the tests' sink when this goes
+    static std::thread::id s_main;
+    static std::atomic<bool> s_held;
+    static bool s_open;
+    static std::mutex s_mutex;
+    static std::condition_variable s_changed;
+};
+
+std::thread::id WorkerStep::s_main;
+std::atomic<bool> WorkerStep::s_held{false};
+bool WorkerStep::s_open = false;
+std::mutex WorkerStep::s_mutex;
+std::condition_variable WorkerStep::s_changed;
+
+// The lookup goes while its worker is in a step that the cancel does not
+// reach: it waits only a while and lets the worker go, which drops its
+// answer and deletes itself once it ends; the client's end waits for it.
+TEST_F(LookupTest, a_worker_the_cancel_does_not_reach_is_let_go_and_waited_for_at_the_end)
+{
+    start("user alice\nassignment alice name=d address=10.0.0.1\n");
+    const int objectsBefore = CxObject().GetObjectCount() - 1;
+    WorkerStep step;
+    manager->Find("alice");
+    ASSERT_TRUE(WaitFor([] { return WorkerStep::Held(); }));
+    SetDebugValue(0); // the held worker keeps the process mutex: this thread logs nothing more
+
+    std::atomic<bool> letGoByTheWatch{false};
+    std::thread watch([&] { letGoByTheWatch = WorkerStep::OpenAfter(std::chrono::seconds(60)); });
+    manager.reset();
+    const bool returnedWhileHeld = !letGoByTheWatch;
+    EXPECT_TRUE(returnedWhileHeld) << "the lookup waited for its worker without end";
+    if (returnedWhileHeld) {
+        EXPECT_FALSE(AssignmentManagerThread::EndAll(std::chrono::milliseconds(0)))
+            << "the end does not know the worker that was let go";
+    }
+    WorkerStep::Open();
+    watch.join();
+    EXPECT_TRUE(AssignmentManagerThread::EndAll(AssignmentManagerThread::kEndLimit));
+    EXPECT_TRUE(WaitFor([&] { return CxObject().GetObjectCount() - 1 == objectsBefore; }))
+        << "the worker that was let go is still there";
+    DeliverEvents();
+    EXPECT_EQ(Lines(), owner.lines);
+    EXPECT_TRUE(service->Requests().empty()) << "the cancelled request was sent";
 }
 
 } // namespace

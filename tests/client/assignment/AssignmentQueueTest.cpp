@@ -131,7 +131,7 @@ TEST_F(QueueTest, observers_hear_the_changes_the_table_lists_and_no_others)
     observer.Take();
     const struct
     {
-        void (CxAssignmentQueue::*set)(int);
+        void (CxAssignmentQueue::*set)(CxAssignmentRef);
         Lines expected;
     } cases[] = {
         {&CxAssignmentQueue::SetAssignmentConnecting, {"state h 0 2"}},
@@ -166,6 +166,37 @@ TEST_F(QueueTest, observers_hear_the_changes_the_table_lists_and_no_others)
     queue.Clear(); // the pending entry vanishes silently
     EXPECT_EQ(Lines({"removed h 0"}), observer.Take());
     EXPECT_FALSE(queue.HasPendingAssignments());
+}
+
+// The next connect numbers its entries from 0 again: an assignment of the
+// connect before names its own entry only, which has gone (it counts as
+// ended), while a bare id names the entry that has it now.
+TEST_F(QueueTest, an_assignment_of_an_ended_connect_names_no_entry_of_the_next)
+{
+    CxAssignment ended = record("h");
+    queue.AddPendingAssignment(ended, 3);
+    ended = queue.TakeNextPendingAssignment();
+    queue.Clear();
+    CxSessionIdSingleton::Reset();
+    const int id = active(record("g"));
+    ASSERT_EQ(ended.m_SessionId, id);
+    observer.Take();
+
+    queue.SetAssignmentDisconnected(ended);
+    queue.SetAssignmentFailed(ended);
+    queue.SetRetryUsingIp(ended, true);
+    EXPECT_EQ(Lines(), observer.Take());
+    EXPECT_EQ(CxAssignmentState::Pending, queue.GetAssignmentState(id));
+    EXPECT_FALSE(queue.IsRetryUsingIp(id));
+    EXPECT_EQ(-1, queue.GetAssignment(ended).m_SessionId);
+    EXPECT_TRUE(queue.IsAssignmentDisconnected(ended));
+    EXPECT_TRUE(queue.IsAssignmentFailed(ended));
+    EXPECT_FALSE(queue.IsAssignmentDisconnected(id));
+
+    const CxAssignment current = queue.GetAssignment(id);
+    queue.SetAssignmentConnected(current);
+    EXPECT_EQ(Lines({"state g 0 1"}), observer.Take());
+    EXPECT_TRUE(queue.IsAssignmentConnected(current));
 }
 
 TEST_F(QueueTest, added_names_the_display_name_before_the_host_name)

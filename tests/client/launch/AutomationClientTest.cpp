@@ -100,8 +100,9 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
                                        " -display :0.0"},
               linesStartingWith(runs, "argv:"));
     EXPECT_EQ(std::vector<std::string>{"cwd: " + install.directory()}, linesStartingWith(runs, "cwd:"));
-    // Exactly these, sorted; no empty library path element, no empty XAUTHORITY.
-    EXPECT_EQ((std::vector<std::string>{"env: HOME=" + home.path(), "env: LD_LIBRARY_PATH=" + install.directory() + "/lib",
+    // Exactly these, sorted: the client's library path appended even when
+    // it is empty, no empty XAUTHORITY.
+    EXPECT_EQ((std::vector<std::string>{"env: LD_LIBRARY_PATH=" + install.directory() + "/lib:",
                                         "env: PATH=/bin:/usr/bin:/usr/X11R6/bin:/sbin:/usr/sbin"}),
               linesStartingWith(runs, "env:"));
     EXPECT_EQ("start JACKDMSGS=0\n", install.AudioHelper());

@@ -5,6 +5,7 @@
 // the child, and start failures.
 
 #include "CxPasswordHelper.h"
+#include "CxSessionIdSingleton.h"
 #include "CxRdpClient.h"
 #include "LaunchTestSupport.h"
 #include "ProgramRun.h"
@@ -308,6 +309,30 @@ TEST_F(RdesktopSession, a_start_failure_fails_the_assignment)
     ASSERT_TRUE(finished(*run));
     EXPECT_FALSE(run->result.get());
     EXPECT_EQ(CxAssignmentState::Failed, state(other)) << "not left Connecting for ever";
+}
+
+// The connect ends while its rdesktop still runs, and the next connect numbers
+// its assignments from 0 again: the launcher reports on its own assignment
+// only, never on the next connect's entry that got the same id, and its
+// rdesktop goes with the connect.
+TEST_F(RdesktopSession, a_launcher_of_an_ended_connect_leaves_the_next_connects_entry_alone)
+{
+    CxSessionIdSingleton::Reset();
+    const CxAssignment first = queue.AddActive("10.1.2.3", 1);
+    auto run = connect(first);
+    ASSERT_TRUE(WaitFor([&] { return fake.runs().size() == 1; }));
+    const int pid = fake.runs()[0].first;
+    ASSERT_TRUE(WaitFor([&] { return state(first) == CxAssignmentState::Connected; }));
+
+    queue->Clear();
+    CxSessionIdSingleton::Reset();
+    const CxAssignment next = queue.AddActive("10.1.2.4", 1);
+    ASSERT_EQ(next.m_SessionId, first.m_SessionId);
+    // However the first rdesktop ends (its connect's end, or its user), its
+    // launcher finishes.
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_EQ(CxAssignmentState::Pending, state(next)) << "the ended connect's launcher marked the next connect's entry";
 }
 
 } // namespace
