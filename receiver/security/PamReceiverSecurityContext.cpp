@@ -1,7 +1,6 @@
 #include "PamReceiverSecurityContext.h"
 
 #include "PendingPamLogon.h"
-#include "SecuritySettings.h"
 
 namespace SecurityNS {
 
@@ -22,9 +21,8 @@ void PamReceiverSecurityContext::authenticateSecond()
     const std::string& id = contextId();
     if (!m_senderSecurityIntf)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
-    PendingPamLogon logon(receiverId);
-    const SecurityStatus status =
-        logon.authenticate(m_senderSecurityIntf, id, SecuritySettings::securityCallTimeoutMs());
+    const PendingPamLogon logon(receiverId);
+    const SecurityStatus status = m_senderSecurityIntf->authenticatePam(id, receiverId);
     applyLoginStatus(status, "PamReceiverSecurityContext::authenticateSecond - Logon denied.", nullptr);
 }
 

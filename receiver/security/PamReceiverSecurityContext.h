@@ -4,10 +4,11 @@
 
 namespace SecurityNS {
 
-// Logs in by the sender's PAM conversation (authenticatePam). While the call is
-// pending the sender asks its questions through getPamResponse on the receiver's
-// callback object; PamConversation accepts them only during this logon and keeps
-// the call alive while the conversation goes on (see PendingPamLogon).
+// Logs in by the sender's PAM conversation (authenticatePam), which the security
+// proxy's invocation time-out bounds as a whole. While the call is pending the
+// sender asks its questions through getPamResponse on the receiver's callback
+// object; PamConversation accepts them only during this logon (see
+// PendingPamLogon).
 class PamReceiverSecurityContext final : public ReceiverSecurityContext
 {
 public:

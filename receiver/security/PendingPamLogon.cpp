@@ -6,17 +6,13 @@
 #include "QtString.h"
 #include "SecretWipe.h"
 
-#include <Ice/LocalException.h>
-#include <Ice/Proxy.h>
+#include <QThread>
 
-#include <chrono>
 #include <map>
 
 namespace SecurityNS {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // More messages than a PAM conversation puts in one call (Linux-PAM's limit).
 const std::size_t maxMessagesPerRequest = 32;
@@ -34,48 +30,37 @@ Registry& registry()
     return instance;
 }
 
-} // namespace
-
-// What the connect thread, the answer thread and Ice's completion callback share.
-struct PendingPamLogon::State
+// Sends answers as the reply of one request; a reply that cannot be sent is
+// logged at DEBUG as failureLine.
+void respond(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback, const Ice::StringSeq& answers,
+             const char* failureLine)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool completed = false;        // authenticatePam has answered (or failed)
-    int busy = 0;                  // requests queued or being answered
-    Clock::time_point lastActivity = Clock::now();
-};
-
-namespace {
-
-// Ice's completion callback of authenticatePam: wakes the waiting connect thread.
-class CompletionWaiter final : public IceUtil::Shared
-{
-public:
-    explicit CompletionWaiter(std::shared_ptr<PendingPamLogon::State> state) : m_state(std::move(state)) {}
-
-    void completed(const Ice::AsyncResultPtr&)
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        m_state->completed = true;
-        m_state->changed.notify_all();
+    try {
+        callback->ice_response(answers);
+    } catch (...) {
+        ZLOG_DEBUG(failureLine);
     }
-
-private:
-    std::shared_ptr<PendingPamLogon::State> m_state;
-};
+}
 
 } // namespace
 
-PendingPamLogon::PendingPamLogon(const Ice::Identity& receiverId) : m_receiverId(receiverId), m_state(std::make_shared<State>())
+PendingPamLogon::PendingPamLogon(const Ice::Identity& receiverId) : m_receiverId(receiverId)
 {
-    Registry& r = registry();
-    {
-        std::lock_guard<std::mutex> guard(r.lock);
-        if (!r.logons.emplace(m_receiverId, this).second)
-            throw ZyrUtilities::Exception("PendingPamLogon::PendingPamLogon: a PAM logon is already outstanding.");
-    }
+    // The thread first: a registered logon must be able to answer what reaches it.
     m_thread = std::thread(&PendingPamLogon::run, this);
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (r.logons.emplace(m_receiverId, this).second)
+            return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+        m_changed.notify_all();
+    }
+    m_thread.join();
+    throw ZyrUtilities::Exception("PendingPamLogon::PendingPamLogon: a PAM logon is already outstanding.");
 }
 
 PendingPamLogon::~PendingPamLogon()
@@ -86,82 +71,59 @@ PendingPamLogon::~PendingPamLogon()
         r.logons.erase(m_receiverId);
     }
     {
-        std::lock_guard<std::mutex> guard(m_state->lock);
+        // The logon is over: a prompt still being answered is answered for nobody.
+        std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = true;
-        m_state->changed.notify_all();
+        if (m_answerThread)
+            m_answerThread->requestInterruption();
+        m_changed.notify_all();
     }
     m_thread.join();
 }
 
-SecurityStatus PendingPamLogon::authenticate(const ISenderSecurityIntfPrx& security, const std::string& contextId,
-                                      int idleLimitMs)
-{
-    // No invocation time-out of its own: the idle limit below ends a dead conversation.
-    const ISenderSecurityIntfPrx proxy = ISenderSecurityIntfPrx::uncheckedCast(security->ice_invocationTimeout(-1));
-    const IceUtil::Handle<CompletionWaiter> waiter = new CompletionWaiter(m_state);
-    const Ice::AsyncResultPtr call =
-        proxy->begin_authenticatePam(contextId, m_receiverId, Ice::newCallback(waiter, &CompletionWaiter::completed));
-
-    const auto idleLimit = std::chrono::milliseconds(idleLimitMs);
-    bool idle = false;
-    {
-        std::unique_lock<std::mutex> lock(m_state->lock);
-        m_state->lastActivity = Clock::now();
-        while (!m_state->completed) {
-            if (m_state->busy > 0) {
-                m_state->changed.wait(lock);
-                continue;
-            }
-            const Clock::time_point deadline = m_state->lastActivity + idleLimit;
-            if (Clock::now() >= deadline) {
-                idle = true;
-                break;
-            }
-            m_state->changed.wait_until(lock, deadline);
-        }
-    }
-    if (idle) {
-        call->cancel();
-        ZLOG_DEBUG("PendingPamLogon::authenticate: the PAM conversation was idle for " << idleLimitMs << " ms.");
-        throw Ice::InvocationTimeoutException(__FILE__, __LINE__);
-    }
-    return proxy->end_authenticatePam(call);
-}
-
-void PendingPamLogon::enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
+bool PendingPamLogon::enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
                               const Receiver::PamMessageSequence& messages,
                               const std::shared_ptr<IPamResponder>& responder)
 {
-    std::lock_guard<std::mutex> guard(m_state->lock);
-    m_queue.push_back(Request{callback, messages, responder});
-    ++m_state->busy;
-    m_state->lastActivity = Clock::now();
-    m_state->changed.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_queue.size() < maxWaitingRequests) {
+            m_queue.push_back(Request{callback, messages, responder});
+            m_changed.notify_all();
+            return true;
+        }
+    }
+    ZLOG_ERROR("PendingPamLogon::enqueue: refused a PAM request: " << maxWaitingRequests << " requests wait already.");
+    return false;
 }
 
 void PendingPamLogon::run()
 {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_answerThread = QThread::currentThread();
+    }
     for (;;) {
         Request request;
-        bool stopping = false;
         {
-            std::unique_lock<std::mutex> lock(m_state->lock);
-            m_state->changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                // The Qt object of this thread goes with the thread.
+                m_answerThread = nullptr;
                 return;
+            }
             request = std::move(m_queue.front());
             m_queue.pop_front();
-            stopping = m_stopping;
         }
-        if (stopping)
-            request.messages.clear(); // the logon is over: nobody is asked any more
         answer(request);
-        request = Request(); // the responder goes with its request
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        --m_state->busy;
-        m_state->lastActivity = Clock::now();
-        m_state->changed.notify_all();
     }
+}
+
+bool PendingPamLogon::isOver()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_stopping;
 }
 
 void PendingPamLogon::answer(const Request& request)
@@ -172,6 +134,13 @@ void PendingPamLogon::answer(const Request& request)
     } else {
         answers.reserve(request.messages.size());
         for (const Receiver::PamMessage& message : request.messages) {
+            // Once the logon is over nobody is asked, and nothing goes back.
+            if (isOver()) {
+                for (std::string& text : answers)
+                    SecretWipe::wipe(text);
+                answers.clear();
+                break;
+            }
             std::string response;
             try {
                 request.responder->getPamResponse(message, response);
@@ -192,11 +161,7 @@ void PendingPamLogon::answer(const Request& request)
             SecretWipe::wipe(response);
         }
     }
-    try {
-        request.callback->ice_response(answers);
-    } catch (...) {
-        ZLOG_DEBUG("ReceiverImpl::GetPamResponseThread::run: ice_response failed.");
-    }
+    respond(request.callback, answers, "ReceiverImpl::GetPamResponseThread::run: ice_response failed.");
     for (std::string& text : answers)
         SecretWipe::wipe(text);
 }
@@ -211,16 +176,13 @@ void PamConversation::getPamResponseAsync(const Receiver::AMD_IReceiverIntf_getP
         std::lock_guard<std::mutex> guard(r.lock);
         const auto it = r.logons.find(current.id);
         if (it != r.logons.end()) {
-            it->second->enqueue(callback, messages, responder);
-            return;
+            if (it->second->enqueue(callback, messages, responder))
+                return;
+        } else {
+            ZLOG_WARN("PamConversation::getPamResponseAsync: refused: no PAM logon is outstanding for this receiver.");
         }
     }
-    ZLOG_WARN("PamConversation::getPamResponseAsync: refused: no PAM logon is outstanding for this receiver.");
-    try {
-        callback->ice_response(Ice::StringSeq());
-    } catch (...) {
-        ZLOG_DEBUG("PamConversation::getPamResponseAsync: ice_response failed.");
-    }
+    respond(callback, Ice::StringSeq(), "PamConversation::getPamResponseAsync: ice_response failed.");
 }
 
 } // namespace SecurityNS

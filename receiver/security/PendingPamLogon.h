@@ -3,7 +3,6 @@
 #include "IPamResponder.h"
 
 #include <IReceiverIntf.h>
-#include <ISecurityIntf.h>
 
 #include <Ice/Identity.h>
 
@@ -11,44 +10,45 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
+
+class QThread;
 
 namespace SecurityNS {
 
-// One outstanding PAM logon of one receiver callback object, from the call of
-// authenticatePam to its answer. While it exists, getPamResponse requests for that
-// object are accepted (PamConversation) and answered in arrival order on the
-// logon's own answer thread, the only thread the conversation uses.
+// One outstanding PAM logon of one receiver callback object: it exists while the
+// connect thread waits in authenticatePam. While it exists, getPamResponse
+// requests for that object are accepted (PamConversation) and answered in arrival
+// order on the logon's own answer thread, the only thread the conversation uses;
+// at most maxWaitingRequests wait behind the one being answered.
 //
-// The logon waits for the sender's status without a fixed invocation time-out: it
-// gives up only when the conversation has been idle (no request pending or being
-// answered) for idleLimitMs, so a conversation of many prompts is never cut short
-// while each prompt still has its own dialog time-out.
+// When the logon ends, however authenticatePam ended (the sender's status, the
+// proxy's time-out, a connection cut by the stop of the connect), the prompt its
+// answer thread may wait in is given up (the thread is asked to interrupt, which
+// ends a hand-over of a prompt to the GUI thread) and nobody is asked any more:
+// the connect thread never waits for a prompt.
 //
-// Threads: constructed, run and destroyed on the connect thread; requests arrive on
+// Threads: constructed and destroyed on the connect thread; requests arrive on
 // Ice dispatch threads. The destructor answers requests still queued with no
-// answers and joins the answer thread (which may wait for one open prompt).
+// answers and joins the answer thread.
 class PendingPamLogon final
 {
 public:
+    // Requests that may wait behind the one being answered. A sender asks one
+    // request at a time; more waiting is a sender out of step.
+    static constexpr std::size_t maxWaitingRequests = 8;
+
     // Registers the logon for receiverId; throws ZyrUtilities::Exception when one is
-    // already outstanding for it.
+    // already outstanding for it, and passes on the failure to make its thread.
     explicit PendingPamLogon(const Ice::Identity& receiverId);
     ~PendingPamLogon();
     PendingPamLogon(const PendingPamLogon&) = delete;
     PendingPamLogon& operator=(const PendingPamLogon&) = delete;
 
-    // Calls authenticatePam(contextId, receiverId) and returns the sender's status.
-    // Ice failures pass on; an idle conversation ends with Ice::InvocationTimeoutException.
-    SecurityStatus authenticate(const ISenderSecurityIntfPrx& security, const std::string& contextId,
-                                int idleLimitMs);
-
-    // Queues one request; any thread.
-    void enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
+    // Queues one request; false, with an ERROR line, when maxWaitingRequests wait
+    // already (the caller then answers it). Any thread.
+    bool enqueue(const Receiver::AMD_IReceiverIntf_getPamResponsePtr& callback,
                  const Receiver::PamMessageSequence& messages, const std::shared_ptr<IPamResponder>& responder);
-
-    struct State;
 
 private:
     struct Request
@@ -59,12 +59,16 @@ private:
     };
 
     void run();
-    static void answer(const Request& request);
+    void answer(const Request& request);
+    bool isOver();
 
     Ice::Identity m_receiverId;
-    std::shared_ptr<State> m_state;
+    std::mutex m_lock; // guards what follows, up to m_thread
+    std::condition_variable m_changed;
     std::deque<Request> m_queue;
     bool m_stopping = false;
+    // The Qt object of the answer thread while it runs; null before and after.
+    QThread* m_answerThread = nullptr;
     std::thread m_thread;
 };
 

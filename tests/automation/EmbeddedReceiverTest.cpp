@@ -34,23 +34,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Whether a top-level window of that title is on screen (no window manager runs).
-bool isShown(const std::string& display, const std::string& title)
+// The top-level window of that title on screen (no window manager runs), or 0.
+Window shownWindow(const std::string& display, const std::string& title)
 {
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
-        return false;
+        return 0;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    bool shown = false;
+    Window shown = 0;
     if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) && children) {
         for (unsigned int i = 0; i < count && !shown; ++i) {
             char* name = nullptr;
             XWindowAttributes attributes;
             if (XFetchName(x, children[i], &name) && name) {
-                shown = title == name && XGetWindowAttributes(x, children[i], &attributes) &&
-                        attributes.map_state == IsViewable;
+                if (title == name && XGetWindowAttributes(x, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    shown = children[i];
                 XFree(name);
             }
         }
@@ -58,6 +59,11 @@ bool isShown(const std::string& display, const std::string& title)
     }
     XCloseDisplay(x);
     return shown;
+}
+
+bool isShown(const std::string& display, const std::string& title)
+{
+    return shownWindow(display, title) != 0;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s)
@@ -314,6 +320,48 @@ TEST_F(EmbeddedReceiver, goes_on_when_its_controlling_program_disappears_and_end
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << log();
     EXPECT_TRUE(appEvents.lines().empty());
+}
+
+// A session that shows its own prompts is stopped in the first prompt of a PAM
+// logon of two: the end of the main loop closes it, the second never shows, and
+// the receiver ends with the session's connect, whose answer thread would wait
+// for that second prompt.
+TEST_F(EmbeddedReceiver, stops_with_a_pam_prompt_open)
+{
+    TestPeer::SenderScript pam;
+    pam.methods = {SecurityNS::PamLogon};
+    pam.pamConversation = {
+        {{{Receiver::PamMessagePromptEchoOn, "login:"}, {Receiver::PamMessagePromptEchoOff, "Password:"}},
+         {"someone", "pam-pw-3"}}};
+    TestPeer::TestSender& sender = startSender(pam);
+    TestController controller;
+    const ZyrTralvic::IIceAppPrx app = controller.app(m_proxy);
+    ASSERT_TRUE(app);
+    app->DisableSplash();
+    app->Start();
+    ZyrTralvic::IIceSessionPrx session;
+    app->CreateReceiverSession(session);
+    EventLog events;
+    session->AddEventHandler(controller.sessionEvents(events, std::make_shared<PromptAnswers>()));
+    session->ShowAuthenticationDialogs();
+    session->Connect("127.0.0.1", sender.port());
+    const std::string title = "Authenticate to 127.0.0.1";
+    Window first = 0;
+    ASSERT_TRUE(waitUntil([&] { return (first = shownWindow(m_x.name(), title)) != 0; })) << log();
+    session->Disconnect(); // nothing to end while it connects
+    app->Stop();
+    // Watched until the receiver has ended; the bound only ends one that would not.
+    Window other = 0;
+    EXPECT_TRUE(m_receiver->waitFor(
+        [&] {
+            const Window shown = shownWindow(m_x.name(), title);
+            if (shown != 0 && shown != first)
+                other = shown;
+            return !m_receiver->isRunning();
+        },
+        60000));
+    EXPECT_EQ(other, 0u) << "a prompt opened after Stop";
+    EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << log();
 }
 
 } // namespace

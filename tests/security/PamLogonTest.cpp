@@ -1,6 +1,7 @@
 // The PAM logon and conversation against a scripted sender on loopback, with a
 // scripted user answering the prompts.
 #include "Exception.h"
+#include "HangWatch.h"
 #include "LogCapture.h"
 #include "LogonOutcome.h"
 #include "PamReceiverSecurityContext.h"
@@ -8,7 +9,10 @@
 #include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
 
+#include <Ice/Connection.h>
 #include <Ice/LocalException.h>
+
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,9 +21,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace SecurityTest {
 namespace {
@@ -108,36 +116,55 @@ TEST_F(PamLogonTest, a_request_of_more_messages_than_pam_puts_at_once_is_refused
     EXPECT_THAT(user.events(), ::testing::Not(::testing::Contains(::testing::StartsWith("pam:"))));
 }
 
+// What a test user was asked, in order, for the test to wait on.
+class AskedMessages
+{
+public:
+    bool waitAsked(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_asked.size() >= count; });
+    }
+    std::vector<std::string> asked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+
+protected:
+    // Under m_mutex.
+    void recordLocked(const std::string& text)
+    {
+        m_asked.push_back(text);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+
+private:
+    std::vector<std::string> m_asked;
+};
+
 // A user who answers nothing until the test lets them, then every prompt with
 // "re: " and its text; counts how many prompts are open at once.
-class HeldUser final : public IPamResponder
+class HeldUser final : public IPamResponder, public AskedMessages
 {
 public:
     void getPamResponse(const PamMessage& message, std::string& response) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_asked.push_back(message.message);
+        recordLocked(message.message);
         m_mostOpen = std::max(m_mostOpen, ++m_open);
-        m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
         --m_open;
         response = "re: " + message.message;
-    }
-    bool waitAsked(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_asked.size() >= count; });
     }
     void release()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_released = true;
         m_changed.notify_all();
-    }
-    std::vector<std::string> asked()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_asked;
     }
     int mostOpen()
     {
@@ -146,9 +173,6 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_asked;
     int m_open = 0;
     int m_mostOpen = 0;
     bool m_released = false;
@@ -165,86 +189,202 @@ std::size_t threadCount()
     return count;
 }
 
-TEST(PamConversationTest, requests_during_the_logon_wait_their_turn_on_the_logons_one_thread)
+// A PAM logon outstanding on a thread of its own, its first prompt held open by
+// the user until the test lets it go, and more requests of the sender on the
+// connection of the first.
+class HeldLogon : public ::testing::Test
 {
-    HeldUser user;
-    LoopbackPeers peers(TestSupport::Transport::Tcp, user);
-    SettingsOverride settings(15000, false);
-    const PamMessage password = message(Receiver::PamMessagePromptEchoOff, "Password:");
-    const PamMessage token = message(Receiver::PamMessagePromptEchoOn, "Token:");
-    peers.service->pamBatches = {{password}, {token}};
-    LogonOutcome result;
-    std::thread connect([&] {
-        PamReceiverSecurityContext context("pam.example", peers.security);
-        result = runLogon(context, peers.receiver);
-    });
-    ASSERT_TRUE(user.waitAsked(1)); // the logon is outstanding, its first prompt open
+protected:
+    ~HeldLogon() override
+    {
+        user.release();
+        if (connect.joinable())
+            connect.join();
+    }
 
-    // More requests of the sender, on the connection of the first. The answer to
-    // the question after them comes once the receiver has dispatched them all.
+    // Starts the logon with the sender's conversation and waits for its first prompt.
+    void start(std::vector<Receiver::PamMessageSequence> batches)
+    {
+        peers.service->pamBatches = std::move(batches);
+        connect = std::thread([this] {
+            PamReceiverSecurityContext context("pam.example", peers.security);
+            result = runLogon(context, peers.receiver);
+        });
+        ASSERT_TRUE(user.waitAsked(1));
+    }
+    // Sends count requests "extra 0", "extra 1", ...; returns once the receiver
+    // has dispatched them all (the answer to a question after them came back).
+    std::vector<Ice::AsyncResultPtr> sendExtra(std::size_t count)
+    {
+        std::vector<Ice::AsyncResultPtr> calls;
+        for (std::size_t i = 0; i < count; ++i)
+            calls.push_back(peers.service->pamCallbackBase->begin_getPamResponse(
+                {message(Receiver::PamMessagePromptEchoOn, "extra " + std::to_string(i))}));
+        std::string host;
+        peers.service->pamCallbackBase->getHostName(host);
+        return calls;
+    }
+    Ice::StringSeq answersOf(const Ice::AsyncResultPtr& call)
+    {
+        Ice::StringSeq answers;
+        peers.service->pamCallbackBase->end_getPamResponse(answers, call);
+        return answers;
+    }
+    static std::vector<std::string> extraTexts(std::size_t count)
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < count; ++i)
+            texts.push_back("extra " + std::to_string(i));
+        return texts;
+    }
+
+    HeldUser user;
+    LoopbackPeers peers{TestSupport::Transport::Tcp, user};
+    SettingsOverride settings{15000, false};
+    LogonOutcome result;
+    std::thread connect;
+};
+
+TEST_F(HeldLogon, requests_during_the_logon_wait_their_turn_on_the_logons_one_thread)
+{
+    start({{message(Receiver::PamMessagePromptEchoOff, "Password:")},
+           {message(Receiver::PamMessagePromptEchoOn, "Token:")}});
+    // As many as may wait beside the sender's next batch.
     const std::size_t before = threadCount();
-    const std::size_t extra = 8;
-    std::vector<Ice::AsyncResultPtr> calls;
-    for (std::size_t i = 0; i < extra; ++i)
-        calls.push_back(peers.service->pamCallbackBase->begin_getPamResponse(
-            {message(Receiver::PamMessagePromptEchoOn, "extra " + std::to_string(i))}));
-    std::string host;
-    peers.service->pamCallbackBase->getHostName(host);
+    const std::size_t extra = PendingPamLogon::maxWaitingRequests - 1;
+    const std::vector<Ice::AsyncResultPtr> calls = sendExtra(extra);
     EXPECT_LT(threadCount(), before + extra); // no thread of their own
     EXPECT_EQ(user.asked().size(), 1u);
 
     user.release();
-    for (std::size_t i = 0; i < extra; ++i) {
-        Ice::StringSeq answers;
-        peers.service->pamCallbackBase->end_getPamResponse(answers, calls[i]);
-        EXPECT_EQ(answers, Ice::StringSeq{"re: extra " + std::to_string(i)});
-    }
+    for (std::size_t i = 0; i < extra; ++i)
+        EXPECT_EQ(answersOf(calls[i]), Ice::StringSeq{"re: extra " + std::to_string(i)});
     connect.join();
     EXPECT_EQ(result, outcome("proxy"));
     // In arrival order, one at a time; the sender's next batch came after them.
     std::vector<std::string> expected{"Password:"};
-    for (std::size_t i = 0; i < extra; ++i)
-        expected.push_back("extra " + std::to_string(i));
+    for (const std::string& text : extraTexts(extra))
+        expected.push_back(text);
     expected.push_back("Token:");
     EXPECT_EQ(user.asked(), expected);
     EXPECT_EQ(user.mostOpen(), 1);
     EXPECT_THAT(peers.service->pamAnswers(), ElementsAre(ElementsAre("re: Password:"), ElementsAre("re: Token:")));
 }
 
-// A user who takes a while over each prompt.
-class SlowUser final : public IPamResponder
+TEST_F(HeldLogon, requests_beyond_those_that_may_wait_are_answered_at_once_with_nothing)
+{
+    start({{message(Receiver::PamMessagePromptEchoOff, "Password:")}});
+    const std::size_t cap = PendingPamLogon::maxWaitingRequests;
+    const std::vector<Ice::AsyncResultPtr> calls = sendExtra(cap + 2);
+    // Answered while the user still holds the first prompt.
+    std::future<std::vector<Ice::StringSeq>> refused = std::async(std::launch::async, [&] {
+        return std::vector<Ice::StringSeq>{answersOf(calls[cap]), answersOf(calls[cap + 1])};
+    });
+    EXPECT_EQ(refused.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    user.release();
+    EXPECT_THAT(refused.get(), ElementsAre(Ice::StringSeq(), Ice::StringSeq()));
+    connect.join();
+    EXPECT_EQ(result, outcome("proxy"));
+    // The waiting ones are answered until the logon ends; the two beyond never.
+    EXPECT_THAT(user.asked(), ::testing::Not(::testing::Contains("extra " + std::to_string(cap))));
+    EXPECT_THAT(user.asked(), ::testing::Not(::testing::Contains("extra " + std::to_string(cap + 1))));
+}
+
+// A sender that never stops asking, answered at once every time: the logon ends
+// at the security proxy's time-out (the dialog time-out, here 0, plus 5000 ms).
+TEST(PamLogonBound, a_sender_that_keeps_asking_is_cut_off_at_the_security_proxys_time_out)
+{
+    TestSupport::HangWatch watch("a PAM logon whose sender keeps asking");
+    ScriptedUser user;
+    user.pamAnswer = [](const PamMessage&) { return std::string("again"); };
+    LoopbackPeers peers(TestSupport::Transport::Tcp, user);
+    SettingsOverride settings(0, false);
+    peers.service->pamBatches = {{message(Receiver::PamMessagePromptEchoOn, "q")}};
+    peers.service->pamKeepsAsking = true;
+    PamReceiverSecurityContext context("pam.example", peers.security);
+    EXPECT_EQ(runLogon(context, peers.receiver), outcome("NotAuthenticated", 0));
+    EXPECT_GT(peers.service->pamAnswers().size(), 1u); // it was answered all the while
+}
+
+TEST(PendingPamLogonTest, a_second_logon_for_the_same_receiver_object_is_refused)
+{
+    const Ice::Identity receiverId = Ice::stringToIdentity("callback-1");
+    const PendingPamLogon logon(receiverId);
+    EXPECT_THROW({ PendingPamLogon second(receiverId); }, ZyrUtilities::Exception);
+}
+
+// While it lives no thread can be made in this process: a new thread's stack
+// would be larger than any address space.
+class NoNewThreads final
 {
 public:
-    void getPamResponse(const PamMessage&, std::string& response) override
+    NoNewThreads()
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        response = "slow";
+        pthread_getattr_default_np(&m_saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t(1) << 60);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&m_saved);
+        pthread_attr_destroy(&m_saved);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+private:
+    pthread_attr_t m_saved;
+};
+
+TEST(PendingPamLogonTest, a_logon_whose_thread_cannot_be_made_leaves_nothing_registered)
+{
+    const Ice::Identity receiverId = Ice::stringToIdentity("callback-1");
+    {
+        NoNewThreads noThreads;
+        EXPECT_THROW({ PendingPamLogon logon(receiverId); }, std::system_error);
+    }
+    EXPECT_NO_THROW({ PendingPamLogon again(receiverId); });
+}
+
+// A user who keeps each prompt open until the thread that asks is asked to
+// interrupt, as the hand-over of a prompt to the GUI thread does.
+class PatientUser final : public IPamResponder, public AskedMessages
+{
+public:
+    void getPamResponse(const PamMessage& message, std::string&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            recordLocked(message.message);
+        }
+        while (!QThread::currentThread()->isInterruptionRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 };
 
-TEST(PendingPamLogonTest, a_long_conversation_outlives_the_idle_limit_while_prompts_are_answered)
+// The connection to the sender is cut (as the stop of the connect thread cuts
+// it) while the first of two prompts is open: the logon ends at once as not
+// authenticated, the open prompt is given up, and nobody is asked any more.
+TEST(PamLogonEnd, a_cut_connection_ends_the_logon_and_gives_up_its_open_prompt)
 {
-    SlowUser slow;
-    LoopbackPeers peers(TestSupport::Transport::Tcp, slow);
-    const PamMessage prompt = message(Receiver::PamMessagePromptEchoOn, "q");
-    peers.service->pamBatches = {{prompt, prompt, prompt}, {prompt, prompt, prompt}};
-    PendingPamLogon logon(peers.receiver->ice_getIdentity());
-    // Six prompts of 120 ms each take far longer than the 200 ms idle limit.
-    EXPECT_EQ(logon.authenticate(peers.security, "ctx9", 200), Success);
-    EXPECT_THAT(peers.service->pamAnswers(),
-                ElementsAre(Ice::StringSeq(3, "slow"), Ice::StringSeq(3, "slow")));
-}
-
-TEST(PendingPamLogonTest, a_silent_sender_times_out_after_the_idle_limit_and_a_second_logon_is_refused)
-{
-    ScriptedUser user;
+    TestSupport::HangWatch watch("a PAM logon whose connection was cut");
+    PatientUser user;
     LoopbackPeers peers(TestSupport::Transport::Tcp, user);
-    peers.service->pamNeverAnswers = true;
-    PendingPamLogon logon(peers.receiver->ice_getIdentity());
-    EXPECT_THROW({ PendingPamLogon second(peers.receiver->ice_getIdentity()); }, ZyrUtilities::Exception);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(logon.authenticate(peers.security, "ctx9", 200), Ice::InvocationTimeoutException);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Prompts that stay open for ten minutes: the logon's own bound ends nothing here.
+    SettingsOverride settings(600000, false);
+    peers.service->pamBatches = {
+        {message(Receiver::PamMessagePromptEchoOn, "login:"), message(Receiver::PamMessagePromptEchoOff, "Password:")}};
+    PamReceiverSecurityContext context("pam.example", peers.security);
+    LogonOutcome result;
+    std::thread connect([&] { result = runLogon(context, peers.receiver); });
+    ASSERT_TRUE(user.waitAsked(1));
+    context.securityProxy()->ice_getCachedConnection()->close(Ice::ConnectionCloseForcefully);
+    connect.join();
+    EXPECT_EQ(result, outcome("NotAuthenticated", 0));
+    EXPECT_EQ(user.asked(), std::vector<std::string>{"login:"});
 }
 
 } // namespace

@@ -14,16 +14,13 @@ ScriptedSecurityService::~ScriptedSecurityService()
 void ScriptedSecurityService::finish()
 {
     std::vector<std::thread> threads;
-    std::vector<AMD_ISenderSecurityIntf_authenticatePamPtr> unanswered;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_finishing = true;
         threads.swap(m_threads);
-        unanswered.swap(m_unanswered);
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (const auto& cb : unanswered)
-        cb->ice_response(Failure2);
 }
 
 std::vector<std::string> ScriptedSecurityService::calls()
@@ -131,10 +128,6 @@ void ScriptedSecurityService::authenticatePam_async(const AMD_ISenderSecurityInt
     record("authenticatePam " + contextId + " " + receiverId.name);
     const SecurityStatus status = next(loginStatus);
     std::lock_guard<std::mutex> guard(m_lock);
-    if (pamNeverAnswers) {
-        m_unanswered.push_back(cb);
-        return;
-    }
     m_threads.emplace_back(&ScriptedSecurityService::runPam, this, cb, receiverId, status);
 }
 
@@ -144,11 +137,17 @@ void ScriptedSecurityService::runPam(AMD_ISenderSecurityIntf_authenticatePamPtr 
     try {
         const Receiver::IReceiverIntfPrx receiver =
             Receiver::IReceiverIntfPrx::uncheckedCast(pamCallbackBase->ice_identity(receiverId));
-        for (const Receiver::PamMessageSequence& batch : pamBatches) {
-            Ice::StringSeq answers;
-            receiver->getPamResponse(batch, answers);
+        for (bool again = true; again;) {
+            bool refused = false;
+            for (const Receiver::PamMessageSequence& batch : pamBatches) {
+                Ice::StringSeq answers;
+                receiver->getPamResponse(batch, answers);
+                refused = refused || (answers.empty() && !batch.empty());
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_pamAnswers.push_back(answers);
+            }
             std::lock_guard<std::mutex> guard(m_lock);
-            m_pamAnswers.push_back(answers);
+            again = pamKeepsAsking && !refused && !m_finishing;
         }
         cb->ice_response(status);
     } catch (const Ice::Exception& e) {

@@ -19,8 +19,8 @@ class ScriptedSecurityService final : public SecurityNS::ISenderSecurityIntf
 public:
     ~ScriptedSecurityService() override;
 
-    // Ends the PAM conversations still running or left unanswered; call before the
-    // adapter is destroyed, which waits for them.
+    // Ends the PAM conversations still running; call before the adapter is
+    // destroyed, which waits for them.
     void finish();
 
     std::vector<std::string> calls();
@@ -40,7 +40,9 @@ public:
     bool reconnectThrows = false;
     // The PAM conversation: one getPamResponse call per batch, then the status.
     std::vector<Receiver::PamMessageSequence> pamBatches;
-    bool pamNeverAnswers = false;
+    // The batches over and over, until the receiver refuses a request (answers a
+    // prompt with no answer at all) or finish; then the status.
+    bool pamKeepsAsking = false;
     Receiver::IReceiverIntfPrx pamCallbackBase; // its identity is replaced by the one named
     Sender::ISenderIntfPrx mainProxy;
 
@@ -88,7 +90,7 @@ private:
     std::vector<std::string> m_calls;
     std::vector<Ice::StringSeq> m_pamAnswers;
     std::vector<std::thread> m_threads;
-    std::vector<SecurityNS::AMD_ISenderSecurityIntf_authenticatePamPtr> m_unanswered;
+    bool m_finishing = false;
     int m_contexts = 0;
 };
 

@@ -11,8 +11,9 @@ namespace Receiver {
 // What a waiting worker thread and the GUI thread share for one prompt: the
 // answer fields of the derived record, the done flag (set last, with release
 // order, so the answer is complete when the worker sees it), the director's
-// abandon flag (set when the director goes) and the asker's (set when the
-// asking thread gave up waiting); a prompt not yet shown is then skipped.
+// abandon flag (set when the main loop ends or the director goes) and the
+// asker's (set when the asking thread gave up waiting); a prompt not yet shown is
+// then skipped.
 struct PromptState
 {
     explicit PromptState(std::shared_ptr<std::atomic<bool>> abandonedFlag) : abandoned(std::move(abandonedFlag)) {}
@@ -51,9 +52,10 @@ private:
 
 // Moves carrier to the GUI thread, hands event to it (in place on the GUI
 // thread) and waits, polling every 80 ms, until the prompt is done. Returns true
-// when answered; false when the prompt was abandoned (the director went, the
-// application is closing, or the asking thread was asked to interrupt, as a
-// stopped connect is), and then at once. Takes ownership of both.
+// when answered; false when the prompt was abandoned (the main loop ended or the
+// director went, the application is closing, or the asking thread was asked to
+// interrupt, as a stopped connect and an ended PAM logon's answer thread are),
+// and then at once. Takes ownership of both.
 bool handOverPrompt(QObject* carrier, QEvent* event, PromptState& state);
 
 } // namespace Receiver

@@ -102,6 +102,11 @@ UIDirector::UIDirector(int sessionCount, QObject* parent, IReceiverApplication* 
     m_maxImageUpdateRequestsHandler = std::make_shared<MaxImageUpdateRequestsHandler>(*this);
     m_parentProcessIdHandler = std::make_shared<ParentProcessIdHandler>(*this);
     m_authenticatorIdHandler = std::make_shared<AuthenticatorIdHandler>(*this);
+    // What runs after the main loop (the automation servants going, then this
+    // director) takes the sessions away: prompts still waiting end with the loop,
+    // and none opens any more.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [abandoned = m_promptsAbandoned] { *abandoned = true; });
     initUI();
     initSessions(sessionCount);
     initStats();

@@ -336,7 +336,8 @@ private:
     unsigned int m_connectionWarningColor = 0;
     // The setting bindings of doActivate, in the order they were made.
     std::vector<QMetaObject::Connection> m_bindings;
-    // Set when the director goes: prompts still waiting end as cancelled.
+    // Set when the main loop ends or the director goes: prompts still waiting end
+    // as cancelled.
     std::shared_ptr<std::atomic<bool>> m_promptsAbandoned = std::make_shared<std::atomic<bool>>(false);
 
     std::shared_ptr<UIDirectorHandlerBool> m_isAlwaysPromptCredentialsEnabledHandler;

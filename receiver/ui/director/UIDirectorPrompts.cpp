@@ -2,7 +2,8 @@
 // automation client or from a dialog), PAM answers, a new password, and the
 // outcome messages of a password change. Every slot here runs on the asking
 // worker thread and waits for the GUI thread; a prompt still waiting when the
-// director goes ends as cancelled (a PAM prompt's response then stays as it was).
+// main loop ends or the director goes ends as cancelled (a PAM prompt's response
+// then stays as it was).
 #include "UIDirector.h"
 
 #include "ChangePasswordDialog.h"
@@ -171,7 +172,7 @@ protected:
     {
         if (event->type() != PamMessageEvent::getEventID())
             return;
-        if (!*m_answer->abandoned) {
+        if (!m_answer->isAbandoned()) {
             PamMessageDialog::customEvent(event);
             m_answer->accepted = m_isAccepted;
             m_answer->response = m_response;

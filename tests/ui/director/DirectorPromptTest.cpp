@@ -6,6 +6,7 @@
 
 #include "HangWatch.h"
 #include "IReceiverSession.h"
+#include "PamMessageEvent.h"
 #include "ChangePasswordDialog.h"
 #include "TimedInputDialog.h"
 #include "XvfbGuard.h"
@@ -269,15 +270,17 @@ TEST_F(DirectorPrompt, a_pam_logon_is_answered_prompt_by_prompt_and_a_later_requ
     EXPECT_TRUE(m_log.contains("WARN  - PamConversation::getPamResponseAsync: refused")) << m_log.text();
 }
 
-// A session whose credential prompt is asked and not yet shown, or shown in its
-// dialog, is disconnected or removed (as the automation client does both): a
-// disconnect changes nothing, and the dialog still answers the connect; a
+// A session whose credential or PAM prompt is asked and not yet shown, or shown
+// in its dialog, is disconnected or removed (as the automation client does both):
+// a disconnect changes nothing, and the dialog still answers the connect; a
 // removal neither waits for the dialog nor leaves the connect running (it ends
-// cancelled and closes its context at the sender). Either way the GUI thread,
-// which the dialog needs, never waits for the connect.
+// and closes its context at the sender), and no further prompt of it shows.
+// Either way the GUI thread, which the dialog needs, never waits for the connect,
+// nor for the thread that answers the sender's PAM requests.
 struct LeaveCase
 {
     const char* name;
+    bool pam;
     bool remove;
     bool whileShown;
 };
@@ -287,6 +290,32 @@ void PrintTo(const LeaveCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// Runs action once when the event of a PAM prompt reaches the GUI thread: the
+// prompt is handed over and its dialog not yet shown.
+class AtPamPromptDelivery final : public QObject
+{
+public:
+    explicit AtPamPromptDelivery(std::function<void()> action) : m_action(std::move(action))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~AtPamPromptDelivery() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_action && event->type() == Receiver::PamMessageEvent::getEventID()) {
+            const std::function<void()> action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 class PromptLeave : public DirectorPrompt, public ::testing::WithParamInterface<LeaveCase>
 {
 };
@@ -294,12 +323,22 @@ class PromptLeave : public DirectorPrompt, public ::testing::WithParamInterface<
 TEST_P(PromptLeave, neither_waits_for_the_dialog_nor_leaves_a_removed_sessions_connect_running)
 {
     REQUIRE_X_DISPLAY();
-    TestPeer::TestSender& sender = startSender(accountScript());
+    const LeaveCase& param = GetParam();
+    SenderScript script = accountScript();
+    if (param.pam) {
+        script.methods = {SecurityNS::PamLogon};
+        script.pamConversation = {
+            {{{Receiver::PamMessagePromptEchoOn, "login:"}, {Receiver::PamMessagePromptEchoOff, "Password:"}},
+             {"someone", "pam-pw-7"}}};
+    }
+    TestPeer::TestSender& sender = startSender(script);
     IReceiverSession& session = connectOne(sender);
-    TestSupport::HangWatch watch("a session left while its credential prompt waits");
+    TestSupport::HangWatch watch("a session left while its prompt waits");
+    bool left = false;
     bool gone = false;
     const auto leave = [&] {
-        if (GetParam().remove) {
+        left = true;
+        if (param.remove) {
             m_director->deactivateSession(session);
             delete &session;
             gone = true;
@@ -308,42 +347,65 @@ TEST_P(PromptLeave, neither_waits_for_the_dialog_nor_leaves_a_removed_sessions_c
             EXPECT_TRUE(session.isConnecting());
         }
     };
+    const auto isPrompt = [&](QDialog& dialog) {
+        return param.pam ? qobject_cast<Utilities::TimedInputDialog*>(&dialog) != nullptr
+                         : dialog.objectName() == "UserDomainPasswordDialog";
+    };
     WidgetDriver<QDialog> driver([&](QDialog& dialog) {
-        if (dialog.objectName() != "UserDomainPasswordDialog")
+        if (!isPrompt(dialog))
             return;
         // Outside the driver's walk over the windows, which a removal changes;
         // still inside the dialog's own event loop.
         QTimer::singleShot(0, &dialog, [&] {
-            if (GetParam().whileShown)
+            if (param.whileShown && !left)
                 leave();
-            answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+            if (!param.pam) {
+                answer(dialog, {{"editUserName", "someone"}, {"editPassword", "secret-pw"}});
+                return;
+            }
+            auto& input = static_cast<Utilities::TimedInputDialog&>(dialog);
+            if (gone) {
+                input.reject();
+                return;
+            }
+            const QString label = input.findChild<QLabel*>("qt_inputdlg_lbl")->text();
+            QTest::keyClicks(input.lineEdit(), label == "login:" ? "someone" : "pam-pw-7");
+            QTest::keyClick(input.lineEdit(), Qt::Key_Return);
         });
     });
+    std::unique_ptr<AtPamPromptDelivery> atDelivery;
+    if (param.pam && !param.whileShown)
+        atDelivery = std::make_unique<AtPamPromptDelivery>(leave);
     m_director->connectAll();
-    if (!GetParam().whileShown) {
+    if (!param.pam && !param.whileShown) {
         // The connect thread has reached the log-in; the GUI thread has shown nothing.
         ASSERT_TRUE(sender.log().waitFor("Security.getSupportedAuthenticationMethods"));
         leave();
     }
-    if (GetParam().remove) {
+    if (param.remove) {
         ASSERT_TRUE(pumpUntil([&] { return gone; }));
         EXPECT_TRUE(sender.log().waitFor("Security.CloseContext"));
-        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
-        EXPECT_EQ(driver.seen(), GetParam().whileShown ? 1 : 0);
+        // Whatever the session's threads handed over before they ended.
+        deliverPosted();
+        EXPECT_EQ(driver.seen(), param.whileShown ? 1 : 0);
         EXPECT_EQ(sender.log().count("Security.AuthenticateUserDomainPassword"), 0u);
     } else {
         ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting(); }, std::chrono::seconds(20)));
         EXPECT_TRUE(session.isConnected()) << m_log.text();
-        EXPECT_EQ(driver.seen(), 1);
+        EXPECT_EQ(driver.seen(), param.pam ? 2 : 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PromptLeave,
-                         ::testing::Values(LeaveCase{"disconnect_before_the_dialog", false, false},
-                                           LeaveCase{"disconnect_in_the_dialog", false, true},
-                                           LeaveCase{"removal_before_the_dialog", true, false},
-                                           LeaveCase{"removal_in_the_dialog", true, true}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PromptLeave,
+    ::testing::Values(LeaveCase{"disconnect_before_the_dialog", false, false, false},
+                      LeaveCase{"disconnect_in_the_dialog", false, false, true},
+                      LeaveCase{"removal_before_the_dialog", false, true, false},
+                      LeaveCase{"removal_in_the_dialog", false, true, true},
+                      LeaveCase{"disconnect_in_the_pam_dialog", true, false, true},
+                      LeaveCase{"removal_with_the_pam_prompt_handed_over", true, true, false},
+                      LeaveCase{"removal_in_the_pam_dialog", true, true, true}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_goes)
 {
