@@ -242,7 +242,8 @@ protected:
     {
         return WaitFor([&] { return run.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     }
-    CxAssignmentState state(const CxAssignment& a) { return queue->GetAssignmentState(a.m_SessionId); }
+    // The entry of this very assignment, not the first of its id.
+    CxAssignmentState state(const CxAssignment& a) { return queue->GetAssignmentState(CxAssignmentRef(a)); }
 
     LaunchApplication application;
     RegisteredQueue queue;
