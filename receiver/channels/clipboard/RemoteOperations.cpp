@@ -49,12 +49,13 @@ void RemoteSetData::execute()
     std::vector<ClipboardData> chunks;
     try {
         device(m_session);
-        chunks = ClipboardChunks::split(m_data);
+        chunks = ClipboardChunks::split(m_data, m_chunkSize);
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("RemoteSetData::execute(), exception " << e);
         return;
     }
-    m_data = ClipboardChunks::empty();
+    if (chunks.size() > 1)
+        m_data = ClipboardChunks::empty(); // consumed by the chunks; a record sent whole stays as given
     for (const ClipboardData& chunk : chunks) {
         try {
             m_session->setClipboardData(chunk);
