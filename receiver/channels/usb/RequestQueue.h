@@ -30,10 +30,10 @@ public:
     // Removes and frees the oldest record with that sequence number; 1 when one was queued.
     int cancel_task(std::uint32_t sequenceNum);
     std::size_t size();
-    // Wakes every thread waiting in get_task (it returns null).
-    void wakeup();
 
 private:
+    // Wakes every thread waiting in get_task; the caller holds the queue's lock.
+    void wakeup();
     UsbProtocolMsg* get_pending_task(UsbWire::UsbHandle handle);
 
     CWaitMutex m_wait;
