@@ -191,6 +191,20 @@ TEST_F(Transfers, a_transfer_the_driver_refuses_is_answered_with_an_error)
     EXPECT_EQ(fixture.device()->get_resp_queue().size(), 0u);
 }
 
+// A reply whose send fails with something other than a system error leaves
+// its completion's dispatch with that exception: the response thread goes on,
+// and the device's next completion is still answered.
+TEST_F(Transfers, a_send_that_throws_leaves_the_response_thread_answering_the_next_completion)
+{
+    fixture.fake.setInstantIn(true);
+    fixture.channel.failSends(1, false);
+    fixture.send(bulkRequest(251, 3, pipe(0x81), true, 8));
+    fixture.send(bulkRequest(252, 3, pipe(0x81), true, 8));
+    const Bytes reply = fixture.channel.waitForMessage(0);
+    ASSERT_FALSE(reply.empty()) << "the response thread ended with the failed send";
+    EXPECT_EQ(get(reply, 12, 4), 252u);
+}
+
 // Without a configuration the transfer's pipe cannot be looked up: the request
 // is dropped, neither queued nor answered.
 TEST(TransfersUnconfigured, a_transfer_before_a_configuration_is_dropped_unanswered)
