@@ -110,6 +110,26 @@ TEST_F(Transfers, bulk_completion_status_maps_to_the_usbd_status)
     }
 }
 
+// The driver's count of bytes transferred is kept within what the request asked
+// for: the reply never claims, nor carries, bytes past its data area.
+TEST_F(Transfers, a_bulk_in_completion_claiming_more_than_was_asked_answers_with_what_was_asked)
+{
+    fixture.fake.setAutoComplete(false);
+    const std::pair<int, std::uint64_t> cases[] = {{100000, 64}, {65, 64}, {64, 64}, {-5, 0}};
+    std::uint32_t sequence = 230;
+    for (const auto& c : cases) {
+        const std::size_t before = fixture.channel.count();
+        fixture.send(bulkRequest(sequence, 3, pipe(0x81), true, 64));
+        waitForTransfer(sequence - 230);
+        ASSERT_TRUE(fixture.fake.complete(sequence, 0, c.first));
+        const Bytes reply = fixture.channel.waitForMessage(before);
+        EXPECT_EQ(urb(reply, Urb::TransferBufferLength, 8), c.second) << c.first;
+        EXPECT_EQ(reply.size(), 160u + c.second) << c.first;
+        EXPECT_EQ(get(reply, 0, 4), 160u + c.second) << c.first;
+        ++sequence;
+    }
+}
+
 TEST_F(Transfers, isochronous_in_builds_the_packets_and_answers_every_packet)
 {
     const std::uint64_t handle = isoPipe(0x83);
