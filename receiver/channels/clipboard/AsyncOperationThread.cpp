@@ -87,8 +87,9 @@ void AsyncOperationThread::run()
 IAsyncOperationPtr AsyncOperationThread::next()
 {
     IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
-    if (m_operations.empty() && !m_stopped)
-        m_monitor.timedWait(IceUtil::Time::milliSeconds(PassMilliseconds));
+    // Every pass waits for a notification or its 100 ms, also with operations
+    // queued: one scheduled while another ran is taken by the next pass.
+    m_monitor.timedWait(IceUtil::Time::milliSeconds(PassMilliseconds));
     if (m_operations.empty())
         return nullptr;
     IAsyncOperationPtr operation = m_operations.front();

@@ -15,7 +15,9 @@ class IClipboard;
 
 // The operation thread of one clipboard endpoint: runs the operations scheduled
 // on it one at a time, in the order scheduled, so that no caller ever waits for
-// clipboard work. Idle, it wakes every 100 ms to see the stop flag.
+// clipboard work. Each pass takes at most one operation, after waiting for a
+// notification or for 100 ms, so operations queued while another runs follow
+// it about 100 ms apart; idle, it sees the stop flag every 100 ms.
 //
 // Threads: schedule and stop from any thread (an operation may schedule on its
 // own thread); run is the thread body. An IceUtil::Exception (and any other)
@@ -50,7 +52,7 @@ public:
     void run() override;
 
 private:
-    // The next operation, waiting up to 100 ms for one while none is queued; null if none.
+    // After one wait of up to 100 ms, the front operation; null if none.
     IAsyncOperationPtr next();
     void runOne(const IAsyncOperationPtr& operation);
 

@@ -43,9 +43,9 @@ LinuxLocalCpb::LinuxLocalCpb() : QObject(nullptr), m_id("Local clipboard")
 
 LinuxLocalCpb::~LinuxLocalCpb()
 {
-    m_enabled = false;
-    if (QThread::currentThread() == thread())
-        disconnectSignalsAndSlots();
+    // The disconnect event this may post is dropped with the object's other
+    // events, and the QObject base undoes the connection itself.
+    setClipboardEnabled(false);
     stop();
     m_thread->joinOrDetach();
     m_thread = nullptr;
@@ -55,7 +55,6 @@ void LinuxLocalCpb::__decRef()
 {
     if (--_ref != 0 || (_flags & NoDelete))
         return;
-    m_released = true;
     if (QThread::currentThread() == thread())
         delete this;
     else
@@ -200,8 +199,7 @@ void LinuxLocalCpb::customEvent(QEvent* event)
 void LinuxLocalCpb::connectSignalsAndSlots()
 {
     if (QClipboard* clipboard = qtClipboard())
-        connect(clipboard, &QClipboard::changed, this, &LinuxLocalCpb::slotChanged,
-                static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+        connect(clipboard, &QClipboard::changed, this, &LinuxLocalCpb::slotChanged, Qt::DirectConnection);
 }
 
 void LinuxLocalCpb::disconnectSignalsAndSlots()
@@ -212,8 +210,6 @@ void LinuxLocalCpb::disconnectSignalsAndSlots()
 
 void LinuxLocalCpb::slotChanged(QClipboard::Mode mode)
 {
-    if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
-        return;
     m_mode = mode;
     localClipboardDataChanged();
 }
@@ -265,13 +261,12 @@ void LinuxLocalCpb::sendClipboardData(const ClipboardData& data)
 void LinuxLocalCpb::doLocalClipboardPostTextDataEvent(const LocalClipboardPostTextDataEvent* event)
 {
     QClipboard* clipboard = qtClipboard();
-    if (event->text().isEmpty() || !clipboard || m_released)
+    if (event->text().isEmpty() || !clipboard)
         return;
     // Not followed while set: a peer's text is not announced back to the peers.
     disconnectSignalsAndSlots();
     clipboard->setText(event->text(), QClipboard::Clipboard);
-    if (clipboard->supportsSelection())
-        clipboard->setText(event->text(), QClipboard::Selection);
+    clipboard->setText(event->text(), QClipboard::Selection);
     connectSignalsAndSlots();
 }
 

@@ -102,7 +102,6 @@ private:
     // The chunks of a peer's text arrive from relaying threads, one transfer at a time.
     std::mutex m_incomingMutex;
     ClipboardReassembly m_incoming{true};
-    std::atomic<bool> m_released{false};
 };
 
 } // namespace ZyrClipboard

@@ -46,18 +46,12 @@ void RemoteRender::execute()
 
 void RemoteSetData::execute()
 {
-    std::vector<ClipboardData> chunks;
-    try {
-        device(m_session);
-        chunks = ClipboardChunks::split(m_data);
-    } catch (const IceUtil::Exception& e) {
-        ZLOG_ERROR("RemoteSetData::execute(), exception " << e);
-        return;
-    }
-    m_data = ClipboardChunks::empty();
+    const std::vector<ClipboardData> chunks = ClipboardChunks::split(m_data, m_chunkSize);
+    if (chunks.size() > 1)
+        m_data = ClipboardChunks::empty(); // consumed by the chunks; a record sent whole stays as given
     for (const ClipboardData& chunk : chunks) {
         try {
-            m_session->setClipboardData(chunk);
+            device(m_session).setClipboardData(chunk);
         } catch (const IceUtil::Exception& e) {
             ZLOG_ERROR("RemoteSetData::execute(), exception " << e);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipboardChunks.h"
 #include "ClipboardDeviceSessionIntf.h"
 #include "IAsyncOperation.h"
 
@@ -56,6 +57,7 @@ public:
 private:
     ClipboardData m_data;
     ClipboardDeviceSessionIntfPtr m_session;
+    static constexpr int m_chunkSize = ClipboardChunks::ChunkSize; // the largest chunk one call carries
 };
 
 // Passes a format filter to the sender.

@@ -24,26 +24,26 @@ class Connection final
 {
 public:
     explicit Connection(IUsbChannel& channel);
-    ~Connection();
+    virtual ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    IUsbChannel& get_channel() { return m_channel; }
+    virtual IUsbChannel& get_channel() { return m_channel; }
     // Handles one message of the sender and deletes it, whatever happens.
-    void dispatch(UsbProtocolMsg* message);
-    void wait() {}
+    virtual void dispatch(UsbProtocolMsg* message);
+    virtual void wait() {}
     // Connects the device at path and announces it to the sender; a device that
     // cannot be connected is logged and forgotten.
-    void add_device(const std::string& path);
-    void delete_device(const std::string& path);
-    void delete_all_devices();
+    virtual void add_device(const std::string& path);
+    virtual void delete_device(const std::string& path);
+    virtual void delete_all_devices();
     // 1 when the channel's identity (or id) equals this connection's, else 0.
-    int identity(IUsbChannel& channel);
-    int identity(const std::string& id);
+    virtual int identity(IUsbChannel& channel);
+    virtual int identity(const std::string& id);
     // 1 when one of this connection's devices has that path, else 0.
-    int identify_device(const std::string& path);
+    virtual int identify_device(const std::string& path);
     // The first device with that number; the caller holds the device-list lock.
-    Device* get_device(int number);
+    virtual Device* get_device(int number);
     // The paths of the devices, in the order they were added.
     std::vector<std::string> device_paths();
 

@@ -41,7 +41,6 @@ Device::~Device()
     CAutoLock lock(m_requestThreads);
     for (RequestThread* thread : m_requestThreads)
         thread->halt();
-    m_requestQueue.wakeup();
     if (m_responseThread)
         m_responseThread->halt();
     if (m_driver) {
@@ -243,9 +242,9 @@ void Device::start_request_threads_intf(unsigned char intf)
 
 void Device::stopThreadsLocked(const char* operation)
 {
+    // A waiting thread sees its halt within its 100 ms wait on the queue.
     for (RequestThread* thread : m_requestThreads)
         thread->halt();
-    m_requestQueue.wakeup(); // a waiting thread sees its halt at once
     bool failed = false;
     for (RequestThread* thread : m_requestThreads) {
         if (thread->running() && thread->wait() != 0)

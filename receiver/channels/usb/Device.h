@@ -34,51 +34,51 @@ class Device final
 {
 public:
     Device(Connection& connection, IUsbChannel& channel);
-    ~Device();
+    virtual ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    int get_devnum() const { return m_devnum; }
+    virtual int get_devnum() const { return m_devnum; }
     // The node; throws ZyrUtilities::Exception "Invalid driver connection" before connect.
-    Driver& get_driver();
+    virtual Driver& get_driver();
     IUsbChannel& get_channel() { return m_channel; }
     // Opens the node at path, registers and reads the descriptor tree. Failures
     // throw and are logged; the sender hears nothing of the device then.
-    void connect(const std::string& path);
+    virtual void connect(const std::string& path);
     // Announces the arrival to the sender.
-    void inform_vusb();
+    virtual void inform_vusb();
     // Matches a completion record with its request and answers the sender.
-    void dispatch(const UsbDriverResp& response);
+    virtual void dispatch(const UsbDriverResp& response);
     // Joins the response thread, if any.
-    void wait();
+    virtual void wait();
 
     // The descriptor tree's selections and lookups (see DeviceDesc).
-    int get_pipe_from_handle(UsbWire::UsbHandle handle);
-    void set_current_config(unsigned char value);
-    int get_current_config(char* buffer);
-    void set_current_interface(unsigned char intf, unsigned char alt);
-    int get_current_interface(char* buffer, unsigned char intf);
-    UsbWire::UsbHandle get_cfg_handle();
+    virtual int get_pipe_from_handle(UsbWire::UsbHandle handle);
+    virtual void set_current_config(unsigned char value);
+    virtual int get_current_config(char* buffer);
+    virtual void set_current_interface(unsigned char intf, unsigned char alt);
+    virtual int get_current_interface(char* buffer, unsigned char intf);
+    virtual UsbWire::UsbHandle get_cfg_handle();
 
-    RequestQueue& get_req_queue() { return m_requestQueue; }
-    ResponseQueue& get_resp_queue() { return m_responseQueue; }
+    virtual RequestQueue& get_req_queue() { return m_requestQueue; }
+    virtual ResponseQueue& get_resp_queue() { return m_responseQueue; }
     // True when path equals the path this device connected to.
-    bool identity(const std::string& path) const;
+    virtual bool identity(const std::string& path) const;
     // Withdraws a request of the sender: from the request queue while it waits
     // there, else through the driver.
-    void cancel_pending_req(std::uint32_t sequenceNum, UsbWire::UsbHandle handle);
-    std::string get_devpath() const { return m_devpath; }
+    virtual void cancel_pending_req(std::uint32_t sequenceNum, UsbWire::UsbHandle handle);
+    virtual std::string get_devpath() const { return m_devpath; }
 
     // Replace the device's request threads by one serving every pipe, after
     // setting each interface's current alternate setting in the driver; the
     // _intf forms do so for one interface of the current configuration.
-    void start_request_threads();
-    void stop_request_threads();
-    void start_request_threads_intf(unsigned char intf);
-    void stop_request_threads_intf(unsigned char intf);
+    virtual void start_request_threads();
+    virtual void stop_request_threads();
+    virtual void start_request_threads_intf(unsigned char intf);
+    virtual void stop_request_threads_intf(unsigned char intf);
     // Starts the response thread unless one runs.
-    void start_response_thread();
-    void stop_response_thread();
+    virtual void start_response_thread();
+    virtual void stop_response_thread();
 
     // For tests: the running threads.
     std::size_t requestThreadCount();

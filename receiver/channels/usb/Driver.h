@@ -20,40 +20,40 @@ class Driver final
 {
 public:
     Driver();
-    ~Driver();
+    virtual ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     // Opens the node read-write and non-blocking and registers with it.
-    void connect_device(const std::string& path);
+    virtual void connect_device(const std::string& path);
 
     // Returns the number of bytes copied into buffer (at most length).
-    int get_descriptor_data(char* buffer, char requestType, char descriptorType, char index, short language,
+    virtual int get_descriptor_data(char* buffer, char requestType, char descriptorType, char index, short language,
                             int length);
-    int usbr_feature_request(int set, unsigned char recipient, unsigned short selector, unsigned short index);
-    int usbr_vendor_class_wr_request(unsigned char requestType, unsigned char request, unsigned short value,
+    virtual int usbr_feature_request(int set, unsigned char recipient, unsigned short selector, unsigned short index);
+    virtual int usbr_vendor_class_wr_request(unsigned char requestType, unsigned char request, unsigned short value,
                                      unsigned short index, const unsigned char* data, int length);
-    int usbr_vendor_class_rd_request(unsigned char requestType, char* buffer, unsigned char request,
+    virtual int usbr_vendor_class_rd_request(unsigned char requestType, char* buffer, unsigned char request,
                                      unsigned short value, unsigned short index, int length);
-    int usbr_control_wr_request(const unsigned char* setup, const unsigned char* data, int length);
-    int usbr_control_rd_request(const unsigned char* setup, char* buffer, int length);
+    virtual int usbr_control_wr_request(const unsigned char* setup, const unsigned char* data, int length);
+    virtual int usbr_control_rd_request(const unsigned char* setup, char* buffer, int length);
     // Start a transfer; the driver reads from or writes into buffer until the
     // completion with the same sequence number has been read.
-    int write_bulk_msg_request(int sequence, int pipe, int direction, int length, unsigned char* buffer);
-    int write_iso_msg_request(int sequence, int pipe, int direction, int length, unsigned char* buffer,
+    virtual int write_bulk_msg_request(int sequence, int pipe, int direction, int length, unsigned char* buffer);
+    virtual int write_iso_msg_request(int sequence, int pipe, int direction, int length, unsigned char* buffer,
                               int startFrame, int packets, void* frames);
     // Reads one completion record of up to length bytes, waiting at most timeoutMs.
-    int read_msg_response(char* buffer, int length, int timeoutMs);
+    virtual int read_msg_response(char* buffer, int length, int timeoutMs);
     // Keeps off the node for timeoutMs: after a read that failed or came short,
     // the next one would likely fail at once again.
     void pause_reading(int timeoutMs);
-    int usbr_set_configuration(int value);
-    int usbr_set_interface(unsigned char interfaceNumber, unsigned char alternateSetting);
-    int mark_unclaimed();
-    int usbr_pipe_request(int operation, int endpoint);
-    int usbr_cancel(int sequence, int endpoint);
-    int usbr_iso_frame(int* frame);
-    void valid() const;
+    virtual int usbr_set_configuration(int value);
+    virtual int usbr_set_interface(unsigned char interfaceNumber, unsigned char alternateSetting);
+    virtual int mark_unclaimed();
+    virtual int usbr_pipe_request(int operation, int endpoint);
+    virtual int usbr_cancel(int sequence, int endpoint);
+    virtual int usbr_iso_frame(int* frame);
+    virtual void valid() const;
 
 private:
     // One ioctl; throws a SysException with text when failed(result).

@@ -24,7 +24,7 @@ public:
     explicit InjectorThread(UsbManager& manager) : m_manager(manager) {}
 
     // Asks the loop to end; it does within about 100 ms when idle.
-    void HaltThread() { m_halt = true; }
+    virtual void HaltThread() { m_halt = true; }
     void ProcessRequest(const InjectorMsg& request);
 
 protected:

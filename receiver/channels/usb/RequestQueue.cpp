@@ -49,7 +49,7 @@ void RequestQueue::put_task(std::unique_ptr<UsbProtocolMsg> record)
 {
     CAutoLock lock(m_wait);
     m_tasks.push_back(record.release());
-    m_wait.wakeup_all();
+    wakeup();
 }
 
 int RequestQueue::cancel_task(std::uint32_t sequenceNum)
@@ -70,7 +70,6 @@ int RequestQueue::cancel_task(std::uint32_t sequenceNum)
 
 void RequestQueue::wakeup()
 {
-    CAutoLock lock(m_wait);
     m_wait.wakeup_all();
 }
 

@@ -17,7 +17,7 @@ class RequestQueue final
 {
 public:
     RequestQueue() = default;
-    ~RequestQueue();
+    virtual ~RequestQueue();
     RequestQueue(const RequestQueue&) = delete;
     RequestQueue& operator=(const RequestQueue&) = delete;
 
@@ -25,16 +25,16 @@ public:
     // up to 100 ms for one. Returns null when woken without a match; throws
     // ZyrUtilities::TimerException when 100 ms pass, and
     // ZyrUtilities::SysException when the wait fails.
-    std::unique_ptr<UsbProtocolMsg> get_task(UsbWire::UsbHandle handle);
-    void put_task(std::unique_ptr<UsbProtocolMsg> record);
+    virtual std::unique_ptr<UsbProtocolMsg> get_task(UsbWire::UsbHandle handle);
+    virtual void put_task(std::unique_ptr<UsbProtocolMsg> record);
     // Removes and frees the oldest record with that sequence number; 1 when one was queued.
-    int cancel_task(std::uint32_t sequenceNum);
+    virtual int cancel_task(std::uint32_t sequenceNum);
     std::size_t size();
-    // Wakes every thread waiting in get_task (it returns null).
-    void wakeup();
 
 private:
-    UsbProtocolMsg* get_pending_task(UsbWire::UsbHandle handle);
+    // Wakes every thread waiting in get_task; the caller holds the queue's lock.
+    virtual void wakeup();
+    virtual UsbProtocolMsg* get_pending_task(UsbWire::UsbHandle handle);
 
     CWaitMutex m_wait;
     std::list<UsbProtocolMsg*> m_tasks;

@@ -20,10 +20,10 @@ class RequestThread final : public CThread
 public:
     explicit RequestThread(Device& device) : m_device(device) {}
 
-    void halt() { m_halt = true; }
-    UsbWire::UsbHandle get_handle() const { return m_pipeHandle; }
     // Prepares one request and writes it to the driver.
-    void submit_request(std::unique_ptr<UsbProtocolMsg> record);
+    virtual void submit_request(std::unique_ptr<UsbProtocolMsg> record);
+    virtual void halt() { m_halt = true; }
+    virtual UsbWire::UsbHandle get_handle() const { return m_pipeHandle; }
 
 protected:
     void run() override;

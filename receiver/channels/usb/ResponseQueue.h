@@ -15,14 +15,14 @@ class ResponseQueue final
 {
 public:
     ResponseQueue() = default;
-    ~ResponseQueue();
+    virtual ~ResponseQueue();
     ResponseQueue(const ResponseQueue&) = delete;
     ResponseQueue& operator=(const ResponseQueue&) = delete;
 
-    // Files record; the caller may keep using it until the record is removed.
-    UsbProtocolMsg* add_entry(std::unique_ptr<UsbProtocolMsg> record);
     // The oldest record with that sequence number, taken out; null when none.
-    std::unique_ptr<UsbProtocolMsg> remove_entry(std::uint32_t sequenceNum);
+    virtual std::unique_ptr<UsbProtocolMsg> remove_entry(std::uint32_t sequenceNum);
+    // Files record; the caller may keep using it until the record is removed.
+    virtual UsbProtocolMsg* add_entry(std::unique_ptr<UsbProtocolMsg> record);
     // Takes out exactly this record (a transfer the driver refused); null when
     // it is no longer filed.
     std::unique_ptr<UsbProtocolMsg> remove_record(UsbProtocolMsg* record);

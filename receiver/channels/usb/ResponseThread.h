@@ -17,7 +17,7 @@ class ResponseThread final : public CThread
 public:
     explicit ResponseThread(Device& device) : m_device(device) {}
 
-    void halt() { m_halt = true; }
+    virtual void halt() { m_halt = true; }
 
 protected:
     void run() override;

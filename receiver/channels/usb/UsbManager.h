@@ -47,40 +47,44 @@ public:
     static void Destroy();
     ~UsbManager() override;
 
-    bool IsUsbSupported() const { return m_supported; }
-
     // A connection for the channel's session; none when the session has one already.
-    Connection* AddConnection(IUsbChannel& channel);
+    virtual Connection* AddConnection(IUsbChannel& channel);
     // Destroys the channel's own connection and with it its devices.
-    void RemoveConnection(IUsbChannel& channel);
+    virtual void RemoveConnection(IUsbChannel& channel);
     // Lends the device at path to the connection of sessionId, unless some
     // connection holds it already; nothing happens for an unknown sessionId.
-    void AddDevice(const std::string& path, const std::string& sessionId);
-    void RemoveDevice(const std::string& path);
-    void RemoveAllDevices(const std::string& sessionId);
-    // 1 when some connection holds the device at path, else 0.
-    int CheckForDevice(const std::string& path);
-    // Announces every device in the driver's list that no connection holds.
-    void EnumerateDevices();
-    // Emit UsbDeviceConnected or UsbDeviceDisconnected and log the notice.
-    void SignalAddDev(std::string& path);
-    void SignalDeleteDev(std::string& path);
+    virtual void AddDevice(const std::string& path, const std::string& sessionId);
+    virtual void RemoveDevice(const std::string& path);
+    virtual void RemoveAllDevices(const std::string& sessionId);
+    virtual void Wait();
     // On: starts the hot-plug listener unless it runs (a failure to start
     // throws ZyrUtilities::SysException). Off: stops and joins it. Never from
     // the listener thread.
-    void HotPlugEnable(bool on);
-    void Enable();
-    void Disable();
+    virtual void HotPlugEnable(bool on);
+    // Emit UsbDeviceConnected or UsbDeviceDisconnected and log the notice.
+    virtual void SignalAddDev(std::string& path);
+    virtual void SignalDeleteDev(std::string& path);
+    // Announces every device in the driver's list that no connection holds.
+    virtual void EnumerateDevices();
+    // The device's entry in the driver's proc directory; throws
+    // std::out_of_range for a path shorter than the device prefix.
+    virtual std::string DeviceInfoFileName(const std::string& path) const;
+    virtual bool IsUsbSupported() const { return m_supported; }
+    // 1 when some connection holds the device at path, else 0.
+    virtual int CheckForDevice(const std::string& path);
+    virtual void Enable();
+    virtual void Disable();
+
+private:
+    virtual void Register();
+
+public:
+    virtual void UnRegister();
+
     bool isHotPlugEnabled() const;
     // Returns once no notice is being announced, so that a receiver which has
     // disconnected from the signals is not called afterwards. Never from a slot.
     void waitForNoticeInProgress();
-
-    // The device's entry in the driver's proc directory; throws
-    // std::out_of_range for a path shorter than the device prefix.
-    std::string DeviceInfoFileName(const std::string& path) const;
-    void Wait();
-    void UnRegister();
     // The devices a session's connection holds, in the order they were added.
     std::vector<std::string> devicesOf(const std::string& sessionId);
 
@@ -90,7 +94,6 @@ signals:
 
 private:
     UsbManager();
-    void Register();
     // The connection of sessionId; the caller holds the list lock.
     Connection* connectionOf(const std::string& sessionId);
 

@@ -1,6 +1,6 @@
 // The operation thread of a clipboard endpoint: order, follow-ups, failures,
 // stopping with work queued, and an endpoint whose last handle goes on its own
-// thread.
+// thread, from the operation that runs or from one never run.
 #include "AsyncOperationThread.h"
 #include "LogCapture.h"
 #include "NullCpb.h"
@@ -157,19 +157,44 @@ private:
     AsyncOperationThreadPtr m_thread;
 };
 
-TEST(OperationThreadOwner, whose_last_handle_goes_on_its_own_thread_ends_without_waiting_for_itself)
+// Where the endpoint's last handle is when the test lets go of its own: with
+// the operation that runs, or with one still queued when the thread stops,
+// which is then never run. Either way the endpoint goes, on its own thread,
+// without waiting for that thread.
+class OperationThreadOwner : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(OperationThreadOwner, whose_last_handle_goes_on_its_own_thread_ends_without_waiting_for_itself)
+{
+    const bool queuedWhenStopped = GetParam();
     std::atomic<bool> gone{false};
     std::mutex gate;
     std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> started{false};
     ZyrClipboard::IClipboardPtr endpoint = new ThreadedEndpoint(gone);
     auto* owner = static_cast<ThreadedEndpoint*>(endpoint.get());
-    // The operation keeps a handle and waits until the test has let go of its own.
-    owner->thread().schedule(std::make_shared<Step>([keep = endpoint, &gate] { std::lock_guard<std::mutex> wait(gate); }));
-    owner->thread().schedule(std::make_shared<Step>([] {}));
+    const ZyrClipboard::IClipboardPtr none;
+    // The running operation waits until the test has let go of its own handle.
+    owner->thread().schedule(
+        std::make_shared<Step>([keep = queuedWhenStopped ? none : endpoint, &gate, &started] {
+            started = true;
+            std::lock_guard<std::mutex> wait(gate);
+        }));
+    owner->thread().schedule(std::make_shared<Step>([keep = queuedWhenStopped ? endpoint : none] {}));
+    if (queuedWhenStopped) {
+        ASSERT_TRUE(pumpUntil([&] { return started.load(); }));
+        owner->thread().stop();
+    }
     endpoint = nullptr;
     held.unlock();
     EXPECT_TRUE(pumpUntil([&] { return gone.load(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(LastHandle, OperationThreadOwner, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("queued_when_the_thread_stops")
+                                               : std::string("with_the_operation_that_runs");
+                         });
 
 } // namespace

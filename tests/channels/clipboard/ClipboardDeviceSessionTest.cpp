@@ -1,7 +1,8 @@
 // The clipboard device session against the loopback test sender: what passes
 // its gates in each state, switching on and off, the version question, failed
-// calls, malformed data, the sender's calls while a pull waits, the sender's
-// remote clipboard made while the sender talks, and its end.
+// calls, malformed data, the sender's calls while a pull waits, a pull that
+// would never end, the sender's remote clipboard made while the sender talks,
+// and its end.
 #include "SessionFixture.h"
 
 #include "ClipboardChunks.h"
@@ -9,6 +10,7 @@
 #include "ClipboardManager.h"
 #include "LogCapture.h"
 #include "RecordingClipboard.h"
+#include "RemoteOperations.h"
 #include "SenderDeviceFactory.h"
 
 #include <ReceiverSessionIce.h>
@@ -359,6 +361,27 @@ TEST_F(ClipboardChannel, takes_the_senders_calls_while_its_pull_waits_for_the_an
     EXPECT_TRUE(device->isAlive());
     const std::vector<std::string> calls = heard.all();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "types 1"), 1);
+}
+
+// A sender whose chunks never end the transfer (each says one more byte
+// follows, and the next does not continue it): the receiver's pull ends at the
+// first chunk that breaks the transfer, and the endpoint that asked gets the
+// empty record. Pulled on, it would hold the remote clipboard's operation
+// thread for as long as the sender answers.
+TEST_F(ClipboardChannel, a_pull_whose_chunks_never_end_the_transfer_ends_with_no_data)
+{
+    TestSupport::LogCapture log(2);
+    start();
+    device->enable();
+    peer->offerData(ClipboardData{1, {'x'}, 1});
+    auto pulling = std::async(std::launch::async, [this] { ZyrClipboard::RemoteGetDataRequest(device).execute(); });
+    const bool ended = pulling.wait_for(kPatience) == std::future_status::ready;
+    peer->offerData(None); // lets a pull that went on end
+    pulling.get();
+    ASSERT_TRUE(ended) << "the pull went on for as long as the sender answered";
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    EXPECT_EQ(heard.data, (std::vector<ClipboardData>{ClipboardData{1, {'x'}, 1}, None}));
+    EXPECT_TRUE(log.contains("ERROR - RemoteGetDataRequest::execute(): the sender's data was dropped - "));
 }
 
 // Holds the thread that runs its slot until let go.

@@ -102,16 +102,49 @@ TEST_F(LocalClipboard, asks_for_the_first_announced_format_its_filter_takes)
     EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |13|"));
 }
 
-TEST_F(LocalClipboard, answers_a_format_it_does_not_offer_with_no_data)
+// A peer that asks for the local data always gets an answer, with no data
+// when the format is not offered, when there is no local text (this program
+// has no Qt clipboard) or when sharing is off. Left unanswered, the manager
+// would keep the peer waiting and answer every other request meanwhile with
+// no data.
+struct UnservedCase
+{
+    const char* name;
+    bool enabled;
+    const char* type;
+    const char* line; // logged on the way, or null
+};
+
+void PrintTo(const UnservedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnservedRequest : public LocalClipboard, public ::testing::WithParamInterface<UnservedCase>
+{
+};
+
+TEST_P(UnservedRequest, is_answered_with_no_data)
 {
     TestSupport::LogCapture log(5);
-    local->setClipboardEnabled(true);
-    local->render("13");
+    local->setClipboardEnabled(GetParam().enabled);
+    local->render(GetParam().type);
     ASSERT_TRUE(pumpUntil([&] { return emitted.count() == 1; }));
     EXPECT_EQ(emitted.data, std::vector<ClipboardData>{ClipboardData({0, {}, 0})});
-    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::render(): (format filter) rendering format: 13"));
-    EXPECT_TRUE(log.contains("ERROR - format not available"));
+    EXPECT_TRUE(log.contains(std::string("DEBUG - LinuxLocalCpb::render(): (format filter) rendering format: ") +
+                             GetParam().type));
+    if (GetParam().line) {
+        EXPECT_TRUE(log.contains(GetParam().line));
+    }
+    EXPECT_EQ(log.contains("ERROR - format not available"), std::string(GetParam().type) != "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, UnservedRequest,
+    ::testing::Values(UnservedCase{"format_not_offered", true, "13", "ERROR - format not available"},
+                      UnservedCase{"no_local_text", true, "1", nullptr},
+                      UnservedCase{"switched_off", false, "1", "DEBUG - LinuxLocalCpb::render(): clipboard disabled - return"}),
+    [](const ::testing::TestParamInfo<UnservedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LocalClipboard, switched_off_it_asks_for_nothing_and_takes_no_data)
 {

@@ -145,14 +145,21 @@ TEST_F(RemoteClipboard, follows_its_session_and_not_the_clipboard_switch)
     EXPECT_TRUE(remote->isClipboardEnabled());
 }
 
-TEST_F(RemoteClipboard, letting_go_while_a_request_waits_answers_it_with_no_data)
+// Two requests of the sender wait when the remote clipboard goes: the one
+// whose answer waits for data, and the one queued behind it, which never runs.
+// Both calls are answered, with no data; the sender would otherwise wait for
+// good.
+TEST_F(RemoteClipboard, letting_go_while_requests_wait_answers_each_with_no_data)
 {
-    const IceUtil::Handle<WaitingRequest> request = new WaitingRequest();
-    remote->slotGetData(request);
+    const std::vector<IceUtil::Handle<WaitingRequest>> requests{new WaitingRequest(), new WaitingRequest()};
+    for (const IceUtil::Handle<WaitingRequest>& request : requests)
+        remote->slotGetData(request);
     remote->stop();
     remote = nullptr;
-    ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
-    EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
+    for (const IceUtil::Handle<WaitingRequest>& request : requests) {
+        ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
+        EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
+    }
 }
 
 } // namespace

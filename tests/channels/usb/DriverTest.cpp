@@ -1,15 +1,21 @@
 // The per-device node of the redirection driver: the command blocks, the
-// transfer records and the completion reads, against the fake driver; and the
-// system's own wait for a completion.
+// transfer records and the completion reads, against the fake driver; the
+// system's own wait for a completion; and the driver's nodes and the hot-plug
+// socket kept out of the programs the receiver starts.
+#include "CDomainSocket.h"
+#include "ChildProcess.h"
 #include "Driver.h"
 #include "DriverAbi.h"
+#include "SocketFactories.h"
 #include "SysException.h"
+#include "TempDir.h"
 #include "TimerException.h"
 #include "UsbDriver.h"
 #include "UsbTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -228,4 +234,37 @@ TEST(SystemUsbDriver, a_hung_up_descriptor_is_readable_and_one_not_open_fails)
     errno = 0;
     EXPECT_EQ(system.poll(1 << 20, 100), -1); // never open in a test program
     EXPECT_EQ(errno, EBADF);
+}
+
+// A program the receiver starts (its help or log viewer) holds none of the
+// driver's nodes and none of the hot-plug sockets. One that held the control
+// node after the receiver ended would keep the driver's ownership from the next
+// receiver; one that held the listening socket would take announcements that
+// nobody serves.
+TEST(SystemUsbDriver, its_nodes_and_the_hot_plug_sockets_stay_out_of_programs_the_receiver_starts)
+{
+    const std::string readlinkProgram = TestSupport::findProgram("readlink");
+    if (readlinkProgram.empty())
+        GTEST_SKIP() << "no readlink";
+    TestSupport::TempDir dir("/tmp");
+    const int node = UsbDriver::current().open(dir.write("ostrelusb3", ""), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(node, 0);
+    const std::string socketPath = dir.file("tralvic-usb");
+    const std::unique_ptr<CDomainSocket> listener =
+        CServerDomainSocketFactory::Instance()->makeIpc(socketPath.c_str());
+    ASSERT_TRUE(listener);
+    CDomainSocket client(AF_UNIX, SOCK_STREAM, 0);
+    client.Connect(socketPath.c_str());
+    CDomainSocket accepted;
+    ASSERT_EQ(listener->TimedAccept(accepted, 20000), 1);
+
+    for (const int fd : {node, listener->getSocketFiledesc(), accepted.getSocketFiledesc()}) {
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        char target[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        TestSupport::ChildProcess child(readlinkProgram, {link}, {}, dir.path());
+        child.waitExit();
+        EXPECT_EQ(child.out().find(target), std::string::npos) << "descriptor " << fd << ", " << target;
+    }
+    UsbDriver::current().close(node);
 }

@@ -110,6 +110,26 @@ TEST_F(Transfers, bulk_completion_status_maps_to_the_usbd_status)
     }
 }
 
+// The driver's count of bytes transferred is kept within what the request asked
+// for: the reply never claims, nor carries, bytes past its data area.
+TEST_F(Transfers, a_bulk_in_completion_claiming_more_than_was_asked_answers_with_what_was_asked)
+{
+    fixture.fake.setAutoComplete(false);
+    const std::pair<int, std::uint64_t> cases[] = {{100000, 64}, {65, 64}, {64, 64}, {-5, 0}};
+    std::uint32_t sequence = 230;
+    for (const auto& c : cases) {
+        const std::size_t before = fixture.channel.count();
+        fixture.send(bulkRequest(sequence, 3, pipe(0x81), true, 64));
+        waitForTransfer(sequence - 230);
+        ASSERT_TRUE(fixture.fake.complete(sequence, 0, c.first));
+        const Bytes reply = fixture.channel.waitForMessage(before);
+        EXPECT_EQ(urb(reply, Urb::TransferBufferLength, 8), c.second) << c.first;
+        EXPECT_EQ(reply.size(), 160u + c.second) << c.first;
+        EXPECT_EQ(get(reply, 0, 4), 160u + c.second) << c.first;
+        ++sequence;
+    }
+}
+
 TEST_F(Transfers, isochronous_in_builds_the_packets_and_answers_every_packet)
 {
     const std::uint64_t handle = isoPipe(0x83);
@@ -189,6 +209,20 @@ TEST_F(Transfers, a_transfer_the_driver_refuses_is_answered_with_an_error)
     EXPECT_EQ(urb(reply, Urb::Status, 8), 0x80000000u);
     EXPECT_EQ(urb(reply, Urb::TransferBufferLength, 8), 0u);
     EXPECT_EQ(fixture.device()->get_resp_queue().size(), 0u);
+}
+
+// A reply whose send fails with something other than a system error leaves
+// its completion's dispatch with that exception: the response thread goes on,
+// and the device's next completion is still answered.
+TEST_F(Transfers, a_send_that_throws_leaves_the_response_thread_answering_the_next_completion)
+{
+    fixture.fake.setInstantIn(true);
+    fixture.channel.failSends(1, false);
+    fixture.send(bulkRequest(251, 3, pipe(0x81), true, 8));
+    fixture.send(bulkRequest(252, 3, pipe(0x81), true, 8));
+    const Bytes reply = fixture.channel.waitForMessage(0);
+    ASSERT_FALSE(reply.empty()) << "the response thread ended with the failed send";
+    EXPECT_EQ(get(reply, 12, 4), 252u);
 }
 
 // Without a configuration the transfer's pipe cannot be looked up: the request
