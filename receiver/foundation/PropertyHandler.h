@@ -122,21 +122,19 @@ protected:
     }
 
 private:
-    // Holds a state for one call and gives back the state it found at its end,
-    // also when a step throws: a call nested inside another (a domain step that
-    // makes the handler apply a value again) leaves the outer call's state, so
-    // the outer call still swallows its widgets' echo.
+    // Holds a state for one call and leaves the handler idle at its end, also
+    // when a step throws: a failed step must not leave every later widget value
+    // swallowed.
     class StateScope
     {
     public:
-        StateScope(int& state, int value) : m_state(state), m_outer(state) { m_state = value; }
-        ~StateScope() { m_state = m_outer; }
+        StateScope(int& state, int value) : m_state(state) { m_state = value; }
+        ~StateScope() { m_state = Idle; }
         StateScope(const StateScope&) = delete;
         StateScope& operator=(const StateScope&) = delete;
 
     private:
         int& m_state;
-        const int m_outer;
     };
 
     int m_state = Idle;

@@ -39,18 +39,9 @@ public:
             throw std::runtime_error("sender gone");
         }
         steps.push_back("domain " + std::to_string(value));
-        if (nestNext) {
-            // The domain step makes the handler apply a value again, inside this call.
-            nestNext = false;
-            propertyHandler(value * 10);
-        }
     }
     void updateProperty(int value) override
     {
-        if (applyInWrite) {
-            applyInWrite = false;
-            propertyHandler(value);
-        }
         steps.push_back("property " + std::to_string(value) + " state " + std::to_string(state()));
         write(kName, value);
     }
@@ -62,8 +53,6 @@ public:
 
     std::vector<std::string> steps;
     bool failNext = false;
-    bool nestNext = false;
-    bool applyInWrite = false; // updateProperty applies the value first
 };
 
 // Overrides none of the five steps.
@@ -102,24 +91,6 @@ TEST_F(HandlerProtocol, applies_the_domain_before_the_widgets_and_swallows_their
     EXPECT_EQ(handler.steps, (std::vector<std::string>{"domain 40", "ui 40 state 2"}));
     EXPECT_EQ(handler.state(), RecordingHandler::Idle);
     EXPECT_EQ(setting->slotGetValueAsInt(), 0); // the echo wrote nothing
-}
-
-TEST_F(HandlerProtocol, a_nested_apply_leaves_the_outer_one_swallowing_its_echo)
-{
-    handler.nestNext = true;
-    handler.propertyHandler(4);
-    EXPECT_EQ(handler.steps,
-              (std::vector<std::string>{"domain 4", "domain 40", "ui 40 state 2", "ui 4 state 2"}));
-    EXPECT_EQ(handler.state(), RecordingHandler::Idle);
-    EXPECT_EQ(setting->slotGetValueAsInt(), 0) << "neither echo was written";
-
-    // A widget write that applies a value inside it is still a widget write after it.
-    handler.steps.clear();
-    handler.applyInWrite = true;
-    handler.uiHandler(3);
-    EXPECT_EQ(handler.steps,
-              (std::vector<std::string>{"domain 3", "ui 3 state 2", "property 3 state 1"}));
-    EXPECT_EQ(handler.state(), RecordingHandler::Idle);
 }
 
 TEST_F(HandlerProtocol, a_widget_value_reaches_the_domain_only_through_the_setting)

@@ -158,6 +158,8 @@ std::int32_t Mixer::setVolume(MixerLine line, double volume)
 {
     if (line != MixerLineMaster || m_noControls || std::isnan(volume))
         return 1;
+    // ALSA ignores a value outside an element's range, and the volume slider's
+    // last step is 100 of 99: held within the range, it still reaches the top.
     volume = std::min(std::max(volume, 0.0), 1.0);
     if (!m_controls)
         return 0;

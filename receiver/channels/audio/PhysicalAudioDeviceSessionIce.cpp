@@ -82,20 +82,14 @@ ServerQuestion currentQuestion()
     return question;
 }
 
-std::mutex& mixerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Under mixerMutex(): the process-wide mixer, null until first use.
+// The process-wide mixer, null until first use.
 IMixerPtr& mixerStorage()
 {
     static IMixerPtr mixer;
     return mixer;
 }
 
-// Under mixerMutex(): the mixer, made on first use.
+// The mixer, made on first use.
 IMixerPtr mixer()
 {
     IMixerPtr& mixer = mixerStorage();
@@ -175,7 +169,6 @@ double PhysicalAudioDeviceSessionIce::getMasterVolume()
 {
     double volume = 1.0;
     try {
-        std::lock_guard<std::mutex> lock(mixerMutex());
         mixer()->getVolume(MixerLineMaster, &volume);
     } catch (...) {
         // A mixer that fails reads as full volume (or what it wrote before failing).
@@ -185,14 +178,7 @@ double PhysicalAudioDeviceSessionIce::getMasterVolume()
 
 void PhysicalAudioDeviceSessionIce::setMasterVolume(double volume)
 {
-    // The mixer takes 0.0 to 1.0 only; a slider past its full mark must not
-    // overdrive it.
-    if (!(volume > 0.0))
-        volume = 0.0;
-    else if (volume > 1.0)
-        volume = 1.0;
     try {
-        std::lock_guard<std::mutex> lock(mixerMutex());
         mixer()->setVolume(MixerLineMaster, volume);
     } catch (...) {
         // Mixer failures never reach the volume control.
@@ -201,7 +187,6 @@ void PhysicalAudioDeviceSessionIce::setMasterVolume(double volume)
 
 void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
 {
-    std::lock_guard<std::mutex> lock(mixerMutex());
     mixerStorage() = replacement;
 }
 
@@ -231,18 +216,12 @@ PlayerThreadPtr PhysicalAudioDeviceSessionIce::playerThread() const
 void PhysicalAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                                       std::int32_t samplesPerSec)
 {
-    ZyrCore::SessionIceIntfPrx peer;
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        if (!m_isConnected || !m_isAlive)
-            return;
-        peer = m_remoteOnewayPrx;
-    }
-    // Not under the session lock: the sender's stream calls and the link's health
-    // check take it, and must not wait behind a send to the sender.
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    if (!m_isConnected || !m_isAlive)
+        return;
     try {
-        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(peer)->setRecorderFormat(channels, bitsPerSample,
-                                                                                  samplesPerSec);
+        VirtualAudioDeviceSessionIceIntfPrx::uncheckedCast(m_remoteOnewayPrx)
+            ->setRecorderFormat(channels, bitsPerSample, samplesPerSec);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("PhysicalAudioDeviceSessionIce::setRecorderFormat: " << e);
     }

@@ -23,13 +23,12 @@ typedef IceUtil::Handle<PhysicalAudioDeviceSessionIce> PhysicalAudioDeviceSessio
 // Threads: made by the device factory; the sender's stream calls arrive on the
 // session adapter's one dispatch thread; setRecorderFormat, enable and disable
 // come from the audio channel wrapper. The session lock (recursive, the base's)
-// serialises all of them, but setRecorderFormat sends without it, and the
-// stream calls reach the player without it; the player's JACK callbacks never
-// take it. The player lives on a thread of its own (PlayerThread): it is made,
+// serialises all of them, but the stream calls reach the player without it;
+// the player's JACK callbacks never take it. The player lives on a thread of its own (PlayerThread): it is made,
 // used and let go there, and no caller (the GUI thread, a dispatch thread, the
 // shutdown) waits for one step of it more than a few seconds; a player that
 // overruns that is given up and the session goes on without audio. The static
-// volume operations are the GUI thread's (a mutex of their own guards the mixer).
+// volume operations are the GUI thread's, which makes the mixer on first use.
 // Ownership: the device factory and the channel wrapper hold counted handles;
 // the session owns its player's thread (shared handle), the process the mixer.
 class PhysicalAudioDeviceSessionIce final : public virtual PhysicalAudioDeviceSessionIntf,
@@ -56,7 +55,7 @@ public:
     static void playBeep();
     // The master playback volume, 0.0 to 1.0; 1.0 when the mixer fails.
     static double getMasterVolume();
-    // Sets it, kept within 0.0 to 1.0 (not a number: 0.0). Mixer failures are swallowed.
+    // Sets it (the mixer keeps it within 0.0 to 1.0). Mixer failures are swallowed.
     static void setMasterVolume(double volume);
     // Replaces the process-wide mixer (tests; null: a new ALSA mixer on next use).
     static void setMixer(const IMixerPtr& mixer);
@@ -67,7 +66,7 @@ public:
     // a player given up has been let go.
     IPlayerPtr getPlayer() const;
 
-    // Sends the format to the sender (one-way, the session lock not held) while
+    // Sends the format to the sender (one-way, under the session lock) while
     // paired and the peer alive; otherwise nothing. A failure to send is logged
     // at DEBUG only.
     void setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;

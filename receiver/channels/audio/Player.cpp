@@ -310,9 +310,8 @@ void Player::jackFailure()
 {
     ZLOG_ERROR("LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!");
     ZLOG_INFO("LinuxPlayer::jackFailure - Disabling audio!");
-    // The state first: whoever sees Disabled also sees NoClient.
-    m_state = NoClient;
     m_status = Disabled;
+    m_state = NoClient;
 }
 
 std::string Player::clientName() const

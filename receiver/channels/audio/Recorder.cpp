@@ -57,12 +57,6 @@ void Recorder::setFormat(std::int16_t channels, std::int16_t bitsPerSample, std:
 {
     if (channels == m_channels && bitsPerSample == m_bitsPerSample && samplesPerSec == m_samplesPerSec)
         return;
-    // Unsigned block arithmetic needs whole bytes per frame and a rate.
-    if (channels <= 0 || bitsPerSample < 8 || samplesPerSec <= 0) {
-        ZLOG_ERROR("Recorder::setFormat: refusing " << channels << " channels, " << bitsPerSample << " bits, "
-                                                    << samplesPerSec << " samples per second");
-        return;
-    }
     const bool wasOpen = m_pcm->isOpen();
     stopRecording();
     m_channels = channels;

@@ -41,8 +41,7 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // A new format closes an open PCM and opens it again with the new block
-    // size; the current one changes nothing. A format with no bytes per frame
-    // or no rate is ignored.
+    // size; the current one changes nothing. Only the constructor sets one.
     void setFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
     bool setDevice(AudioDevice device) override;
     void startRecording() override;

@@ -60,7 +60,7 @@ int Resampler::setVolume(double volume)
 {
     if (std::isnan(volume))
         return 1;
-    m_volume = static_cast<float>(std::min(std::max(volume, 0.0), kMaxVolume));
+    m_volume = static_cast<float>(std::min(std::max(volume, -kMaxVolume), kMaxVolume));
     return 0;
 }
 

@@ -19,13 +19,15 @@ namespace ZyrAudio {
 //
 // Formats it refuses (answering 1 and keeping the previous one): input other
 // than 16-bit, 8-bit output, channel counts other than 1 or 2, a rate of 0 or
-// above 768 kHz. Volumes are taken within 0 to kMaxVolume; not-a-number is refused.
+// above 768 kHz. A volume is held within -kMaxVolume to kMaxVolume, the widest
+// gain the filters' integer arithmetic takes without overflow (far past the
+// point where every sample clips); not-a-number is refused.
 // Threads: no lock; one thread at a time (the owner's). Owned by its user (the
 // JACK player's queue, the microphone's listener).
 class Resampler final
 {
 public:
-    static constexpr double kMaxVolume = 8.0;
+    static constexpr double kMaxVolume = 274877906944.0; // 2^38
     static constexpr std::uint64_t kMaxRate = 768000;
 
     Resampler();

@@ -33,12 +33,10 @@ std::string sessionWindowSettingName(const DisplayViewWindow& window, const char
     return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
 }
 
-template <class H> std::unique_ptr<H> SessionWindowHandlers::make(DisplayViewWindow& window)
+template <class H> void SessionWindowHandlers::registerSetting(const H& handler, const DisplayViewWindow& window)
 {
-    std::unique_ptr<H> handler(new H(window));
     const int session = window.getDisplayView() ? window.getDisplayView()->getSessionId() : 0;
-    table().addPerSessionProperty(handler->nameTemplate(), session);
-    return handler;
+    table().addPerSessionProperty(handler.nameTemplate(), session);
 }
 
 template <class H> void SessionWindowHandlers::follow(H& handler)
@@ -48,15 +46,24 @@ template <class H> void SessionWindowHandlers::follow(H& handler)
 }
 
 SessionWindowHandlers::SessionWindowHandlers(DisplayViewWindow& window)
-    : m_highlightColor(make<HighlightColorHandler>(window)),
-      m_isHighlightColorEnabled(make<IsHighlightColorEnabledHandler>(window)),
-      m_isVisible(make<IsRemoteDisplayWindowVisibleHandler>(window)),
-      m_scrollBarIsEnabled(make<ScrollBarIsEnabledHandler>(window)),
-      m_scrollX(make<ScrollXHandler>(window)), m_scrollY(make<ScrollYHandler>(window)),
-      m_lensIsEnabled(make<LensIsEnabledHandler>(window)),
-      m_x(make<RemoteDisplayWindowXHandler>(window)),
-      m_y(make<RemoteDisplayWindowYHandler>(window))
-{}
+    : m_highlightColor(new HighlightColorHandler(window)),
+      m_isHighlightColorEnabled(new IsHighlightColorEnabledHandler(window)),
+      m_isVisible(new IsRemoteDisplayWindowVisibleHandler(window)),
+      m_scrollBarIsEnabled(new ScrollBarIsEnabledHandler(window)), m_scrollX(new ScrollXHandler(window)),
+      m_scrollY(new ScrollYHandler(window)), m_lensIsEnabled(new LensIsEnabledHandler(window)),
+      m_x(new RemoteDisplayWindowXHandler(window)), m_y(new RemoteDisplayWindowYHandler(window))
+{
+    // All nine exist before their settings are registered, in the same order.
+    registerSetting(*m_highlightColor, window);
+    registerSetting(*m_isHighlightColorEnabled, window);
+    registerSetting(*m_isVisible, window);
+    registerSetting(*m_scrollBarIsEnabled, window);
+    registerSetting(*m_scrollX, window);
+    registerSetting(*m_scrollY, window);
+    registerSetting(*m_lensIsEnabled, window);
+    registerSetting(*m_x, window);
+    registerSetting(*m_y, window);
+}
 
 void SessionWindowHandlers::connectSettings()
 {

@@ -17,12 +17,12 @@ class ScrollYHandler;
 
 // The nine per-session setting handlers of one session window, made in a fixed
 // order (highlight colour, highlight on, visible, scroll bars, scroll x, scroll y,
-// lens, x, y) once the window hosts its session's view. Making them registers
-// their settings (the catalogue's type and default; one that exists already,
-// from the command line say, keeps its value); from connectSettings on each
-// follows every change of its setting, whoever writes it. Neither applies
-// anything: the window reads the settings itself when it is shown, scrolled and
-// placed.
+// lens, x, y) once the window hosts its session's view; their settings are then
+// registered in the same order (the catalogue's type and default; one that
+// exists already, from the command line say, keeps its value); from
+// connectSettings on each follows every change of its setting, whoever writes
+// it. Neither applies anything: the window reads the settings itself when it is
+// shown, scrolled and placed.
 // Threads: GUI thread. Ownership: the window owns this and deletes it before
 // itself; the getters' handlers live as long as this.
 class SessionWindowHandlers final
@@ -50,8 +50,8 @@ public:
     RemoteDisplayWindowYHandler& y() const { return *m_y; }
 
 private:
-    // Makes the handler and registers its setting.
-    template <class H> std::unique_ptr<H> make(DisplayViewWindow& window);
+    // Registers the handler's setting for the window's session.
+    template <class H> static void registerSetting(const H& handler, const DisplayViewWindow& window);
     template <class H> void follow(H& handler);
 
     std::unique_ptr<HighlightColorHandler> m_highlightColor;

@@ -65,6 +65,9 @@ public:
     }
     bool setPlaybackVolume(std::size_t e, long value) override
     {
+        // As ALSA's simple mixer: a value outside the element's range changes nothing.
+        if (value < m_card.elements.at(e).bottom || value > m_card.elements.at(e).top)
+            return true;
         m_card.elements.at(e).volume = value;
         m_card.writes.push_back(m_card.elements.at(e).name + "=" + std::to_string(value));
         return true;
@@ -129,7 +132,9 @@ TEST(Mixer, an_offset_range_reads_and_writes_between_its_ends)
     mixer->setVolume(MixerLineMaster, 0.25);
     mixer->setVolume(MixerLineMaster, 1.0);
     mixer->setVolume(MixerLineMaster, 0.0);
-    EXPECT_EQ((std::vector<std::string>{"Master=35", "Master=110", "Master=10"}), card.writes);
+    // The volume slider's last step is 100 of 99: still the top of the range.
+    mixer->setVolume(MixerLineMaster, 100 / 99.0);
+    EXPECT_EQ((std::vector<std::string>{"Master=35", "Master=110", "Master=10", "Master=110"}), card.writes);
 }
 
 struct SearchCase

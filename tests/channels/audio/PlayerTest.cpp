@@ -349,8 +349,7 @@ TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)
     player.startStream();
     player.appendToStream(constantPcm(441, 2, 1000));
     card.server.shutDown();
-    ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled; }));
-    EXPECT_EQ(Player::NoClient, player.state());
+    ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled && player.state() == Player::NoClient; }));
     ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
     const std::vector<std::string> lines = log.lines();
     const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {

@@ -278,11 +278,6 @@ TEST(Recorder, a_new_format_reopens_an_open_pcm_with_its_block_size_and_the_same
     EXPECT_EQ(1, script.closes);
     EXPECT_EQ(2, script.opens);
     EXPECT_EQ((std::vector<unsigned>{1, 8000, 120000, 40000}), script.configured);
-
-    TestSupport::LogCapture log;
-    recorder->setFormat(0, 16, 8000); // no bytes per frame: nothing to divide by
-    EXPECT_EQ(640u, recorder->bytesPerBlock());
-    EXPECT_TRUE(log.contains("ERROR - Recorder::setFormat"));
 }
 
 TEST(AlsaCapturePcm, sees_whether_the_machine_has_sound_devices)

@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"equal_rates_half_volume_truncates", 1, 48000, 1, 48000, 0.5, {1001, -1001, 1001},
                    {500, -500, 500}},
         GoldenCase{"equal_rates_double_volume_clamps", 1, 48000, 1, 48000, 2.0, {20000, -20000}, {32767, -32767}},
+        GoldenCase{"equal_rates_tenfold_volume", 1, 48000, 1, 48000, 10.0, {100, -3000}, {1000, -30000}},
+        GoldenCase{"equal_rates_negative_volume_inverts", 1, 48000, 1, 48000, -0.5, {1001, -1001}, {-500, 500}},
         GoldenCase{"lowest_sample_becomes_symmetric", 1, 48000, 1, 48000, 1.0, {-32768, 5}, {-32767, 5}},
         GoldenCase{"two_channels_into_one_at_half_each", 2, 48000, 1, 48000, 1.0, {1000, 3000, -400, 0},
                    {2000, -200}},
@@ -205,14 +207,17 @@ TEST(Resampler, refuses_formats_and_volumes_it_cannot_take_and_keeps_the_previou
     EXPECT_FLOAT_EQ(0.5f, r.volume());
     r.setVolume(1e30);
     EXPECT_FLOAT_EQ(static_cast<float>(Resampler::kMaxVolume), r.volume());
-    r.setVolume(-3.0);
-    EXPECT_FLOAT_EQ(0.0f, r.volume());
-    r.setVolume(std::numeric_limits<double>::infinity());
-    EXPECT_FLOAT_EQ(static_cast<float>(Resampler::kMaxVolume), r.volume());
-    // The loudest volume on the loudest samples stays within range.
-    Conversion loud(1, 22050, 1, 44100, 1e30);
-    for (int s : loud.run({32767, -32768, 32767, -32768}))
-        EXPECT_LE(std::abs(s), 32767);
+    r.setVolume(-std::numeric_limits<double>::infinity());
+    EXPECT_FLOAT_EQ(static_cast<float>(-Resampler::kMaxVolume), r.volume());
+    // The loudest volumes on the loudest samples stay within range, through both filters.
+    for (double volume : {1e30, -1e30}) {
+        Conversion cubic(1, 22050, 1, 44100, volume);
+        for (int s : cubic.run({32767, -32768, 32767, -32768}))
+            EXPECT_LE(std::abs(s), 32767);
+        Conversion linear(2, 22050, 1, 48000, volume);
+        for (int s : linear.run({32767, -32768, 32767, 32767, -32768, -32768}))
+            EXPECT_LE(std::abs(s), 32767);
+    }
 }
 
 TEST(Resampler, volume_survives_a_restart)

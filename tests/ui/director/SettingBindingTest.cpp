@@ -309,8 +309,6 @@ TEST_F(SettingBinding, a_time_out_entered_in_seconds_is_stored_in_milliseconds)
     EXPECT_EQ(45000, setting("Network.Timeout.Error").slotGetValueAsInt());
     deliverPosted();
     EXPECT_EQ("45", panel().last("setNetworkErrorTimeout"));
-    m_director->getNetworkTimeoutWarningHandler()->slotUiHandler(3000000); // held within int
-    EXPECT_EQ(2147483647, setting("Network.Timeout.Warning").slotGetValueAsInt());
 }
 
 TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_follows)

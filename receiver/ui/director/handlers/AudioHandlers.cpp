@@ -36,13 +36,10 @@ void enableAudioItem(UIDirector& director, void (Panel::*enable)(bool), bool on)
         on);
 }
 
-// Switches every speaker channel: the one of session keep to keepOn, every other
-// one to othersOn (keep -1: every channel to othersOn).
-void switchSpeakers(UIDirector& director, int keep, bool keepOn, bool othersOn)
+// Switches every speaker channel on or off.
+void switchSpeakers(UIDirector& director, bool on)
 {
-    forEachAudio(director, [&](int number, AudioSession& audio) {
-        ChannelWrappers::enableAudio(audio, number == keep ? keepOn : othersOn);
-    });
+    forEachAudio(director, [on](int, AudioSession& audio) { ChannelWrappers::enableAudio(audio, on); });
 }
 
 // The speaker channel of session number, or null.
@@ -85,7 +82,7 @@ void AudioIsEnabledHandler::updateDomain(bool on)
         if (!speakers.empty())
             ChannelWrappers::enableAudio(*speakers.begin()->second, on);
     } else if (!boolSetting(Keys::AudioIsFollowsFocusEnabled, false)) {
-        switchSpeakers(m_director, -1, on, on);
+        switchSpeakers(m_director, on);
     } else if (AudioSession* focused = speakerOf(m_director, focusedSession(m_director))) {
         ChannelWrappers::enableAudio(*focused, on);
     }
@@ -153,15 +150,21 @@ void AudioIsFollowsFocusEnabledHandler::updateDomain(bool on)
 {
     const bool enabled = boolSetting(Keys::AudioIsEnabled, true);
     if (!on) {
-        switchSpeakers(m_director, -1, enabled, enabled);
+        switchSpeakers(m_director, enabled);
         return;
     }
     const int focused = focusedSession(m_director);
     if (focused < 0)
         return;
     const IReceiverSession* session = findSession(m_director, focused);
-    const bool plays = session && session->isConnected() && speakerOf(m_director, focused);
-    switchSpeakers(m_director, plays ? focused : -1, enabled, false);
+    AudioSession* speaker = session && session->isConnected() ? speakerOf(m_director, focused) : nullptr;
+    // The focused session's channel first, then every other one off.
+    if (speaker)
+        ChannelWrappers::enableAudio(*speaker, enabled);
+    forEachAudio(m_director, [&](int number, AudioSession& audio) {
+        if (!speaker || number != focused)
+            ChannelWrappers::enableAudio(audio, false);
+    });
 }
 
 MicIsEnabledHandler::MicIsEnabledHandler(UIDirector& director)

@@ -11,9 +11,6 @@
 #include "SettingKeys.h"
 #include "UIDirector.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace Receiver {
 
 using namespace HandlerSupport;
@@ -56,9 +53,7 @@ void NetworkTimeoutHandler::updateDomain(int milliseconds)
 
 void NetworkTimeoutHandler::updateProperty(int seconds)
 {
-    const long long milliseconds = static_cast<long long>(seconds) * 1000;
-    writeValue(
-        static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, milliseconds))));
+    writeValue(seconds * 1000);
 }
 
 NetworkTimeoutErrorHandler::NetworkTimeoutErrorHandler(UIDirector& director)

@@ -27,7 +27,7 @@ public:
     void updateUi(int milliseconds) override;
     void enableUi(bool on) override;
     void updateDomain(int milliseconds) override;
-    // seconds x 1000, held within the range of the setting's type.
+    // seconds x 1000.
     void updateProperty(int seconds) override;
 
 private:

@@ -22,7 +22,6 @@ public:
     void enableSession(int number, bool on);
     // Switches redirection off on every session when this handler had it on.
     void disableAllSessions();
-    int activeUsbSessionId() const { return m_activeUsbSessionId; }
 
 private:
     int m_activeUsbSessionId = -1;

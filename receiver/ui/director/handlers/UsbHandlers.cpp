@@ -63,19 +63,14 @@ void UsbIsEnabledHandler::enableUi(bool on)
         [&controls](bool enabled) { controls.enableUsbIsEnabled(enabled); }, on);
 }
 
-int UsbIsEnabledHandler::targetSession() const
+void UsbIsEnabledHandler::updateDomain(bool on)
 {
     int target = 0;
     if (Globals::isTraderReceiver || Globals::isEnterpriseReceiver || Globals::isEmbeddedReceiver)
         target = std::max(intSetting(Keys::UsbActiveSession, 0), 0);
     if (!Globals::isEmbeddedReceiver)
         target = std::min(target, m_director.countAllSessions() - 1);
-    return target;
-}
-
-void UsbIsEnabledHandler::updateDomain(bool on)
-{
-    switchUsb(m_director, targetSession(), on);
+    switchUsb(m_director, target, on);
 }
 
 UsbActiveSessionHandler::UsbActiveSessionHandler(UIDirector& director)

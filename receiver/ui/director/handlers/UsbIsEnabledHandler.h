@@ -16,8 +16,6 @@ public:
     void enableUi(bool on) override;
     void updateDomain(bool on) override;
     void updateProperty(bool on) override { writeValue(on); }
-    // The session number updateDomain switches.
-    int targetSession() const;
 };
 
 } // namespace Receiver
