@@ -9,7 +9,6 @@
 
 #include <Ice/Exception.h>
 
-#include <QApplication>
 #include <QMutex>
 
 #include <cstdlib>
@@ -32,15 +31,8 @@ EsDirectory* EsDirectory::Instance()
 
 void EsDirectory::destroyEsDirectory()
 {
-    EsDirectory* directory = m_instance.load();
-    if (!directory)
-        return;
-    if (QApplication::instance()) {
+    if (EsDirectory* directory = m_instance.load())
         delete directory;
-        return;
-    }
-    m_instance = nullptr;
-    directory->endServiceSession();
 }
 
 void EsDirectory::installAsEnterpriseSettings()

@@ -43,8 +43,7 @@ public:
     // The one object, created on first use (after the Qt application exists).
     static EsDirectory* Instance();
     // Deletes the object when there is one, which ends the user's session at the
-    // service and destroys the communicator. Without a Qt application left, only the
-    // service session and the communicator end (a widget cannot be deleted then).
+    // service and destroys the communicator.
     static void destroyEsDirectory();
     // Makes this directory the store that enterprise archives use (-esdirsettings).
     static void installAsEnterpriseSettings();
