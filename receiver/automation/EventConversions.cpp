@@ -12,12 +12,15 @@ const std::map<EmbeddedDisconnectReason, IIceDisconnectReason> DisconnectReasons
     {DisconnectNetworkTimeout, ZyrTralvic::DisconnectConnectionError},
 };
 
-const std::map<Receiver::PamMessageStyle, IIcePamMessageStyle> ToIIcePamMessageStyle::style_ = {
-    {Receiver::PamMessagePromptEchoOff, PamMessagePromptEchoOff},
-    {Receiver::PamMessagePromptEchoOn, PamMessagePromptEchoOn},
-    {Receiver::PamMessageErrorMessage, PamMessageErrorMessage},
-    {Receiver::PamMessageTextInfo, PamMessageTextInfo},
-};
+std::map<Receiver::PamMessageStyle, IIcePamMessageStyle> ToIIcePamMessageStyle::style_;
+
+ToIIcePamMessageStyle::ToIIcePamMessageStyle()
+{
+    style_[Receiver::PamMessagePromptEchoOff] = PamMessagePromptEchoOff;
+    style_[Receiver::PamMessagePromptEchoOn] = PamMessagePromptEchoOn;
+    style_[Receiver::PamMessageErrorMessage] = PamMessageErrorMessage;
+    style_[Receiver::PamMessageTextInfo] = PamMessageTextInfo;
+}
 
 IIceDisconnectReason DisconnectReasons::convert(EmbeddedDisconnectReason reason)
 {
@@ -27,6 +30,8 @@ IIceDisconnectReason DisconnectReasons::convert(EmbeddedDisconnectReason reason)
 
 IIcePamMessageStyle ToIIcePamMessageStyle::convert(Receiver::PamMessageStyle style)
 {
+    // Filled on the first call; C++ makes that one construction safe between threads.
+    static const ToIIcePamMessageStyle toIIcePamMessageStyle;
     const auto found = style_.find(style);
     return found == style_.end() ? PamMessagePromptEchoOff : found->second;
 }
