@@ -31,10 +31,9 @@ namespace Receiver {
 //
 // Threads: everything runs on the GUI thread; the remote calls block it, and a login
 // runs the modal credentials dialog and nested event processing.
-// Ownership: one process-wide object (Instance) that the application destroys with
-// destroyEsDirectory before the Qt application ends; the exit handler registered
-// at creation is the fallback. Proxies returned are further handles on the
-// directory's own.
+// Ownership: one process-wide object (Instance), deleted at process exit by
+// destroyEsDirectory, which Instance registers as an exit handler. Proxies
+// returned are further handles on the directory's own.
 class EsDirectory : public Directory, public IEnterpriseSettings
 {
     Q_OBJECT
