@@ -9,7 +9,6 @@
 #include "DisplayLossGuard.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
-#include "EsDirectory.h"
 #include "Error.h"
 #include "Globals.h"
 #include "IceFacade.h"
@@ -407,17 +406,12 @@ int ReceiverApplication::run(int argc, char** argv)
         // From here on, losing the X display ends the program in order (it goes
         // before the Qt application).
         const DisplayLossGuard displayLoss(m_communicator);
-        // The enterprise directory is a widget and ends its service session: it goes
-        // while the Qt application and the log are still there.
         try {
-            const int status = runWithQt();
-            EsDirectory::destroyEsDirectory();
-            return status;
+            return runWithQt();
         } catch (...) {
             endAutomation();
             delete m_director;
             m_director = nullptr;
-            EsDirectory::destroyEsDirectory();
             throw;
         }
     } catch (const ZyrUtilities::Exception& e) {
@@ -511,7 +505,6 @@ int ReceiverApplication::runWithQt()
         delete m_director;
         m_director = nullptr;
         saveProperties();
-        EsDirectory::destroyEsDirectory();
         ZyrUtilities::Singleton<UserProperties>::destroy();
         QCoreApplication::removeTranslator(translator.get());
         return status;

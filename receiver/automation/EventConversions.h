@@ -10,25 +10,29 @@
 namespace ZyrTralvic {
 
 // The receiver's disconnect reason as the controlling program receives it: 0 to 5
-// each to the same number; any other value to 0. Filled once, read by any thread.
+// each to the same number; any other value to 0. The table is filled once, on
+// the first conversion; from then on it is only read, by any thread.
 class DisconnectReasons final
 {
 public:
+    DisconnectReasons();
     static IIceDisconnectReason convert(EmbeddedDisconnectReason reason);
 
 private:
-    static const std::map<EmbeddedDisconnectReason, IIceDisconnectReason> reasons_;
+    static std::map<EmbeddedDisconnectReason, IIceDisconnectReason> reasons_;
 };
 
 // A sender's PAM message style as the controlling program receives it: 0 to 3 each
-// to the same number; any other value to 0. Filled once, read by any thread.
+// to the same number; any other value to 0. The table is empty until the first
+// conversion fills it, once; from then on it is only read, by any thread.
 class ToIIcePamMessageStyle final
 {
 public:
+    ToIIcePamMessageStyle();
     static IIcePamMessageStyle convert(Receiver::PamMessageStyle style);
 
 private:
-    static const std::map<Receiver::PamMessageStyle, IIcePamMessageStyle> style_;
+    static std::map<Receiver::PamMessageStyle, IIcePamMessageStyle> style_;
 };
 
 } // namespace ZyrTralvic

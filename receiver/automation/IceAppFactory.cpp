@@ -13,9 +13,6 @@ IceAppFactory* IceAppFactory::getInstance()
 
 void IceAppFactory::setInstance(IceAppFactory* factory)
 {
-    if (factory == m_instance)
-        return;
-    delete m_instance;
     m_instance = factory;
 }
 

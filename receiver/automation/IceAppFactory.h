@@ -11,15 +11,15 @@ class IReceiverApplication;
 namespace ZyrTralvic {
 
 // Makes the automation application servant. One factory is installed per process
-// (embedded mode installs IceTralvicAppFactory during the option scan) and owned
-// here until the next one replaces it. Main thread.
+// (embedded mode installs IceTralvicAppFactory during the option scan); an
+// installed factory is never deleted. Main thread.
 class IceAppFactory
 {
 public:
     virtual ~IceAppFactory();
 
     static IceAppFactory* getInstance();
-    // Installs factory and takes it over; the previous one is deleted.
+    // Installs factory; the previous one is neither deleted nor told.
     static void setInstance(IceAppFactory* factory);
 
     // The base form asks the installed factory; it throws IIceFailedException when

@@ -28,13 +28,9 @@ IceAutomationControls::IceAutomationControls()
                                                                      "ssl -h 127.0.0.1");
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("IceAutomationControls::IceAutomationControls: " << e);
-        if (m_communicator)
-            m_communicator->destroy();
         throw;
     } catch (...) {
         ZLOG_ERROR("IceAutomationControls::IceAutomationControls: Unresolved exception!");
-        if (m_communicator)
-            m_communicator->destroy();
         throw;
     }
 }
@@ -80,10 +76,7 @@ void IceAutomationControls::cancelWait()
 void IceAutomationControls::enableReceiverApp(IReceiverApplication* app)
 {
     try {
-        ZyrTralvic::IceAppFactory* factory = ZyrTralvic::IceAppFactory::getInstance();
-        if (!factory || !app)
-            throw ZyrTralvic::IIceFailedException();
-        ZyrTralvic::IIceAppPtr servant = factory->createIceApp(m_adapter, *app);
+        ZyrTralvic::IIceAppPtr servant = ZyrTralvic::IceAppFactory::getInstance()->createIceApp(m_adapter, *app);
         Ice::ObjectPrx proxy = m_adapter->addWithUUID(servant);
         m_appProxy = ZyrTralvic::IIceAppPrx::checkedCast(proxy);
         m_adapter->activate();

@@ -88,15 +88,11 @@ public:
     Ice::ObjectPtr servant() const { return m_servant; }
 
 protected:
-    void customEvent_() override
-    {
-        if (m_uiDirector)
-            m_servant = new IceTralvicSession(m_adapter, *m_uiDirector);
-    }
+    void customEvent_() override { m_servant = new IceTralvicSession(m_adapter, *m_uiDirector); }
 
 private:
     Ice::ObjectAdapterPtr m_adapter;
-    IceTralvicSessionPtr m_servant;
+    IceTralvicSession* m_servant = nullptr; // held by no handle until the caller takes it
     Receiver::IUiDirector* m_uiDirector;
 };
 
@@ -121,8 +117,7 @@ void IceTralvicApp::GetVersion(std::string& version, const Ice::Current&)
 
 void IceTralvicApp::Start(const Ice::Current&)
 {
-    if (Receiver::AutomationControls* hook = Receiver::AutomationControls::getInstance())
-        hook->start();
+    Receiver::AutomationControls::getInstance()->start();
 }
 
 void IceTralvicApp::Stop(const Ice::Current&)
@@ -204,13 +199,11 @@ void IceTralvicApp::AddEventHandler(const IIceAppEventsPrx& handler, const Ice::
 {
     if (!handler)
         throw IIceInvalidArgumentException();
-    IceUtil::Mutex::Lock guard(m_mutex);
     m_eventHandler = handler;
 }
 
 void IceTralvicApp::RemoveEventHandler(const Ice::Current&)
 {
-    IceUtil::Mutex::Lock guard(m_mutex);
     if (!m_eventHandler)
         throw IIceFailedException();
     m_eventHandler = 0;
@@ -218,7 +211,7 @@ void IceTralvicApp::RemoveEventHandler(const Ice::Current&)
 
 void IceTralvicApp::IsEventHandlerInstalled(bool& installed, const Ice::Current&)
 {
-    installed = eventHandler() ? true : false;
+    installed = m_eventHandler ? true : false;
 }
 
 void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx& panel, const Ice::Current&)
@@ -227,11 +220,7 @@ void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx& panel, const Ice::Cu
         ZLOG_ERROR("IceTralvicApp::CreateControlPanel: Not connected!");
         throw IIcePendingException();
     }
-    const auto make = [this]() -> Ice::ObjectPtr {
-        if (!m_uiDirector)
-            throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        return new IceTralvicControlPanel(*m_uiDirector);
-    };
+    const auto make = [this]() -> Ice::ObjectPtr { return new IceTralvicControlPanel(*m_uiDirector); };
     panel = IIceControlPanelPrx::uncheckedCast(registerServant(m_adapter, make, "IceTralvicApp::CreateControlPanel"));
 }
 
@@ -240,18 +229,11 @@ void IceTralvicApp::DisableSplash(const Ice::Current&)
     Receiver::Globals::isShowSplash = false;
 }
 
-IIceAppEventsPrx IceTralvicApp::eventHandler() const
-{
-    IceUtil::Mutex::Lock guard(m_mutex);
-    return m_eventHandler;
-}
-
 void IceTralvicApp::onExit()
 {
     try {
-        const IIceAppEventsPrx handler = eventHandler();
-        if (handler)
-            handler->OnExit();
+        if (m_eventHandler)
+            m_eventHandler->OnExit();
     } catch (const IceUtil::Exception&) {
         // The controlling program is gone: the exit goes on.
     } catch (...) {

@@ -6,7 +6,6 @@
 #include <IceTralvicTypeInfo.h>
 
 #include <Ice/ObjectAdapter.h>
-#include <IceUtil/Mutex.h>
 
 namespace Receiver {
 class IReceiverApplication;
@@ -73,14 +72,12 @@ public:
 private:
     // Slot of the application's exit signal: OnExit to the event handler. Ice
     // failures (the controlling program gone) are dropped silently.
-    void onExit();
-    IIceAppEventsPrx eventHandler() const;
+    virtual void onExit();
 
     ZyrUtils::CSlot<IceTralvicApp> m_exitSlot;
     Ice::ObjectAdapterPtr m_adapter;
     Receiver::IReceiverApplication& m_app;
     Receiver::IUiDirector* m_uiDirector;
-    mutable IceUtil::Mutex m_mutex; // guards m_eventHandler
     IIceAppEventsPrx m_eventHandler;
 };
 

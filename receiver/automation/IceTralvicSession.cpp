@@ -5,7 +5,6 @@
 #include "ConnectionFailureException.h"
 #include "CustomEvent.h"
 #include "CustomEventObject.h"
-#include "Exception.h"
 #include "GuiThreadHop.h"
 #include "IReceiverSession.h"
 #include "IUiDirector.h"
@@ -47,7 +46,7 @@ public:
         : m_uiDirector(director), m_session(session), m_hostPort(std::move(hostPort))
     {
     }
-    bool getResult() const { return m_result; }
+    virtual bool getResult() const { return m_result; }
 
 protected:
     void customEvent_() override
@@ -112,9 +111,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<Receiver::IReceiverSession> shareSession(Receiver::IReceiverSession* session)
+boost::shared_ptr<Receiver::IReceiverSession> shareSession(Receiver::IReceiverSession* session)
 {
-    return std::shared_ptr<Receiver::IReceiverSession>(session, [](Receiver::IReceiverSession* owned) {
+    return boost::shared_ptr<Receiver::IReceiverSession>(session, [](Receiver::IReceiverSession* owned) {
         try {
             DeleteSessionObject work(owned);
             runOnGuiThread(work, new DeleteSessionEvent);
@@ -170,10 +169,7 @@ IceTralvicSession::IceTralvicSession(Ice::ObjectAdapterPtr adapter, Receiver::IU
       m_dnsLookupFailedSlot(this, &IceTralvicSession::onDnsLookupFailed),
       m_connectTimeoutSlot(this, &IceTralvicSession::onConnectTimeout)
 {
-    Receiver::IReceiverSession* session = m_uiDirector.createSession();
-    if (!session)
-        throw ZyrUtilities::Exception("IceTralvicSession: the director made no session");
-    m_session = shareSession(session);
+    m_session = shareSession(m_uiDirector.createSession());
     forEachConnection([](auto& signal, auto& slot) { ZyrUtils::Connect(signal, slot); });
 }
 

@@ -8,7 +8,8 @@
 
 #include <Ice/ObjectAdapter.h>
 
-#include <memory>
+#include <boost/shared_ptr.hpp>
+
 #include <mutex>
 #include <string>
 
@@ -97,7 +98,7 @@ private:
     Ice::ObjectAdapterPtr m_adapter;
     Receiver::IUiDirector& m_uiDirector;
     // Deleted on the GUI thread by its last owner.
-    std::shared_ptr<Receiver::IReceiverSession> m_session;
+    boost::shared_ptr<Receiver::IReceiverSession> m_session;
     // Read by the forwarders on the session's threads, written on the dispatch thread.
     mutable std::mutex m_handlerMutex;
     IIceSessionEventsPrx m_eventHandler;
@@ -126,6 +127,6 @@ typedef IceUtil::Handle<IceTralvicSession> IceTralvicSessionPtr;
 
 // Takes over a session made by the director: its last owner deletes it on the GUI
 // thread (at once there, else handed over and awaited).
-std::shared_ptr<Receiver::IReceiverSession> shareSession(Receiver::IReceiverSession* session);
+boost::shared_ptr<Receiver::IReceiverSession> shareSession(Receiver::IReceiverSession* session);
 
 } // namespace ZyrTralvic

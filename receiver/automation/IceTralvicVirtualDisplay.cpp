@@ -14,7 +14,7 @@ namespace {
 const int Unset = std::numeric_limits<int>::min();
 } // namespace
 
-IceTralvicVirtualDisplay::IceTralvicVirtualDisplay(const std::shared_ptr<Receiver::IReceiverSession>& session)
+IceTralvicVirtualDisplay::IceTralvicVirtualDisplay(const boost::shared_ptr<Receiver::IReceiverSession>& session)
     : m_session(session)
 {
 }

@@ -2,7 +2,7 @@
 
 #include <IceTralvicTypeInfo.h>
 
-#include <memory>
+#include <boost/shared_ptr.hpp>
 
 namespace Receiver {
 class IReceiverSession;
@@ -18,7 +18,7 @@ namespace ZyrTralvic {
 class IceTralvicVirtualDisplay final : public IIceVirtualDisplay
 {
 public:
-    explicit IceTralvicVirtualDisplay(const std::shared_ptr<Receiver::IReceiverSession>& session);
+    explicit IceTralvicVirtualDisplay(const boost::shared_ptr<Receiver::IReceiverSession>& session);
 
     void Destroy(const Ice::Current& current) override;
     // IIcePendingException unless connected; the size the sender reports now, or
@@ -31,7 +31,7 @@ public:
 private:
     void throwIfNotConnected() const;
 
-    std::shared_ptr<Receiver::IReceiverSession> m_session;
+    boost::shared_ptr<Receiver::IReceiverSession> m_session;
 };
 
 } // namespace ZyrTralvic

@@ -2,14 +2,22 @@
 
 #include "EsDirectory.h"
 #include "Globals.h"
-#include "Singleton.h"
+#include "InstanceOnce.h"
 #include "X11FileDirectory.h"
 
 namespace Receiver {
 
+std::atomic<DirectoryFactory*> DirectoryFactory::m_instance{nullptr};
+
+DirectoryFactory::~DirectoryFactory()
+{
+    m_instance = nullptr;
+}
+
 DirectoryFactory* DirectoryFactory::Instance()
 {
-    return ZyrUtilities::Singleton<DirectoryFactory>::Instance();
+    static QMutex mutex;
+    return instanceOnce(m_instance, mutex, [] { return new DirectoryFactory(); });
 }
 
 Directory* DirectoryFactory::createDirectory()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace Receiver {
 
 class Directory;
@@ -12,7 +14,8 @@ class Directory;
 class DirectoryFactory
 {
 public:
-    virtual ~DirectoryFactory() = default;
+    // Clears m_instance; nothing deletes the process-wide factory.
+    virtual ~DirectoryFactory();
 
     // The process-wide factory, created on first use.
     static DirectoryFactory* Instance();
@@ -24,6 +27,9 @@ public:
 
 protected:
     DirectoryFactory() = default;
+
+private:
+    static std::atomic<DirectoryFactory*> m_instance;
 };
 
 } // namespace Receiver

@@ -2,13 +2,13 @@
 // user's session: host list, settings, re-authentication.
 #include "EsDirectory.h"
 
+#include "InstanceOnce.h"
 #include "Logger.h"
 #include "QtString.h"
 #include "ZyrEsExceptions.h"
 
 #include <Ice/Exception.h>
 
-#include <QApplication>
 #include <QMutex>
 
 #include <cstdlib>
@@ -21,31 +21,18 @@ std::atomic<EsDirectory*> EsDirectory::m_instance{nullptr};
 
 EsDirectory* EsDirectory::Instance()
 {
-    EsDirectory* directory = m_instance.load();
-    if (directory)
-        return directory;
     static QMutex mutex;
-    QMutexLocker guard(&mutex);
-    directory = m_instance.load();
-    if (!directory) {
-        directory = new EsDirectory(nullptr, nullptr);
-        m_instance = directory;
+    return instanceOnce(m_instance, mutex, [] {
+        EsDirectory* directory = new EsDirectory(nullptr, nullptr);
         std::atexit(destroyEsDirectory);
-    }
-    return directory;
+        return directory;
+    });
 }
 
 void EsDirectory::destroyEsDirectory()
 {
-    EsDirectory* directory = m_instance.load();
-    if (!directory)
-        return;
-    if (QApplication::instance()) {
+    if (EsDirectory* directory = m_instance.load())
         delete directory;
-        return;
-    }
-    m_instance = nullptr;
-    directory->endServiceSession();
 }
 
 void EsDirectory::installAsEnterpriseSettings()

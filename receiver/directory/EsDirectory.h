@@ -31,10 +31,9 @@ namespace Receiver {
 //
 // Threads: everything runs on the GUI thread; the remote calls block it, and a login
 // runs the modal credentials dialog and nested event processing.
-// Ownership: one process-wide object (Instance) that the application destroys with
-// destroyEsDirectory before the Qt application ends; the exit handler registered
-// at creation is the fallback. Proxies returned are further handles on the
-// directory's own.
+// Ownership: one process-wide object (Instance), deleted at process exit by
+// destroyEsDirectory, which Instance registers as an exit handler. Proxies
+// returned are further handles on the directory's own.
 class EsDirectory : public Directory, public IEnterpriseSettings
 {
     Q_OBJECT
@@ -43,8 +42,7 @@ public:
     // The one object, created on first use (after the Qt application exists).
     static EsDirectory* Instance();
     // Deletes the object when there is one, which ends the user's session at the
-    // service and destroys the communicator. Without a Qt application left, only the
-    // service session and the communicator end (a widget cannot be deleted then).
+    // service and destroys the communicator.
     static void destroyEsDirectory();
     // Makes this directory the store that enterprise archives use (-esdirsettings).
     static void installAsEnterpriseSettings();

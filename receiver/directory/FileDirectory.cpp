@@ -96,6 +96,15 @@ void readDirectoryFile(int fd, DirectoryFileParser& parser)
     }
 }
 
+// The file chooser: Qt's own file dialog for "*.txt". The chosen path, or an
+// empty text when cancelled.
+QString chooseDirectoryFile()
+{
+    return QFileDialog::getOpenFileName(
+        nullptr, QCoreApplication::translate("QWidget", "Select the Lumo Directory File"),
+        QString(), QStringLiteral("*.txt"), nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 } // namespace
 
 const QString FileDirectory::UNIX_DOMAIN_NAME = QString::fromLatin1(DirectoryFileParser::AnyDomain);
@@ -148,12 +157,5 @@ std::vector<std::string> FileDirectory::getHostNames()
 }
 
 void FileDirectory::reAuthenticateDirectory() {}
-
-QString FileDirectory::chooseDirectoryFile()
-{
-    return QFileDialog::getOpenFileName(
-        nullptr, QCoreApplication::translate("QWidget", "Select the Lumo Directory File"),
-        QString(), QStringLiteral("*.txt"), nullptr, QFileDialog::DontUseNativeDialog);
-}
 
 } // namespace Receiver

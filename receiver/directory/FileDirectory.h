@@ -31,10 +31,6 @@ public:
     void reAuthenticateDirectory() override;
 
 protected:
-    // The file chooser: Qt's own file dialog for "*.txt". Returns the chosen path,
-    // or an empty text when cancelled.
-    virtual QString chooseDirectoryFile();
-
     QString m_userName; // the user to look up, upper case, as getUserName set it
     QString m_domain;   // the user's domain, as getUserName set it
 };

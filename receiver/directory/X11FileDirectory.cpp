@@ -1,7 +1,7 @@
 #include "X11FileDirectory.h"
 
+#include "InstanceOnce.h"
 #include "Logger.h"
-#include "Singleton.h"
 
 #include <cerrno>
 #include <QRegExp>
@@ -36,9 +36,17 @@ bool accountName(QByteArray& name)
 
 } // namespace
 
+std::atomic<X11FileDirectory*> X11FileDirectory::m_instance{nullptr};
+
 X11FileDirectory* X11FileDirectory::Instance()
 {
-    return ZyrUtilities::Singleton<X11FileDirectory>::Instance();
+    static QMutex mutex;
+    return instanceOnce(m_instance, mutex, [] { return new X11FileDirectory(); });
+}
+
+X11FileDirectory::~X11FileDirectory()
+{
+    m_instance = nullptr;
 }
 
 bool X11FileDirectory::getUserName()

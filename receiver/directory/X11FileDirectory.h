@@ -2,6 +2,8 @@
 
 #include "FileDirectory.h"
 
+#include <atomic>
+
 namespace Receiver {
 
 // The directory file of the local account the receiver runs under: the user is
@@ -18,8 +20,14 @@ public:
     // domain to UNIX_DOMAIN_NAME; false (with an ERROR line) when there is no entry.
     bool getUserName() override;
 
+    // Clears m_instance.
+    ~X11FileDirectory() override;
+
 protected:
     X11FileDirectory() = default;
+
+private:
+    static std::atomic<X11FileDirectory*> m_instance;
 };
 
 } // namespace Receiver

@@ -239,7 +239,8 @@ TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
 
 TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoint)
 {
-    ZyrTralvic::IceAppFactory::setInstance(new ZyrTralvic::IceTralvicAppFactory);
+    static ZyrTralvic::IceTralvicAppFactory factory; // installed factories are never deleted
+    ZyrTralvic::IceAppFactory::setInstance(&factory);
     TestSupport::IdleApplication application;
     {
         Receiver::IceAutomationControls hook;

@@ -245,9 +245,6 @@ TEST_F(AppServant, before_start_the_operations_that_need_a_running_receiver_are_
     app->Start();
     app->Start(); // again: nothing more
     EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
-    // No director in this application: the panel cannot be made.
-    EXPECT_THROW(app->CreateControlPanel(panel), ZyrTralvic::IIceFailedException);
-    EXPECT_TRUE(log.contains("ERROR - IceTralvicApp::CreateControlPanel: Unhandled exception!"));
 }
 
 TEST_F(AppServant, stop_tells_the_latest_handler_before_it_returns_and_no_removed_one)

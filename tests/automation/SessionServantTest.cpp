@@ -4,11 +4,15 @@
 // event handlers on two threads and records what it is told.
 
 #include "VrxMainUI.h"
+#include "AutomationControls.h"
 #include "DirectorFixture.h"
 #include "EventConversions.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
+#include "IceTralvicApp.h"
 #include "IceTralvicControlPanel.h"
+#include "IdleApplication.h"
+#include "LogCapture.h"
 #include "IceTralvicSession.h"
 #include "TestCommunicator.h"
 #include "TestController.h"
@@ -563,6 +567,24 @@ TEST_F(AutomationServants, control_panels_show_and_hide_the_panel_and_switch_the
 
     Globals::isShowGuiDialogs = dialogsBefore;
     Globals::isGuiEnabled = guiBefore;
+}
+
+// The application servant hands the panel to the automation adapter; an Ice
+// failure there is a failure of the call, not the Ice exception itself.
+TEST_F(AutomationServants, a_control_panel_the_adapter_refuses_fails_the_call)
+{
+    REQUIRE_X_DISPLAY();
+    TestSupport::IdleApplication application;
+    application.director = m_director.get();
+    const Ice::ObjectAdapterPtr gone = m_automation.get()->createObjectAdapter("");
+    gone->destroy();
+    const IceUtil::Handle<ZyrTralvic::IceTralvicApp> app = new ZyrTralvic::IceTralvicApp(gone, application);
+    Receiver::AutomationControls::m_isAppConnected = true;
+    TestSupport::LogCapture log(2);
+    ZyrTralvic::IIceControlPanelPrx panel;
+    EXPECT_THROW(app->CreateControlPanel(panel, Ice::Current()), ZyrTralvic::IIceFailedException);
+    EXPECT_TRUE(log.contains("ERROR - IceTralvicApp::CreateControlPanel: Unhandled exception!")) << log.text();
+    Receiver::AutomationControls::m_isAppConnected = false;
 }
 
 } // namespace

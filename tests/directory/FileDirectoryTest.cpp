@@ -2,6 +2,7 @@
 // chooser, the failures and their log lines, and the local account as the user.
 #include "Globals.h"
 #include "LogCapture.h"
+#include "OwnEtcOpt.h"
 #include "Log.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -13,12 +14,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTimer>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <pwd.h>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +38,7 @@ ZyrUtilities::QProperty& directorySetting()
         Receiver::UserProperties::fullName(Receiver::Keys::Directory));
 }
 
-// A file directory for a fixed user ("ALICE" in every domain, or nobody) whose
-// file chooser answers with a prepared path and counts its calls.
+// A file directory for a fixed user ("ALICE" in every domain, or nobody).
 class FixedUserDirectory final : public FileDirectory
 {
 public:
@@ -47,15 +50,54 @@ public:
         m_domain = UNIX_DOMAIN_NAME;
         return true;
     }
-    QString chooseDirectoryFile() override
-    {
-        ++chooserCalls;
-        return chosen;
-    }
 
     bool isUserKnown = true;
-    QString chosen; // empty: the user cancels
-    int chooserCalls = 0;
+};
+
+// Answers every file chooser shown while it lives, as a user would: the path
+// typed into the dialog's file name box (an empty one: Cancel). Counts them.
+class FileChooserAnswer final : public QObject
+{
+public:
+    explicit FileChooserAnswer(QString path = QString()) : m_path(std::move(path))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FileChooserAnswer() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select the Lumo Directory File"));
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.txt")});
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        const QPointer<QFileDialog> shownDialog(dialog);
+        const QString path = m_path;
+        // Once the dialog's own loop runs.
+        QMetaObject::invokeMethod(
+            this,
+            [shownDialog, path] {
+                if (!shownDialog)
+                    return;
+                if (path.isEmpty()) {
+                    shownDialog->reject();
+                    return;
+                }
+                shownDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+                QMetaObject::invokeMethod(shownDialog, "accept");
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QString m_path;
 };
 
 class FileDirectoryTest : public ::testing::Test
@@ -75,8 +117,9 @@ TEST_F(FileDirectoryTest, reads_the_file_of_the_setting_and_logs_the_senders_fou
     setPath(m_dir.write("dir.txt",
                         "# users\nCORP alice\nANY Alice hostA hostB hostA\nX ALICE hostC\n"));
     LogCapture log(ZyrUtilities::Log::DEBUG);
+    FileChooserAnswer chooser;
     EXPECT_EQ(m_directory.getHostNames(), (std::vector<std::string>{"hostA", "hostB", "hostA"}));
-    EXPECT_EQ(m_directory.chooserCalls, 0);
+    EXPECT_EQ(chooser.shown, 0);
     const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 4u) << log.text();
     EXPECT_NE(lines[0].find("DEBUG - FileDirectory::getHostNames - Found 3 senders:"),
@@ -103,10 +146,9 @@ TEST_F(FileDirectoryTest, missing_or_empty_path_asks_for_the_file_first)
     const std::string chosen = m_dir.write("chosen.txt", "x alice chosen\n");
     for (const std::string& start : {std::string(), m_dir.file("missing.txt")}) {
         setPath(start);
-        FixedUserDirectory directory;
-        directory.chosen = QString::fromStdString(chosen);
-        EXPECT_EQ(directory.getHostNames(), std::vector<std::string>{"chosen"}) << start;
-        EXPECT_EQ(directory.chooserCalls, 1);
+        FileChooserAnswer chooser(QString::fromStdString(chosen));
+        EXPECT_EQ(m_directory.getHostNames(), std::vector<std::string>{"chosen"}) << start;
+        EXPECT_EQ(chooser.shown, 1);
         EXPECT_EQ(path(), chosen);
     }
 }
@@ -156,6 +198,7 @@ TEST_P(FileDirectoryFailure, throws_its_exception_and_logs_why)
     setPath(c.makePath(m_dir));
     m_directory.isUserKnown = c.isUserKnown;
     LogCapture log(ZyrUtilities::Log::WARN);
+    FileChooserAnswer cancel;
     try {
         m_directory.getHostNames();
         ADD_FAILURE() << "no exception";
@@ -177,18 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Failures, FileDirectoryFailure, ::testing::ValuesIn(fai
 TEST_F(FileDirectoryTest, set_directory_stores_the_first_location_or_the_chosen_file)
 {
     setPath("before.txt");
-    m_directory.setDirectory({QStringLiteral("/a/first.txt"), QStringLiteral("/b/second.txt")});
-    EXPECT_EQ(path(), "/a/first.txt");
-    EXPECT_EQ(m_directory.getDirectory(), QStringLiteral("/a/first.txt"));
-    EXPECT_EQ(m_directory.chooserCalls, 0);
+    {
+        FileChooserAnswer chooser;
+        m_directory.setDirectory({QStringLiteral("/a/först.txt"), QStringLiteral("/b/second.txt")});
+        EXPECT_EQ(path(), "/a/först.txt");
+        EXPECT_EQ(m_directory.getDirectory(), QStringLiteral("/a/först.txt"));
+        EXPECT_EQ(chooser.shown, 0);
 
-    m_directory.setDirectory({}); // cancelled
-    EXPECT_EQ(path(), "/a/first.txt");
+        m_directory.setDirectory({}); // cancelled
+        EXPECT_EQ(chooser.shown, 1);
+        EXPECT_EQ(path(), "/a/först.txt");
+    }
 
-    m_directory.chosen = QStringLiteral("/c/chösen.txt");
+    const std::string chosen = m_dir.write("chosen.txt", "x y z\n");
+    FileChooserAnswer chooser(QString::fromStdString(chosen));
     m_directory.setDirectory({});
-    EXPECT_EQ(path(), "/c/chösen.txt");
-    EXPECT_EQ(m_directory.chooserCalls, 2);
+    EXPECT_EQ(chooser.shown, 1);
+    EXPECT_EQ(path(), chosen);
 }
 
 // ---- The local account and the real file chooser ----
@@ -214,45 +262,20 @@ TEST_F(X11FileDirectoryTest, one_object_whose_user_is_the_account_in_any_domain_
     EXPECT_EQ(m_x11->getHostNames(), (std::vector<std::string>{"h1", "h2"}));
 }
 
-// Answers the first visible file dialog with path (empty: cancel), after checking it.
-void answerFileChooser(const QString& path, bool* seen)
-{
-    QTimer::singleShot(20, [path, seen] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            *seen = true;
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select the Lumo Directory File"));
-            EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.txt")});
-            EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            if (path.isEmpty()) {
-                dialog->reject();
-            } else {
-                // Typed into the dialog's file name box, as a user would.
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-            return;
-        }
-        answerFileChooser(path, seen); // not shown yet
-    });
-}
-
 TEST_F(X11FileDirectoryTest, file_chooser_sets_the_path_or_changes_nothing_when_cancelled)
 {
     setPath("before.txt");
-    bool seen = false;
-    answerFileChooser(QString(), &seen);
-    m_x11->setDirectory({});
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(path(), "before.txt");
+    {
+        FileChooserAnswer cancel;
+        m_x11->setDirectory({});
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(path(), "before.txt");
+    }
 
     const std::string chosen = m_dir.write("picked.txt", "x y z\n");
-    seen = false;
-    answerFileChooser(QString::fromStdString(chosen), &seen);
+    FileChooserAnswer chooser(QString::fromStdString(chosen));
     m_x11->setDirectory({});
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(chooser.shown, 1);
     EXPECT_EQ(path(), chosen);
 }
 
@@ -260,12 +283,38 @@ TEST_F(X11FileDirectoryTest, file_chooser_opens_also_while_message_dialogs_are_o
 {
     setPath(m_dir.file("missing.txt"));
     Receiver::Globals::isShowGuiDialogs = false;
-    bool seen = false;
-    answerFileChooser(QString(), &seen);
+    FileChooserAnswer cancel;
     EXPECT_THROW(m_x11->getHostNames(), ZyrEs::FindDirectoryException);
     Receiver::Globals::isShowGuiDialogs = true;
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(cancel.shown, 1);
     EXPECT_EQ(path(), m_dir.file("missing.txt"));
+}
+
+// An account whose password-database entry does not fit the first 1024-byte
+// buffer (a long comment field, as a directory service may hand out) is still
+// the user. Read in a child whose /etc/passwd is a file of the test's own.
+TEST_F(X11FileDirectoryTest, an_account_entry_longer_than_the_first_buffer_is_still_read)
+{
+    const std::string reason = TestSupport::OwnEtcOpt::unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << "the password database has a fixed path: " << reason;
+    const std::string account = accountName();
+    ASSERT_FALSE(account.empty());
+    std::ostringstream passwd;
+    passwd << account << ":x:" << getuid() << ":" << getgid() << ":" << std::string(3000, 'c') << ":/:/bin/sh\n";
+    const std::string file = m_dir.write("passwd", passwd.str());
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child keeps this program's Qt application
+    EXPECT_EXIT(
+        {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount(file.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+                std::exit(2);
+            if (!m_x11->getUserName())
+                std::exit(3);
+            std::fprintf(stderr, "found\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "found");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ class CfgData final
 {
 public:
     CfgData() = default;
-    ~CfgData();
+    virtual ~CfgData();
     CfgData(const CfgData&) = delete;
     CfgData& operator=(const CfgData&) = delete;
 

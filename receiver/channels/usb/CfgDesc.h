@@ -12,6 +12,8 @@
 class CfgDesc final : public Desc
 {
 public:
+    virtual ~CfgDesc() = default;
+
     // Builds the configuration from data, whose read position is at its
     // configuration descriptor; keeps data.
     void create(std::unique_ptr<CfgData> data, int ordinal);

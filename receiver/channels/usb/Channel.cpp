@@ -5,17 +5,13 @@
 #include "PhysicalUsbDeviceSessionIce.h"
 #include "UsbManager.h"
 #include "UsbProtocolMsg.h"
-#include "UsbWire.h"
 
-#include <exception>
 #include <memory>
 #include <vector>
 
 namespace {
 const char* const ConstructorText = "Channel::Channel(ZyrUsb::PhysicalUsbDeviceSessionIce&)";
 const char* const RecvText = "void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce&)";
-const char* const SendText = "void Channel::SendMsg(UsbProtocolMsg&)";
-const char* const CloseText = "void Channel::close()";
 } // namespace
 
 Channel::Channel(ZyrUsb::PhysicalUsbDeviceSessionIce& session) : m_session(session), m_identity(session.getSessionId())
@@ -34,17 +30,11 @@ void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce& msg)
 {
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     if (!m_connection) {
-        if (m_registered)
-            ZLOG_ERROR(RecvText << " - no connection");
+        ZLOG_ERROR(RecvText << " - no connection");
         return;
     }
-    // The USB stack reads the header's fields: a message must hold the header,
-    // and its size must be what arrived, or the sender and this side disagree
-    // on where the message ends.
-    if (msg.size() < UsbWire::HeaderSize || UsbWire::get32(msg.data() + UsbWire::MsgSizeAt) != msg.size()) {
-        ZLOG_ERROR(RecvText << " - Invalid message size " << msg.size());
-        return;
-    }
+    // The bytes go on as they came: the connection checks the header against
+    // what arrived before it reads a field.
     std::unique_ptr<UsbProtocolMsg> message(new UsbProtocolMsg(msg.data(), msg.size()));
     if (!message->GetMsgData()) {
         ZLOG_ERROR("RecvMsg - Memory allocation failure");
@@ -55,13 +45,8 @@ void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce& msg)
 
 void Channel::SendMsg(UsbProtocolMsg& msg)
 {
-    const std::size_t size = msg.GetMsgSize();
     const unsigned char* data = msg.GetMsgData();
-    if (!data || size < UsbWire::HeaderSize || size > msg.GetBlockSize()) {
-        ZLOG_ERROR(SendText << " - Invalid message size " << size);
-        return;
-    }
-    std::vector<unsigned char> bytes(data, data + size);
+    std::vector<unsigned char> bytes(data, data + msg.GetMsgSize());
     m_session.SendMsg(bytes);
 }
 
@@ -78,17 +63,10 @@ bool Channel::has_connection()
 
 void Channel::end_connection()
 {
-    // Runs in the destructor too: nothing may leave it.
-    try {
-        std::lock_guard<std::mutex> lock(m_connectionMutex);
-        if (!m_registered)
-            return;
-        m_registered = false;
-        m_connection = nullptr;
-        UsbManager::Instance()->RemoveConnection(*this);
-    } catch (const std::exception& e) {
-        ZLOG_ERROR(CloseText << " - " << ZyrUtilities::utf8(e.what()));
-    } catch (...) {
-        ZLOG_ERROR(CloseText << " - failed to remove connection");
-    }
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    if (!m_registered)
+        return;
+    m_registered = false;
+    m_connection = nullptr;
+    UsbManager::Instance()->RemoveConnection(*this);
 }

@@ -17,10 +17,8 @@ class PhysicalUsbDeviceSessionIce;
 // the USB manager under the session id, it hands the sender's messages to its
 // Connection and the stack's replies and notices to the session.
 //
-// A message from the sender is handed on only when it holds at least a header
-// and its header's size equals the number of bytes received; any other is
-// dropped with an ERROR line. Once the connection is ended, the sender's
-// messages are dropped quietly.
+// A message from the sender is handed on as it came (the connection checks
+// its header); without a connection it is dropped with an ERROR line.
 //
 // Threads: RecvMsg on the session's dispatch thread; SendMsg from any thread
 // of the USB stack; close and the destructor from the session's owner, never

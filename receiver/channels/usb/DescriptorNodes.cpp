@@ -16,12 +16,6 @@ const int EndpointType = 5;
 // Handles count up from here; far from the default pipe's 0xFFFFFFFE and from all ones.
 std::atomic<UsbWire::UsbHandle> nextHandle{0x10000};
 
-void expectType(const CfgData& data, int type)
-{
-    if (data.current_type() != type)
-        throw ZyrUtilities::Exception("Invalid descriptor data");
-}
-
 } // namespace
 
 Desc::Desc() : handle(nextHandle.fetch_add(1))
@@ -31,7 +25,6 @@ Desc::Desc() : handle(nextHandle.fetch_add(1))
 void EpDesc::create(CfgData& data, int ordinal)
 {
     index = ordinal;
-    expectType(data, EndpointType);
     data.copy_desc(ep_desc, sizeof ep_desc);
     data.find_next_desc(InterfaceType, EndpointType);
 }
@@ -39,7 +32,6 @@ void EpDesc::create(CfgData& data, int ordinal)
 void IntfDesc::create(CfgData& data, int ordinal)
 {
     index = ordinal;
-    expectType(data, InterfaceType);
     data.copy_desc(intf_desc, sizeof intf_desc);
     num_endpoints = intf_desc[4];
     data.find_next_desc(InterfaceType, EndpointType);
@@ -55,10 +47,8 @@ void IntfGroup::create(CfgData& data, int ordinal)
 {
     index = ordinal;
     intf_list.reset(new std::list<std::unique_ptr<IntfDesc>>());
-    expectType(data, InterfaceType);
+    // -1 where no whole descriptor stands; the copy of the first setting then fails.
     intf_num = data.current_byte(2);
-    if (intf_num < 0)
-        throw ZyrUtilities::Exception("Invalid descriptor data");
     last_alt = 0;
     for (;;) {
         std::unique_ptr<IntfDesc> alternate(new IntfDesc());
@@ -66,8 +56,9 @@ void IntfGroup::create(CfgData& data, int ordinal)
         if (last_alt == 0)
             current_intf = alternate.get();
         intf_list->push_back(std::move(alternate));
-        // Alternate settings are those that directly follow with the same number.
-        if (data.current_type() != InterfaceType || data.current_byte(2) != intf_num)
+        // Alternate settings are the descriptors that directly follow with the
+        // same byte 2, whatever their type.
+        if (data.offset >= data.length || data.current_byte(2) != intf_num)
             return;
         ++last_alt;
     }
@@ -77,8 +68,6 @@ void CfgDesc::create(std::unique_ptr<CfgData> data, int ordinal)
 {
     index = ordinal;
     data->copy_desc(cfg_desc, sizeof cfg_desc);
-    if (cfg_desc[1] != 2)
-        throw ZyrUtilities::Exception("Invalid descriptor data");
     num_interfaces = cfg_desc[4];
     if (num_interfaces == 0)
         throw ZyrUtilities::Exception("Invalid number of interfaces");

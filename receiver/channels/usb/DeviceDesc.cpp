@@ -42,37 +42,45 @@ void writePipe(unsigned char* entry, const EpDesc& endpoint)
 
 void DeviceDesc::create(Driver& driver, int number)
 {
+    devnum = number;
     unsigned char device[DeviceDescriptorSize] = {};
     if (driver.get_descriptor_data(reinterpret_cast<char*>(device), 0, DeviceDescriptorType, 0, 0,
                                    DeviceDescriptorSize) < DeviceDescriptorSize)
         throw Exception("Invalid descriptor data");
-    if (device[17] == 0)
-        throw Exception("Invalid number of configurations");
-    std::list<std::unique_ptr<CfgData>> configurations;
-    for (int i = 0; i < device[17]; ++i) {
-        configurations.emplace_back(new CfgData());
-        configurations.back()->create(driver, i);
+    begin(device, number);
+    for (int i = 0; i < num_configs; ++i) {
+        std::unique_ptr<CfgData> data(new CfgData());
+        data->create(driver, i);
+        append(std::move(data));
     }
-    create(device, std::move(configurations), number);
 }
 
 void DeviceDesc::create(const unsigned char* deviceDescriptor, std::list<std::unique_ptr<CfgData>> configurations,
                         int number)
 {
-    std::memcpy(device_desc, deviceDescriptor, sizeof device_desc);
+    begin(deviceDescriptor, number);
+    for (std::unique_ptr<CfgData>& data : configurations) {
+        if (static_cast<int>(cfg_list->size()) == num_configs)
+            break;
+        append(std::move(data));
+    }
+}
+
+void DeviceDesc::begin(const unsigned char* deviceDescriptor, int number)
+{
     devnum = number;
+    std::memcpy(device_desc, deviceDescriptor, sizeof device_desc);
     num_configs = device_desc[17];
     if (num_configs == 0)
         throw Exception("Invalid number of configurations");
     cfg_list.reset(new std::list<std::unique_ptr<CfgDesc>>());
-    int ordinal = 0;
-    for (std::unique_ptr<CfgData>& data : configurations) {
-        if (ordinal == num_configs)
-            break;
-        std::unique_ptr<CfgDesc> configuration(new CfgDesc());
-        configuration->create(std::move(data), ++ordinal);
-        cfg_list->push_back(std::move(configuration));
-    }
+}
+
+void DeviceDesc::append(std::unique_ptr<CfgData> data)
+{
+    std::unique_ptr<CfgDesc> configuration(new CfgDesc());
+    configuration->create(std::move(data), static_cast<int>(cfg_list->size()) + 1);
+    cfg_list->push_back(std::move(configuration));
 }
 
 std::uint16_t DeviceDesc::vendorId() const

@@ -8,6 +8,8 @@ class CfgData;
 class EpDesc final : public Desc
 {
 public:
+    virtual ~EpDesc() = default;
+
     // Copies the endpoint descriptor at data's read position and walks on to the
     // next interface or endpoint descriptor.
     void create(CfgData& data, int ordinal);

@@ -11,6 +11,8 @@
 class IntfDesc final : public Desc
 {
 public:
+    virtual ~IntfDesc() = default;
+
     // Copies the interface descriptor at data's read position and builds its endpoints.
     void create(CfgData& data, int ordinal);
 

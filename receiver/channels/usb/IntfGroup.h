@@ -10,6 +10,8 @@
 class IntfGroup final
 {
 public:
+    virtual ~IntfGroup() = default;
+
     void create(CfgData& data, int ordinal);
 
     int index = 0;    // ordinal within the configuration, from 1

@@ -33,7 +33,7 @@ typedef IceUtil::Handle<PhysicalUsbDeviceSessionIce> PhysicalUsbDeviceSessionIce
 // until the servant is removed (disconnect or destroy). The session owns its
 // channel; destroy() ends the USB connection at once, the destructor deletes
 // the channel. The USB manager must outlive the session.
-class PhysicalUsbDeviceSessionIce final : public virtual PhysicalUsbDeviceSessionIntf, public ZyrCore::DeviceSessionIce
+class PhysicalUsbDeviceSessionIce final : public ZyrCore::DeviceSessionIce, public virtual PhysicalUsbDeviceSessionIntf
 {
 public:
     // A new session with its servant in the servant slot, not yet paired.

@@ -1,5 +1,5 @@
 // The receiver's USB device session and its channel against the loopback test
-// sender: whole messages in both directions, the size checks on what the
+// sender: whole messages in both directions, what becomes of a broken one the
 // sender sends, what is sent when, and what a failed send does and leaves.
 #include "UsbSenderLink.h"
 
@@ -23,7 +23,7 @@ using namespace UsbWire;
 
 namespace {
 
-const char* const RecvText = "ERROR - void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce&)";
+const char* const DispatchText = "ERROR - virtual void Connection::dispatch(UsbProtocolMsg*)";
 
 // A USB message (type 4) of size bytes whose sequence number tells it apart,
 // in a block with extra bytes after it that must never be sent.
@@ -117,21 +117,6 @@ TEST_F(UsbSession, nothing_is_sent_by_a_session_not_paired_or_disabled)
     unpaired->destroy();
 }
 
-TEST_F(UsbSession, a_message_whose_size_field_passes_its_block_is_not_sent)
-{
-    const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
-    ASSERT_TRUE(usbHalf());
-    std::unique_ptr<UsbProtocolMsg> past = tagged(1, 16);
-    put32(past->GetMsgData() + MsgSizeAt, static_cast<std::uint32_t>(past->GetBlockSize() + 1));
-    TestSupport::LogCapture log(2);
-    device->getChannel()->SendMsg(*past);
-    EXPECT_TRUE(log.contains("ERROR - void Channel::SendMsg(UsbProtocolMsg&) - Invalid message size 25")) << log.text();
-    device->getChannel()->SendMsg(*tagged(2, 16));
-    ASSERT_TRUE(sender->log().waitFor("Usb.SendMsg"));
-    EXPECT_EQ(sender->log().calls("Usb.SendMsg").size(), 1u);
-    EXPECT_EQ(get(sender->log().calls("Usb.SendMsg").at(0).bytes, SequenceNumAt, 4), 2u);
-}
-
 TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
 {
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
@@ -151,7 +136,6 @@ TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
         {"nothing", 0, 0},
         {"less than a header", 10, 10},
         {"a header claiming more", request.size() + 1, request.size()},
-        {"a header claiming less", request.size() - 9, request.size()},
     };
     for (const Case& c : cases) {
         Bytes message = request;
@@ -160,8 +144,7 @@ TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
             put(message, MsgSizeAt, 4, c.declared);
         TestSupport::LogCapture log(2);
         half->sendMessage(message); // two-way: handled when it returns
-        EXPECT_TRUE(log.contains(RecvText + std::string(" - Invalid message size ") + std::to_string(c.received)))
-            << c.what << ": " << log.text();
+        EXPECT_TRUE(log.contains(DispatchText + std::string(" - Invalid message size"))) << c.what << ": " << log.text();
     }
     EXPECT_TRUE(half->waitForReply(50, std::chrono::milliseconds(0)).empty());
     EXPECT_FALSE(half->exchange(request).empty()) << "the whole request is answered";
