@@ -9,6 +9,7 @@
 #include "DisplayLossGuard.h"
 #include "DisplayViewFactory.h"
 #include "EndpointFile.h"
+#include "EsDirectory.h"
 #include "Error.h"
 #include "Globals.h"
 #include "IceFacade.h"
