@@ -25,7 +25,7 @@ struct JciTables
 enum
 {
     JLS_IO_BLOCK = 16380,  // bytes per read or write callback call
-    JLS_IO_FRONT = 16      // free bytes in front of the block area
+    JLS_IO_FRONT = 4       // free bytes in front of the block area
 };
 
 struct JlsHandle

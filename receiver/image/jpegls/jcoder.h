@@ -211,7 +211,7 @@ struct LineDecoder
     const int32_t* t9;
     const int32_t* t1;
     int n;
-    int maxVal, nearLoss, qstep, beta, range, limit, riLimit, escBits, reset;
+    int maxVal, nearLoss, qstep, beta, range, ceilHalf, limit, riLimit, escBits, reset;
     bool corrupt = false;
 
     explicit LineDecoder(JlsHandle* handle) : h(handle)
@@ -229,6 +229,7 @@ struct LineDecoder
         qstep = 2 * nearLoss + 1;
         beta = h->beta;
         range = h->quantBeta;
+        ceilHalf = h->ceilHalfQBeta;
         limit = h->golombLimit;
         riLimit = h->riLimit;
         escBits = LOSSY ? h->qbpp : h->bpp;
@@ -328,12 +329,17 @@ struct LineDecoder
         return t81[d1] + t9[d2] + t1[d3];
     }
 
-    JLS_INLINE int wrap(int rx) const
+    // A near-lossless reconstruction: brought back by beta into -NEAR ..
+    // MAXVAL + NEAR and clamped to the alphabet. A value still outside that
+    // range after the step is one T.87 does not allow: the line fails.
+    JLS_INLINE int wrap(int rx)
     {
         if (rx < -nearLoss)
             rx += beta;
         else if (rx > maxVal + nearLoss)
             rx -= beta;
+        if (rx < -nearLoss || rx > maxVal + nearLoss)
+            corrupt = true;
         return clampSample(rx, maxVal);
     }
 
@@ -387,7 +393,12 @@ struct LineDecoder
             const uint32_t err = negative ? 0u - absErr : absErr;
             return int((uint32_t(px) + uint32_t(sign) * err) & uint32_t(maxVal));
         }
+        // The quantised error must lie where T.87 allows it, as in regular mode.
         const int err = negative ? -int(absErr) : int(absErr);
+        if (err < ceilHalf - range || err > ceilHalf - 1) {
+            corrupt = true;
+            return rb;
+        }
         return wrap(px + sign * err * qstep);
     }
 

@@ -186,14 +186,19 @@ TEST(JlsColor, transformed_scans_round_trip_through_the_coder)
     }
 }
 
+// Transform code 6 fails every line; through plane buffers, where the image
+// is assembled as the decoding starts, it fails the start.
 TEST(JlsColor, transform_code_six_fails_every_line)
 {
-    std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 2, 3, 2, 0), makeImage(Pattern::Smooth, 8, 2, 3));
-    const std::vector<uint8_t> app8 = StreamWriter().marker(0xFFE8).word(7).raw({'m', 'r', 'f', 'x', 6}).bytes;
-    stream.insert(stream.begin() + findMarker(stream, 0xFFDA), app8.begin(), app8.end());
-    const Decoded d = decodeOurs(stream);
-    EXPECT_FALSE(d.ok);
-    EXPECT_TRUE(d.messages.contains("unknown color xform : 6"));
+    for (int ilv : {0, 2}) {
+        std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 2, 3, ilv, 0), makeImage(Pattern::Smooth, 8, 2, 3));
+        const std::vector<uint8_t> app8 = StreamWriter().marker(0xFFE8).word(7).raw({'m', 'r', 'f', 'x', 6}).bytes;
+        stream.insert(stream.begin() + findMarker(stream, 0xFFDA), app8.begin(), app8.end());
+        const Decoded d = decodeOurs(stream);
+        EXPECT_FALSE(d.ok) << ilv;
+        EXPECT_TRUE(d.messages.contains("unknown color xform : 6")) << ilv;
+        EXPECT_EQ(d.messages.contains("StartDecode : Decode To PlaneBufs failed!"), ilv == 0) << d.messages.all();
+    }
 }
 
 } // namespace
