@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 
 using namespace JlsTest;
@@ -301,6 +302,11 @@ struct NearLosslessCode
     std::string bits;
     std::vector<uint8_t> pixels;  // empty: the line fails
 };
+
+void PrintTo(const NearLosslessCode& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class JlsNearLosslessCodes : public ::testing::TestWithParam<NearLosslessCode>
 {
