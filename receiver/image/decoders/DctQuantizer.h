@@ -6,9 +6,6 @@ namespace ZyrCodec {
 
 // The four base tables of quantisation steps that both the NC and the Vorta
 // codec scale by quality: entry p (8 x row + column) of table t. Constant data.
-struct DctQuantizer final
-{
-    static const uint8_t steps[4][64];
-};
+extern const uint8_t DCT_Quantizer[4][64];
 
 } // namespace ZyrCodec

@@ -10,12 +10,14 @@ namespace ZyrCodec {
 namespace {
 
 // Natural index of each scan position (zig-zag order).
-const uint8_t kScanOrder[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+const uint8_t disorder_[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 constexpr int kInitialAboveCapacity = 1288;
+// The offset of planar samples.
+constexpr int biasData = 128;
 constexpr int kStartQuality = 65;
 
 int floorLog2(uint32_t v)
@@ -43,7 +45,7 @@ bool readPlane(NcBitReader& in, const int32_t* table, int16_t& predictor, int16_
             adapt >>= 1;
             continue;
         }
-        const int p = kScanOrder[s];
+        const int p = disorder_[s];
         const int32_t q = table[p];
         int32_t value = Wrap32::add(Wrap32::mul(q, int32_t(m)), q >> (m > 2 ? 2 : 3));
         if (in.bit()) {
@@ -153,7 +155,7 @@ void NcBaseDecoder::pblock(uint8_t* dst, int stride, int step, int width, int he
 {
     for (int k = 0; k < height; ++k) {
         for (int c = 0; c < width; ++c) {
-            const int v = (m_planes[0][8 * k + c] >> 3) + 128;
+            const int v = (m_planes[0][8 * k + c] >> 3) + biasData;
             dst[ptrdiff_t(k) * stride + ptrdiff_t(c) * step] = uint8_t(std::clamp(v, 0, 255));
         }
     }
@@ -198,11 +200,9 @@ NcBaseDecoder::Result NcBaseDecoder::decode(uint32_t* dst, size_t pitch, int max
     }
     std::fill(m_aboveRow.begin(), m_aboveRow.begin() + width + 1, 0u);
     if (!decodeBlocks(dst, pitch, int(width), int(height))) {
-        reset();
         return exhausted() ? Truncated : Malformed;
     }
     if (exhausted()) {
-        reset();
         return Truncated;
     }
     return Decoded;

@@ -97,8 +97,6 @@ private:
     bool dct_decode(int16_t* out, const int32_t* table, int16_t& predictor);
     bool doblock(uint32_t* dst, size_t pitch, int width, int height, uint32_t* above,
                  uint32_t aboveLeft, bool leftIsPalette);
-    bool paletteBlock(NcBitReader& in, uint32_t* dst, size_t pitch, int width, int height,
-                      uint32_t* above, uint32_t aboveLeft, bool leftIsPalette);
     bool cache_lru(NcBitReader& in, int i, uint32_t& colour);
     uint32_t cache_lup(NcBitReader& in, uint32_t predicted, int k);
     bool exhausted() const;

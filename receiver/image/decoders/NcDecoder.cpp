@@ -102,7 +102,6 @@ bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& 
                                 rect.height, streams.block, streams.coefficient, streams.run);
     }
     if (result != NcBaseDecoder::Decoded) {
-        m_base->reset();
         ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
         return false;
     }

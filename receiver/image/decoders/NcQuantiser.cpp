@@ -3,7 +3,8 @@
 #include "DctQuantizer.h"
 #include "WrapArithmetic.h"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
 
 namespace ZyrCodec {
 
@@ -18,23 +19,25 @@ int frequencyClass(int i)
     return (i & 1) ? 1 : 2;
 }
 
-} // namespace
-
-uint8_t NcQuantiser::baseStep(int t, int p)
+// The normalisation factors of the integer transform by natural index, each
+// fixed by its float32 bit pattern (indexed by the pair of frequency classes).
+std::array<float, 64> makeDqt()
 {
-    return DctQuantizer::steps[t][p];
-}
-
-float NcQuantiser::normalisation(int p)
-{
-    // Indexed by the sorted pair of frequency classes.
     static const uint32_t kBits[3][3] = {
         {0x3F800000u, 0x3F70F0F0u, 0x3FA1E80Du},
         {0x3F70F0F0u, 0x3F62C2E9u, 0x3F98610Fu},
         {0x3FA1E80Du, 0x3F98610Fu, 0x3FCCCA49u},
     };
-    return fromBits(kBits[frequencyClass(p / 8)][frequencyClass(p % 8)]);
+    std::array<float, 64> table{};
+    for (int p = 0; p < 64; ++p) {
+        table[size_t(p)] = fromBits(kBits[frequencyClass(p / 8)][frequencyClass(p % 8)]);
+    }
+    return table;
 }
+
+const std::array<float, 64> dqt = makeDqt();
+
+} // namespace
 
 void NcQuantiser::buildStill(int q, Table tables[4])
 {
@@ -63,19 +66,19 @@ void NcQuantiser::build(int q, float t, int count, Table* tables)
     const float b = t / bDivisor;
     for (int table = 0; table < count; ++table) {
         const float scale = (count == 4 && table >= 2) ? b : a;
-        const float first = float(DctQuantizer::steps[table][0]);
+        const float first = float(DCT_Quantizer[table][0]);
         const float dc = b + 0.5f;
         tables[table][0] = q == 101 ? int32_t(t) : saturatingTrunc(dc);
         for (int p = 1; p < 64; ++p) {
-            const float product = normalisation(p) * scale;
-            const float stepped = product * float(DctQuantizer::steps[table][p]);
+            const float product = dqt[size_t(p)] * scale;
+            const float stepped = product * float(DCT_Quantizer[table][p]);
             const float ratio = stepped / first;
             const float rounded = ratio + 0.5f;
             tables[table][p] = saturatingTrunc(rounded);
         }
         if (q == 101) {
             for (int p = 0; p < 64; ++p) {
-                const float v = normalisation(p) * t;
+                const float v = dqt[size_t(p)] * t;
                 tables[table][p] = saturatingTrunc(v);
             }
         }

@@ -17,11 +17,6 @@ public:
     // The two video tables for quality q (T = 2^16).
     static void buildVideo(int q, Table tables[2]);
 
-    // Step p of base table t (0..3).
-    static uint8_t baseStep(int t, int p);
-    // Normalisation factor of natural index p.
-    static float normalisation(int p);
-
 private:
     static void build(int q, float t, int count, Table* tables);
 };

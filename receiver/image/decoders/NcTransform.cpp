@@ -8,13 +8,14 @@ namespace ZyrCodec {
 
 namespace {
 
-// Colour constants (fractions in units of 1/65536) and the offset 128 in five
-// fractional bits.
-constexpr int kBias128 = 4096;
-constexpr int kC228 = 14942;
-constexpr int kC286 = 18734;
-constexpr int kC344 = 22553;
-constexpr int kC402 = 26345;
+// Colour constants, each as eight equal 16-bit lanes (set up with the
+// program, before any decoder runs): the offset 128 in five fractional bits
+// and the fractions 0.228, 0.286, 0.344 and 0.402 in units of 1/65536.
+alignas(16) const int16_t ibias_128[8] = {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096};
+alignas(16) const int16_t c_228[8] = {14942, 14942, 14942, 14942, 14942, 14942, 14942, 14942};
+alignas(16) const int16_t c_286[8] = {18734, 18734, 18734, 18734, 18734, 18734, 18734, 18734};
+alignas(16) const int16_t c_344[8] = {22553, 22553, 22553, 22553, 22553, 22553, 22553, 22553};
+alignas(16) const int16_t c_402[8] = {26345, 26345, 26345, 26345, 26345, 26345, 26345, 26345};
 
 inline int16_t s16(int v)
 {
@@ -126,12 +127,12 @@ void NcTransform::convertPortable(const int16_t* y, const int16_t* cb, const int
     for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 8; ++col) {
             const int i = 8 * row + col;
-            const int16_t yb = s16(y[i] + kBias128);
+            const int16_t yb = s16(y[i] + ibias_128[0]);
             const int16_t cbv = cb[i];
             const int16_t crv = cr[i];
-            const int16_t b = s16(s16(s16(cbv * 2) + yb) - mulhi(cbv, kC228));
-            const int16_t r = s16(s16(yb + crv) + mulhi(crv, kC402));
-            const int16_t g = s16(s16(yb - mulhi(cbv, kC344)) - s16(crv - mulhi(crv, kC286)));
+            const int16_t b = s16(s16(s16(cbv * 2) + yb) - mulhi(cbv, c_228[0]));
+            const int16_t r = s16(s16(yb + crv) + mulhi(crv, c_402[0]));
+            const int16_t g = s16(s16(yb - mulhi(cbv, c_344[0])) - s16(crv - mulhi(crv, c_286[0])));
             dst[size_t(row) * pitch + size_t(col)] = clampByte(int16_t(b >> 5)) |
                                                      clampByte(int16_t(g >> 5)) << 8 |
                                                      clampByte(int16_t(r >> 5)) << 16;
@@ -141,39 +142,44 @@ void NcTransform::convertPortable(const int16_t* y, const int16_t* cb, const int
 
 #if defined(__SSE2__)
 
-namespace {
-
-inline void butterflySse2(const __m128i d[8], __m128i o[8])
+// The one-dimensional inverse transform on eight vectors of eight 16-bit
+// lanes, in place: every lane is one column (or, after the transpose, one row).
+struct matrixSse2 final
 {
-    const __m128i a0 = _mm_add_epi16(d[0], d[4]);
-    const __m128i a4 = _mm_sub_epi16(d[0], d[4]);
-    const __m128i a2 = _mm_sub_epi16(_mm_srai_epi16(d[2], 1), d[6]);
-    const __m128i a6 = _mm_add_epi16(d[2], _mm_srai_epi16(d[6], 1));
-    const __m128i b0 = _mm_add_epi16(a0, a6);
-    const __m128i b2 = _mm_add_epi16(a4, a2);
-    const __m128i b4 = _mm_sub_epi16(a4, a2);
-    const __m128i b6 = _mm_sub_epi16(a0, a6);
-    const __m128i a1 =
-        _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(d[5], d[3]), d[7]), _mm_srai_epi16(d[7], 1));
-    const __m128i a3 =
-        _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(d[1], d[7]), d[3]), _mm_srai_epi16(d[3], 1));
-    const __m128i a5 =
-        _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(d[7], d[1]), d[5]), _mm_srai_epi16(d[5], 1));
-    const __m128i a7 =
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(d[3], d[5]), d[1]), _mm_srai_epi16(d[1], 1));
-    const __m128i b1 = _mm_add_epi16(a1, _mm_srai_epi16(a7, 2));
-    const __m128i b7 = _mm_sub_epi16(a7, _mm_srai_epi16(a1, 2));
-    const __m128i b3 = _mm_add_epi16(a3, _mm_srai_epi16(a5, 2));
-    const __m128i b5 = _mm_sub_epi16(_mm_srai_epi16(a3, 2), a5);
-    o[0] = _mm_add_epi16(b0, b7);
-    o[1] = _mm_add_epi16(b2, b5);
-    o[2] = _mm_add_epi16(b4, b3);
-    o[3] = _mm_add_epi16(b6, b1);
-    o[4] = _mm_sub_epi16(b6, b1);
-    o[5] = _mm_sub_epi16(b4, b3);
-    o[6] = _mm_sub_epi16(b2, b5);
-    o[7] = _mm_sub_epi16(b0, b7);
-}
+    static void nidct(__m128i d[8])
+    {
+        const __m128i a0 = _mm_add_epi16(d[0], d[4]);
+        const __m128i a4 = _mm_sub_epi16(d[0], d[4]);
+        const __m128i a2 = _mm_sub_epi16(_mm_srai_epi16(d[2], 1), d[6]);
+        const __m128i a6 = _mm_add_epi16(d[2], _mm_srai_epi16(d[6], 1));
+        const __m128i b0 = _mm_add_epi16(a0, a6);
+        const __m128i b2 = _mm_add_epi16(a4, a2);
+        const __m128i b4 = _mm_sub_epi16(a4, a2);
+        const __m128i b6 = _mm_sub_epi16(a0, a6);
+        const __m128i a1 =
+            _mm_sub_epi16(_mm_sub_epi16(_mm_sub_epi16(d[5], d[3]), d[7]), _mm_srai_epi16(d[7], 1));
+        const __m128i a3 =
+            _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(d[1], d[7]), d[3]), _mm_srai_epi16(d[3], 1));
+        const __m128i a5 =
+            _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(d[7], d[1]), d[5]), _mm_srai_epi16(d[5], 1));
+        const __m128i a7 =
+            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(d[3], d[5]), d[1]), _mm_srai_epi16(d[1], 1));
+        const __m128i b1 = _mm_add_epi16(a1, _mm_srai_epi16(a7, 2));
+        const __m128i b7 = _mm_sub_epi16(a7, _mm_srai_epi16(a1, 2));
+        const __m128i b3 = _mm_add_epi16(a3, _mm_srai_epi16(a5, 2));
+        const __m128i b5 = _mm_sub_epi16(_mm_srai_epi16(a3, 2), a5);
+        d[0] = _mm_add_epi16(b0, b7);
+        d[1] = _mm_add_epi16(b2, b5);
+        d[2] = _mm_add_epi16(b4, b3);
+        d[3] = _mm_add_epi16(b6, b1);
+        d[4] = _mm_sub_epi16(b6, b1);
+        d[5] = _mm_sub_epi16(b4, b3);
+        d[6] = _mm_sub_epi16(b2, b5);
+        d[7] = _mm_sub_epi16(b0, b7);
+    }
+};
+
+namespace {
 
 // Transposes an 8x8 matrix of 16-bit lanes: out[c] lane x = in[x] lane c.
 inline void transpose(const __m128i in[8], __m128i out[8])
@@ -209,27 +215,26 @@ inline void transpose(const __m128i in[8], __m128i out[8])
 void NcTransform::inverseSse2(const int16_t* coefficients, int16_t* samples)
 {
     __m128i v[8];
-    __m128i o[8];
     __m128i t[8];
     for (int i = 0; i < 8; ++i) {
         v[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * i));
     }
-    butterflySse2(v, o);
-    transpose(o, t);
-    butterflySse2(t, o);
+    matrixSse2::nidct(v);
+    transpose(v, t);
+    matrixSse2::nidct(t);
     for (int i = 0; i < 8; ++i) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * i), o[i]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * i), t[i]);
     }
 }
 
 void NcTransform::convertSse2(const int16_t* y, const int16_t* cb, const int16_t* cr, uint32_t* dst,
                               size_t pitch)
 {
-    const __m128i bias = _mm_set1_epi16(kBias128);
-    const __m128i c228 = _mm_set1_epi16(kC228);
-    const __m128i c286 = _mm_set1_epi16(kC286);
-    const __m128i c344 = _mm_set1_epi16(kC344);
-    const __m128i c402 = _mm_set1_epi16(kC402);
+    const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(ibias_128));
+    const __m128i c228 = _mm_load_si128(reinterpret_cast<const __m128i*>(c_228));
+    const __m128i c286 = _mm_load_si128(reinterpret_cast<const __m128i*>(c_286));
+    const __m128i c344 = _mm_load_si128(reinterpret_cast<const __m128i*>(c_344));
+    const __m128i c402 = _mm_load_si128(reinterpret_cast<const __m128i*>(c_402));
     const __m128i zero = _mm_setzero_si128();
     for (int row = 0; row < 8; ++row) {
         const __m128i yv = _mm_load_si128(reinterpret_cast<const __m128i*>(y + 8 * row));

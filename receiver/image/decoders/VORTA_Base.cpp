@@ -11,10 +11,14 @@ namespace ZyrCodec {
 
 namespace {
 
-const uint32_t kIdctMultBits[8] = {0x3EB504F3, 0x3EFB14C1, 0x3EEC835F, 0x3ED4DB35,
-                                   0x3EB504F3, 0x3E8E39DB, 0x3E43EF15, 0x3DC7C5C3};
-const uint32_t kFdctMultBits[8] = {0x3EB504F3, 0x3E8281F7, 0x3E8A8BD4, 0x3E99F1BD,
-                                   0x3EB504F3, 0x3EE664D7, 0x3F273D74, 0x3FA406CE};
+// The scale factors of the transform (decoder) and of the encoder's
+// quantisation, fixed by their float32 bit patterns.
+const float IDCT_Mult[8] = {fromBits(0x3EB504F3), fromBits(0x3EFB14C1), fromBits(0x3EEC835F),
+                            fromBits(0x3ED4DB35), fromBits(0x3EB504F3), fromBits(0x3E8E39DB),
+                            fromBits(0x3E43EF15), fromBits(0x3DC7C5C3)};
+const float FDCT_Mult[8] = {fromBits(0x3EB504F3), fromBits(0x3E8281F7), fromBits(0x3E8A8BD4),
+                            fromBits(0x3E99F1BD), fromBits(0x3EB504F3), fromBits(0x3EE664D7),
+                            fromBits(0x3F273D74), fromBits(0x3FA406CE)};
 
 } // namespace
 
@@ -34,12 +38,13 @@ const uint8_t VORTA_Base::BlockPath[3][kBandLength] = {
     {9, 18, 19, 26, 27, 36, 37, 44, 45, 38, 52, 46, 53, 39, 60, 54, 47, 61, 55, 62, 63},
 };
 
+const uint8_t VORTA_Base::SetTable[64] = {
+    0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+
 uint32_t VORTA_Base::category(uint32_t v)
 {
-    if (v > 63) {
-        return 7;
-    }
-    return v == 0 ? 0 : uint32_t(32 - __builtin_clz(v));
+    return v > 63 ? 7 : SetTable[v];
 }
 
 VORTA_Base::VORTA_Base()
@@ -148,7 +153,7 @@ void VORTA_Base::set_quality(uint32_t flag, uint32_t q)
     const float a = 1.0f / (scaled + 1.0f);
     const float qScaled = float(q) * 0.01f;
     const float b = (2.0f - qScaled) * a;
-    const float c = fromBits(kIdctMultBits[0]);
+    const float c = IDCT_Mult[0];
     for (int t = 0; t < 4; ++t) {
         if (flag == 0) {
             const float dcScale = 65536.0f / b;
@@ -157,10 +162,10 @@ void VORTA_Base::set_quality(uint32_t flag, uint32_t q)
             m_dequant[t][0] = saturatingTrunc(dc2 + 0.5f);
             const float scale = t < 2 ? 65536.0f / a : 65536.0f / b;
             for (int j = 1; j < 64; ++j) {
-                const float v1 = fromBits(kIdctMultBits[j / 8]) * scale;
-                const float v2 = v1 * fromBits(kIdctMultBits[j % 8]);
-                const float v3 = v2 * float(DctQuantizer::steps[t][j]);
-                const float v4 = v3 / float(DctQuantizer::steps[t][0]);
+                const float v1 = IDCT_Mult[j / 8] * scale;
+                const float v2 = v1 * IDCT_Mult[j % 8];
+                const float v3 = v2 * float(DCT_Quantizer[t][j]);
+                const float v4 = v3 / float(DCT_Quantizer[t][0]);
                 m_dequant[t][j] = saturatingTrunc(v4 + 0.5f);
             }
         } else {
@@ -170,10 +175,10 @@ void VORTA_Base::set_quality(uint32_t flag, uint32_t q)
             m_dequant[t][0] = saturatingTrunc(dc2 + 0.5f);
             const float scale = t < 2 ? 65536.0f * a : 65536.0f * b;
             for (int j = 1; j < 64; ++j) {
-                const float v1 = fromBits(kFdctMultBits[j / 8]) * scale;
-                const float v2 = v1 * fromBits(kFdctMultBits[j % 8]);
-                const float v3 = v2 * float(DctQuantizer::steps[t][0]);
-                const float v4 = v3 / float(DctQuantizer::steps[t][j]);
+                const float v1 = FDCT_Mult[j / 8] * scale;
+                const float v2 = v1 * FDCT_Mult[j % 8];
+                const float v3 = v2 * float(DCT_Quantizer[t][0]);
+                const float v4 = v3 / float(DCT_Quantizer[t][j]);
                 m_dequant[t][j] = saturatingTrunc(v4 + 0.5f);
             }
         }

@@ -48,7 +48,9 @@ public:
     static const uint8_t ACCodeBits[8][8];
     static constexpr uint32_t kBandLength = 21;
     static const uint8_t BlockPath[3][kBandLength];
-    // Category of a value: its bit length, 7 above 63.
+    // The category of a value below 64: its bit length.
+    static const uint8_t SetTable[64];
+    // Category of a value: SetTable's below 64, 7 above 63.
     static uint32_t category(uint32_t v);
 
     VORTA_Base();

@@ -73,7 +73,7 @@ uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const Updat
 {
     uint32_t status = VORTA_Base::SizeRefused;
     if (rect.fitsIn(frame) && frame.isWordAligned() && payload != nullptr) {
-        if (frame.width != m_width || frame.height != m_height || m_rowPointers.size() < size_t(rect.height)) {
+        if (frame.width != m_width || frame.height != m_height) {
             init(frame.width, frame.height);
             m_width = frame.width;
             m_height = frame.height;

@@ -36,7 +36,7 @@ public:
                     const PixelBufferView& frame);
 
     // Makes room for the row pointers of an output image height rows high.
-    void init(int width, int height);
+    virtual void init(int width, int height);
 
     // Copies h rows of w pixels, row i from rows[i], into dst (dstBytes long),
     // an image as wide as the last decode's frame, at pixel (x, y + i). Not used

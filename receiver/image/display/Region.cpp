@@ -13,6 +13,15 @@ _RegionData emptyData = {0, 0};
 _RegionData brokenData = {0, 0};
 _Region brokenRegion = {{0, 0, 0, 0}, &brokenData};
 
+RegionSizeClass Regions[3] = {
+    {8, 12, 100, 0, -1, nullptr},
+    {32, 12, 100, 0, -1, nullptr},
+    {1024, 12, 212, 0, -1, nullptr},
+};
+_Region* regionHeap = nullptr;
+int32_t regionDepth = 0;
+int32_t regionCountDown = -1;
+
 namespace {
 
 constexpr int kMaxCoord = 32767;
@@ -45,18 +54,6 @@ _Box makeBox(int x1, int y1, int x2, int y2)
 
 // ---- Storage cache -------------------------------------------------------
 
-// One size class of cached storage blocks; a cached block links to the next
-// through its first box slot.
-struct SizeClass
-{
-    int64_t size;
-    int64_t threshold;
-    int64_t restart;
-    int64_t count;
-    int64_t countdown;
-    _RegionData* head;
-};
-
 _RegionData* nextOf(_RegionData* block)
 {
     _RegionData* next;
@@ -74,49 +71,40 @@ size_t bytesFor(int64_t boxes)
     return sizeof(_RegionData) + static_cast<size_t>(boxes) * sizeof(_Box);
 }
 
-// Every cached storage block and every cached region record, under one lock.
-struct Regions
-{
-    std::mutex lock;
-    SizeClass classes[3] = {
-        {8, 12, 100, 0, -1, nullptr},
-        {32, 12, 100, 0, -1, nullptr},
-        {1024, 12, 212, 0, -1, nullptr},
-    };
-    _Region* regionHeap = nullptr; // released records, linked through data
-    int32_t regionDepth = 0;
-    int32_t regionCountDown = -1;
+// Guards Regions and the record cache: sessions apply their lens rectangles
+// on different Ice dispatch threads.
+std::mutex regionLock;
 
-    ~Regions()
+// Frees every cached storage block and region record at program exit.
+struct CacheRelease
+{
+    ~CacheRelease()
     {
-        for (SizeClass& c : classes) {
+        for (RegionSizeClass& c : Regions) {
             while (c.head) {
                 _RegionData* next = nextOf(c.head);
                 std::free(c.head);
                 c.head = next;
             }
+            c.count = 0;
         }
         while (regionHeap) {
             _Region* next = reinterpret_cast<_Region*>(regionHeap->data);
             std::free(regionHeap);
             regionHeap = next;
         }
+        regionDepth = 0;
     }
-};
-
-Regions& cache()
-{
-    static Regions regions;
-    return regions;
-}
+} cacheRelease;
 
 int classOf(int64_t boxes) { return boxes <= 8 ? 0 : boxes <= 32 ? 1 : 2; }
 
-// Frees one cached block of each class whose countdown runs out.
-void trimStorage(Regions& regions)
+// Frees one cached block of each class whose countdown runs out (under the
+// module lock).
+void trimStorage()
 {
     for (int i = 0; i < 3; ++i) {
-        SizeClass& c = regions.classes[i];
+        RegionSizeClass& c = Regions[i];
         if (c.countdown < 0)
             continue;
         if (c.countdown-- != 0)
@@ -137,10 +125,9 @@ _RegionData* allocData(int64_t n)
 {
     if (n < 1)
         n = 1;
-    Regions& regions = cache();
-    std::lock_guard<std::mutex> guard(regions.lock);
+    std::lock_guard<std::mutex> guard(regionLock);
     int index = classOf(n);
-    SizeClass& c = regions.classes[index];
+    RegionSizeClass& c = Regions[index];
     if (index == 2)
         c.size = (n + 1023) / 1024 * 1024;
     _RegionData* block = nullptr;
@@ -165,7 +152,7 @@ _RegionData* allocData(int64_t n)
     }
     if (block)
         block->numRects = 0;
-    trimStorage(regions);
+    trimStorage();
     return block;
 }
 
@@ -174,10 +161,9 @@ void releaseData(_RegionData* block)
 {
     if (!block || block->size <= 0)
         return;
-    Regions& regions = cache();
-    std::lock_guard<std::mutex> guard(regions.lock);
+    std::lock_guard<std::mutex> guard(regionLock);
     int index = classOf(block->size);
-    SizeClass& c = regions.classes[index];
+    RegionSizeClass& c = Regions[index];
     setNext(block, c.head);
     c.head = block;
     ++c.count;
@@ -554,14 +540,13 @@ void uninit(_Region* region) { freeData(region); }
 
 _Region* create(const _Box* box, int n)
 {
-    Regions& regions = cache();
     _Region* region = nullptr;
     {
-        std::lock_guard<std::mutex> guard(regions.lock);
-        if (regions.regionHeap) {
-            region = regions.regionHeap;
-            regions.regionHeap = reinterpret_cast<_Region*>(region->data);
-            --regions.regionDepth;
+        std::lock_guard<std::mutex> guard(regionLock);
+        if (regionHeap) {
+            region = regionHeap;
+            regionHeap = reinterpret_cast<_Region*>(region->data);
+            --regionDepth;
         }
     }
     if (!region)
@@ -570,15 +555,15 @@ _Region* create(const _Box* box, int n)
         return &brokenRegion;
     init(region, box, n);
 
-    std::lock_guard<std::mutex> guard(regions.lock);
-    if (regions.regionCountDown >= 0 && regions.regionCountDown-- == 0) {
-        if (regions.regionHeap) {
-            _Region* spare = regions.regionHeap;
-            regions.regionHeap = reinterpret_cast<_Region*>(spare->data);
-            --regions.regionDepth;
+    std::lock_guard<std::mutex> guard(regionLock);
+    if (regionCountDown >= 0 && regionCountDown-- == 0) {
+        if (regionHeap) {
+            _Region* spare = regionHeap;
+            regionHeap = reinterpret_cast<_Region*>(spare->data);
+            --regionDepth;
             std::free(spare);
         }
-        regions.regionCountDown = regions.regionDepth >= 11 ? 6 : -1;
+        regionCountDown = regionDepth >= 11 ? 6 : -1;
     }
     return region;
 }
@@ -588,12 +573,11 @@ void destroy(_Region* region)
     if (!region || region == &brokenRegion)
         return;
     freeData(region);
-    Regions& regions = cache();
-    std::lock_guard<std::mutex> guard(regions.lock);
-    region->data = reinterpret_cast<_RegionData*>(regions.regionHeap);
-    regions.regionHeap = region;
-    if (regions.regionDepth++ > 10 && regions.regionCountDown < 0)
-        regions.regionCountDown = 25;
+    std::lock_guard<std::mutex> guard(regionLock);
+    region->data = reinterpret_cast<_RegionData*>(regionHeap);
+    regionHeap = region;
+    if (regionDepth++ > 10 && regionCountDown < 0)
+        regionCountDown = 25;
 }
 
 void reset(_Region* region, const _Box* box)
@@ -698,12 +682,8 @@ bool valid(const _Region* region)
         const _Box& p = b[i - 1];
         if (r.y1 < p.y1)
             return false;
-        if (r.y1 == p.y1) {
-            if (r.y2 != p.y2 || r.x1 < p.x2)
-                return false;
-        } else if (r.y1 < p.y2) {
-            return false; // bands overlap in rows
-        }
+        if (r.y1 == p.y1 && (r.y2 != p.y2 || r.x1 < p.x2))
+            return false;
     }
     return box.x1 == e.x1 && box.y1 == e.y1 && box.x2 == e.x2 && box.y2 == e.y2;
 }
@@ -1024,6 +1004,14 @@ bool append(_Region* dst, const _Region* src)
 
 namespace {
 
+// Sorts boxes by y1, then x1.
+void QuickSortRects(_Box* rects, int64_t n)
+{
+    std::sort(rects, rects + n, [](const _Box& p, const _Box& q) {
+        return p.y1 != q.y1 ? p.y1 < q.y1 : p.x1 < q.x1;
+    });
+}
+
 // One banded region under construction in validate.
 struct BandedRegion
 {
@@ -1070,9 +1058,7 @@ bool validate(_Region* region, bool* overlap)
     }
 
     _Box* input = boxesOf(region->data);
-    std::sort(input, input + n, [](const _Box& p, const _Box& q) {
-        return p.y1 != q.y1 ? p.y1 < q.y1 : p.x1 < q.x1;
-    });
+    QuickSortRects(input, n);
 
     std::vector<BandedRegion> ri;
     bool ok = true;

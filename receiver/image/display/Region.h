@@ -69,6 +69,24 @@ extern _RegionData emptyData;
 extern _RegionData brokenData;
 extern _Region brokenRegion;
 
+// The module's caches, process-wide; only the operations below touch them,
+// under the module's lock. Storage blocks are cached in three size classes
+// (up to 8 boxes, up to 32, more); a cached block links to the next through
+// its first box slot. Released region records are linked through their data.
+struct RegionSizeClass
+{
+    int64_t size;      // capacity of the class's blocks
+    int64_t threshold; // cached blocks kept before trimming starts
+    int64_t restart;   // requests between trims
+    int64_t count;     // cached blocks
+    int64_t countdown; // requests to the next trim; -1 when none is due
+    _RegionData* head; // first cached block
+};
+extern RegionSizeClass Regions[3];
+extern _Region* regionHeap;
+extern int32_t regionDepth;
+extern int32_t regionCountDown;
+
 // The boxes of a region (its extents when it has no storage) and their count.
 _Box* regionRects(_Region* region);
 int64_t regionNumRects(const _Region* region);

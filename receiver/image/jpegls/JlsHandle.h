@@ -11,13 +11,16 @@
 struct JciTables
 {
     int32_t n;              // gradients -n..n are indexed directly
-    // Quantised gradient Q (-4..4) times 81, 9 and 1, centred. The sum
-    // Q1*81 + Q2*9 + Q3 is the signed context: 0 selects run mode, otherwise
-    // its magnitude (1..364) is the context number and its sign the sign of
-    // the first nonzero Q.
+    // Region code r (0..8) of a gradient times 81, 9 and 1, centred: r is 0
+    // for a quantised gradient Q of 0, 2Q for a positive Q and 2|Q| - 1 for a
+    // negative one. The sum r1*81 + r2*9 + r3 indexes `map`; 0 selects run
+    // mode.
     int32_t* table81;
     int32_t* table9;
     int32_t* table1;
+    // The signed context of a region index: its magnitude (1..364) is the
+    // context number, its sign that of the first nonzero Q. Entry 0 is 0.
+    int32_t map[729];
     int32_t state[367][4];  // {A, N, B, C}; 365/366: {A, N, Nn, -}
     void* storage;
 };
@@ -25,7 +28,7 @@ struct JciTables
 enum
 {
     JLS_IO_BLOCK = 16380,  // bytes per read or write callback call
-    JLS_IO_FRONT = 16      // free bytes in front of the block area
+    JLS_IO_FRONT = 4       // free bytes in front of the block area
 };
 
 struct JlsHandle

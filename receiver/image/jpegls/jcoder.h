@@ -56,7 +56,7 @@ JLS_INLINE int golombK(int n, int a)
     return k + ((int64_t(n) << k) < a);
 }
 
-// Context index (0 selects run mode) from the three gradients.
+// Region index (0 selects run mode) from the three gradients.
 template <typename T>
 inline int contextIndex(const JciTables* t, int d1, int d2, int d3)
 {
@@ -210,8 +210,9 @@ struct LineDecoder
     const int32_t* t81;
     const int32_t* t9;
     const int32_t* t1;
+    const int32_t* map;
     int n;
-    int maxVal, nearLoss, qstep, beta, range, limit, riLimit, escBits, reset;
+    int maxVal, nearLoss, qstep, beta, range, ceilHalf, limit, riLimit, escBits, reset;
     bool corrupt = false;
 
     explicit LineDecoder(JlsHandle* handle) : h(handle)
@@ -223,12 +224,14 @@ struct LineDecoder
         t81 = ct->table81;
         t9 = ct->table9;
         t1 = ct->table1;
+        map = ct->map;
         n = ct->n;
         maxVal = h->maxVal;
         nearLoss = LOSSY ? h->nearLoss : 0;
         qstep = 2 * nearLoss + 1;
         beta = h->beta;
         range = h->quantBeta;
+        ceilHalf = h->ceilHalfQBeta;
         limit = h->golombLimit;
         riLimit = h->riLimit;
         escBits = LOSSY ? h->qbpp : h->bpp;
@@ -328,21 +331,27 @@ struct LineDecoder
         return t81[d1] + t9[d2] + t1[d3];
     }
 
-    JLS_INLINE int wrap(int rx) const
+    // A near-lossless reconstruction: brought back by beta into -NEAR ..
+    // MAXVAL + NEAR and clamped to the alphabet. A value still outside that
+    // range after the step is one T.87 does not allow: the line fails.
+    JLS_INLINE int wrap(int rx)
     {
         if (rx < -nearLoss)
             rx += beta;
         else if (rx > maxVal + nearLoss)
             rx -= beta;
+        if (rx < -nearLoss || rx > maxVal + nearLoss)
+            corrupt = true;
         return clampSample(rx, maxVal);
     }
 
-    // Regular-mode sample for the signed context `idx`.
+    // Regular-mode sample for the region index `idx`.
     JLS_INLINE int regular(int idx, int px)
     {
-        const int neg = idx >> 31;
+        const int ctx = map[idx];
+        const int neg = ctx >> 31;
         const int sign = neg | 1;
-        int32_t* st = state[(idx ^ neg) - neg];
+        int32_t* st = state[(ctx ^ neg) - neg];
         px = clampSample(px + sign * st[3], maxVal);
         const int k = golombK(st[1], st[0]);
         const uint32_t m = mapped(k, limit);
@@ -387,7 +396,12 @@ struct LineDecoder
             const uint32_t err = negative ? 0u - absErr : absErr;
             return int((uint32_t(px) + uint32_t(sign) * err) & uint32_t(maxVal));
         }
+        // The quantised error must lie where T.87 allows it, as in regular mode.
         const int err = negative ? -int(absErr) : int(absErr);
+        if (err < ceilHalf - range || err > ceilHalf - 1) {
+            corrupt = true;
+            return rb;
+        }
         return wrap(px + sign * err * qstep);
     }
 
@@ -504,8 +518,9 @@ int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
         const int rd = prev[(i + 1) * s];
         const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
         if (idx != 0) {
-            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[idx < 0 ? -idx : idx], predict(ra, rb, rc),
-                                               idx < 0 ? -1 : 1, cur[i * s]);
+            const int ctx = ct->map[idx];
+            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx], predict(ra, rb, rc),
+                                               ctx < 0 ? -1 : 1, cur[i * s]);
             cur[i * s] = T(x);
             rc = rb;
             ra = x;
@@ -560,8 +575,9 @@ int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
         }
         if (any) {
             for (int c = 0; c < nc; ++c) {
-                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[idx[c] < 0 ? -idx[c] : idx[c]],
-                                             predict(x[c - nc], up[c], up[c - nc]), idx[c] < 0 ? -1 : 1, x[c]));
+                const int ctx = ct->map[idx[c]];
+                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx],
+                                             predict(x[c - nc], up[c], up[c - nc]), ctx < 0 ? -1 : 1, x[c]));
             }
             ++i;
             continue;

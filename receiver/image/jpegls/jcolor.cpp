@@ -56,7 +56,9 @@ struct MatrixBitWriter
     }
 };
 
-// Bit reader with stuffing over a byte span; 0 bits past its end.
+// Bit reader with stuffing over a byte span; 0 bits past its end. A byte after
+// 0xFF carries a stuffed top bit when it is below 0x80; one of 0x80 or more
+// is read whole, as the scan bit reader reads it.
 struct MatrixBitReader
 {
     const unsigned char* data;
@@ -75,7 +77,7 @@ struct MatrixBitReader
         if (++bit == 8) {
             const bool ff = data[pos] == 0xFF;
             ++pos;
-            bit = ff ? 1 : 0;  // skip the stuffed bit
+            bit = (ff && pos < size && data[pos] < 0x80) ? 1 : 0;  // skip the stuffed bit
         }
         return v;
     }

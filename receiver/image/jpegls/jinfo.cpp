@@ -156,8 +156,12 @@ int JInfo_ReadExtensions(JlsHandle* h, JlsScan* scan)
     } else if (id == 2) {
         readUB(h);  // table identifier
         unsigned width = readUB(h);
-        if (!jInRange(h, "tableEntryWidth", width, 1, 3) || length < 5)
+        if (!jInRange(h, "tableEntryWidth", width, 0, 3))
             return 0;
+        if (width == 0 || length < 5) {
+            jprintf(h, "ReadExt : map table of entry width %u and length %u\n", width, length);
+            return 0;
+        }
         unsigned size = (length - 5) / width;
         if (size > 256) {
             jprintf(h, "error : map table size = %d (size > 256 , not allowed here)\n", int(size));
@@ -244,7 +248,7 @@ int JInfo_ReadScan(JlsHandle* h, JlsScan* scan)
                 return 0;
         } else if (m == JM_DRI) {
             unsigned length = readUW(h);
-            if (length < 3 || length > 6) {
+            if (length < 2 || length > 6) {
                 jprintf(h, "ReadScan : restart interval segment of length %u\n", length);
                 return 0;
             }
@@ -370,9 +374,14 @@ int JInfo_LSE_WriteParams(JlsHandle* h, JlsScan* scan)
 
 int JInfo_LSE_WriteMapTable(JlsHandle* h, JlsScan* scan)
 {
-    if (!jInRange(h, "tableEntryWidth", scan->tableEntryWidth, 1, 3) ||
+    if (!jInRange(h, "tableEntryWidth", scan->tableEntryWidth, 0, 3) ||
         !jInRange(h, "tableSize", scan->tableSize, 0, 256))
         return 0;
+    // Entries of no bytes would make a segment no reader can take apart.
+    if (scan->tableEntryWidth == 0) {
+        jprintf(h, "error : map table entries of width 0\n");
+        return 0;
+    }
     writeJMark(h, JM_LSE);
     writeUW(h, 5 + scan->tableEntryWidth * scan->tableSize);
     writeUB(h, 2);

@@ -95,9 +95,13 @@ uint32_t readNbytes(JlsHandle* h, int count)
 void JIO_WriteUB(JlsHandle* h, unsigned value)
 {
     if (h->ioFill >= JLS_IO_BLOCK) {
-        if (!h->writeCB(h->writeUser, h->ioBuf + JLS_IO_FRONT, JLS_IO_BLOCK))
-            h->error = 2;
+        const int taken = h->writeCB(h->writeUser, h->ioBuf + JLS_IO_FRONT, JLS_IO_BLOCK);
         h->ioFill = 0;
+        if (!taken) {
+            // The block is lost, and so is the byte.
+            h->error = 2;
+            return;
+        }
     }
     h->ioBuf[JLS_IO_FRONT + h->ioFill++] = (unsigned char)value;
 }

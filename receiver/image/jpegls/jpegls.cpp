@@ -39,16 +39,24 @@ void releasePlaneBufs(JlsHandle* h)
     h->imageBuf = nullptr;
 }
 
-// Three line buffers with four pixels of margin in front of each line.
+// Bytes of the three line buffers: (3 x width + 24) x components 16-bit slots.
+size_t lineBufferBytes(const JlsHandle* h)
+{
+    return (3 * size_t(h->info.width) + 24) * h->info.components * 2;
+}
+
+// Three line buffers, each (width + 8) x components slots apart. The current
+// line starts two pixels into its slot when decoding and four when encoding;
+// the margins in front hold the edge samples of the coders.
 int makeLineBuffers(JlsHandle* h)
 {
     std::free(h->lineStorage);
     h->lineStorage = nullptr;
-    const size_t stride = size_t(h->info.width + 8) * h->info.components * 2;
-    unsigned char* base = static_cast<unsigned char*>(jalloc(h, 3 * stride + 64));
+    unsigned char* base = static_cast<unsigned char*>(jalloc(h, lineBufferBytes(h)));
     if (!base)
         return 0;
-    const size_t front = size_t(4) * h->info.components * 2;
+    const size_t stride = size_t(h->info.width + 8) * h->info.components * 2;
+    const size_t front = size_t(h->reading ? 2 : 4) * h->info.components * 2;
     h->lineStorage = base;
     h->curLine = base + front;
     h->prevLine = base + stride + front;
@@ -58,9 +66,8 @@ int makeLineBuffers(JlsHandle* h)
 
 void zeroLineBuffers(JlsHandle* h)
 {
-    const size_t stride = size_t(h->info.width + 8) * h->info.components * 2;
     if (h->lineStorage)
-        std::memset(h->lineStorage, 0, 3 * stride + 64);
+        std::memset(h->lineStorage, 0, lineBufferBytes(h));
 }
 
 int readRestartMarker(JlsHandle* h, uint32_t n)
@@ -131,14 +138,16 @@ unsigned char* planeRow(JlsHandle* h, int c, uint32_t row)
 }
 
 // Assembles image line y from the component planes (replicating subsampled
-// components) and answers it: in curLine, or undone colour transform in
-// xformLine. 0 when the transform fails.
-const unsigned char* assemblePlaneLine(JlsHandle* h, uint32_t y)
+// components) into line y of imageBuf; with a colour transform the line is
+// assembled in curLine and the transform undone into imageBuf. 0 when the
+// transform fails.
+int assemblePlaneLine(JlsHandle* h, uint32_t y)
 {
     const JlsInfo& info = h->info;
     const int nc = int(info.components);
     const JlsScan* first = &info.scans[0];
-    unsigned char* line = static_cast<unsigned char*>(h->curLine);
+    unsigned char* out = h->imageBuf + size_t(y) * info.width * info.components;
+    unsigned char* line = first->colorXForm ? static_cast<unsigned char*>(h->curLine) : out;
     for (int c = 0; c < nc; ++c) {
         const uint32_t pels = info.sampX[c] * h->planeUnitX;
         const uint32_t rows = info.sampY[c] * h->planeUnitY;
@@ -154,9 +163,8 @@ const unsigned char* assemblePlaneLine(JlsHandle* h, uint32_t y)
         }
     }
     if (!first->colorXForm)
-        return line;
-    unsigned char* out = static_cast<unsigned char*>(h->xformLine);
-    return JColor_UnTransformLine8b(h, line, out, int(first->colorXForm)) ? out : nullptr;
+        return 1;
+    return JColor_UnTransformLine8b(h, line, out, int(first->colorXForm));
 }
 
 template <typename T>
@@ -165,17 +173,14 @@ int decodeLine(JlsHandle* h, const T** line)
     JLS_REQUIRE(h && line && h->reading);
     JLS_REQUIRE((sizeof(T) == 2) == (h->info.alphabet > 256));
     if (h->needPlaneBufs) {
-        // The planes were decoded by JPEGLS_StartDecode; lines are assembled
-        // from them one at a time (8-bit only).
+        // JPEGLS_StartDecode has decoded the whole image into imageBuf (8-bit
+        // only).
         if constexpr (sizeof(T) == 1) {
-            if (!h->planeBuf[0] || h->lineCount >= h->info.height) {
+            if (!h->imageBuf || h->lineCount >= h->info.height) {
                 jprintf(h, "error : no line left to deliver\n");
                 return 0;
             }
-            const unsigned char* out = assemblePlaneLine(h, h->lineCount);
-            if (!out)
-                return 0;
-            *line = out;
+            *line = h->imageBuf + size_t(h->lineCount) * h->info.width * h->info.components;
             ++h->lineCount;
             return JPEGLS_CheckOk(h);
         }
@@ -412,8 +417,6 @@ int JPEGLS_MakePlaneBufs(JlsHandle* h)
         if (!h->planeBuf[c])
             return 0;
     }
-    if (h->reading)
-        return 1;  // decoded lines are assembled from the planes one by one
     h->imageBuf = static_cast<unsigned char*>(std::calloc(size_t(info.width) * info.height * info.components + 1, bps));
     return h->imageBuf != nullptr;
 }
@@ -497,7 +500,6 @@ int JPEGLS_StartDecode(JlsHandle* h, JlsReadCB cb, void* user)
     h->readCB = cb;
     h->readUser = user;
     h->reading = 1;
-    h->error = 0;
     JIO_Init(h);
     if (!JInfo_Read(h, &h->info)) {
         jprintf(h, "StartDecode : Info_Read failed!\n");
@@ -603,6 +605,9 @@ int JPEGLS_DecodeToPlaneBufs(JlsHandle* h)
             return 0;
         }
     }
+    for (uint32_t y = 0; y < h->info.height; ++y)
+        if (!assemblePlaneLine(h, y))
+            return 0;
     h->lineCount = 0;
     return 1;
 }
@@ -612,13 +617,9 @@ int JPEGLS_DecodeToPlaneBufs(JlsHandle* h)
 int JPEGLS_SetDefaultThresholds(JlsHandle* h)
 {
     JLS_REQUIRE(h);
-    for (JlsScan& s : h->info.scans) {
-        int32_t d[3];
-        JInfo_SetDefaultThresholds(s.presetAlphabet, s.loss, d);
-        for (int i = 0; i < 3; ++i)
-            if (s.thresholds[i] == -1)
-                s.thresholds[i] = d[i];
-    }
+    for (JlsScan& s : h->info.scans)
+        if (s.thresholds[0] == -1)
+            JInfo_SetDefaultThresholds(s.presetAlphabet, s.loss, s.thresholds);
     return 1;
 }
 
@@ -632,7 +633,6 @@ int JPEGLS_StartEncode(JlsHandle* h, JlsWriteCB cb, void* user, const JlsInfo* i
     h->writeCB = cb;
     h->writeUser = user;
     h->reading = 0;
-    h->error = 0;
     h->info = *info;
     h->infoValid = 1;
     h->curScanIndex = 0;
@@ -787,7 +787,7 @@ int encodeLine(JlsHandle* h, T* line)
         writeRestartMarker(h, n);
     if (++h->lineCount == h->info.height)
         return JPEGLS_FinishScan(h);
-    return JPEGLS_CheckOk(h);
+    return 1;
 }
 
 } // namespace

@@ -29,6 +29,33 @@ int quantiseGradient(int d, const int32_t t[3], int nearLoss)
     return 4;
 }
 
+int regionCode(int q)
+{
+    return q > 0 ? 2 * q : (q < 0 ? -2 * q - 1 : 0);
+}
+
+// Numbers the 364 context pairs: walking the region indices upwards, the first
+// one without a number gets the next number, signed by its first nonzero code
+// (odd: a negative gradient), and its mirror the same number, opposite sign.
+void numberContexts(int32_t map[729])
+{
+    std::fill(map, map + 729, 0);
+    int32_t next = 0;
+    for (int idx = 1; idx < 729; ++idx) {
+        if (map[idx] != 0)
+            continue;
+        const int r[3] = {idx / 81, idx / 9 % 9, idx % 9};
+        const int first = r[0] != 0 ? r[0] : (r[1] != 0 ? r[1] : r[2]);
+        const int32_t sign = (first & 1) ? -1 : 1;
+        int mirror = 0;
+        for (int c : r)
+            mirror = mirror * 9 + (c == 0 ? 0 : ((c & 1) ? c + 1 : c - 1));
+        ++next;
+        map[idx] = sign * next;
+        map[mirror] = -sign * next;
+    }
+}
+
 } // namespace
 
 int JCI_Create(JlsHandle* h)
@@ -54,11 +81,12 @@ int JCI_Create(JlsHandle* h)
     const JlsScan* scan = h->curScan;
     const int nearLoss = int(scan->loss);
     for (int d = -n; d <= n; ++d) {
-        const int q = (nearLoss >= h->maxVal) ? 0 : quantiseGradient(d, scan->thresholds, nearLoss);
-        t->table81[d] = q * 81;
-        t->table9[d] = q * 9;
-        t->table1[d] = q;
+        const int r = (nearLoss >= h->maxVal) ? 0 : regionCode(quantiseGradient(d, scan->thresholds, nearLoss));
+        t->table81[d] = r * 81;
+        t->table9[d] = r * 9;
+        t->table1[d] = r;
     }
+    numberContexts(t->map);
     const int a0 = std::max(2, (h->quantBeta + 32) / 64);
     for (int i = 0; i < 367; ++i) {
         t->state[i][0] = a0;

@@ -138,6 +138,24 @@ TEST(JlsColor, matrix_bit_stream_round_trips_with_stuffing)
     }
 }
 
+// After 0xFF only a byte below 0x80 carries a stuffed bit; 0x80 or more is
+// read as eight data bits. Bits: row 0 offset 0, shift 2, coefficient -3
+// (unary 1, low bits 11, sign 1); row 1 offset 1, shift 31, then 0x80 read
+// whole ends the unary code at once and the 31 low bits are all zero.
+TEST(JlsColor, matrix_byte_of_0x80_or_more_after_0xff_is_read_whole)
+{
+    ColorHandle c(1, 2);
+    const unsigned char bytes[] = {0x0B, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00};
+    JlsScan s{};
+    ASSERT_TRUE(JColor_ReadMatrix(c.h, &s, bytes, sizeof bytes));
+    EXPECT_EQ(s.matrixOffset[0], 0u);
+    EXPECT_EQ(s.matrixShift[0], 2u);
+    EXPECT_EQ(s.inverseMatrix[0][1], -3);
+    EXPECT_EQ(s.matrixOffset[1], 1u);
+    EXPECT_EQ(s.matrixShift[1], 31u);
+    EXPECT_EQ(s.inverseMatrix[1][0], 0);
+}
+
 // Encoder and decoder with each transform, every interleave mode.
 TEST(JlsColor, transformed_scans_round_trip_through_the_coder)
 {
@@ -186,14 +204,19 @@ TEST(JlsColor, transformed_scans_round_trip_through_the_coder)
     }
 }
 
+// Transform code 6 fails every line; through plane buffers, where the image
+// is assembled as the decoding starts, it fails the start.
 TEST(JlsColor, transform_code_six_fails_every_line)
 {
-    std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 2, 3, 2, 0), makeImage(Pattern::Smooth, 8, 2, 3));
-    const std::vector<uint8_t> app8 = StreamWriter().marker(0xFFE8).word(7).raw({'m', 'r', 'f', 'x', 6}).bytes;
-    stream.insert(stream.begin() + findMarker(stream, 0xFFDA), app8.begin(), app8.end());
-    const Decoded d = decodeOurs(stream);
-    EXPECT_FALSE(d.ok);
-    EXPECT_TRUE(d.messages.contains("unknown color xform : 6"));
+    for (int ilv : {0, 2}) {
+        std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 2, 3, ilv, 0), makeImage(Pattern::Smooth, 8, 2, 3));
+        const std::vector<uint8_t> app8 = StreamWriter().marker(0xFFE8).word(7).raw({'m', 'r', 'f', 'x', 6}).bytes;
+        stream.insert(stream.begin() + findMarker(stream, 0xFFDA), app8.begin(), app8.end());
+        const Decoded d = decodeOurs(stream);
+        EXPECT_FALSE(d.ok) << ilv;
+        EXPECT_TRUE(d.messages.contains("unknown color xform : 6")) << ilv;
+        EXPECT_EQ(d.messages.contains("StartDecode : Decode To PlaneBufs failed!"), ilv == 0) << d.messages.all();
+    }
 }
 
 } // namespace

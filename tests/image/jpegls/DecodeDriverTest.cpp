@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 
 using namespace JlsTest;
@@ -237,12 +238,18 @@ std::vector<uint8_t> scanBits(const std::string& text)
     return out;
 }
 
-// An 8-bit lossless single-component image of width x 1 whose scan is `bits`.
-std::vector<uint8_t> oneLine(int width, const std::string& bits)
+// An 8-bit single-component image of width x 1, NEAR nearLoss, whose scan is
+// `bits`.
+std::vector<uint8_t> oneLine(int width, const std::string& bits, int nearLoss = 0)
 {
     StreamWriter w;
-    w.soiFrame(width, 1, 1).sos(1, 0, 1).raw(scanBits(bits)).marker(0xFFD9);
+    w.soiFrame(width, 1, 1).sos(1, nearLoss, 1).raw(scanBits(bits)).marker(0xFFD9);
     return w.bytes;
+}
+
+std::string zeros(int n)
+{
+    return std::string(size_t(n), '0');
 }
 
 // A 1 x 1 image: a run of length 0 (the bit 0), then its interruption sample
@@ -277,6 +284,71 @@ TEST(JlsScanCodes, prefix_cut_by_the_end_of_the_data_fails_the_line)
         const Decoded d = decodeOurs(oneLine(1, "0 " + std::string(size_t(zeros), '0')));
         EXPECT_FALSE(d.ok) << zeros;
         EXPECT_TRUE(d.messages.contains("error : scan data ended early")) << zeros << ": " << d.messages.all();
+    }
+}
+
+// Near-lossless codes whose values T.87 does not allow fail the line. NEAR 3
+// on 8 bits: steps of 7, RANGE 38, quantised errors -19 to 18, values -3 to
+// 258 before clamping. The first sample is a run of 0 (the bit 0) and its
+// interruption sample (RItype 1, k 1): a mapped value m, odd, is the error
+// (m + 1) / 2, even -(m + 2) / 2. The second sample (Ra 126, Rb = Rc = 0) is
+// in regular mode with a negative context (k 1): m odd is the error
+// -(m + 1) / 2, reconstructed as 126 + 7 (m + 1) / 2 and brought back by 266
+// when above 258.
+struct NearLosslessCode
+{
+    const char* name;
+    int width;
+    std::string bits;
+    std::vector<uint8_t> pixels;  // empty: the line fails
+};
+
+void PrintTo(const NearLosslessCode& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JlsNearLosslessCodes : public ::testing::TestWithParam<NearLosslessCode>
+{
+};
+
+TEST_P(JlsNearLosslessCodes, decode_within_the_ranges_and_fail_outside_them)
+{
+    const NearLosslessCode& c = GetParam();
+    const Decoded d = decodeOurs(oneLine(c.width, c.bits, 3));
+    if (c.pixels.empty()) {
+        EXPECT_FALSE(d.ok) << d.messages.all();
+        EXPECT_TRUE(d.messages.contains("error : corrupt scan data")) << d.messages.all();
+        return;
+    }
+    ASSERT_TRUE(d.ok) << d.messages.all();
+    EXPECT_EQ(d.pixels, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JlsNearLosslessCodes,
+    ::testing::Values(
+        NearLosslessCode{"interruption_error_at_the_top", 1, "0 " + zeros(17) + " 1 1", {126}},
+        NearLosslessCode{"interruption_error_at_the_bottom", 1, "0 " + zeros(18) + " 1 0", {133}},
+        NearLosslessCode{"interruption_error_above_the_range", 1, "0 " + zeros(18) + " 1 1", {}},
+        NearLosslessCode{"interruption_error_below_the_range", 1, "0 " + zeros(19) + " 1 0", {}},
+        NearLosslessCode{"reconstruction_inside_the_range", 2, "0 " + zeros(17) + " 1 1 " + zeros(17) + " 1 1",
+                         {126, 252}},
+        NearLosslessCode{"reconstruction_past_the_range", 2, "0 " + zeros(17) + " 1 1 " + zeros(18) + " 1 1", {}}),
+    [](const ::testing::TestParamInfo<NearLosslessCode>& info) { return std::string(info.param.name); });
+
+// Scan data cut short in front of a marker: the marker's bytes are no scan
+// data, so the line fails where the data ends instead of decoding them.
+TEST(JlsScanCodes, scan_data_cut_short_before_a_marker_fails_the_line)
+{
+    for (int nc : {1, 3}) {
+        const std::vector<uint8_t> image = makeImage(Pattern::Text, 40, 12, nc);
+        std::vector<uint8_t> stream = encodeOurs(makeInfo(40, 12, nc, nc == 1 ? 1 : 2, 0), image);
+        ASSERT_TRUE(decodeOurs(stream).ok);
+        stream.erase(stream.end() - 4, stream.end() - 2);  // the last two bytes before EOI
+        const Decoded d = decodeOurs(stream);
+        EXPECT_FALSE(d.ok) << nc;
+        EXPECT_TRUE(d.messages.contains("error : scan data ended early")) << nc << ": " << d.messages.all();
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace JlsTest;
 
 namespace {
@@ -99,17 +102,42 @@ TEST(JlsEncoder, vertical_subsampling_above_two_is_refused)
     EXPECT_TRUE(m.contains("vertical subsampling above 2"));
 }
 
-TEST(JlsEncoder, caller_line_is_left_transformed)
+// The caller's own line is left colour-transformed, and the coder's edge
+// samples land in the library's buffers, not next to the caller's line.
+TEST(JlsEncoder, caller_line_is_left_transformed_and_nothing_around_it_written)
 {
-    JlsInfo info = makeInfo(1, 1, 3, 2, 0);
+    JlsInfo info = makeInfo(1, 2, 3, 2, 0);
     info.scans[0].colorXForm = 1;
     MemoryWriter out;
     JlsHandle* h = JPEGLS_Create();
     ASSERT_TRUE(JPEGLS_StartEncode(h, &MemoryWriter::write, &out, &info));
-    unsigned char line[3] = {10, 200, 30};
-    ASSERT_TRUE(JPEGLS_EncodeLine8b(h, line));
+    const std::vector<int> guard(8, 0xA5);
+    for (int y = 0; y < 2; ++y) {
+        unsigned char buffer[3 + 8 + 8];
+        std::fill(std::begin(buffer), std::end(buffer), 0xA5);
+        unsigned char* line = buffer + 8;
+        line[0] = 10;
+        line[1] = 200;
+        line[2] = 30;
+        ASSERT_TRUE(JPEGLS_EncodeLine8b(h, line));
+        EXPECT_EQ(std::vector<int>(line, line + 3), (std::vector<int>{194, 200, 214})) << y;
+        EXPECT_EQ(std::vector<int>(buffer, buffer + 8), guard) << y;
+        EXPECT_EQ(std::vector<int>(line + 3, line + 11), guard) << y;
+    }
     JPEGLS_Destroy(h);
-    EXPECT_EQ(std::vector<int>(line, line + 3), (std::vector<int>{194, 200, 214}));
+}
+
+// Mapping-table entries of no bytes would make a segment that no reader can
+// take apart: the encoder refuses them.
+TEST(JlsEncoder, map_table_of_entries_of_no_bytes_is_refused)
+{
+    JlsInfo info = makeInfo(4, 2, 1, 1, 0);
+    info.scans[0].hasTable = 1;
+    info.scans[0].tableEntryWidth = 0;
+    info.scans[0].tableSize = 4;
+    Messages m;
+    EXPECT_TRUE(encodeOurs(info, std::vector<uint8_t>(8, 1), &m).empty());
+    EXPECT_TRUE(m.contains("error : map table entries of width 0")) << m.all();
 }
 
 TEST(JlsEncoder, refused_block_write_sets_the_io_error)

@@ -77,7 +77,12 @@ std::vector<BadHeader> badHeaders()
     {
         StreamWriter w;
         w.soiFrame(4, 4, 1).marker(0xFFF8).word(8).byte(2).byte(1).byte(0).byte(0).byte(0).byte(0).sos(1, 0, 0);
-        cases.push_back({"map_table_width_0", w.bytes, "tableEntryWidth = 0 out of range"});
+        cases.push_back({"map_table_width_0", w.bytes, "ReadExt : map table of entry width 0 and length 8"});
+    }
+    {
+        StreamWriter w;
+        w.soiFrame(4, 4, 1).marker(0xFFF8).word(9).byte(2).byte(1).byte(4).word(0).word(0).sos(1, 0, 0);
+        cases.push_back({"map_table_width_4", w.bytes, "error : tableEntryWidth = 4 out of range [0,3]"});
     }
     {
         StreamWriter w;
@@ -172,19 +177,24 @@ TEST(JlsHeaders, bytes_before_soi_and_segments_before_the_frame_are_skipped)
     EXPECT_EQ(d.pixels, image);
 }
 
-TEST(JlsHeaders, foreign_app_segments_are_skipped_and_ours_are_read)
+// Segments in front of the scan header: foreign ones are skipped, ours read.
+// A restart interval segment without interval bytes gives the interval 0: no
+// restart markers.
+TEST(JlsHeaders, foreign_segments_are_skipped_and_ours_are_read)
 {
     struct Row
     {
         const char* name;
         std::vector<uint8_t> segment;
         uint32_t colorSpace;
+        uint32_t restart = 0;
     };
     const Row rows[] = {
         {"app8_other_tag", StreamWriter().marker(0xFFE8).word(7).raw({'x', 'f', 'r', 'm', 1}).bytes, 0},
         {"app7_length_8", StreamWriter().marker(0xFFE7).word(8).raw({'r', 'l', 'o', 'c', 3, 0}).bytes, 0},
         {"app7_rgb", StreamWriter().marker(0xFFE7).word(7).raw({'r', 'l', 'o', 'c', 3}).bytes, 3},
         {"app0", StreamWriter().marker(0xFFE0).word(6).raw({1, 2, 3, 4}).bytes, 0},
+        {"restart_interval_of_no_bytes", StreamWriter().marker(0xFFDD).word(2).bytes, 0, 1},
     };
     const std::vector<uint8_t> image = makeImage(Pattern::Smooth, 8, 4, 3);
     const std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 4, 3, 2, 0), image);
@@ -193,6 +203,8 @@ TEST(JlsHeaders, foreign_app_segments_are_skipped_and_ours_are_read)
         ASSERT_TRUE(d.ok) << r.name << d.messages.all();
         EXPECT_EQ(d.info.scans[0].colorXForm, 0u) << r.name;
         EXPECT_EQ(d.info.scans[0].colorSpace, r.colorSpace) << r.name;
+        EXPECT_EQ(d.info.restart, r.restart) << r.name;
+        EXPECT_EQ(d.info.restartInterval, 0u) << r.name;
         EXPECT_EQ(d.pixels, image) << r.name;
     }
 }
