@@ -232,7 +232,7 @@ void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx& panel, const Ice::Cu
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         return new IceTralvicControlPanel(*m_uiDirector);
     };
-    panel = IIceControlPanelPrx::uncheckedCast(registerServant(m_adapter, make, "IceTralvicApp::CreateControlPanel"));
+    panel = registerServant<IIceControlPanelPrx>(m_adapter, make, "IceTralvicApp::CreateControlPanel");
 }
 
 void IceTralvicApp::DisableSplash(const Ice::Current&)
