@@ -157,8 +157,6 @@ void CxConfiguration::Load(char /*mode*/, const std::string& path, const std::st
 void CxConfiguration::LocatePersonalFile()
 {
     m_CurrentFile.clear();
-    if (m_PersonalDirs.empty())
-        SetupSearchPaths();
     if (!FindFile(m_PersonalDirs, PersonalFileName, "Personal"))
         CxDebugLog(">> %s configuration file was not found.\n", PersonalFileName);
 }

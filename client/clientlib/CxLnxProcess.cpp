@@ -93,16 +93,12 @@ void CxLnxProcess::Start()
             merged[name] = value;
         for (const auto& [name, value] : merged)
             environment.push_back(name + "=" + value);
-        m_lastExitStatus = -1;
         // The program writes its errors where the client does.
         const int child = spawn(environment, false);
         if (child <= 0)
             return;
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status))
-            m_lastExitStatus = WEXITSTATUS(status);
         return;
     }
     for (const auto& [name, value] : m_environment)

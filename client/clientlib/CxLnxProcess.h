@@ -35,10 +35,6 @@ public:
     int GetPid() override;
     bool IsRunning() override;
 
-    // Exit status of the last run-to-completion start (-1: could not be run or
-    // ended by a signal).
-    int LastExitStatus() const { return m_lastExitStatus; }
-
 private:
     std::string fullPath() const;
     // Forks and execs; returns the child's pid, or -1 when fork or exec failed.
@@ -50,5 +46,4 @@ private:
     std::map<std::string, std::string> m_environment;
     int m_pid = 0;
     bool m_waitForCompletion = false;
-    int m_lastExitStatus = -1;
 };

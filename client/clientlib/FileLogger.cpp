@@ -25,6 +25,14 @@ int openOwnAppendFile(const char* path, off_t* size)
     return fd;
 }
 
+__attribute__((format(printf, 2, 3))) void printTo(FileLogger& logger, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logger.VPrintf(format, args);
+    va_end(args);
+}
+
 } // namespace
 
 FileLogger::~FileLogger()
@@ -81,22 +89,21 @@ bool FileLogger::IsOpen() const
 
 void FileLogger::VPrintf(const char* format, va_list args)
 {
-    char text[1024];
-    vsnprintf(text, sizeof text, format, args);
     std::lock_guard<std::mutex> lock(m_mutex);
-    writeLocked(text);
+    if (!m_file)
+        return;
+    writeTimestamp();
+    vfprintf(m_file, format, args);
+    fflush(m_file);
 }
 
 void FileLogger::Write(const char* text)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    writeLocked(text);
+    printTo(*this, "%s", text);
 }
 
-void FileLogger::writeLocked(const char* text)
+void FileLogger::writeTimestamp()
 {
-    if (!m_file)
-        return;
     const time_t now = time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local))
@@ -104,8 +111,6 @@ void FileLogger::writeLocked(const char* text)
     else
         m_timestamp[0] = '\0';
     fputs(m_timestamp, m_file);
-    fputs(text, m_file);
-    fflush(m_file);
 }
 
 FileLogger& ProcessFileLogger()

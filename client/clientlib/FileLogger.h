@@ -30,10 +30,11 @@ public:
     void Write(const char* text);
 
 private:
-    void writeLocked(const char* text);
+    // The date and time prefix of a line; called locked, with a file open.
+    void writeTimestamp();
 
-    mutable std::mutex m_mutex;
     FILE* m_file = nullptr;
+    mutable std::mutex m_mutex;
     char m_timestamp[32] = {};
 };
 

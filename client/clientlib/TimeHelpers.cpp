@@ -173,7 +173,6 @@ void GetSystemTime(TimeZoneCache* /*cache*/, SYSTEMTIME* out)
 
 int GetTimeZoneInformation(TimeZoneCache* cache, TIME_ZONE_INFORMATION* out)
 {
-    tzset();
     const time_t now = time(nullptr);
     struct tm local;
     if (!localtime_r(&now, &local))

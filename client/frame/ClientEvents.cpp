@@ -30,24 +30,3 @@ bool CredentialsCompletion::WaitDone()
     m_done.wait(lock, [this] { return m_isDone || m_abandoned; });
     return m_isDone;
 }
-
-void RegisterClientEventTypes()
-{
-    CancelEvent::RegisterType();
-    MessageEvent::RegisterType();
-    ErrorEvent::RegisterType();
-    ShowMessageBoxEvent::RegisterType();
-    AssignmentFailedEvent::RegisterType();
-    ShowDisclaimerEvent::RegisterType();
-    ShowMainFormEvent::RegisterType();
-    HideMainFormEvent::RegisterType();
-    ShowStatusDialogEvent::RegisterType();
-    HideStatusDialogEvent::RegisterType();
-    GetCredentialsEvent::RegisterType();
-    ConnectionStatusEvent::RegisterType();
-    ShowConnectionStatusDialogEvent::RegisterType();
-    UiVisibleEvent::RegisterType();
-    ConnectionEndedEvent::RegisterType();
-    SignalEvent::RegisterType();
-    InvokeCustomEvents::RegisterType();
-}

@@ -155,6 +155,3 @@ class SignalEvent : public CustomEvent<SignalEvent>
 class InvokeCustomEvents : public CustomEvent<InvokeCustomEvents>
 {
 };
-
-// Fixes the type numbers of the classes above; called at the start of main.
-void RegisterClientEventTypes();

@@ -115,10 +115,8 @@ void EndLeftoverReceiver(InternalSettings& settings)
     const int pid = settings.GetInt(ReceiverProcessIdKey);
     if (pid == -1)
         return;
-    if (IsReceiverProcess(pid)) {
-        CxDebugLog("EndLeftoverReceiver() -- ending receiver %d\n", pid);
+    if (IsReceiverProcess(pid))
         kill(pid, SIGKILL);
-    }
     settings.SetInt(ReceiverProcessIdKey, -1);
     settings.SaveSettings();
 }
@@ -132,7 +130,6 @@ int RunMorvik(int& argc, char** argv)
     }
     // Until the monitor exists, a hand-over signal must not end the client.
     signal(SIGUSR1, SIG_IGN);
-    RegisterClientEventTypes();
 
     _g_SysLog("Starting new Tarnix Client Session");
     CxConfiguration* configuration = new CxConfiguration('f'); // lives to the end of the process

@@ -2,8 +2,6 @@
 
 #include <QEvent>
 
-#include <atomic>
-
 // Hands out event type indexes 0, 1, 2, ... in the order event classes register.
 class CustomEventCounter
 {
@@ -12,35 +10,30 @@ public:
     static int Next();
 };
 
-// Base of every message to an object on the client's GUI thread: a QEvent whose
-// type number (1000 + the class's index) tells the classes apart, and which can
-// copy itself with its payload (the modal event queue keeps copies).
-class ClientEvent : public QEvent
-{
-public:
-    explicit ClientEvent(int typeNumber) : QEvent(static_cast<QEvent::Type>(typeNumber)) {}
-    ClientEvent(const ClientEvent&) = default;
-    // A new event of the same class with the same payload; the caller owns it.
-    virtual ClientEvent* Clone() const = 0;
-};
-
-// CustomEvent<T>: T derives from it and adds its payload. Every class gets its
-// own type number once per process (RegisterClientEventTypes fixes the numbers
-// of the client's event classes at the start of main); handlers compare
-// QEvent::type() with T::EventType(). Events are posted from any thread with
+// CustomEvent<T>: base of every message to an object on the client's GUI
+// thread; T derives from it and adds its payload. Every class gets its own
+// type number, 1000 + its index, during the program's static initialisation
+// (before main runs), and keeps it; handlers compare QEvent::type() with
+// T::EventType(). Events are posted from any thread with
 // QCoreApplication::postEvent, which owns them from then on.
 template <typename T>
-class CustomEvent : public ClientEvent
+class CustomEvent : public QEvent
 {
 public:
-    CustomEvent() : ClientEvent(EventType()) {}
+    CustomEvent() : QEvent(static_cast<QEvent::Type>(EventType())) {}
     CustomEvent(const CustomEvent&) = default;
 
     static void RegisterType() { (void)index(); }
-    static int TypeIndex() { return index(); }
-    static int EventType() { return 1000 + index(); }
-
-    ClientEvent* Clone() const override { return new T(static_cast<const T&>(*this)); }
+    static int TypeIndex()
+    {
+        RegisterType();
+        return index();
+    }
+    static int EventType()
+    {
+        (void)&s_registered; // a class in use is registered before main
+        return 1000 + index();
+    }
 
 private:
     // Assigned on the first call, thread-safe, never changed afterwards.
@@ -49,4 +42,8 @@ private:
         static const int value = CustomEventCounter::Next();
         return value;
     }
+    static const int s_registered;
 };
+
+template <typename T>
+const int CustomEvent<T>::s_registered = CustomEvent<T>::TypeIndex();

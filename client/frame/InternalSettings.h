@@ -36,7 +36,7 @@ private:
     // The first entry in key order whose key contains text; called locked.
     std::map<std::string, std::string>::iterator firstContaining(const std::string& text);
 
-    std::mutex m_mutex;
     std::map<std::string, std::string> m_entries;
     std::string m_path;
+    std::mutex m_mutex;
 };

@@ -9,22 +9,32 @@
 
 namespace {
 
+// A copy of event, of class T with the same payload; null when event is not
+// a T (another event that happens to carry the same number).
+template <class T>
+QEvent* copyOf(const QEvent& event)
+{
+    const T* typed = dynamic_cast<const T*>(&event);
+    return typed ? new T(*typed) : nullptr;
+}
+
 // The queued classes with their names in log lines, in the order compared.
 struct QueuedClass
 {
     int (*type)();
     const char* name;
+    QEvent* (*copy)(const QEvent&);
 };
 
 const QueuedClass QueuedClasses[] = {
-    {&ErrorEvent::EventType, "ErrorEvent"},
-    {&ShowMessageBoxEvent::EventType, "MessageBoxEvent"},
-    {&AssignmentFailedEvent::EventType, "AssignmentFailedEvent"},
-    {&ShowDisclaimerEvent::EventType, "ShowDisclaimerEvent"},
-    {&ShowMainFormEvent::EventType, "ShowMainFormEvent"},
-    {&HideMainFormEvent::EventType, "HideMainFormEvent"},
-    {&ShowStatusDialogEvent::EventType, "ShowStatusDialogEvent"},
-    {&HideStatusDialogEvent::EventType, "HideStatusDialogEvent"},
+    {&ErrorEvent::EventType, "ErrorEvent", &copyOf<ErrorEvent>},
+    {&ShowMessageBoxEvent::EventType, "MessageBoxEvent", &copyOf<ShowMessageBoxEvent>},
+    {&AssignmentFailedEvent::EventType, "AssignmentFailedEvent", &copyOf<AssignmentFailedEvent>},
+    {&ShowDisclaimerEvent::EventType, "ShowDisclaimerEvent", &copyOf<ShowDisclaimerEvent>},
+    {&ShowMainFormEvent::EventType, "ShowMainFormEvent", &copyOf<ShowMainFormEvent>},
+    {&HideMainFormEvent::EventType, "HideMainFormEvent", &copyOf<HideMainFormEvent>},
+    {&ShowStatusDialogEvent::EventType, "ShowStatusDialogEvent", &copyOf<ShowStatusDialogEvent>},
+    {&HideStatusDialogEvent::EventType, "HideStatusDialogEvent", &copyOf<HideStatusDialogEvent>},
 };
 
 } // namespace
@@ -51,10 +61,10 @@ bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
     for (const QueuedClass& queued : QueuedClasses) {
         if (type != queued.type())
             continue;
-        auto* clientEvent = dynamic_cast<ClientEvent*>(event);
-        if (!clientEvent)
-            return false; // another event that happens to carry the same number
-        push_back(clientEvent->Clone(), queued.name);
+        QEvent* copy = queued.copy(*event);
+        if (!copy)
+            return false;
+        push_back(copy, queued.name);
         if (size() == 1)
             invoke_next();
         return true;
@@ -62,9 +72,9 @@ bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
     return false;
 }
 
-void MorvikCustomEventQueue::push_back(ClientEvent* event, const std::string& name)
+void MorvikCustomEventQueue::push_back(QEvent* event, const std::string& name)
 {
-    std::unique_ptr<ClientEvent> owned(event);
+    std::unique_ptr<QEvent> owned(event);
     int count;
     {
         QMutexLocker lock(&m_mutex);
@@ -96,7 +106,7 @@ void MorvikCustomEventQueue::invoke_next()
     }
     m_running = true;
     while (!empty() && m_owner) {
-        ClientEvent* next;
+        QEvent* next;
         {
             QMutexLocker lock(&m_mutex);
             CxDebugLog("MorvikCustomEventQueue::invoke_next() -- Invoking Next Event\n");

@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-class ClientEvent;
-
 // Lets one modal step run at a time. Installed as the application's event
 // filter, it takes copies of the eight modal event classes (error, message box,
 // failed assignment, disclaimer, show/hide main form, show/hide status dialog)
@@ -28,7 +26,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Appends event (taking ownership) or drops it as a duplicate.
-    void push_back(ClientEvent* event, const std::string& name);
+    void push_back(QEvent* event, const std::string& name);
     // Works through the list; returns at once when already running.
     void invoke_next();
     bool empty();
@@ -44,5 +42,5 @@ private:
     std::string m_name;
     QMutex m_mutex;
     bool m_running = false;
-    std::list<std::unique_ptr<ClientEvent>> m_list;
+    std::list<std::unique_ptr<QEvent>> m_list;
 };

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +61,9 @@ int PidFile::ReadPid()
     close(fd);
     if (n <= 0)
         return 0;
+    // The first line only: a blank first line reads as 0 even when a number follows.
+    if (char* end = static_cast<char*>(memchr(text, '\n', static_cast<size_t>(n))))
+        *end = '\0';
     return static_cast<int>(strtol(text, nullptr, 10));
 }
 

@@ -1,7 +1,6 @@
 #include "SignalMonitor.h"
 
 #include "ClientEvents.h"
-#include "DebugLog.h"
 #include "SignalObserver.h"
 
 #include <QCoreApplication>
@@ -113,8 +112,6 @@ void SignalMonitor::customEvent(QEvent* event)
     if (static_cast<int>(event->type()) != SignalEvent::EventType())
         return;
     const std::vector<SignalObserver*> observers = m_observers; // an observer may unregister
-    CxDebugLog("SignalMonitor::customEvent() -- signal %d to %d observers\n", m_signal,
-               static_cast<int>(observers.size()));
     for (SignalObserver* observer : observers)
         observer->OnSignal();
 }

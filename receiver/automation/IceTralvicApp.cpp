@@ -221,7 +221,7 @@ void IceTralvicApp::CreateControlPanel(IIceControlPanelPrx& panel, const Ice::Cu
         throw IIcePendingException();
     }
     const auto make = [this]() -> Ice::ObjectPtr { return new IceTralvicControlPanel(*m_uiDirector); };
-    panel = IIceControlPanelPrx::uncheckedCast(registerServant(m_adapter, make, "IceTralvicApp::CreateControlPanel"));
+    panel = registerServant<IIceControlPanelPrx>(m_adapter, make, "IceTralvicApp::CreateControlPanel");
 }
 
 void IceTralvicApp::DisableSplash(const Ice::Current&)

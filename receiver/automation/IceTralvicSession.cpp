@@ -271,8 +271,7 @@ void IceTralvicSession::IsConnected(bool& connected, const Ice::Current&)
 void IceTralvicSession::CreateVirtualDisplay(IIceVirtualDisplayPrx& display, const Ice::Current&)
 {
     const auto make = [this]() -> Ice::ObjectPtr { return new IceTralvicVirtualDisplay(m_session); };
-    display = IIceVirtualDisplayPrx::uncheckedCast(
-        registerServant(m_adapter, make, "IceTralvicSession::CreateVirtualDisplay"));
+    display = registerServant<IIceVirtualDisplayPrx>(m_adapter, make, "IceTralvicSession::CreateVirtualDisplay");
 }
 
 IIceSessionEventsPrx IceTralvicSession::eventHandler() const

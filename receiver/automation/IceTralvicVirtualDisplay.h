@@ -29,7 +29,8 @@ public:
     void SetResolution(int width, int height, const Ice::Current&) override;
 
 private:
-    void throwIfNotConnected() const;
+    // IIcePendingException unless the session is connected; logs nothing.
+    virtual void throwIfNotConnected() const;
 
     boost::shared_ptr<Receiver::IReceiverSession> m_session;
 };

@@ -9,14 +9,10 @@
 
 namespace ZyrTralvic {
 
-Ice::ObjectPrx registerServant(const Ice::ObjectAdapterPtr& adapter, const std::function<Ice::ObjectPtr()>& make,
-                               const char* where)
+void failRegistration(const char* where)
 {
     try {
-        const Ice::ObjectPtr servant = make();
-        if (!adapter)
-            throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        return adapter->addWithUUID(servant);
+        throw;
     } catch (const std::bad_alloc&) {
         ZLOG_ERROR(where << ": Out of memory!");
         throw IIceOutOfMemoryException();

@@ -119,6 +119,7 @@ TEST_F(SaveAsTest, written_file_reads_back_with_the_same_policy_and_leaves_the_r
     config.TitlebarText = "Title";
     config.ConnectionBar.Location = 2;
     config.EnablePassword = false;
+    config.CertificateAuthorityFile = "/etc/tarnix/ca.pem"; // the saved file keeps the site's authorities
     const std::string path = dir.file("saved.tarnix");
     ASSERT_EQ(config.SaveAs(path.c_str(), &s, "Saved settings", "PRIMARY", {"1024x768", "800x600"}), 0);
     EXPECT_EQ(s.MapDrivesList, "C:/c;%:;"); // the record keeps its in-memory form
@@ -136,6 +137,7 @@ TEST_F(SaveAsTest, written_file_reads_back_with_the_same_policy_and_leaves_the_r
     EXPECT_EQ(back.TitlebarText, "Title");
     EXPECT_EQ(back.ConnectionBar.Location, 2);
     EXPECT_FALSE(back.EnablePassword);
+    EXPECT_EQ(back.CertificateAuthorityFile, "/etc/tarnix/ca.pem");
     const CxSessionSettings& r = back.m_SessionSettings;
     EXPECT_EQ(r.Width, 1280);
     EXPECT_EQ(r.Height, 1024);

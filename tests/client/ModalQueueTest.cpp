@@ -115,7 +115,6 @@ TEST_F(ModalQueueTest, retired_during_a_step_drops_what_waits_and_lets_later_eve
 
 TEST(ClientEventTypes, every_class_has_its_own_number_from_1000)
 {
-    RegisterClientEventTypes();
     const std::vector<int> types = {
         CancelEvent::EventType(),          MessageEvent::EventType(),
         ErrorEvent::EventType(),           ShowMessageBoxEvent::EventType(),
@@ -129,10 +128,6 @@ TEST(ClientEventTypes, every_class_has_its_own_number_from_1000)
     EXPECT_EQ(std::set<int>(types.begin(), types.end()).size(), types.size());
     for (int t : types)
         EXPECT_GE(t, 1000);
-    ErrorEvent original("text");
-    std::unique_ptr<ClientEvent> copy(original.Clone());
-    EXPECT_EQ(copy->type(), original.type());
-    EXPECT_EQ(static_cast<ErrorEvent*>(copy.get())->message, "text");
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 // file has been made a FIFO, so that the end then stalls on its save; when
 // the end closes the assignment queue it says so on standard error
 // ("MorvikDriver -- the queue closes").
+// With "watch-signals" an observer of its own joins the hand-over signal's
+// monitor (the log says "MorvikDriver -- watching signals"), and each call it
+// gets on the GUI thread is logged as "MorvikDriver -- signal observed".
 // Everything else is the program as shipped: its start-up, its end, its pid
 // file and its internal settings.
 
@@ -29,11 +32,14 @@
 #include "CxCommunicationSingleton.h"
 #include "DebugLog.h"
 #include "DisconnectDialog.h"
+#include "GlobalServices.h"
 #include "MessageBoxes.h"
 #include "MorvikForm.h"
 #include "MorvikTopLineDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "SaveLayoutDialog.h"
+#include "SignalMonitor.h"
+#include "SignalObserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -236,9 +242,24 @@ void endFromTheWindows(const std::string& command)
         ShowFatalErrorMessageBox(login, QStringLiteral("Ostrel Tarnix Client"), QStringLiteral("Fatal"));
 }
 
+// Logs every call of the hand-over signal's monitor.
+class SignalWatch final : public SignalObserver
+{
+public:
+    void OnSignal() override { CxDebugLog("MorvikDriver -- signal observed\n"); }
+};
+
 void drive()
 {
     const std::string command = variable("MORVIK_DRIVE");
+    if (command == "watch-signals") {
+        static SignalWatch watch;
+        if (SignalMonitor* monitor = _g_GetSignalMonitor()) {
+            monitor->AddObserver(&watch);
+            CxDebugLog("MorvikDriver -- watching signals\n");
+        }
+        return;
+    }
     CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
     if (command == "cancel" || command == "fatal") {
         static QueueClosingWatch closing; // the queue goes first

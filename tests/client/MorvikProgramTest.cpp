@@ -127,12 +127,13 @@ protected:
         fputs(text.c_str(), f);
         fclose(f);
     }
-    // Starts a client that keeps running in the background.
-    std::unique_ptr<CxProcess> startClient()
+    // Starts a client (by default the program as shipped) that keeps running
+    // in the background.
+    std::unique_ptr<CxProcess> startClient(const std::string& program = std::string())
     {
         std::unique_ptr<CxProcess> p(CxProcessFactory::CreateProcess());
         p->SetPath(dir.path());
-        p->SetName(std::filesystem::path(morvik()).filename().string());
+        p->SetName(std::filesystem::path(program.empty() ? morvik() : program).filename().string());
         for (const auto& [name, value] : env)
             p->AddEnvironment(name, value);
         p->Start();
@@ -177,18 +178,22 @@ TEST_F(MorvikProgramTest, version_request_prints_two_lines_and_exits)
     EXPECT_FALSE(TestSupport::fileExists(log()));
 }
 
+// Both clients are the program with a driver that watches the hand-over
+// signal's monitor.
 TEST_F(MorvikProgramTest, second_start_hands_over_to_the_first_and_ends)
 {
-    auto first = startClient();
+    env["MORVIK_DRIVE"] = "watch-signals";
+    auto first = startClient(driven());
     ASSERT_GT(first->GetPid(), 0);
     ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()"));
+    ASSERT_TRUE(waitForLog("MorvikDriver -- watching signals"));
     const std::string pidLine = std::to_string(first->GetPid()) + "\n";
     EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
     EXPECT_NE(TestSupport::readFile(log()).find("# Ostrel Tarnix Client 3.2.0\n"), std::string::npos);
 
-    const auto second = TestSupport::runProgram(morvik(), {}, env, "", 20000);
+    const auto second = TestSupport::runProgram(driven(), {}, env, "", 20000);
     EXPECT_EQ(second.exitStatus, 0);
-    EXPECT_TRUE(waitForLog("SignalMonitor::customEvent() -- signal"));
+    EXPECT_TRUE(waitForLog("MorvikDriver -- signal observed"));
     EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
 
     ASSERT_TRUE(terminate(*first));
@@ -285,7 +290,8 @@ TEST_F(MorvikProgramTest, closing_the_login_window_leaves_the_client_running)
                                        "\nConnectionBar.Enable=0\nAutodial=1\n");
     env.erase("QT_QPA_PLATFORM");
     env["DISPLAY"] = x.name();
-    auto client = startClient();
+    env["MORVIK_DRIVE"] = "watch-signals";
+    auto client = startClient(driven());
     Display* display = XOpenDisplay(x.name().c_str());
     ASSERT_NE(display, nullptr);
     // Windows come and go while the test looks at them.
@@ -303,8 +309,9 @@ TEST_F(MorvikProgramTest, closing_the_login_window_leaves_the_client_running)
     XCloseDisplay(display);
     XSetErrorHandler(previousHandler);
     // The event loop still runs: it takes the hand-over signal.
+    ASSERT_TRUE(waitForLog("MorvikDriver -- watching signals"));
     kill(client->GetPid(), SIGUSR1);
-    EXPECT_TRUE(waitForLog("SignalMonitor::customEvent() -- signal"));
+    EXPECT_TRUE(waitForLog("MorvikDriver -- signal observed"));
     EXPECT_FALSE(client->IsZombie()) << "the client ended";
     ASSERT_TRUE(terminate(*client));
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -87,8 +88,11 @@ TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
     }
     EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the other program was signalled";
     EXPECT_EQ(PidFile(dir.file("absent")).ReadPid(), -1);
-    dir.write("morvik.pid", "  77abc\n");
-    EXPECT_EQ(PidFile(path).ReadPid(), 77);
+    // The first line counts, read as a decimal number up to its first non-digit.
+    for (const auto& [content, pid] : {std::pair<const char*, int>{"  77abc\n", 77}, {"\n77\n", 0}}) {
+        dir.write("morvik.pid", content);
+        EXPECT_EQ(PidFile(path).ReadPid(), pid) << content;
+    }
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
 }

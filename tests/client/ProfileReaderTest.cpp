@@ -1,4 +1,5 @@
 #include "ProfileReader.h"
+#include "StringUtils.h"
 
 #include "ScopedCLocale.h"
 #include "TempDir.h"
@@ -84,7 +85,7 @@ TEST_F(ProfileReaderTest, lists_sections_and_headers)
               (std::vector<std::string>{"[Other]", "[MORVDC]", "[morvdc]", "[Gateways]", "[ morvdc ]"}));
 }
 
-// Section and key names match in any case, also in a Turkish C locale (which the program
+// Section, key and policy names match in any case, also in a Turkish C locale (which the program
 // runs in for a Turkish user), where the C library does not pair 'I' with 'i'.
 TEST_F(ProfileReaderTest, names_match_in_any_case_in_a_turkish_locale_too)
 {
@@ -94,6 +95,8 @@ TEST_F(ProfileReaderTest, names_match_in_any_case_in_a_turkish_locale_too)
     EXPECT_EQ(GetProfileInt("MORVDC", "CONNECTTIMEOUT", -9, path), 30);
     EXPECT_EQ(GetProfileString("morvdc", "debuglogfile", "def", path), "/tmp/x");
     EXPECT_EQ(GetProfileString("OTHER", "connecttimeout", "def", path), "1");
+    // Policy sections are found by the same comparison.
+    EXPECT_EQ(CompareNoCase("[Saved settings]", "[SAVED SETTINGS]"), 0);
 }
 
 TEST(ProfileReaderLongLines, rest_of_a_long_line_is_discarded_not_read_as_a_line)

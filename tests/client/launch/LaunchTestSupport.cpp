@@ -87,7 +87,6 @@ EnvironmentGuard::~EnvironmentGuard()
 
 LaunchApplication::LaunchApplication()
 {
-    RegisterClientEventTypes();
     _g_SetApplication(this);
 }
 

@@ -3,7 +3,6 @@
 // state, read the screen size and look at every top-level window, so they
 // must not share a display with other programs. HOME points at a temporary
 // directory. Without Xvfb the tests skip themselves.
-#include "ClientEvents.h"
 #include "DebugLog.h"
 #include "TempDir.h"
 #include "UiTestSupport.h"
@@ -25,7 +24,6 @@ int main(int argc, char** argv)
     else
         unsetenv("DISPLAY");
     TestSupport::TempHome home;
-    RegisterClientEventTypes();
     UiTest::RecordLogs();
     std::unique_ptr<QCoreApplication> app(server.running() ? new QApplication(argc, argv)
                                                            : new QCoreApplication(argc, argv));
