@@ -37,17 +37,17 @@ std::vector<AssignmentManagerThread*>& allWorkers()
 
 AssignmentManagerThread::AssignmentManagerThread(QObject* receiver, CxConfiguration* configuration,
                                                  const QString& user, const QString& role, int version)
-    : m_Receiver(receiver), m_Request(new AssignmentRequest), m_Hardware(new CxHardware)
+    : m_Receiver(receiver)
 {
+    m_Hardware.reset(new CxHardware);
     m_Hardware->SetResourceGroups(configuration->AssetGroup);
     m_Hardware->SetMonitorLayoutID(configuration->DefaultMonitorLayoutID);
+    m_Request.reset(new AssignmentRequest);
     m_Request->m_Configuration = configuration;
     // Copies of the texts' characters: nothing is shared with the GUI thread.
     m_Request->m_User = QString(user.constData(), user.size());
     m_Request->m_Role = QString(role.constData(), role.size());
     m_Request->m_Version = version;
-    m_Request->m_EnablePublicRoles = configuration->EnablePublicRoles;
-    m_Request->m_AuthenticateBeforeAllocation = configuration->AuthenticateBeforeAllocation;
     std::lock_guard<std::mutex> lock(allWorkersMutex());
     allWorkers().push_back(this);
 }
@@ -93,25 +93,38 @@ bool AssignmentManagerThread::IsCancelled()
     return m_cancelled;
 }
 
+void AssignmentManagerThread::pointAtResults()
+{
+    m_Request->m_Result = &m_Result;
+    m_Request->m_Result2 = &m_Result2;
+    m_Request->m_Result3 = &m_Result3;
+}
+
+void AssignmentManagerThread::prepareProtocols()
+{
+    m_Request->m_Protocol = g_SelectedProtocol.load();
+    m_Request->m_SupportedProtocols = GetSupportedProtocolMask();
+    m_Request->m_QueryFlags = m_Request->m_Configuration->EnablePublicRoles ? 1 : 0;
+}
+
 void AssignmentManagerThread::DoCreateAssignmentDocumentV1()
 {
     CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV1( )\n");
+    pointAtResults();
 }
 
 void AssignmentManagerThread::DoCreateAssignmentDocumentV2()
 {
     CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV2( )\n");
-    m_Request->m_Protocol = g_SelectedProtocol.load();
-    m_Request->m_SupportedProtocols = GetSupportedProtocolMask();
-    m_Request->m_QueryFlags = m_Request->m_EnablePublicRoles ? 1 : 0;
+    pointAtResults();
+    prepareProtocols();
 }
 
 void AssignmentManagerThread::DoCreateAssignmentDocumentV3()
 {
     CxDebugLog("AssignmentManagerThread::DoCreateAssignmentDocumentV3( )\n");
-    m_Request->m_Protocol = g_SelectedProtocol.load();
-    m_Request->m_SupportedProtocols = GetSupportedProtocolMask();
-    m_Request->m_QueryFlags = m_Request->m_EnablePublicRoles ? 1 : 0;
+    pointAtResults();
+    prepareProtocols();
 
     const QString forcedRole = _g_GetForcedRole();
     if (m_Request->m_Role.isEmpty() && forcedRole.isEmpty()) {
@@ -124,7 +137,7 @@ void AssignmentManagerThread::DoCreateAssignmentDocumentV3()
         CxDebugLog("** AssignmentManagerThread::DoCreateAssignmentDocumentV3( ) - SELECTED ROLE (%s)\n",
                    m_Request->m_Role.toUtf8().constData());
     }
-    if (m_Request->m_AuthenticateBeforeAllocation) {
+    if (m_Request->m_Configuration->AuthenticateBeforeAllocation) {
         m_Request->m_Auth.Password =
             CxPasswordHelper::GetInstance()->GetPasswordForUser(m_Request->m_User.toUtf8().toStdString());
         m_Request->m_Auth.Token.clear();
@@ -141,14 +154,14 @@ void AssignmentManagerThread::sendRequest()
     switch (r.m_Version) {
     case 1:
         DoCreateAssignmentDocumentV1();
-        m_Result = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
+        *r.m_Result = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty() ? gateway.GetAssignmentV1(uid)
                                       : gateway.GetAssignmentV1(uid, r.m_Role.toUtf8().toStdString());
         });
         break;
     case 2:
         DoCreateAssignmentDocumentV2();
-        m_Result2 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
+        *r.m_Result2 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty()
                        ? gateway.GetAssignmentV2(uid, r.m_Protocol, r.m_SupportedProtocols, r.m_QueryFlags)
                        : gateway.GetAssignmentV2(uid, r.m_Role.toUtf8().toStdString(), r.m_Protocol,
@@ -158,7 +171,7 @@ void AssignmentManagerThread::sendRequest()
     case 3: {
         DoCreateAssignmentDocumentV3();
         const CxHardwareRecord hardware = m_Hardware->GetRecord();
-        m_Result3 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
+        *r.m_Result3 = GatewayAccess::Run(m_calls, [&](CxCommunication& gateway) {
             return r.m_Role.isEmpty()
                        ? gateway.GetAssignmentV3(uid, r.m_Auth, hardware, r.m_Protocol, r.m_SupportedProtocols,
                                                  r.m_QueryFlags)
@@ -175,13 +188,7 @@ void AssignmentManagerThread::sendRequest()
 
 void AssignmentManagerThread::run()
 {
-    try {
-        sendRequest();
-    } catch (const std::exception&) {
-        WipeString(m_Request->m_Auth.Password);
-        m_Result.DocumentType = m_Result2.DocumentType = m_Result3.DocumentType = CxErrorDocument;
-        m_Result.Error = m_Result2.Error = m_Result3.Error = CxErrorTag::Unknown;
-    }
+    sendRequest();
     PostAssignmentDone();
 }
 

@@ -7,9 +7,10 @@
 //
 // Threads: made, started, cancelled and deleted on the GUI thread (the
 // constructor gathers the machine description there); run() and everything
-// it calls on the worker thread. The user, role and configuration values are
-// the worker's own copies from construction; the forced role, the selected
-// protocol and the password store are read when the request is prepared.
+// it calls on the worker thread. The user and role texts are the worker's own
+// copies from construction; the configuration values, the forced role, the
+// selected protocol and the password store are read when the request is
+// prepared.
 // Delete it only after the thread has ended (isFinished, or wait()).
 //
 // Every worker of the process is on record from construction to destruction,
@@ -36,6 +37,11 @@ class QObject;
 struct AssignmentRequest
 {
     CxConfiguration* m_Configuration = nullptr; // not owned
+    // The worker's answer records, set when the request is prepared; the
+    // answer is stored in the one of the request's version.
+    CxRedirectResult* m_Result = nullptr;
+    CxRedirectResultV2* m_Result2 = nullptr;
+    CxRedirectResultV3* m_Result3 = nullptr;
     int m_Protocol = 0;           // 0 Automatic, 1 RDP, 3 the remote-display protocol (versions 2, 3)
     int m_SupportedProtocols = 0; // bit 0 RDP, bit 1 the remote-display protocol (versions 2, 3)
     QString m_User;
@@ -43,9 +49,6 @@ struct AssignmentRequest
     int m_Version = 0;            // 1, 2 or 3
     int m_QueryFlags = 0;         // 1 when public roles are enabled (versions 2, 3)
     CxAuthenticationRecord m_Auth; // version 3 without role; wiped after the call
-    // Configuration values copied on the GUI thread at construction.
-    bool m_EnablePublicRoles = false;
-    bool m_AuthenticateBeforeAllocation = false;
 };
 
 class AssignmentManagerThread final : public QThread
@@ -77,6 +80,9 @@ protected:
     void run() override;
 
 private:
+    // The preparation steps the versions share.
+    void pointAtResults();
+    void prepareProtocols();
     void DoCreateAssignmentDocumentV1();
     void DoCreateAssignmentDocumentV2();
     void DoCreateAssignmentDocumentV3();

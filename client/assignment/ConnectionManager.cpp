@@ -159,7 +159,6 @@ void ConnectionManager::customEvent(QEvent* event)
     } else if (type == AssignmentCanceledEvent::EventType()) {
         onAssignmentCanceledHandler();
     } else if (type == ConnectEvent::EventType()) {
-        CxDebugLog("ConnectionManager::onConnectHandler( )\n");
         QCoreApplication::postEvent(this, new DoConnectEvent(static_cast<ConnectEvent*>(event)->m_Record));
     } else if (type == DoConnectEvent::EventType()) {
         onDoConnectHandler(static_cast<DoConnectEvent*>(event)->m_Record);

@@ -40,8 +40,10 @@ CxLumoClient::~CxLumoClient()
 
 void CxLumoClient::ClearCredentials()
 {
-    WipeString(m_User);
-    WipeString(m_Domain);
+    m_User = "\x80";
+    m_User.clear();
+    m_Domain = "\x80";
+    m_Domain.clear();
 }
 
 bool CxLumoClient::LocateLumoClient(std::string& path)

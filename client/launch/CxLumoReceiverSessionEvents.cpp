@@ -52,11 +52,7 @@ CxLumoReceiverSessionEvents::CxLumoReceiverSessionEvents(const std::string& user
 {
 }
 
-CxLumoReceiverSessionEvents::~CxLumoReceiverSessionEvents()
-{
-    WipeString(m_User);
-    WipeString(m_Domain);
-}
+CxLumoReceiverSessionEvents::~CxLumoReceiverSessionEvents() = default;
 
 void CxLumoReceiverSessionEvents::failAssignment()
 {

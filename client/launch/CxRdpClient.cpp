@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -61,6 +62,16 @@ void reap(int pid)
 {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+// Overwrites the client's copy of a password with filler text before it is
+// released.
+void overwriteWithFiller(std::string& password)
+{
+    for (const char* filler : {"-=-=-=-=-=-=-=-=-=-=-=-=-=-=", "1.22340011334--000---000---0"})
+        for (size_t i = 0; i < password.size(); ++i)
+            password[i] = filler[i % 28];
+    password.clear();
 }
 
 std::string formatted(const char* format, long a, long b)
@@ -130,11 +141,7 @@ CxRdpClient::CxRdpClient(const CxSessionSettings& settings, const std::string& u
     MergeSessionSettings(&settings, nullptr, &m_SessionSettings);
 }
 
-CxRdpClient::~CxRdpClient()
-{
-    WipeString(m_User);
-    WipeString(m_Domain);
-}
+CxRdpClient::~CxRdpClient() = default;
 
 bool CxRdpClient::IsAvailable()
 {
@@ -158,15 +165,24 @@ bool CxRdpClient::LocateRDPClient(std::string& path)
 
 bool CxRdpClient::CheckRDPClientVersion(const std::string& path)
 {
-    const ProgramLine banner = FindProgramLine(path, {path, "-?"}, "Version");
-    if (!banner.found || banner.line.empty()) {
+    // The path is one of the fixed rdesktop directories and the fixed program
+    // name: nothing from outside reaches the command.
+    char command[1024];
+    std::snprintf(command, sizeof command, "%s -? 2>&1 | /bin/grep Version", path.c_str());
+    char line[1024] = "";
+    bool answered = false;
+    if (FILE* query = popen(command, "r")) {
+        answered = std::fgets(line, sizeof line, query) != nullptr && line[0] != '\0';
+        pclose(query);
+    }
+    if (!answered) {
         CxDebugLog("Unable to determine version of rdesktop client (query command failed)\n");
         CxDebugLog("rdesktop usage disabled.\n");
         m_Version.clear();
         return false;
     }
     bool found = false;
-    const std::string version = RdesktopVersionFromBanner(banner.line, found);
+    const std::string version = RdesktopVersionFromBanner(line, found);
     if (found)
         m_Version = version;
     CxDebugLog("rdesktop version %s detected\n", m_Version.c_str());
@@ -322,8 +338,8 @@ bool CxRdpClient::ExecuteRDPClient(int& pid)
     if (!password.empty()) {
         password += "\n";
         writeAll(input[1], password);
+        overwriteWithFiller(password);
     }
-    WipeString(password);
     close(input[1]);
     CxDebugLog("rdesktop started with process ID %d\n", pid);
     LaunchQueue()->SetAssignmentConnected(m_Assignment);

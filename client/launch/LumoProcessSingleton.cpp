@@ -34,7 +34,6 @@ CxProcess* LumoProcessSingleton::GetInstance()
 
 void LumoProcessSingleton::Destroy()
 {
-    std::lock_guard<std::mutex> lock(holderMutex());
     if (!m_Process)
         return;
     m_Process->Stop();

@@ -96,6 +96,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
     const char* address = assignment.m_Address.c_str();
     CxDebugLog("LumoClientApplication::connectTo( %s )\n", address);
     m_IsReceiverEnded = false;
+    // Also when the receiver cannot be stopped at all (Shutdown throws).
     struct Inactive
     {
         bool& active;
@@ -130,6 +131,7 @@ void LumoClientApplication::connectTo(const CxAssignment& assignment)
             _g_SysLog("Lock held after connection exception.  Fixing.");
     }
     Shutdown();
+    m_IsActive = false;
     if (lock.held()) {
         _g_SysLog("Lock held after disconnect processed.  Fixing.");
         lock.release();

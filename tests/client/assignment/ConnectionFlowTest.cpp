@@ -366,7 +366,7 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
                              "PrintConnectionThreads"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
     // The dispatch writes its own lines only.
-    for (const char* step : {"ApplyUsbOption", "onDoConnectHandler", "AddConnectionThreads"})
+    for (const char* step : {"onConnectHandler", "ApplyUsbOption", "onDoConnectHandler", "AddConnectionThreads"})
         EXPECT_FALSE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
 }
 

@@ -62,7 +62,8 @@ public:
             "for a in \"$@\"; do echo \"arg: $a\" >> \"$out\"; done\n"
             "echo \"env: LD_LIBRARY_PATH=$LD_LIBRARY_PATH\" >> \"$out\"\n"
             "IFS= read -r line; echo \"stdin: $line\" >> \"$out\"\n"
-            "echo 'rdesktop writes to its output'\n"
+            // More output than a pipe holds: it must never go where nobody reads.
+            "dd if=/dev/zero bs=1024 count=80 2>/dev/null\n"
             "mv \"$out\" \"$out.done\"\n"
             "[ -e '" + dir + "/end-at-once' ] && exit 0\n"
             "exec sleep 600\n");
