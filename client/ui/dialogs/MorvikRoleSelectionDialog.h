@@ -63,6 +63,4 @@ private:
     void onTableClicked(QTreeWidgetItem* item);
     void onTableDoubleClicked();
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    bool m_clearPending = false;
 };
