@@ -183,8 +183,7 @@ int MorvikApplication::Run()
     try {
         return QApplication::exec();
     } catch (...) {
-        CxDebugLog("MorvikApplication::Run() -- the event loop ended with an exception\n");
-        return 1;
+        return 1; // an exception ended the event loop
     }
 }
 

@@ -22,7 +22,7 @@ std::string ScrambledBytes(const QString& text)
 }
 
 MorvikCredentialsDialog::MorvikCredentialsDialog(QWidget* parent, const QString& caption, const QString& userName)
-    : m_userName(userName), m_parent(parent), m_caption(caption)
+    : m_parent(parent), m_caption(caption), m_userName(userName)
 {
     CreateForm();
 }

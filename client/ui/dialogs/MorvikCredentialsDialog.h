@@ -29,6 +29,12 @@ public:
     CredentialsDialog* Form() const { return m_form; }
     MorvikWidget_LineEdit_Password* PasswordField() const { return m_passwordField; }
 
+private:
+    CredentialsDialog* m_form = nullptr;
+    QWidget* m_parent;
+    QString m_caption;
+
+public:
     // After Ok or Return with a non-empty password: the scrambled user name
     // field (when one was asked) and the scrambled password, one byte per
     // character (ScrambledBytes gives the bytes back); "" otherwise.
@@ -48,9 +54,6 @@ private:
     void onCancelButtonClicked();
     void onPasswordReturnPressed();
 
-    CredentialsDialog* m_form = nullptr;
-    QWidget* m_parent;
-    QString m_caption;
     MorvikWidget_LineEdit_Password* m_passwordField = nullptr;
 };
 

@@ -133,12 +133,6 @@ void MorvikRoleSelectionDialog::Exec()
         ShowWarningMessageBox(m_form, m_caption, QStringLiteral("You are connected to all your allowable sessions"));
         onCancelButtonClicked();
     }
-    // The rows go only now, once the list no longer handles the click that
-    // closed the window.
-    if (m_clearPending) {
-        m_form->listView_RoleSelection->clear();
-        m_clearPending = false;
-    }
 }
 
 bool MorvikRoleSelectionDialog::HasNextRole() const
@@ -199,6 +193,6 @@ void MorvikRoleSelectionDialog::onCancelButtonClicked()
 
 void MorvikRoleSelectionDialog::Close()
 {
-    m_clearPending = true;
     m_form->hide();
+    m_form->listView_RoleSelection->clear();
 }

@@ -40,6 +40,12 @@ public:
 
     RoleSelectionDialog* Form() const { return m_form; }
 
+private:
+    RoleSelectionDialog* m_form = nullptr;
+    QString m_caption;
+
+public:
+    // The answer of the last run.
     bool m_accepted = false;
     int m_nextRoleIndex = 0;
     std::vector<std::string> m_selectedRoles;
@@ -57,8 +63,4 @@ private:
     void onTableClicked(QTreeWidgetItem* item);
     void onTableDoubleClicked();
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    RoleSelectionDialog* m_form = nullptr;
-    QString m_caption;
-    bool m_clearPending = false;
 };

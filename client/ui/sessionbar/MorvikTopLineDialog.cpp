@@ -392,7 +392,6 @@ void MorvikTopLineDialog::onRemovedAssignmentNotifyEventHandler(const RemovedAss
     at(m_usbButtons);
     raise();
     LayoutEntries();
-    UpdateScrollButtons();
 }
 
 MorvikTopLineDialog::CommandUnderWay::CommandUnderWay(MorvikTopLineDialog& bar) : m_bar(bar)

@@ -90,10 +90,6 @@ public:
     void SyncUsbButtons();
     void ApplyUsbSelection();
 
-    // The anchor of the next call-up (the edge strip sets it to the pointer).
-    int m_showX = 0;
-    int m_showY = 0;
-
     // For tests: the entries' widgets in entry order, and the timers.
     int EntryCount() const { return static_cast<int>(m_sessionIds.size()); }
     const std::vector<int>& SessionIds() const { return m_sessionIds; }
@@ -278,6 +274,13 @@ private:
     QPixmap* m_pixmapSaveLayout = nullptr;
     int m_verticalStep = 5;
     int m_horizontalStep = 33;
+
+public:
+    // The anchor of the next call-up (the edge strip sets it to the pointer).
+    int m_showX = 0;
+    int m_showY = 0;
+
+private:
     bool m_isDragging = false;
     int m_dragLastX = 0;
     int m_dragLastY = 0;

@@ -107,15 +107,13 @@ bool MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
             continue;
         if (!isRdp(queue.GetAssignmentProtocol(id))) {
             // The session's driver answers about once a second, and only while
-            // the session is Connected; one that ends or never answers is not
-            // waited for past the limit.
+            // the session is Connected: a session that ends meanwhile is waited
+            // for no longer, one that never answers not past the limit.
             int waited = 0;
             while (queue.IsWindowGeometryRequested(id) && !ended(id) && waited < m_geometryWaitLimit) {
                 SleepMilliseconds(1000);
                 ++waited;
             }
-            if (ended(id))
-                continue;
             if (queue.IsWindowGeometryRequested(id))
                 CxDebugLog("MorvikTopLineDialog::GatherLayoutInformation( ) -- No window geometry from session %d "
                            "after %d s\n",

@@ -211,7 +211,7 @@ void MorvikTopLineDialog::mousePressEvent(QMouseEvent* event)
             QPushButton* button = m_statusButtons[i];
             if (!button->isVisible() || !button->rect().contains(button->mapFromGlobal(event->globalPos())))
                 continue;
-            if (m_statusPopups[i]->isEnabled()) {
+            {
                 EntryWidgetsInUse inUse(*this);
                 m_statusPopups[i]->exec(event->globalPos());
             }

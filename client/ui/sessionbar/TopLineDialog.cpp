@@ -36,15 +36,17 @@ TopLineDialog::TopLineDialog(QWidget* parent, const char* name, Qt::WindowFlags 
     frame3->setFrameShadow(QFrame::Raised);
     setSansSerif(frame3, 8);
 
-    layout8 = place<QWidget>(frame3, "layout8", 89, 3, 452, 107);
-    layout8Box = newLayout<QHBoxLayout>(layout8, "layout8", 11, 6);
+    // The container of the scroll buttons and the entries' frame carries the
+    // layout's name; the layout is the member.
+    auto* container = place<QWidget>(frame3, "layout8", 89, 3, 452, 107);
+    layout8 = newLayout<QHBoxLayout>(container, "layout8", 11, 6);
 
-    pushButton_ScrollLeft = make<QPushButton>(layout8, "pushButton_ScrollLeft");
+    pushButton_ScrollLeft = make<QPushButton>(container, "pushButton_ScrollLeft");
     pushButton_ScrollLeft->setMinimumSize(0, 105);
     pushButton_ScrollLeft->setMaximumSize(32767, 105);
-    layout8Box->addWidget(pushButton_ScrollLeft);
+    layout8->addWidget(pushButton_ScrollLeft);
 
-    frame_Status = make<QFrame>(layout8, "frame_Status");
+    frame_Status = make<QFrame>(container, "frame_Status");
     QSizePolicy statusPolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     statusPolicy.setVerticalStretch(1);
     frame_Status->setSizePolicy(statusPolicy);
@@ -57,12 +59,12 @@ TopLineDialog::TopLineDialog(QWidget* parent, const char* name, Qt::WindowFlags 
     QPalette statusPalette = frame_Status->palette();
     statusPalette.setColor(QPalette::Window, QColor(222, 222, 222));
     frame_Status->setPalette(statusPalette);
-    layout8Box->addWidget(frame_Status);
+    layout8->addWidget(frame_Status);
 
-    pushButton_ScrollRight = make<QPushButton>(layout8, "pushButton_ScrollRight");
+    pushButton_ScrollRight = make<QPushButton>(container, "pushButton_ScrollRight");
     pushButton_ScrollRight->setMinimumSize(0, 105);
     pushButton_ScrollRight->setMaximumSize(32767, 105);
-    layout8Box->addWidget(pushButton_ScrollRight);
+    layout8->addWidget(pushButton_ScrollRight);
 
     pushButton_AddConnection = toolButton(frame3, "pushButton_AddConnection", 2, 14);
     pushButton_Save = toolButton(frame3, "pushButton_Save", 2, 60);

@@ -28,11 +28,8 @@ public:
     QPushButton* pushButton_ReconnectAll;
     QPushButton* pushButton_DisconnectAll;
     QPushButton* pushButton_Hide;
-    QWidget* layout8;
+    QHBoxLayout* layout8;
 
 protected slots:
     virtual void languageChange();
-
-private:
-    QHBoxLayout* layout8Box;
 };

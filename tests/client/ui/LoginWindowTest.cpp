@@ -347,8 +347,10 @@ TEST_F(LoginWindow, a_further_connection_fixes_server_user_and_domain)
     config().DefaultUsername = "jdoe";
     addAssignment(CxAssignmentState::Connected);
     start();
+    _g_SetReconnecting(1); // left by an earlier reconnect
     post(new NewConnectionEvent());
     EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+    EXPECT_FALSE(_g_IsReconnecting()) << "the new connection's device facts are gathered";
     MorvikForm& f = form();
     EXPECT_EQ(f.windowTitle(), "Ostrel Tarnix Client:Credentials for Reconnection");
     EXPECT_EQ(f.lineEdit_UserName->text(), "jdoe");
