@@ -1,6 +1,5 @@
 #include "UIDirector.h"
 
-#include "BackingStorePages.h"
 #include "ConnectionFailureException.h"
 #include "VrxMainUI.h"
 #include "DirectorEvents.h"
@@ -220,7 +219,6 @@ QString UIDirector::sessionHostname(int number)
 void UIDirector::showMainUI()
 {
     m_controlPanel->setVisible(true);
-    makeBackingStorePresent(*m_controlPanel);
 }
 
 void UIDirector::showControlPanel()
@@ -250,7 +248,6 @@ void UIDirector::stopReceiver()
 
 void UIDirector::displaySplashScreen(const QPixmap& picture)
 {
-    destroySplashScreen();
     m_splashScreen = new QSplashScreen(picture);
     m_splashScreen->show();
     QTimer::singleShot(3000, this, &UIDirector::destroySplashScreen);

@@ -192,6 +192,9 @@ void DisplayView::wheelEvent(QWheelEvent* event)
     }
     if (IKeybdMouseInput* channel = input()) {
         XEvent wheel = m_mouseTranslator->translateQWheelEventToXEvent(event);
+        // The wheel is a button press to X: it passes the hot-key filter as a
+        // click does.
+        x11Event(&wheel);
         channel->handleXEvent(&wheel);
     }
     emit signalHandleEvent();

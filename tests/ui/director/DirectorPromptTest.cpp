@@ -7,6 +7,7 @@
 #include "HangWatch.h"
 #include "IReceiverSession.h"
 #include "PamMessageEvent.h"
+#include "PromptCarrier.h"
 #include "ChangePasswordDialog.h"
 #include "TimedInputDialog.h"
 #include "XvfbGuard.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -407,11 +409,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"removal_in_the_pam_dialog", true, true, true}),
     [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
+// Takes the first prompt handed to the GUI thread out of the queue unshown and
+// keeps where it was going, so that it can be delivered later.
+class HeldPrompt final : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (carrier || !dynamic_cast<Receiver::PromptCarrier*>(watched))
+            return false;
+        carrier = watched;
+        type = event->type();
+        return true;
+    }
+
+    QPointer<QObject> carrier;
+    QEvent::Type type = QEvent::None;
+};
+
 TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_goes)
 {
     REQUIRE_X_DISPLAY();
     Receiver::UIDirector& director = makeDirector(1);
     IReceiverSession& session = *director.getSessions()[0];
+    HeldPrompt held;
+    QCoreApplication::instance()->installEventFilter(&held);
     std::atomic<bool> done{false};
     bool ok = true;
     std::thread connect([&] {
@@ -420,20 +442,25 @@ TEST_F(DirectorPrompt, a_prompt_nobody_answers_ends_cancelled_when_the_director_
         emit session.signalGetUsernamePassword(session, "somewhere", ok, user, password);
         done = true;
     });
-    // The GUI thread never gets to the dialog: the director goes first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The prompt has reached the GUI thread, which never gets to its dialog:
+    // the director goes first.
+    const bool handedOver = pumpUntil([&] { return !held.carrier.isNull(); });
+    QCoreApplication::instance()->removeEventFilter(&held);
+    EXPECT_TRUE(handedOver);
     destroyDirector();
-    for (int i = 0; i < 100 && !done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     if (done) {
         connect.join();
         EXPECT_FALSE(ok);
     } else {
         connect.detach();
     }
+    // Delivered now, the prompt shows nothing and its carrier goes.
     WidgetDriver<QDialog> noDialog([](QDialog& dialog) { dialog.reject(); });
-    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    if (held.carrier) {
+        QCoreApplication::postEvent(held.carrier, new QEvent(held.type));
+        EXPECT_TRUE(pumpUntil([&] { return held.carrier.isNull(); }));
+    }
     EXPECT_EQ(noDialog.seen(), 0);
 }
 

@@ -197,14 +197,26 @@ TEST_F(DisplayViewInput, buttons_and_wheel_go_to_the_channel_unless_input_is_dis
     EXPECT_EQ(3, handled.count());
 }
 
-TEST_F(DisplayViewInput, a_click_in_a_sequence_sends_the_held_keys_first)
+// A click or a wheel turn (a button press to X) in a sequence.
+TEST_F(DisplayViewInput, a_click_or_wheel_in_a_sequence_sends_the_held_keys_first)
 {
-    view->slotEnableSendFirstKeyInASequence(false);
-    sendKey(*view, true, kShiftL);
-    EXPECT_TRUE(channel.calls.empty());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    EXPECT_EQ((Calls{"key+ Shift_L", "button+ 1"}), channel.calls);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const struct {
+        QEvent* event;
+        const char* sent;
+    } cases[] = {{&press, "button+ 1"}, {&wheel, "button+ 4"}};
+    view->slotEnableSendFirstKeyInASequence(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        channel.calls.clear();
+        sendKey(*view, true, kShiftL);
+        EXPECT_TRUE(channel.calls.empty());
+        QApplication::sendEvent(view, c.event);
+        EXPECT_EQ((Calls{"key+ Shift_L", c.sent}), channel.calls);
+        sendKey(*view, false, kShiftL);
+    }
 }
 
 } // namespace
