@@ -304,15 +304,17 @@ TEST_F(X11FileDirectoryTest, an_account_entry_longer_than_the_first_buffer_is_st
     passwd << account << ":x:" << getuid() << ":" << getgid() << ":" << std::string(3000, 'c') << ":/:/bin/sh\n";
     const std::string file = m_dir.write("passwd", passwd.str());
     GTEST_FLAG_SET(death_test_style, "fast"); // the child keeps this program's Qt application
+    // The child ends with _exit: what this program's libraries hold at exit is the
+    // parent's to free, never a leak report that changes the child's status.
     EXPECT_EXIT(
         {
             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount(file.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
-                std::exit(2);
+                _exit(2);
             if (!m_x11->getUserName())
-                std::exit(3);
+                _exit(3);
             std::fprintf(stderr, "found\n");
-            std::exit(0);
+            _exit(0);
         },
         ::testing::ExitedWithCode(0), "found");
 }
