@@ -106,14 +106,4 @@ std::string IceProxyBuilder::getRemoteIpAddressFromConnection(const Ice::Connect
     return IceProxyText::addressFromDescription(connection->toString(), "remote address = ");
 }
 
-int IceProxyBuilder::getRemotePortFromConnection(const Ice::ConnectionPtr& connection)
-{
-    for (Ice::ConnectionInfoPtr info = connection->getInfo(); info; info = info->underlying) {
-        const Ice::IPConnectionInfoPtr ip = Ice::IPConnectionInfoPtr::dynamicCast(info);
-        if (ip)
-            return ip->remotePort;
-    }
-    return -1;
-}
-
 } // namespace ZyrUtilities

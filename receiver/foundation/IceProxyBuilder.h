@@ -46,8 +46,6 @@ public:
     // port), read from its description; empty when it cannot be found.
     static std::string getLocalIpAddressFromConnection(const Ice::ConnectionPtr& connection);
     static std::string getRemoteIpAddressFromConnection(const Ice::ConnectionPtr& connection);
-    // The peer's port of an IP connection (of its IP layer for ssl), or -1.
-    static int getRemotePortFromConnection(const Ice::ConnectionPtr& connection);
 
 private:
     Ice::ObjectPrx m_proxy;

@@ -156,25 +156,21 @@ const QRegularExpression& perSessionName()
     return re;
 }
 
-// Never saved: the parent process id, and the session's host, user, password,
-// password format and connect-on-start-up. The session part is searched for
-// anywhere, so a name without the prefix (also valid) never reaches the archive.
-const QRegularExpression& unsavedSessionName()
+// Never saved: the session's host, user, password, password format and
+// connect-on-start-up, and the parent process id, each matched as a whole name.
+const QRegularExpression& unsavedProperties()
 {
     static const QRegularExpression re(QStringLiteral(
-        "Session\\.[0-9]+\\.(Hostname|Username|Password|PasswordFormat|IsConnectOnStartup)\\z"));
+        "\\A(?:(Tralvic.Session\\.[0-9]+\\.(Hostname|Username|Password|PasswordFormat|IsConnectOnStartup))|"
+        "(Tralvic.ParentProcessId))\\z"));
     return re;
 }
 
+// A session password is never written in the clear, whatever prefix its name
+// has (a name without the prefix is also valid).
 const QRegularExpression& sessionPasswordName()
 {
     static const QRegularExpression re(QStringLiteral("Session\\.[0-9]+\\.Password\\z"));
-    return re;
-}
-
-const QRegularExpression& unsavedProcessName()
-{
-    static const QRegularExpression re(QStringLiteral("\\A(?:Tralvic.ParentProcessId)\\z"));
     return re;
 }
 
@@ -307,8 +303,7 @@ bool UserProperties::isSessionPassword(const std::string& name)
 bool UserProperties::isSaved(const std::string& name) const
 {
     const QString text = QString::fromUtf8(name.c_str());
-    return !unsavedSessionName().match(text).hasMatch() &&
-           !unsavedProcessName().match(text).hasMatch();
+    return !unsavedProperties().match(text).hasMatch() && !sessionPasswordName().match(text).hasMatch();
 }
 
 bool UserProperties::setProperty(std::string name, std::string value)

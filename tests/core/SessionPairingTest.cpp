@@ -75,7 +75,7 @@ TEST_P(SessionPairingTest, direct_pairing_connects_both_sides_and_signals_the_pa
 
     ASSERT_TRUE(waitUntil([&] { return m_passive->isConnected(); }));
     EXPECT_TRUE(m_passive->isAlive());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return m_passive->connectedSignals >= 1; }));
     EXPECT_EQ(m_passive->connectedSignals, 1);
     EXPECT_EQ(m_active->connectedSignals, 0);
 

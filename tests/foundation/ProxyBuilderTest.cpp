@@ -105,7 +105,6 @@ TEST_F(ProxyBuilderTest, reads_local_and_remote_address_of_live_ipv4_and_ipv6_co
     Ice::ConnectionPtr v4 = connectTo("127.0.0.1");
     EXPECT_EQ(IceProxyBuilder::getLocalIpAddressFromConnection(v4), "127.0.0.1");
     EXPECT_EQ(IceProxyBuilder::getRemoteIpAddressFromConnection(v4), "127.0.0.1");
-    EXPECT_GT(IceProxyBuilder::getRemotePortFromConnection(v4), 0);
 
     Ice::ConnectionPtr v6;
     try {

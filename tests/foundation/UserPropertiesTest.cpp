@@ -349,6 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedCase{"Tralvic.Session.4.IsConnectOnStartup", false},
                       SavedCase{"Tralvic.ParentProcessId", false},
                       SavedCase{"Session.1.Password", false},
+                      SavedCase{"Session.1.Hostname", true},
+                      SavedCase{"Tralvic.Session.1.Username.X", true},
                       SavedCase{"Tralvic.Session.12.PasswordX", true},
                       SavedCase{"Tralvic.Session.12.Password.IsMutable", true},
                       SavedCase{"Tralvic.Session.3.RemoteDisplayWindow.X", true},
