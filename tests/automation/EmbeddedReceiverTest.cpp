@@ -34,12 +34,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A window listed a moment ago may be gone when it is asked about: that error
+// only means "not shown", never the end of the test program.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // The top-level window of that title on screen (no window manager runs), or 0.
 Window shownWindow(const std::string& display, const std::string& title)
 {
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
         return 0;
+    const auto previous = XSetErrorHandler(ignoreXError);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -58,6 +66,7 @@ Window shownWindow(const std::string& display, const std::string& title)
         XFree(children);
     }
     XCloseDisplay(x);
+    XSetErrorHandler(previous);
     return shown;
 }
 
