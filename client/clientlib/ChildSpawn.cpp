@@ -1,11 +1,9 @@
 #include "ChildSpawn.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,71 +98,4 @@ pid_t SpawnChild(const SpawnRequest& request, int& error)
         return -1;
     }
     return pid;
-}
-
-ProgramLine FindProgramLine(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& needle, int limitMs)
-{
-    ProgramLine result;
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0)
-        return result;
-    SpawnRequest request;
-    request.program = program;
-    request.arguments = arguments;
-    request.standardOutput = output[1];
-    request.standardError = output[1];
-    int error = 0;
-    const pid_t pid = SpawnChild(request, error);
-    close(output[1]);
-    if (pid < 0) {
-        close(output[0]);
-        return result;
-    }
-    result.started = true;
-
-    std::string text;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    bool killed = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        pollfd wait = {output[0], POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = read(output[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (text.size() < 64 * 1024)
-            text.append(buffer, static_cast<size_t>(got));
-    }
-    close(output[0]);
-    if (!killed)
-        kill(pid, SIGKILL); // the output closed, the program may still run
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-
-    size_t start = 0;
-    while (start < text.size() && !result.found) {
-        size_t stop = text.find('\n', start);
-        if (stop == std::string::npos)
-            stop = text.size();
-        const std::string line = text.substr(start, stop - start);
-        if (line.find(needle) != std::string::npos) {
-            result.found = true;
-            result.line = line.substr(0, 1023);
-        }
-        start = stop + 1;
-    }
-    return result;
 }

@@ -28,18 +28,3 @@ struct SpawnRequest
 // The child's pid, or -1 when the fork failed or the program could not be
 // executed (the child is then already reaped; error holds the errno).
 pid_t SpawnChild(const SpawnRequest& request, int& error);
-
-// What a short-lived program printed: the first line (standard output and
-// standard error together, cut to 1023 characters) that contains needle.
-struct ProgramLine
-{
-    bool started = false; // false: could not be executed
-    bool found = false;
-    std::string line;     // without its line end
-};
-
-// Runs the program with standard input from /dev/null and reads what it
-// prints (at most 64 KiB) until it ends; a program still running after
-// limitMs is killed. The child is always reaped.
-ProgramLine FindProgramLine(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& needle, int limitMs = 10000);
