@@ -37,12 +37,8 @@ ReceiverSecurityContext::~ReceiverSecurityContext()
 {
     try {
         ReceiverSecurityContext::closeContext();
-        if (m_isSenderReachable && !isDefaultRouterEnabled()) {
-            // The cached connection only: closing must never open a new one.
-            const Ice::ConnectionPtr connection = m_senderSecurityIntf->ice_getCachedConnection();
-            if (connection)
-                connection->close(Ice::ConnectionCloseForcefully);
-        }
+        if (m_isSenderReachable && !isDefaultRouterEnabled())
+            m_senderSecurityIntf->ice_getConnection()->close(Ice::ConnectionCloseForcefully);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("ReceiverSecurityContext::~ReceiverSecurityContext " << e);
     } catch (...) {

@@ -72,8 +72,9 @@ public:
     // The open context's record, or null.
     const SecurityContextRecord* contextRecord() const { return m_contextRecord.get(); }
     bool isSenderReachable() const { return m_isSenderReachable; }
-    // Cleared by the session when the sender is gone, so the teardown does not call it.
-    void setSenderReachable(bool reachable) { m_isSenderReachable = reachable; }
+    // The session clears it when the sender is gone, so that the teardown sends
+    // nothing to it; once cleared it stays cleared.
+    void clearSenderReachable() { m_isSenderReachable = false; }
     // The proxy of the sender's security service the context was made with.
     const ISenderSecurityIntfPrx& securityProxy() const { return m_senderSecurityIntf; }
     const std::string& hostName() const { return m_hostName; }

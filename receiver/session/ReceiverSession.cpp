@@ -244,7 +244,7 @@ void ReceiverSession::deleteSecurityContext(bool senderReachable)
     if (!context)
         return;
     if (!senderReachable)
-        context->setSenderReachable(false);
+        context->clearSenderReachable();
     delete context;
 }
 

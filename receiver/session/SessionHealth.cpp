@@ -56,7 +56,7 @@ void ReceiverSession::markSenderUnreachable()
 {
     std::lock_guard<std::mutex> lock(m_securityContextMutex);
     if (m_securityContext)
-        m_securityContext->setSenderReachable(false);
+        m_securityContext->clearSenderReachable();
 }
 
 int ReceiverSession::getConnectionStatus()
