@@ -75,8 +75,7 @@ TimedInputDialog::TimedInputDialog(const QString& label, QWidget* parent, const 
 
     const int width = qMax(sizeHint().width(), 400);
     setType(type);
-    const int height = d->layout->hasHeightForWidth() ? d->layout->heightForWidth(width) : sizeHint().height();
-    resize(width, height);
+    resize(width, d->layout->heightForWidth(width));
 }
 
 TimedInputDialog::~TimedInputDialog()
