@@ -71,6 +71,11 @@ void Ui_OptionsWidget::setupUi(QWidget* form)
     form->resize(479, 355);
     form->setMinimumHeight(350);
     form->setMaximumSize(479, 99999);
+    // A point smaller than the strip: the eight tab titles fit the panel's width.
+    QFont font = form->font();
+    font.setPointSize(9);
+    form->setFont(font);
+
     verticalLayout_4 = FormWidgets::box<QVBoxLayout>("verticalLayout_4", 3, 10);
     form->setLayout(verticalLayout_4);
     line9 = FormWidgets::named<QFrame>(form, "line9");
@@ -83,6 +88,8 @@ void Ui_OptionsWidget::setupUi(QWidget* form)
     AdvancedTabs->setTabShape(QTabWidget::Rounded);
     AdvancedTabs->setMaximumSize(479, 310);
     AdvancedTabs->setToolTip(QString());
+    // Narrow tabs: all eight titles side by side within the panel's width.
+    AdvancedTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; }"));
     setupGeneralPage();
     setupAudioPage();
     setupUsbPage();
