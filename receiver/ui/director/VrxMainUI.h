@@ -147,7 +147,7 @@ public:
     const QString& connectingHost() const { return m_connectingHost; }
 
 public slots:
-    // Setup Mode on or off: the Setup Mode button follows (quietly).
+    // Setup Mode on or off: the Setup Mode button follows.
     void slotQuasiMode(bool on);
     void slotConnectToSender();
     void slotAbout();

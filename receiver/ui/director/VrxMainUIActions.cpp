@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>
@@ -193,8 +192,7 @@ void VrxMainUI::slotSetDirectoryFile()
     if (!source)
         return;
     source->setDirectory(QStringList());
-    // The box holds the one directory in use.
-    inputComboBox->clear();
+    // The box holds one item: the new directory pushes the old one out.
     inputComboBox->insertItem(0, source->getDirectory());
 }
 
@@ -225,7 +223,8 @@ void VrxMainUI::updateStats(double bandwidth, int updates, int copies, double co
 
 void VrxMainUI::slotQuasiMode(bool on)
 {
-    const QSignalBlocker quiet(commandModePB);
+    // The button's toggle reaches the director again, which is in that mode by
+    // now and does nothing.
     commandModePB->setChecked(on);
 }
 

@@ -78,7 +78,8 @@ QuasiLineEdit::~QuasiLineEdit()
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeNativeEventFilter(m_keyFilter.get());
     // Whatever ended the editor, the display gets its keyboard and repeat back.
-    releaseKeyboardAndRepeat();
+    if (m_isGrabbed || m_isRepeatOff)
+        releaseKeyboardAndRepeat();
 }
 
 bool QuasiLineEdit::x11Event(XEvent* event)
@@ -240,14 +241,11 @@ void QuasiLineEdit::releaseKeyboardAndRepeat()
     Display* display = xDisplay();
     if (!display)
         return;
-    if (m_isRepeatOff) {
+    if (m_isGlobalAutoRepeatOn)
         XAutoRepeatOn(display);
-        m_isRepeatOff = false;
-    }
-    if (m_isGrabbed) {
-        XUngrabKeyboard(display, CurrentTime);
-        m_isGrabbed = false;
-    }
+    XUngrabKeyboard(display, CurrentTime);
+    m_isRepeatOff = false;
+    m_isGrabbed = false;
     // Done by the server when this returns, not just sent.
     XSync(display, False);
 }

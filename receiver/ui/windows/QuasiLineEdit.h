@@ -64,7 +64,8 @@ private:
     void endQuasiSequence();
     bool validateSequence();
     void displayMidEntryErrorMessage(int id);
-    // Ends the grab and puts auto-repeat back as it was when the editor was built.
+    // Ends the grab and switches auto-repeat on when it was on when the editor
+    // was built.
     void releaseKeyboardAndRepeat();
     void grabKeyboardAndStopRepeat();
     void count(int& counter, bool down);

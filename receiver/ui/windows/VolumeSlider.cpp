@@ -25,6 +25,8 @@ VolumeSlider::VolumeSlider(QWidget* parent)
     m_tip->setAutoFillBackground(true);
     m_tip->setAlignment(Qt::AlignCenter);
     new QHBoxLayout(m_tip);
+    // The value from the start: a slider never moved (the volume at 0) shows
+    // "0" in its tip, not an empty tip.
     m_tip->setText(QString::number(value()));
     m_tip->hide();
     setMaximumHeight(16);
@@ -71,7 +73,6 @@ void VolumeSlider::step()
 void VolumeSlider::mousePressEvent(QMouseEvent* event)
 {
     m_isUpward = value() < valueAt(event->x());
-    m_ticks = 0;
     m_timer.start(FirstTickMs);
 }
 

@@ -34,8 +34,6 @@ WindowSelectWidget::WindowSelectWidget(ISessionWindowDirector* director, std::ve
     setLineWidth(2);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     initWidget();
-    if (!isLaidOut())
-        return;
     resize((m_maxThumbWidgetWidth + kGap) * m_columns + kGap, (m_maxThumbWidgetHeight + kGap) * m_rows + kGap);
     selectInitialPosition();
 }
@@ -113,7 +111,7 @@ void WindowSelectWidget::initWidget()
 {
     m_viewCount = static_cast<int>(m_views.size());
     selectThumbLayout();
-    if (!isLaidOut())
+    if (m_views.empty())
         return;
     selectThumbSize();
     for (int i = 0; i < m_viewCount; ++i) {

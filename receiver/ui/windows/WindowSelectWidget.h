@@ -20,8 +20,8 @@ class WindowThumbWidget;
 // windows, a digit chooses one, a click selects one; any other key or a double
 // click activates the highlighted one: signalWindowSelected carries its view.
 // More than nine views cannot be laid out: the picker then writes a warning,
-// makes no thumbnails and, once its caller has connected, reports a null view;
-// it must not be shown.
+// makes their thumbnails without placing them, takes no room and, once its
+// caller has connected, reports a null view; it must not be shown.
 //
 // Threads: GUI thread (the thumbnails' builder threads only post events).
 // Ownership: made by ReceiverUiFactory for the UI director, which deletes it

@@ -2,6 +2,7 @@
 
 #include "ThumbBuilderThread.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,7 +114,7 @@ void WindowThumbWidget::drawHighlighted(QPainter& painter)
 
 void WindowThumbWidget::drawDisconnected(QPainter& painter)
 {
-    QLabel label(tr("Disconnected"));
+    QLabel label(QCoreApplication::translate("QObject", "Disconnected"));
     QFont font(QStringLiteral("Helvetica"), 16);
     font.setBold(true);
     label.setFont(font);

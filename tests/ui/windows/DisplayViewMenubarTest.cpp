@@ -86,6 +86,8 @@ TEST_F(Toolbar, form_texts_tips_and_colours)
     EXPECT_EQ(100, bar->imgQualitySlider->maximum());
     EXPECT_TRUE(bar->enableBoostCheckbox->isChecked());
     EXPECT_TRUE(bar->workstationTL->font().bold());
+    // A host name with markup in it is shown as typed, never rendered.
+    EXPECT_EQ(Qt::PlainText, bar->workstationTL->textFormat());
     EXPECT_EQ(10, bar->font().pointSize());
     EXPECT_EQ(QColor(255, 255, 255), bar->palette().color(QPalette::Active, QPalette::WindowText));
     EXPECT_EQ(QColor(0, 92, 255), bar->palette().color(QPalette::Active, QPalette::Window));

@@ -88,6 +88,19 @@ TEST_F(Slider, draws_its_value_and_the_pale_full_wedge_when_disabled)
     EXPECT_EQ(pixel(30, 13), QColor(217, 225, 255));
 }
 
+TEST(SliderTip, a_slider_never_moved_shows_its_value_when_held)
+{
+    if (!TestSupport::haveXDisplay())
+        GTEST_SKIP() << "no X display";
+    VolumeSlider slider; // at 0, as the panel leaves it without audio or at a muted volume
+    slider.resize(120, 16);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    slider.timerFired(); // 200 ms
+    EXPECT_TRUE(slider.tip().isVisible());
+    EXPECT_EQ(slider.tip().text(), "0");
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+}
+
 TEST_F(Slider, a_short_click_steps_ten_toward_it_and_ends_with_volume_changed)
 {
     QSignalSpy changed(&m_slider, &VolumeSlider::volumeChanged);

@@ -161,7 +161,10 @@ TEST_F(Picker, more_than_nine_views_are_refused_with_a_warning_and_a_null_choice
     TestSupport::LogCapture log(3);
     make(10, 10);
     EXPECT_FALSE(picker->isLaidOut());
-    EXPECT_TRUE(picker->thumbs().empty());
+    ASSERT_EQ(10u, picker->thumbs().size()) << "made, but not placed";
+    for (const WindowThumbWidget* thumb : picker->thumbs())
+        EXPECT_EQ(QPoint(0, 0), thumb->pos());
+    EXPECT_EQ(QSize(0, 0), picker->size());
     EXPECT_NE(std::string::npos,
               log.text().find("WARN  - WindowSelectWidget::selectThumbLayout: can't handle more than 9 windows"));
     EXPECT_EQ(0, spy->count()) << "not before anyone could connect";
