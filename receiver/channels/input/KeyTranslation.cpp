@@ -145,8 +145,6 @@ KeySym applyLayoutRules(XKeyEvent& key, KeySym base, unsigned int shiftedState, 
 unsigned long X11KeybdMouseReceiverSessionIce::getKeySym(XEvent* event, bool numLockState)
 {
     XKeyEvent& key = event->xkey;
-    if (!key.display)
-        return NoSymbol;
     const unsigned int saved = key.state;
     const unsigned int cleared = saved & ~kModifierAndButtonBits;
     const KeySym base = lookUp(key, cleared);

@@ -14,15 +14,15 @@ public:
     using CSocket::CSocket;
     ~CDomainSocket() override;
 
-    int Bind(const char* path);
-    int Connect(const char* path);
+    virtual int Bind(const char* path);
     // Accepts into target, an empty socket; the peer's address goes to this
     // socket. Returns the new descriptor.
-    int Accept(CDomainSocket& target);
+    virtual int Accept(CDomainSocket& target);
     // Waits up to milliseconds for a client: 0 on time-out, 1 after accepting
     // into target; a failed wait throws ZyrUtilities::SysException
     // "CDomainSocket::TimedAccept: Select on accept".
-    int TimedAccept(CDomainSocket& target, int milliseconds);
+    virtual int TimedAccept(CDomainSocket& target, int milliseconds);
+    virtual int Connect(const char* path);
     // The user id of the connected peer; false when it cannot be read.
     bool PeerUid(uid_t& uid) const;
 

@@ -202,7 +202,7 @@ void CSocket::TimedRead(void* buffer, int length, int milliseconds)
     auto* bytes = static_cast<char*>(buffer);
     while (length > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = left > 0 ? waitReadable(m_fd, static_cast<int>(left)) : 0;
+        const int ready = waitReadable(m_fd, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0)
             throw SysException("select failed", errno);
         if (ready == 0)

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 CTcpSocket::~CTcpSocket() = default;
 
@@ -41,14 +42,10 @@ int CTcpSocket::Connect(const char* host, int port)
         if (::inet_pton(AF_INET, host, &remote.sin_addr) != 1)
             throw ZyrUtilities::SysException("inet_pton failed", errno);
     } else {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        const hostent* found = ::gethostbyname(host);
+        if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0])
             throw ZyrUtilities::SysException("gethostbyname of host failed", errno);
-        remote.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-        ::freeaddrinfo(found);
+        std::memcpy(&remote.sin_addr, found->h_addr_list[0], sizeof remote.sin_addr);
     }
     return CSocket::Connect(reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
 }

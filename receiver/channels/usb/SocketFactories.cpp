@@ -25,6 +25,13 @@ std::unique_ptr<Socket> make(int domain, const char* prefix, Prepare prepare)
 
 } // namespace
 
+CTcpSocketFactory::~CTcpSocketFactory() = default;
+CClientTcpSocketFactory::~CClientTcpSocketFactory() = default;
+CServerTcpSocketFactory::~CServerTcpSocketFactory() = default;
+CDomainSocketFactory::~CDomainSocketFactory() = default;
+CClientDomainSocketFactory::~CClientDomainSocketFactory() = default;
+CServerDomainSocketFactory::~CServerDomainSocketFactory() = default;
+
 std::unique_ptr<CTcpSocket> CTcpSocketFactory::makeIpc()
 {
     return make<CTcpSocket>(AF_INET, "CTcpSocketFactory::makeIpc: ", [](CTcpSocket&) {});

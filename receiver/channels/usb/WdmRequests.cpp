@@ -204,14 +204,21 @@ void read_request(IUsbChannel& channel, Device* device, UrbView& request, ReadKi
     channel.SendMsg(*reply);
 }
 
-// Control-out and vendor-or-class-out requests.
-void write_request(IUsbChannel& channel, Device* device, UrbView& request, bool vendor, unsigned char requestType)
+// The data of a write request: length bytes at TransferBuffer, none when the length is 0.
+const unsigned char* writeData(const UrbView& request, std::uint32_t length)
 {
-    const std::uint32_t length = checkedLength(request.length());
+    if (!length)
+        return nullptr;
     const std::uint64_t at = request.u64(Urb::TransferBuffer);
-    if (length && !request.has(at, length))
+    if (!request.has(at, length))
         throw Exception("Transfer buffer outside the message");
-    const unsigned char* data = length ? request.at(static_cast<std::size_t>(at)) : nullptr;
+    return request.at(static_cast<std::size_t>(at));
+}
+
+// Control-out and vendor-or-class-out requests.
+void write_request(IUsbChannel& channel, Device* device, UrbView& request, bool vendor, unsigned char requestType,
+                   const unsigned char* data, std::uint32_t length)
+{
     unsigned char setup[8] = {};
     if (vendor)
         fill_setup_pkt(setup, request.message(), requestType);
@@ -236,6 +243,38 @@ void write_request(IUsbChannel& channel, Device* device, UrbView& request, bool 
     std::unique_ptr<WdmMsg> reply = controlReply(request, data, length, request.u64(Urb::TransferFlags),
                                                  refusalStatus(err), setup, true);
     channel.SendMsg(*reply);
+}
+
+void get_descriptor(IUsbChannel& channel, Device* device, UrbView& request, unsigned char requestType)
+{
+    read_request(channel, device, request, ReadKind::Descriptor, requestType);
+}
+
+void control_transfer_rd_request(IUsbChannel& channel, Device* device, UrbView& request)
+{
+    read_request(channel, device, request, ReadKind::ControlIn, 0);
+}
+
+void control_transfer_wr_request(IUsbChannel& channel, Device* device, UrbView& request, const unsigned char* data,
+                                 std::uint32_t length)
+{
+    write_request(channel, device, request, false, 0, data, length);
+}
+
+void vendor_class_rd_request(IUsbChannel& channel, Device* device, unsigned char requestType, UrbView& request)
+{
+    read_request(channel, device, request, ReadKind::VendorIn, requestType);
+}
+
+void vendor_class_wr_request(IUsbChannel& channel, Device* device, unsigned char requestType, UrbView& request,
+                             const unsigned char* data, std::uint32_t length)
+{
+    write_request(channel, device, request, true, requestType, data, length);
+}
+
+void get_status_request(IUsbChannel& channel, Device* device, UrbView& request, unsigned char requestType)
+{
+    read_request(channel, device, request, ReadKind::Status, requestType);
 }
 
 void feature_request(IUsbChannel& channel, Device* device, UrbView& request, int set, unsigned char recipient)
@@ -376,19 +415,26 @@ void execute(IUsbChannel& channel, Device* device, UrbView& request, const Reque
         return pipe_request(channel, device, request);
     case Kind::Control:
         if (request.isIn())
-            return read_request(channel, device, request, ReadKind::ControlIn, 0);
-        return write_request(channel, device, request, false, 0);
+            return control_transfer_rd_request(channel, device, request);
+        {
+            const std::uint32_t length = checkedLength(request.length());
+            return control_transfer_wr_request(channel, device, request, writeData(request, length), length);
+        }
     case Kind::Descriptor:
-        return read_request(channel, device, request, ReadKind::Descriptor, kind.requestType);
+        return get_descriptor(channel, device, request, kind.requestType);
     case Kind::Feature:
         return feature_request(channel, device, request, kind.set, kind.requestType);
     case Kind::Status:
-        return read_request(channel, device, request, ReadKind::Status, kind.requestType);
+        return get_status_request(channel, device, request, kind.requestType);
     case Kind::Vendor:
         if (request.isIn())
-            return read_request(channel, device, request, ReadKind::VendorIn,
-                                static_cast<unsigned char>(kind.requestType | 0x80));
-        return write_request(channel, device, request, true, kind.requestType);
+            return vendor_class_rd_request(channel, device, static_cast<unsigned char>(kind.requestType | 0x80),
+                                           request);
+        {
+            const std::uint32_t length = checkedLength(request.length());
+            return vendor_class_wr_request(channel, device, kind.requestType, request, writeData(request, length),
+                                           length);
+        }
     default:
         return;
     }

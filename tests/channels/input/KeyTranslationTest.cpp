@@ -26,7 +26,7 @@ using Session = X11KeybdMouseReceiverSessionIce;
 
 TEST(Keysym2Ucs, character_table_is_sorted_without_repeats_and_holds_no_key_keysyms)
 {
-    ASSERT_GT(keysymtabSize, 700u);
+    ASSERT_EQ(758u, keysymtabSize);
     EXPECT_EQ(0x01a1, keysymtab[0].keysym);
     EXPECT_EQ(0x0104, keysymtab[0].ucs);
     EXPECT_EQ(0x20ac, keysymtab[keysymtabSize - 1].keysym);
@@ -47,6 +47,9 @@ TEST(Keysym2Ucs, maps_latin1_direct_code_points_and_table_keysyms)
         {0x1f, -1},          {0x20, 0x20},        {0x7e, 0x7e},          {0x7f, -1},         {0x9f, -1},
         {0xa0, 0xa0},        {0xff, 0xff},        {0x100, -1},           {0x01a1, 0x0104},   {0x06c1, 0x0430},
         {0x07e1, 0x03b1},    {0x0ef9, 0x11f0},    {0x13bc, 0x0152},      {0x20ac, 0x20ac},   {0x20ad, -1},
+        // Where the correspondence and today's keysym header differ.
+        {0x13a4, 0x20ac},    {0x06ad, -1},        {0x06bd, -1},          {0x0aac, -1},       {0x0abd, -1},
+        {0x0ad5, -1},        {0x0bc2, 0x22a5},    {0x0bce, 0x22a4},      {0x0bdc, 0x22a2},   {0x0bfc, 0x22a3},
         {0x01000041, 0x41},  {0x0100263a, 0x263a}, {0x0101f600, 0x1f600}, {XK_KP_Equal, -1}, {XK_F1, -1},
         {XF86XK_AudioMute, -1},
     };

@@ -105,6 +105,16 @@ TEST(Socket, timed_read_has_one_budget_for_the_whole_read)
     EXPECT_LT(sentBeforeTheEnd, 7) << "the budget does not restart with each arrival";
 }
 
+TEST(Socket, a_timed_read_without_budget_still_takes_the_bytes_already_there)
+{
+    Pair pair;
+    pair.send(Bytes{1, 2, 3, 4});
+    Bytes four(4);
+    pair.socket->TimedRead(four.data(), 4, 0);
+    EXPECT_EQ(four, (Bytes{1, 2, 3, 4}));
+    EXPECT_THROW(pair.socket->TimedRead(four.data(), 1, 0), ZyrUtilities::TimerException);
+}
+
 TEST(Socket, timed_accept_returns_0_when_idle_and_1_with_a_client)
 {
     TestSupport::TempDir dir("/tmp"); // short enough for a socket's path
