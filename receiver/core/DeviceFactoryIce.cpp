@@ -63,9 +63,10 @@ void DeviceFactoryIce::connect(std::string remoteEndpoints, std::string remoteId
 {
     Lock lock(m_mutex);
     try {
-        // Builds the peer's proxy and continues with the proxy form above, which
-        // makes the test for an existing pairing.
-        SessionIce::connect(remoteEndpoints, remoteIdentity, adapter, endpoints, adapterName, identity);
+        // Builds the peer's proxy and continues with the proxy form, which makes
+        // the test for an existing pairing (a derived factory's form included).
+        connect(makePeerProxy(remoteEndpoints, remoteIdentity), Ice::ObjectAdapterPtr(adapter), endpoints,
+                adapterName, identity);
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("DeviceFactoryIce::connect(): " << e);
         throw;

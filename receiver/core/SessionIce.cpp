@@ -126,10 +126,8 @@ void SessionIce::connect(std::string remoteEndpoints, std::string remoteIdentity
 {
     Lock lock(m_mutex);
     try {
-        m_remoteIdentityString = remoteIdentity;
-        m_remoteEndpoints = remoteEndpoints;
-        const Ice::ObjectPrx peer = m_communicator->stringToProxy(remoteIdentity + ":" + remoteEndpoints);
-        connect(makeRemoteProxy(peer), Ice::ObjectAdapterPtr(adapter), endpoints, adapterName, identity);
+        connect(makePeerProxy(remoteEndpoints, remoteIdentity), Ice::ObjectAdapterPtr(adapter), endpoints,
+                adapterName, identity);
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("SessionIce::connect(): " << e);
         throw;
@@ -140,10 +138,7 @@ void SessionIce::connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr 
                          std::string adapterName, std::string identity)
 {
     Lock lock(m_mutex);
-    bool registered = false;
     try {
-        if (m_ownsAdapter && m_adapter != adapter)
-            removeAdapter();
         m_adapter = adapter;
         m_adapterName = adapterName;
         m_endpoints = endpoints;
@@ -154,7 +149,6 @@ void SessionIce::connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr 
         const Ice::ConnectionPtr connection = m_remoteOnewayPrx->ice_getConnection();
 
         createServant(connection, m_adapterName, IceUtil::generateUUID());
-        registered = true;
         if (g_defaultRouterEnabled)
             m_remoteOnewayPrx->connectRemoteSessionAsProxy(m_selfOnewayPrx);
         else
@@ -165,10 +159,6 @@ void SessionIce::connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr 
         m_isAlive = true;
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("SessionIce::connect(): " << e);
-        if (registered) {
-            removeServant();
-            removeAdapter();
-        }
         throw;
     }
 }
@@ -200,7 +190,7 @@ void SessionIce::connectRemoteSessionAsProxy(const SessionIceIntfPrx& remoteSess
         if (m_isConnected)
             throw SessionConnectException();
         // The peer's own one-way proxy, as it sent it.
-        setRemoteProxies(SessionIceIntfPrx::uncheckedCast(remoteSession->ice_oneway()));
+        setRemoteProxies(remoteSession);
         m_peerAddress = m_remoteOnewayPrx->ice_getConnection()->toString();
         m_isConnected = true;
         m_isAlive = true;
@@ -387,12 +377,9 @@ void SessionIce::removeServant()
     m_selfOnewayPrx = nullptr;
     m_isConnected = false;
     m_isAlive = false;
-    // The slot is emptied even when the adapter refuses, so that session and
-    // servant never keep each other alive after this.
-    const Ice::ObjectPtr servant = m_servant;
-    m_servant = nullptr;
     try {
         m_adapter->remove(m_identity);
+        m_servant = nullptr;
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("SessionIce::removeServant(): " << e);
     }
@@ -678,11 +665,22 @@ void SessionIce::setRemoteProxies(const SessionIceIntfPrx& oneway)
     // A new peer has seen none of this session's switches.
     m_switchUnconfirmed = false;
     m_heldPeerSwitch.reset();
-    m_remoteOnewayPrx = oneway;
     // A peer that stops answering must not hold a caller for good: with a
-    // time-out, a two-way call gives up after it.
-    m_remoteTwowayPrx = m_timeout > 0 ? oneway->ice_twoway()->ice_invocationTimeout(m_timeout) : oneway->ice_twoway();
-    m_remoteBatchOnewayPrx = oneway->ice_batchOneway();
+    // time-out, a two-way call gives up after it. (A null proxy throws here,
+    // before any of the three is replaced.)
+    const SessionIceIntfPrx twoway =
+        m_timeout > 0 ? oneway->ice_twoway()->ice_invocationTimeout(m_timeout) : oneway->ice_twoway();
+    const SessionIceIntfPrx batch = oneway->ice_batchOneway();
+    m_remoteOnewayPrx = oneway;
+    m_remoteTwowayPrx = twoway;
+    m_remoteBatchOnewayPrx = batch;
+}
+
+SessionIceIntfPrx SessionIce::makePeerProxy(const std::string& remoteEndpoints, const std::string& remoteIdentity)
+{
+    m_remoteIdentityString = remoteIdentity;
+    m_remoteEndpoints = remoteEndpoints;
+    return makeRemoteProxy(m_communicator->stringToProxy(remoteIdentity + ":" + remoteEndpoints));
 }
 
 SessionIceIntfPrx SessionIce::makeRemoteProxy(const Ice::ObjectPrx& proxy) const

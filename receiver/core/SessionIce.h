@@ -64,7 +64,9 @@ public:
                          std::string endpoints, std::string adapterName, std::string identity);
     // Active side, the peer given as a proxy. The servant is registered under a
     // fresh UUID (identity is kept as text only). The Ice exception of an
-    // unreachable peer reaches the caller; nothing stays registered then.
+    // unreachable peer reaches the caller; nothing stays registered then. A
+    // failure after the servant was registered leaves it (and an adapter of
+    // the session's own) for destroy() and the destructor to remove.
     virtual void connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr adapter, std::string endpoints,
                          std::string adapterName, std::string identity);
     // Passive side, called by the servant on a dispatch thread. A session that is
@@ -141,6 +143,9 @@ protected:
     // its invocation time-out too: a call the peer never answers gives up.
     void setRemoteProxies(const SessionIceIntfPrx& oneway);
     SessionIceIntfPrx makeRemoteProxy(const Ice::ObjectPrx& proxy) const;
+    // The text form's peer: keeps both texts (under m_mutex) and makes the peer
+    // proxy of "identity:endpoints" as above.
+    SessionIceIntfPrx makePeerProxy(const std::string& remoteEndpoints, const std::string& remoteIdentity);
 
     ZyrUtils::CSignal<> m_remoteConnectedSignal;
     mutable IceUtil::RecMutex m_mutex;

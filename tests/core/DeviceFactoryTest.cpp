@@ -151,10 +151,15 @@ TEST_F(DeviceFactoryTest, second_connect_while_paired_does_nothing)
     pairWithSender();
     const ZyrCore::SessionIceIntfPrx peer = m_factory->getRemoteOnewayProxy();
     TestSenderFactoryPtr other = TestSenderFactory::create(m_pair.sender(), m_pair.senderAdapter());
+    const ZyrCore::SessionIceIntfPrx otherProxy = rehome<ZyrCore::SessionIceIntfPrx>(m_pair.receiver(), other->listen());
     TestSupport::LogCapture log(5);
-    m_factory->connect(rehome<ZyrCore::SessionIceIntfPrx>(m_pair.receiver(), other->listen()), nullptr, "", "a", "b");
+    m_factory->connect(otherProxy, nullptr, "", "a", "b");
+    // The text form reaches the same test through the proxy form.
+    m_factory->connect(otherProxy->ice_getEndpoints().front()->toString(),
+                       Ice::identityToString(otherProxy->ice_getIdentity()), nullptr, "", "c", "d");
     EXPECT_EQ(m_factory->getRemoteOnewayProxy(), peer);
     EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(m_factory->getRemoteSessionId(), m_sender->getSessionId());
     EXPECT_FALSE(other->isConnected());
     other->destroy();
 }
