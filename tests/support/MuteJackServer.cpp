@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,9 +33,23 @@ MuteJackServer::~MuteJackServer()
         setenv("JACK_DEFAULT_SERVER", m_previous.c_str(), 1);
     else
         unsetenv("JACK_DEFAULT_SERVER");
+    for (int client : m_clients)
+        close(client);
     if (m_socket >= 0)
         close(m_socket);
     unlink(m_path.c_str());
+}
+
+bool MuteJackServer::waitForClient(int timeoutMs)
+{
+    pollfd listening{m_socket, POLLIN, 0};
+    if (!m_isUp || poll(&listening, 1, timeoutMs) != 1)
+        return false;
+    const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0)
+        return false;
+    m_clients.push_back(client);
+    return true;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -20,6 +21,10 @@ public:
 
     bool isUp() const { return m_isUp; }
     const std::string& name() const { return m_name; }
+    // Waits until a client connects (at most timeoutMs, to end a would-be
+    // hang), and keeps the connection open without answering: a client then
+    // waits in libjack for the server, with all libjack made for it.
+    bool waitForClient(int timeoutMs = 120000);
 
 private:
     std::string m_name;
@@ -27,6 +32,7 @@ private:
     std::string m_previous; // JACK_DEFAULT_SERVER before, if it was set
     bool m_hadPrevious = false;
     int m_socket = -1;
+    std::vector<int> m_clients; // connections taken, never answered
     bool m_isUp = false;
 };
 

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 
 #include "AudioTestSupport.h"
+#include "JackAnswers.h"
 
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "Player.h"
@@ -95,7 +96,11 @@ JackTestServer::JackTestServer(const Options& options)
         // the user's few server places for good: it ends with the test.
         m_process.reset(new TestSupport::ChildProcess(
             findProgram("jackd"), args, serverEnvironment(), m_dir.path(), std::string(), true));
-        m_up = m_process->waitFor(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported, 30000);
+        // A server that turned a client away for its load is up: the question
+        // is asked again rather than counted against it.
+        m_up = m_process->waitFor(
+            [] { return TestSupport::askWhileJackAnswers(&ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported); },
+            30000);
         if (!m_up && m_process->isRunning())
             break; // up but not answering: no use starting it again
         if (!m_up)

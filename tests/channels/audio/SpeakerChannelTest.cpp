@@ -8,6 +8,7 @@
 
 #include "AudioSession.h"
 #include "AudioTestSupport.h"
+#include "JackAnswers.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
 #include "MuteJackServer.h"
@@ -246,8 +247,9 @@ std::size_t threadCount()
 
 TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_thread_however_often_asked)
 {
-    TestSupport::MuteJackServer server;
-    ASSERT_TRUE(server.isUp());
+    const std::size_t before = threadCount();
+    auto server = std::make_unique<TestSupport::MuteJackServer>();
+    ASSERT_TRUE(server->isUp());
     TestSupport::LogCapture log;
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> supported = answer->get_future();
@@ -256,7 +258,10 @@ TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_th
         << "the audio question still waits for the server";
     EXPECT_FALSE(supported.get());
 
-    // The question left waiting in libjack, with libjack's own threads for it.
+    // The question left waiting in libjack, with libjack's own threads for it:
+    // counted once it reached the server (a loaded machine may bring it there
+    // only after the caller stopped waiting), when libjack has made them all.
+    ASSERT_TRUE(server->waitForClient()) << "the question never reached the server";
     const std::size_t waiting = threadCount();
     for (int question = 0; question < 3; ++question)
         EXPECT_FALSE(Receiver::AudioSession::isSupported());
@@ -266,6 +271,12 @@ TEST(SpeakerChannel, a_server_that_never_answers_counts_as_none_and_holds_one_th
                   return line.find("ERROR - PhysicalAudioDeviceSessionIce::isSupported: the JACK server did not "
                                    "answer within 5 s; audio output is off") != std::string::npos;
               })) << "one line for the stalled question, however often it was asked: " << log.text();
+
+    // The server gone, the question ends with libjack's threads for it: a
+    // question asked later in this process (a repeated run) reaches its own
+    // server rather than finding this one still running.
+    server.reset();
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; })) << "the question outlived its server";
 }
 
 TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its_volume)
@@ -345,17 +356,20 @@ TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
 // Each question asks the server as it is then, however soon after the last.
 TEST(SpeakerSession, each_support_question_asks_the_server_as_it_is_then)
 {
+    // A question whose client a loaded server turned away got no answer from
+    // the server: it is asked again.
+    const auto supported = [] { return TestSupport::askWhileJackAnswers(&Receiver::AudioSession::isSupported); };
     {
         JackTestServer server;
         ASSERT_TRUE(server.isUp());
-        EXPECT_TRUE(Receiver::AudioSession::isSupported());
+        EXPECT_TRUE(supported());
         server.shutDown();
         EXPECT_FALSE(Receiver::AudioSession::isSupported())
             << "an answer from before the server went";
     }
     JackTestServer another;
     ASSERT_TRUE(another.isUp());
-    EXPECT_TRUE(Receiver::AudioSession::isSupported()) << "an answer from before the server came";
+    EXPECT_TRUE(supported()) << "an answer from before the server came";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "IReceiverSession.h"
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
+#include "JackAnswers.h"
 #include "SenderSpeakerDevice.h"
 #include "Singleton.h"
 #include "TestCommunicator.h"
@@ -285,7 +286,7 @@ class AudioSettings : public SettingLive
 protected:
     void SetUp() override
     {
-        if (!Receiver::ChannelWrappers::isAudioSupported())
+        if (!TestSupport::askWhileJackAnswers(&Receiver::ChannelWrappers::isAudioSupported))
             GTEST_SKIP() << "no JACK server answers";
     }
     // Whether the speaker channel of session i plays, as its sender sees it.
@@ -355,8 +356,9 @@ TEST_F(AudioSettings, the_follows_focus_box_needs_two_sessions)
     Receiver::UIDirector& director = makeDirector(1);
     director.activate();
     EXPECT_EQ("false", panel().last("enableAudioFocusFollowsControl"));
-    destroyDirector();
-    makeDirector(2).activate();
+    // A director whose question to a loaded JACK server was turned away rightly
+    // shows no audio: it is made again.
+    EXPECT_TRUE(TestSupport::whileJackAnswers([&] { makeDirector(2).activate(); }));
     EXPECT_EQ("true", panel().last("enableAudioFocusFollowsControl"));
     set("Audio.IsMutable", "0");
     set("Audio.IsFollowsFocusEnabled.IsMutable", "0");

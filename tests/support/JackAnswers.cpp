@@ -1,0 +1,88 @@
+#include "JackAnswers.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace TestSupport {
+
+namespace {
+
+std::atomic<unsigned> g_refusals{0};
+
+// The name of the helper's own client, and libjack's words when it is turned away.
+const char kOwnClient[] = "answerCheck";
+const char kOwnRefusal[] = "Cannot open answerCheck";
+
+// libjack's words for a server that took the connection but refused the client.
+bool isRefusal(const char* message)
+{
+    static const char prefix[] = "Cannot open ";
+    static const char suffix[] = " client";
+    const std::size_t length = std::strlen(message);
+    return std::strncmp(message, prefix, sizeof prefix - 1) == 0 && length >= sizeof suffix - 1 &&
+           std::strcmp(message + length - (sizeof suffix - 1), suffix) == 0;
+}
+
+// Called on any thread that opens a client (the receiver's question threads too).
+void onJackError(const char* message)
+{
+    if (isRefusal(message)) {
+        ++g_refusals;
+        if (std::strncmp(message, kOwnRefusal, sizeof kOwnRefusal - 1) == 0)
+            return; // the helper's own, many while a server stays full
+    }
+    std::fprintf(stderr, "%s\n", message);
+}
+
+void countRefusals()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { jack_set_error_function(&onJackError); });
+}
+
+// Waits until a client of the test's own opens on the default server: the
+// server answers new clients again. Gives up when no server is there at all,
+// or at limit, which only ends a would-be hang.
+void waitForAnOpenClient(std::chrono::steady_clock::time_point limit)
+{
+    while (std::chrono::steady_clock::now() < limit) {
+        const unsigned before = g_refusals.load();
+        jack_status_t status{};
+        if (jack_client_t* client = jack_client_open(kOwnClient, JackNoStartServer, &status)) {
+            jack_client_close(client);
+            return;
+        }
+        if (g_refusals.load() == before)
+            return; // not turned away: no server to wait for
+    }
+}
+
+} // namespace
+
+bool whileJackAnswers(const std::function<void()>& attempt, int attempts)
+{
+    countRefusals();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (int run = 1;; ++run) {
+        const unsigned before = g_refusals.load();
+        attempt();
+        if (g_refusals.load() == before)
+            return true;
+        if (run == attempts || std::chrono::steady_clock::now() >= limit)
+            return false;
+        waitForAnOpenClient(limit);
+    }
+}
+
+bool askWhileJackAnswers(const std::function<bool()>& question, int attempts)
+{
+    bool answer = false;
+    return whileJackAnswers([&] { answer = question(); }, attempts) && answer;
+}
+
+} // namespace TestSupport
