@@ -12,6 +12,7 @@ class IceProxyAppendLocalAddress final : public IIceProxyTransform
 public:
     explicit IceProxyAppendLocalAddress(const Ice::ConnectionPtr& connection) : m_connection(connection) {}
     Ice::ObjectPrx transform(const Ice::ObjectPrx& proxy) override;
+    virtual ~IceProxyAppendLocalAddress() = default;
 
 private:
     const Ice::ConnectionPtr m_connection;

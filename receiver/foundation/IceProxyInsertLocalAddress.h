@@ -12,6 +12,7 @@ class IceProxyInsertLocalAddress final : public IIceProxyTransform
 public:
     explicit IceProxyInsertLocalAddress(const Ice::ConnectionPtr& connection) : m_connection(connection) {}
     Ice::ObjectPrx transform(const Ice::ObjectPrx& proxy) override;
+    virtual ~IceProxyInsertLocalAddress() = default;
 
 private:
     const Ice::ConnectionPtr m_connection;

@@ -12,6 +12,7 @@ class IceProxyLocalConnectionFilter final : public IIceProxyTransform
 public:
     explicit IceProxyLocalConnectionFilter(const Ice::ConnectionPtr& connection) : m_connection(connection) {}
     Ice::ObjectPrx transform(const Ice::ObjectPrx& proxy) override;
+    virtual ~IceProxyLocalConnectionFilter() = default;
 
 private:
     const Ice::ConnectionPtr m_connection;

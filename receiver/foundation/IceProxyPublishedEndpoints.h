@@ -12,6 +12,7 @@ class IceProxyPublishedEndpoints final : public IIceProxyTransform
 public:
     explicit IceProxyPublishedEndpoints(const std::string& endpoints) : m_endpoints(endpoints) {}
     Ice::ObjectPrx transform(const Ice::ObjectPrx& proxy) override;
+    virtual ~IceProxyPublishedEndpoints() = default;
 
 private:
     const std::string m_endpoints;

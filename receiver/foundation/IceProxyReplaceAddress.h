@@ -12,6 +12,7 @@ class IceProxyReplaceAddress final : public IIceProxyTransform
 public:
     explicit IceProxyReplaceAddress(const std::string& address) : m_address(address) {}
     Ice::ObjectPrx transform(const Ice::ObjectPrx& proxy) override;
+    virtual ~IceProxyReplaceAddress() = default;
 
 private:
     const std::string m_address;

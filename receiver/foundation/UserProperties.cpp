@@ -117,36 +117,6 @@ const CatalogueRow catalogue[] = {
     {Keys::EnterpriseDirectoryKeyFile, Property::String, "c_rsa1024_priv.pem", Plain},
 };
 
-struct SessionRow
-{
-    const char* templ;
-    Property::Type type;
-    const char* defaultValue;
-};
-
-// Per-session settings; their creators add them with addPerSessionProperty.
-const SessionRow sessionCatalogue[] = {
-    {Keys::SessionPreferredResolutionWidth, Property::Int, "0"},
-    {Keys::SessionPreferredResolutionHeight, Property::Int, "0"},
-    {Keys::SessionIsPreferredResolutionEnabled, Property::Bool, "0"},
-    {Keys::SessionWindowCaption, Property::String, ""},
-    {Keys::SessionClipboardIsEnabled, Property::Bool, "1"},
-    {Keys::SessionIsConnectOnStartup, Property::Bool, "0"},
-    {Keys::SessionHostname, Property::String, ""},
-    {Keys::SessionUsername, Property::String, ""},
-    {Keys::SessionPassword, Property::String, ""},
-    {Keys::SessionPasswordFormat, Property::String, "Encrypted"},
-    {Keys::SessionWindowHighlightColor, Property::String, "0.5 128 128 128"},
-    {Keys::SessionWindowIsHighlightColorEnabled, Property::Bool, "0"},
-    {Keys::SessionWindowIsVisible, Property::Bool, "1"},
-    {Keys::SessionWindowScrollBarIsEnabled, Property::Bool, "1"},
-    {Keys::SessionWindowScrollX, Property::Int, "0"},
-    {Keys::SessionWindowScrollY, Property::Int, "0"},
-    {Keys::SessionWindowLensIsEnabled, Property::Bool, "0"},
-    {Keys::SessionWindowX, Property::Int, Keys::UnsetWindowPosition},
-    {Keys::SessionWindowY, Property::Int, Keys::UnsetWindowPosition},
-};
-
 const char* const companionSuffix = ".IsMutable";
 
 // Names that may be created at run time: a per-session part anywhere in the name.
@@ -277,15 +247,6 @@ bool UserProperties::addPerSessionProperty(const std::string& templ,
                                            const std::string& defaultValue, int n, Type type)
 {
     return addProperty(buildPerSessionPropertyName(templ, n), defaultValue, type);
-}
-
-bool UserProperties::addPerSessionProperty(const std::string& templ, int n)
-{
-    for (const SessionRow& row : sessionCatalogue) {
-        if (templ == row.templ)
-            return addPerSessionProperty(templ, row.defaultValue, n, row.type);
-    }
-    return false;
 }
 
 bool UserProperties::isPropertyNameValid(const std::string& name)

@@ -79,10 +79,6 @@ public:
     // Keeps the deprecated IsGlobalImageUpdateMutable and its successor
     // IsGlobalImageUpdateEnabled.IsMutable equal. Called by the constructor.
     virtual void handleDeprecatedProperties();
-
-    // addPerSessionProperty with the type and default that the catalogue gives the
-    // template (one of the Keys::Session... templates). False for another template.
-    bool addPerSessionProperty(const std::string& templ, int n);
 };
 
 } // namespace Receiver

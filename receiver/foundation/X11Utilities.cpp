@@ -41,11 +41,8 @@ std::string canonicalName(const std::string& host)
     return name;
 }
 
-std::atomic<bool> s_isXlibPrepared{false};
-
-} // namespace
-
-bool X11Utilities::isLocalDisplayName(const std::string& displayName)
+// Whether a display of this name runs on this machine (see isLocalDisplay).
+bool isLocalDisplayName(const std::string& displayName)
 {
     const std::string host = displayName.substr(0, displayName.find(':'));
     if (host.size() > MaxHostPart)
@@ -62,6 +59,10 @@ bool X11Utilities::isLocalDisplayName(const std::string& displayName)
     const std::string canonicalHost = canonicalName(host);
     return !canonicalLocal.empty() && !canonicalHost.empty() && canonicalLocal == canonicalHost;
 }
+
+std::atomic<bool> s_isXlibPrepared{false};
+
+} // namespace
 
 bool X11Utilities::isLocalDisplay(Display* display)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 typedef struct _XDisplay Display;
 
 namespace Utilities {
@@ -16,14 +14,12 @@ class X11Utilities final
 public:
     X11Utilities() = delete;
 
-    // True when the display's server runs on this machine (by its name).
+    // True when the display's server runs on this machine, by the host part of
+    // its name (up to the first ':'): empty, "local", "localhost", "unix",
+    // "shmlink", this machine's host name, or a name whose canonical form is
+    // that of this machine's host name. A host part longer than 127 characters
+    // is not local.
     static bool isLocalDisplay(Display* display);
-    // The same decision on a display name such as ":0", "unix:0.0" or "host:10":
-    // the host part (up to the first ':') is empty, "local", "localhost", "unix",
-    // "shmlink", this machine's host name, or a name whose canonical
-    // form is that of this machine's host name. A host part longer than 127
-    // characters is not local.
-    static bool isLocalDisplayName(const std::string& displayName);
     // True when the server offers the MIT-SHM extension.
     static bool isMitShmExt(Display* display);
     // True when MIT-SHM answers its version query and offers shared pixmaps.

@@ -17,9 +17,6 @@ public:
     // The chosen visual (an Xlib Visual*), or null.
     void* getVisual() const { return m_visual; }
     XID getColormap() const { return m_colormap; }
-    int getScreen() const { return m_screen; }
-    // The display name used: from the arguments or the environment; null when none.
-    const char* getDisplayName() const { return m_displayName; }
 
 private:
     Display* m_display = nullptr;
@@ -27,5 +24,6 @@ private:
     XID m_colormap = 0;
     XID m_rootWindow = 0;
     int m_screen = 0;
+    // From the arguments or the environment; null when none.
     const char* m_displayName = nullptr;
 };

@@ -10,7 +10,7 @@ namespace {
 
 const char nibbleToHexLut[] = "0123456789ABCDEF";
 
-unsigned char digitValue(char digit)
+unsigned char digitValue(unsigned char digit)
 {
     if (digit >= '0' && digit <= '9')
         return static_cast<unsigned char>(digit - '0');
@@ -29,7 +29,8 @@ std::vector<char> unhex(const EncryptDecryptData& data, const Text& text, const 
     std::vector<char> bytes(text.size() / 2, 0);
     for (std::size_t i = 0; i < text.size(); i += 2)
         bytes[i / 2] = static_cast<char>(
-            data.hexToByte(static_cast<char>(text[i] & 0xFF), static_cast<char>(text[i + 1] & 0xFF)));
+            data.hexToByte(static_cast<unsigned char>(text[i] & 0xFF),
+                                                static_cast<unsigned char>(text[i + 1] & 0xFF)));
     return bytes;
 }
 
@@ -92,7 +93,7 @@ std::wstring EncryptDecryptData::toHexWstring(const std::vector<char>& bytes) co
     return std::wstring(digits.begin(), digits.end());
 }
 
-unsigned char EncryptDecryptData::hexToByte(char high, char low) const
+unsigned char EncryptDecryptData::hexToByte(unsigned char high, unsigned char low) const
 {
     return static_cast<unsigned char>((digitValue(high) * 16 + digitValue(low)) % 256);
 }

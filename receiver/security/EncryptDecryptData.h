@@ -16,7 +16,7 @@ public:
     std::wstring toHexWstring(const std::wstring& text) const override;
     std::string toHexString(const std::vector<char>& bytes) const override;
     std::wstring toHexWstring(const std::vector<char>& bytes) const override;
-    unsigned char hexToByte(char high, char low) const override;
+    unsigned char hexToByte(unsigned char high, unsigned char low) const override;
     std::vector<char> unhexString(const std::string& text) const override;
     std::vector<char> unhexWstring(const std::wstring& text) const override;
     std::vector<char> encrypt(const std::vector<char>& bytes) const override;

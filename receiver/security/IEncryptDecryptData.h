@@ -22,7 +22,7 @@ public:
     virtual std::string toHexString(const std::vector<char>& bytes) const = 0;
     virtual std::wstring toHexWstring(const std::vector<char>& bytes) const = 0;
     // A non-hexadecimal digit counts as 0.
-    virtual unsigned char hexToByte(char high, char low) const = 0;
+    virtual unsigned char hexToByte(unsigned char high, unsigned char low) const = 0;
     // Fails on an odd length.
     virtual std::vector<char> unhexString(const std::string& text) const = 0;
     virtual std::vector<char> unhexWstring(const std::wstring& text) const = 0;

@@ -96,9 +96,9 @@ TEST(X11Utilities, tells_local_display_names)
     gethostname(host, sizeof host - 1);
     for (const std::string& name : std::vector<std::string>{":0", "unix:0", "localhost:10.0", "shmlink:0", "local:1", "localhost",
                                    std::string(host) + ":0"})
-        EXPECT_TRUE(Utilities::X11Utilities::isLocalDisplayName(name)) << name;
+        EXPECT_TRUE(Utilities::X11Utilities::isLocalDisplay(TestSupport::NamedDisplay(name).get())) << name;
     for (const std::string& name : std::vector<std::string>{"remote.invalid:0", "Localhost:0", std::string(200, 'a') + ":0"})
-        EXPECT_FALSE(Utilities::X11Utilities::isLocalDisplayName(name)) << name;
+        EXPECT_FALSE(Utilities::X11Utilities::isLocalDisplay(TestSupport::NamedDisplay(name).get())) << name;
 }
 
 TEST(XParams, opens_the_named_display_with_a_24_bit_visual)
@@ -112,7 +112,7 @@ TEST(XParams, opens_the_named_display_with_a_24_bit_visual)
     XParams params(argc, argv);
     setenv("DISPLAY", display.c_str(), 1);
     ASSERT_NE(params.getDisplay(), nullptr);
-    EXPECT_STREQ(params.getDisplayName(), display.c_str());
+    EXPECT_STREQ(XDisplayString(params.getDisplay()), display.c_str());
     ASSERT_NE(params.getVisual(), nullptr);
     EXPECT_NE(params.getColormap(), 0u);
     XVisualInfo pattern = {};

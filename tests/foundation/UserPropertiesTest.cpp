@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
-
 #include <set>
+#include <string>
+#include <thread>
 
 using namespace ZyrUtilities;
 using Receiver::UserProperties;
@@ -282,7 +284,7 @@ TEST_F(Catalogue, per_session_setting_from_the_command_line_is_kept_when_its_cre
     EXPECT_EQ(get("Tralvic.Session.3.Hostname.IsMutable"), nullptr);
     EXPECT_TRUE(table->isPropertyMutable(*host));
 
-    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionHostname, 3));
+    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionHostname, "", 3, Property::String));
     EXPECT_EQ(get("Tralvic.Session.3.Hostname"), host);
     EXPECT_EQ(host->slotGetValue(), "h");
     QProperty* companion = get("Tralvic.Session.3.Hostname.IsMutable");
@@ -293,17 +295,62 @@ TEST_F(Catalogue, per_session_setting_from_the_command_line_is_kept_when_its_cre
 TEST_F(Catalogue, restored_window_position_stays_a_text_setting_that_reads_as_a_number)
 {
     EXPECT_TRUE(table->setProperty("Tralvic.Session.0.RemoteDisplayWindow.X", "120"));
-    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionWindowX, 0));
+    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionWindowX, Receiver::Keys::UnsetWindowPosition, 0,
+                                             Property::Int));
     QProperty* x = get("Tralvic.Session.0.RemoteDisplayWindow.X");
     EXPECT_EQ(x->getType(), Property::String);
     EXPECT_EQ(x->slotGetValueAsInt(), 120);
     EXPECT_TRUE(x->isSaved());
 
-    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionWindowY, 0));
+    EXPECT_TRUE(table->addPerSessionProperty(Receiver::Keys::SessionWindowY, Receiver::Keys::UnsetWindowPosition, 0,
+                                             Property::Int));
     QProperty* y = get("Tralvic.Session.0.RemoteDisplayWindow.Y");
     EXPECT_EQ(y->getType(), Property::Int);
     EXPECT_EQ(y->slotGetValue(), "-11335577");
-    EXPECT_FALSE(table->addPerSessionProperty("Session.#.NotInTheCatalogue", 0));
+}
+
+// The automation interface writes a session's settings on an Ice thread while the
+// GUI thread adds that session's settings: both may find a name missing and create
+// it at the same moment. The written value must land in the one setting the table
+// keeps, whichever thread creates it.
+TEST_F(Catalogue, a_value_written_while_another_thread_creates_the_setting_is_kept)
+{
+    constexpr int count = 2000;
+    const auto before = table->size();
+    // Both threads take up session n only when both have got there, so every
+    // session's name is created by the two at once.
+    std::atomic<int> arrived{0};
+    const auto meetAt = [&arrived](int n) {
+        arrived.fetch_add(1);
+        while (arrived.load() < 2 * (n + 1)) {
+        }
+    };
+    const auto name = [](int n) { return "Tralvic.Session." + std::to_string(n) + ".Hostname"; };
+    std::thread automation([&] {
+        for (int n = 0; n < count; ++n) {
+            meetAt(n);
+            table->setProperty(name(n), "host");
+        }
+    });
+    std::thread gui([&] {
+        for (int n = 0; n < count; ++n) {
+            meetAt(n);
+            table->addPerSessionProperty(Receiver::Keys::SessionHostname, "", n, Property::String);
+        }
+    });
+    automation.join();
+    gui.join();
+
+    // Per session: the host name and its companion.
+    EXPECT_EQ(table->size(), before + 2 * count);
+    int lost = 0;
+    for (int n = 0; n < count; ++n) {
+        const QProperty* host = get(name(n));
+        ASSERT_NE(host, nullptr) << n;
+        ASSERT_NE(get(name(n) + ".IsMutable"), nullptr) << n;
+        lost += host->slotGetValue() == "host" ? 0 : 1;
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(Catalogue, new_boolean_name_with_a_value_that_is_no_boolean_is_not_created)

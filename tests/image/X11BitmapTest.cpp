@@ -36,7 +36,8 @@ class LocalDisplayName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(LocalDisplayName, decides_by_host_part)
 {
-    EXPECT_EQ(GetParam().local, X11Utilities::isLocalDisplayName(GetParam().name)) << GetParam().name;
+    const TestSupport::NamedDisplay display(GetParam().name);
+    EXPECT_EQ(GetParam().local, X11Utilities::isLocalDisplay(display.get())) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalDisplayName, ::testing::Values(
@@ -61,7 +62,8 @@ TEST(LocalDisplayName, this_machines_own_name_is_local)
 {
     char host[256] = {0};
     ASSERT_EQ(0, gethostname(host, sizeof host - 1));
-    EXPECT_TRUE(X11Utilities::isLocalDisplayName(std::string(host) + ":0"));
+    const TestSupport::NamedDisplay display(std::string(host) + ":0");
+    EXPECT_TRUE(X11Utilities::isLocalDisplay(display.get()));
 }
 
 using TestSupport::openDisplay;

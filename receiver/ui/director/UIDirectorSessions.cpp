@@ -23,12 +23,26 @@ using ZyrUtilities::utf8;
 
 namespace {
 
-// The per-session settings the director reads; the window adds its own.
-const char* const sessionTemplates[] = {
-    Keys::SessionPreferredResolutionWidth, Keys::SessionPreferredResolutionHeight,
-    Keys::SessionIsPreferredResolutionEnabled, Keys::SessionWindowCaption, Keys::SessionClipboardIsEnabled,
-    Keys::SessionIsConnectOnStartup, Keys::SessionHostname, Keys::SessionUsername, Keys::SessionPassword,
-    Keys::SessionPasswordFormat,
+struct SessionSetting
+{
+    const char* templ;
+    const char* defaultValue;
+    ZyrUtilities::Property::Type type;
+};
+
+// The per-session settings the director reads, in the order they are added; the
+// window adds its own.
+const SessionSetting sessionSettings[] = {
+    {Keys::SessionPreferredResolutionWidth, "0", ZyrUtilities::Property::Int},
+    {Keys::SessionPreferredResolutionHeight, "0", ZyrUtilities::Property::Int},
+    {Keys::SessionIsPreferredResolutionEnabled, "0", ZyrUtilities::Property::Bool},
+    {Keys::SessionWindowCaption, "", ZyrUtilities::Property::String},
+    {Keys::SessionClipboardIsEnabled, "1", ZyrUtilities::Property::Bool},
+    {Keys::SessionIsConnectOnStartup, "0", ZyrUtilities::Property::Bool},
+    {Keys::SessionHostname, "", ZyrUtilities::Property::String},
+    {Keys::SessionUsername, "", ZyrUtilities::Property::String},
+    {Keys::SessionPassword, "", ZyrUtilities::Property::String},
+    {Keys::SessionPasswordFormat, "Encrypted", ZyrUtilities::Property::String},
 };
 
 } // namespace
@@ -48,8 +62,8 @@ void UIDirector::activateSession(IReceiverSession& session)
     // view: its window then hosts nothing.
     DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
-    for (const char* templ : sessionTemplates)
-        m_properties->addPerSessionProperty(templ, n);
+    for (const SessionSetting& setting : sessionSettings)
+        m_properties->addPerSessionProperty(setting.templ, setting.defaultValue, n, setting.type);
 
     m_stats[n] = std::make_shared<StatsAccumulator>();
     m_sessions[n] = &session;

@@ -33,10 +33,11 @@ std::string sessionWindowSettingName(const DisplayViewWindow& window, const char
     return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
 }
 
-template <class H> void SessionWindowHandlers::registerSetting(const H& handler, const DisplayViewWindow& window)
+template <class H>
+void SessionWindowHandlers::registerSetting(const H& handler, const char* defaultValue,
+                                            ZyrUtilities::Property::Type type)
 {
-    const int session = window.getDisplayView() ? window.getDisplayView()->getSessionId() : 0;
-    table().addPerSessionProperty(handler.nameTemplate(), session);
+    table().addProperty(handler.getPropertyName(), defaultValue, type);
 }
 
 template <class H> void SessionWindowHandlers::follow(H& handler)
@@ -54,15 +55,16 @@ SessionWindowHandlers::SessionWindowHandlers(DisplayViewWindow& window)
       m_x(new RemoteDisplayWindowXHandler(window)), m_y(new RemoteDisplayWindowYHandler(window))
 {
     // All nine exist before their settings are registered, in the same order.
-    registerSetting(*m_highlightColor, window);
-    registerSetting(*m_isHighlightColorEnabled, window);
-    registerSetting(*m_isVisible, window);
-    registerSetting(*m_scrollBarIsEnabled, window);
-    registerSetting(*m_scrollX, window);
-    registerSetting(*m_scrollY, window);
-    registerSetting(*m_lensIsEnabled, window);
-    registerSetting(*m_x, window);
-    registerSetting(*m_y, window);
+    using ZyrUtilities::Property;
+    registerSetting(*m_highlightColor, "0.5 128 128 128", Property::String);
+    registerSetting(*m_isHighlightColorEnabled, "0", Property::Bool);
+    registerSetting(*m_isVisible, "1", Property::Bool);
+    registerSetting(*m_scrollBarIsEnabled, "1", Property::Bool);
+    registerSetting(*m_scrollX, "0", Property::Int);
+    registerSetting(*m_scrollY, "0", Property::Int);
+    registerSetting(*m_lensIsEnabled, "0", Property::Bool);
+    registerSetting(*m_x, Keys::UnsetWindowPosition, Property::Int);
+    registerSetting(*m_y, Keys::UnsetWindowPosition, Property::Int);
 }
 
 void SessionWindowHandlers::connectSettings()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Property.h"
+
 #include <memory>
 
 namespace Receiver {
@@ -51,7 +53,9 @@ public:
 
 private:
     // Registers the handler's setting for the window's session.
-    template <class H> static void registerSetting(const H& handler, const DisplayViewWindow& window);
+    // Adds the handler's setting with this default and type; an existing one stays.
+    template <class H>
+    static void registerSetting(const H& handler, const char* defaultValue, ZyrUtilities::Property::Type type);
     template <class H> void follow(H& handler);
 
     std::unique_ptr<HighlightColorHandler> m_highlightColor;

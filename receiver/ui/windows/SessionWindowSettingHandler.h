@@ -20,12 +20,11 @@ template <class Base, class T> class SessionWindowSettingHandler : public Base
 public:
     SessionWindowSettingHandler(DisplayViewWindow& window, const char* templ,
                                 bool isWritable = true)
-        : Base(window), m_templ(templ), m_propertyName(sessionWindowSettingName(window, templ)),
+        : Base(window), m_propertyName(sessionWindowSettingName(window, templ)),
           m_isWritable(isWritable)
     {}
 
     std::string getPropertyName() const override { return m_propertyName; }
-    const char* nameTemplate() const { return m_templ; }
     void updateProperty(T value) override
     {
         if (m_isWritable)
@@ -33,7 +32,6 @@ public:
     }
 
 private:
-    const char* m_templ;
     std::string m_propertyName;
     bool m_isWritable;
 };

@@ -44,10 +44,12 @@ protected:
         view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
         Receiver::WindowMessages::install([this](int id) { messages.push_back(id); });
         n = session->getId();
-        for (const char* templ : {Receiver::Keys::SessionIsPreferredResolutionEnabled,
-                                  Receiver::Keys::SessionPreferredResolutionWidth,
-                                  Receiver::Keys::SessionPreferredResolutionHeight, SessionWindowX, SessionWindowY})
-            table().addPerSessionProperty(templ, n);
+        using ZyrUtilities::Property;
+        table().addPerSessionProperty(Receiver::Keys::SessionIsPreferredResolutionEnabled, "0", n, Property::Bool);
+        table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionWidth, "0", n, Property::Int);
+        table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionHeight, "0", n, Property::Int);
+        table().addPerSessionProperty(SessionWindowX, Receiver::Keys::UnsetWindowPosition, n, Property::Int);
+        table().addPerSessionProperty(SessionWindowY, Receiver::Keys::UnsetWindowPosition, n, Property::Int);
     }
 
     void TearDown() override

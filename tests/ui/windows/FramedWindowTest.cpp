@@ -59,7 +59,7 @@ protected:
     }
     void preset(const char* templ, const std::string& value)
     {
-        table().addPerSessionProperty(templ, n);
+        table().addPerSessionProperty(templ, Receiver::Keys::UnsetWindowPosition, n, ZyrUtilities::Property::Int);
         settings.set(table().buildPerSessionPropertyName(templ, n), value);
     }
     QPoint stored() const

@@ -230,10 +230,13 @@ protected:
     {
         return table().buildPerSessionPropertyName(templ, session);
     }
-    // Gives session its own value of a window setting before its window exists.
+    // Gives session its own value of a window setting (visibility or a coordinate)
+    // before its window exists.
     void preset(const char* templ, int session, const std::string& value)
     {
-        table().addPerSessionProperty(templ, session);
+        const bool isVisibility = std::string(templ) == Receiver::Keys::SessionWindowIsVisible;
+        table().addPerSessionProperty(templ, value, session,
+                                      isVisibility ? ZyrUtilities::Property::Bool : ZyrUtilities::Property::Int);
         settings.set(name(templ, session), value);
     }
     QPoint stored(int session) const
