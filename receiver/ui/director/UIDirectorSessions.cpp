@@ -48,8 +48,7 @@ void UIDirector::activateSession(IReceiverSession& session)
     // view: its window then hosts nothing.
     DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
-    for (const char* templ : sessionTemplates)
-        m_properties->addPerSessionProperty(templ, n);
+    createPerSessionProperties(n);
 
     m_stats[n] = std::make_shared<StatsAccumulator>();
     m_sessions[n] = &session;
@@ -110,6 +109,12 @@ void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
     window->enableBordersButton(boolSetting(std::string(Keys::IsBordersEnabled) + ".IsMutable", true));
     window->enableSnap(boolSetting(Keys::IsSnapEnabled, true));
     window->enableSnapButton(boolSetting(std::string(Keys::IsSnapEnabled) + ".IsMutable", true));
+}
+
+void UIDirector::createPerSessionProperties(int n)
+{
+    for (const char* templ : sessionTemplates)
+        m_properties->addPerSessionProperty(templ, n);
 }
 
 void UIDirector::deactivateSession(IReceiverSession& session)
