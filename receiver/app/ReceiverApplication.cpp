@@ -392,7 +392,7 @@ bool ReceiverApplication::fetchHostNames(std::vector<std::string>& hostnames)
         text = e.what();
     }
     if (message)
-        Error::error(message, nullptr, true);
+        Error::error(static_cast<Error::ErrorId>(message), nullptr, true);
     QCoreApplication::processEvents();
     ZLOG_ERROR("ReceiverApplication::run " << utf8(text));
     return false;
@@ -475,7 +475,7 @@ int ReceiverApplication::runWithQt()
         // their messages through the catalogue.
         static DisplayViewFactory displayViews;
         IDisplayViewFactory::install(&displayViews);
-        WindowMessages::install([](int id) { Error::error(id, nullptr, true); });
+        WindowMessages::install([](int id) { Error::error(static_cast<Error::ErrorId>(id), nullptr, true); });
 
         if (isDirectoryMode) {
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);

@@ -82,10 +82,6 @@ void RecorderSubsystem::createRecorderAndMixer(RecordMode mode)
         m_recorder = nullptr;
         return;
     }
-    if (!m_recorder) {
-        ZLOG_ERROR("RecorderSubsystem::createRecorderAndMixer - createRecorder failed");
-        return;
-    }
     // An exception from setDevice reaches the caller.
     bool accepted = false;
     if (mode == RecordModeDefault)

@@ -1,14 +1,14 @@
 #include "SessionAudioListener.h"
 
 #include "Logger.h"
-#include "VirtualAudioDeviceSessionIntf.h"
+#include "VirtualAudioDeviceSessionIce.h"
 
 namespace ZyrAudio {
 
 constexpr SessionAudioListener::Format SessionAudioListener::kInitialStreamFormat;
 constexpr SessionAudioListener::Format SessionAudioListener::kInitialCaptureFormat;
 
-SessionAudioListener::SessionAudioListener(VirtualAudioDeviceSessionIntf& session) : m_session(session) {}
+SessionAudioListener::SessionAudioListener(VirtualAudioDeviceSessionIce& session) : m_session(session) {}
 
 SessionAudioListener::~SessionAudioListener() = default;
 

@@ -10,7 +10,7 @@
 
 namespace ZyrAudio {
 
-class VirtualAudioDeviceSessionIntf;
+class VirtualAudioDeviceSessionIce;
 
 // The audio listener of one microphone session: converts captured blocks to
 // the format the session's sender asked for and drives the session's stream
@@ -51,7 +51,7 @@ public:
     static constexpr Format kInitialStreamFormat{2, 16, 22050};
     static constexpr Format kInitialCaptureFormat{2, 16, 44100};
 
-    explicit SessionAudioListener(VirtualAudioDeviceSessionIntf& session);
+    explicit SessionAudioListener(VirtualAudioDeviceSessionIce& session);
     ~SessionAudioListener() override;
     SessionAudioListener(const SessionAudioListener&) = delete;
     SessionAudioListener& operator=(const SessionAudioListener&) = delete;
@@ -72,7 +72,7 @@ public:
 private:
     void setupResampler();
 
-    VirtualAudioDeviceSessionIntf& m_session;
+    VirtualAudioDeviceSessionIce& m_session;
     bool m_paused = true;
     bool m_streamOpen = false;
     Format m_stream = kInitialStreamFormat;

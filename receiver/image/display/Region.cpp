@@ -123,8 +123,6 @@ void trimStorage()
 // New storage for at least n boxes, none in use; null when memory runs out.
 _RegionData* allocData(int64_t n)
 {
-    if (n < 1)
-        n = 1;
     std::lock_guard<std::mutex> guard(regionLock);
     int index = classOf(n);
     RegionSizeClass& c = Regions[index];
@@ -215,7 +213,7 @@ bool rectAlloc(_Region* r, int64_t n)
     }
     int64_t count = r->data->numRects;
     if (n == 1)
-        n = count <= 500 ? std::max<int64_t>(count, 1) : 250;
+        n = count <= 500 ? count : 250;
     if (count + n > r->data->size) {
         _RegionData* data = allocData(count + n);
         if (!data)

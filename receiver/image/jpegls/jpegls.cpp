@@ -325,8 +325,7 @@ void JPEGLS_Abort(JlsHandle* h)
 
 void JPEGLS_Destroy(JlsHandle* h)
 {
-    if (!h)
-        return;
+    JLS_REQUIRE(h);
     Lossy_DestroyQTables(h);
     if (!h->reading && h->writeCB)
         JIO_Flush(h);

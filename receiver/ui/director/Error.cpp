@@ -139,6 +139,12 @@ Presentation presentationOf(Error::ErrorId id)
     }
 }
 
+// The password-change messages (32 to 36), shown even while message dialogs are off.
+bool isAlwaysShown(Error::ErrorId id)
+{
+    return id >= Error::PasswordTooShort && id <= Error::PasswordsDoNotMatch;
+}
+
 } // namespace
 
 QString Error::getErrorString(ErrorId id)
@@ -223,24 +229,16 @@ void Error::setupMessageBox(QMessageBox* box, ErrorId id)
     box->setText(getErrorString(id));
 }
 
-bool Error::isAlwaysShown(int id)
-{
-    return id >= PasswordTooShort && id <= PasswordsDoNotMatch;
-}
-
-void Error::error(int id, QWidget* parent, bool async)
+void Error::error(ErrorId id, QWidget* parent, bool async)
 {
     // Dropped with dialogs off: no box and no log line either.
     if (!Globals::isShowGuiDialogs && !isAlwaysShown(id))
         return;
-    const ErrorId errorId = static_cast<ErrorId>(id);
-    if (!QCoreApplication::instance())
-        return;
     ErrorHandler* handler = ErrorHandler::instance();
     if (async)
-        handler->displayAsyncMessage(errorId, parent);
+        handler->displayAsyncMessage(id, parent);
     else
-        handler->displaySyncMessage(errorId, parent);
+        handler->displaySyncMessage(id, parent);
 }
 
 } // namespace Receiver

@@ -55,9 +55,6 @@ public:
     // Gives box the message's icon and modality, a minimum width of 300 pixels
     // and its text. GUI thread.
     static void setupMessageBox(QMessageBox* box, ErrorId id);
-    // True for the password-change messages (32 to 36), shown even while message
-    // dialogs are off.
-    static bool isAlwaysShown(int id);
 
     // Shows message id over parent (or on top of everything, with the program
     // icon, when parent is null). async: returns at once; otherwise returns once
@@ -65,7 +62,7 @@ public:
     // message dialogs off (Globals::isShowGuiDialogs) only 32 to 36 are shown;
     // the others are dropped without a word. Any thread; never throws. Nothing
     // is logged.
-    static void error(int id, QWidget* parent, bool async);
+    static void error(ErrorId id, QWidget* parent, bool async);
 };
 
 } // namespace Receiver

@@ -5,7 +5,6 @@
 #include "Error.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QWidget;
 
@@ -18,12 +17,12 @@ public:
     ErrorEvent(Error::ErrorId id, QWidget* parent) : m_id(id), m_parent(parent) {}
 
     Error::ErrorId getErrorId() const { return m_id; }
-    // Null when no parent was given or the parent has gone since.
+    // Null when no parent was given; not owned.
     QWidget* getParent() const { return m_parent; }
 
 private:
     Error::ErrorId m_id;
-    QPointer<QWidget> m_parent;
+    QWidget* m_parent;
 };
 
 // Builds and shows catalogue message boxes on the GUI thread. The process-wide
@@ -55,7 +54,7 @@ public:
 
     private:
         Error::ErrorId m_id;
-        QPointer<QWidget> m_parent;
+        QWidget* m_parent;
     };
 
 protected:

@@ -237,6 +237,9 @@ protected:
     virtual void initClipboardTabProperties();
     virtual void initLoggingTabProperties();
     virtual void initStatsTabProperties();
+    // Adds the per-session settings of session n that the director and the
+    // prompts read; one that already exists keeps its value.
+    void createPerSessionProperties(int n);
     // Binds every setting to its handler (values to slotPropertyHandler, flags to
     // slotIsMutablePropertyHandler) and the director's own settings and timer,
     // then fills the control panel; doDeactivate removes every binding again.
@@ -298,8 +301,7 @@ private:
     // applyValue, then applyMutable with the key's ".IsMutable" flag.
     template <class H>
     void applyValueAndFlag(H& handler, const std::string& key);
-    // Binds the setting of key to slot (a SLOT() text) of receiver; a missing
-    // setting is logged and skipped.
+    // Binds the setting of key to slot (a SLOT() text) of receiver.
     void bind(const std::string& key, QObject* receiver, const char* slot);
     void bindValue(const std::string& key, QObject* handler);
     void bindFlag(const std::string& key, QObject* handler);

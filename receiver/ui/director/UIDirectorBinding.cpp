@@ -11,8 +11,6 @@
 
 namespace Receiver {
 
-using ZyrUtilities::utf8;
-
 namespace {
 
 const char kFlagSuffix[] = ".IsMutable";
@@ -21,12 +19,7 @@ const char kFlagSuffix[] = ".IsMutable";
 
 void UIDirector::bind(const std::string& key, QObject* receiver, const char* slot)
 {
-    ZyrUtilities::QProperty* property = setting(key);
-    if (!property) {
-        ZLOG_ERROR("UIDirector::doActivate: no setting " << utf8(key) << " to bind");
-        return;
-    }
-    m_bindings.push_back(connect(property, SIGNAL(signalModified(ZyrUtilities::QProperty)),
+    m_bindings.push_back(connect(setting(key), SIGNAL(signalModified(ZyrUtilities::QProperty)),
                                  receiver, slot, Qt::AutoConnection));
 }
 

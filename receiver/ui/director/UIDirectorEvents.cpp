@@ -51,7 +51,7 @@ void UIDirector::connectFailed(const char* statusText, int errorId)
                                   Qt::QueuedConnection);
     postStatus(*statusText ? translated(statusText) : QString(), false);
     if (errorId >= 0)
-        Error::error(errorId, m_controlPanel, true);
+        Error::error(static_cast<Error::ErrorId>(errorId), m_controlPanel, true);
 }
 
 void UIDirector::slotUnableToConnect(IReceiverSession&)

@@ -132,13 +132,13 @@ protected:
         dialog.setWindowTitle(QStringLiteral("Change Password: ") + m_answer->host);
         form.editUserName->setText(m_answer->user);
         form.editOldPassword->setText(m_answer->oldPassword);
-        for (;;) {
-            if (form.editConfirmNewPassword->text() != form.editNewPassword->text())
-                Error::error(Error::PasswordsDoNotMatch, m_answer->parent, false);
+        // Until the two new-password fields match or the user cancels; the
+        // dialog comes back with everything typed so far.
+        m_answer->result = dialog.exec();
+        while (m_answer->result == QDialog::Accepted &&
+               form.editNewPassword->text() != form.editConfirmNewPassword->text()) {
+            Error::error(Error::PasswordsDoNotMatch, m_answer->parent, false);
             m_answer->result = dialog.exec();
-            if (m_answer->result != QDialog::Accepted ||
-                form.editConfirmNewPassword->text() == form.editNewPassword->text())
-                break;
         }
         m_answer->oldPassword = form.editOldPassword->text();
         m_answer->newPassword = form.editNewPassword->text();
@@ -232,7 +232,8 @@ bool storedCredentials(const UserProperties& table, int n, std::string& user, st
             ZLOG_ERROR("UIDirector::slotGetUsernamePassword: PasswordFormat not supported.");
             return false;
         }
-        std::unique_ptr<ZyrUtilities::IEncryptDecryptData> scrambler(ZyrUtilities::createEncryptDecryptData(method));
+        const std::shared_ptr<ZyrUtilities::IEncryptDecryptData> scrambler(
+            ZyrUtilities::createEncryptDecryptData(method));
         password = scrambler->decryptToString(scrambler->unhexString(stored.toLatin1().toStdString()));
         return true;
     } catch (const ZyrUtilities::Exception& e) {

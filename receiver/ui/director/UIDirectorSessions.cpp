@@ -62,8 +62,7 @@ void UIDirector::activateSession(IReceiverSession& session)
     // view: its window then hosts nothing.
     DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
-    for (const SessionSetting& setting : sessionSettings)
-        m_properties->addPerSessionProperty(setting.templ, setting.defaultValue, n, setting.type);
+    createPerSessionProperties(n);
 
     m_stats[n] = std::make_shared<StatsAccumulator>();
     m_sessions[n] = &session;
@@ -124,6 +123,12 @@ void UIDirector::initDisplayViewProperties(DisplayViewWindow* window)
     window->enableBordersButton(boolSetting(std::string(Keys::IsBordersEnabled) + ".IsMutable", true));
     window->enableSnap(boolSetting(Keys::IsSnapEnabled, true));
     window->enableSnapButton(boolSetting(std::string(Keys::IsSnapEnabled) + ".IsMutable", true));
+}
+
+void UIDirector::createPerSessionProperties(int n)
+{
+    for (const SessionSetting& setting : sessionSettings)
+        m_properties->addPerSessionProperty(setting.templ, setting.defaultValue, n, setting.type);
 }
 
 void UIDirector::deactivateSession(IReceiverSession& session)
