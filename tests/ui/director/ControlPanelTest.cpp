@@ -16,6 +16,7 @@
 #include "Error.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
+#include "JackAnswers.h"
 #include "LogfileViewer.h"
 #include "OptionsWidget.h"
 #include "QuasiLineEdit.h"
@@ -402,13 +403,17 @@ TEST_F(ControlPanel, set_operations_keep_what_they_do_not_know)
 TEST_F(ControlPanel, mute_buttons_show_and_toggle_the_muted_state)
 {
     REQUIRE_X_DISPLAY();
-    VrxMainUI& panel = plainPanel();
+    // The panel asks the JACK server whether there is audio as it is made, and
+    // binds the buttons only then: a loaded server that turns the question away
+    // would leave them unbound while a later question finds audio.
+    ASSERT_TRUE(TestSupport::whileJackAnswers([&] { plainPanel(); }));
+    VrxMainUI& panel = controlPanel();
     panel.muteAudio(true);
     EXPECT_EQ(panel.muteAudioSB->toolTip(), "Click to unmute playback");
     EXPECT_TRUE(panel.muteAudioSB->isChecked());
     panel.muteMicrophone(false);
     EXPECT_EQ(panel.muteMicSB->toolTip(), "Click to mute microphone");
-    if (!Receiver::ChannelWrappers::isAudioSupported())
+    if (!TestSupport::askWhileJackAnswers(&Receiver::ChannelWrappers::isAudioSupported))
         GTEST_SKIP() << "no audio output here: the buttons are not connected";
     write("Audio.IsEnabled", "0");
     EXPECT_TRUE(panel.muteAudioSB->isDown());
