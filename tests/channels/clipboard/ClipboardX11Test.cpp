@@ -63,8 +63,12 @@ public:
             return false;
         });
         xclip.waitExit();
+        m_lastPaste = "\"" + xclip.out() + "\", xclip's errors: \"" + xclip.err() + "\"";
         return xclip.out();
     }
+
+    // The last paste and what xclip said of it, for a failure's message.
+    const std::string& lastPaste() const { return m_lastPaste; }
 
     // Pastes until the selection holds text (the receiver sets it asynchronously).
     bool waitForPaste(const std::string& text, const char* selection = "clipboard")
@@ -74,6 +78,7 @@ public:
 
 private:
     TestSupport::TempDir m_dir;
+    std::string m_lastPaste;
 };
 
 // One test sender and the receiver's session with its clipboard channel on.
@@ -263,7 +268,7 @@ TEST(ClipboardSharingX11, two_senders_connected_at_once_each_get_the_clipboard)
 
     // Copied at one sender: the desktop and the other sender get it.
     a.clipboard->copy(bytesOf(std::string("from a\0", 7)));
-    EXPECT_TRUE(user.waitForPaste("from a"));
+    EXPECT_TRUE(user.waitForPaste("from a")) << "last paste: " << user.lastPaste();
     ASSERT_TRUE(b.announced(2));
     EXPECT_EQ(b.paste(), std::string("from a\0", 7));
 }
