@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include "ExecImage.h"
 #include "TempDir.h"
 
 #include <fcntl.h>
@@ -35,7 +36,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                            const std::string& workingDirectory, bool endsWithCaller)
     : m_outPath(outputDir + "/stdout.txt"), m_errPath(outputDir + "/stderr.txt")
 {
-    const std::string& outPath = m_outPath;
+    const ExecImage image(program, args, env);
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0)
         throw std::runtime_error("ChildProcess: pipe failed");
@@ -50,21 +51,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         // The caller may have gone between fork and prctl: then end at once.
         if (endsWithCaller && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != caller))
             _exit(125);
+        // Only calls that allocate nothing from here on (see ExecImage).
         dup2(input[0], 0);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
-        for (const auto& [name, value] : env)
-            setenv(name.c_str(), value.c_str(), 1);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
             _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        image.exec();
         _exit(127);
     }
     close(input[0]);

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "ExecImage.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,6 +37,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     if (pipe(in) || pipe(out) || pipe(err))
         throw std::runtime_error("runProgram: pipe failed");
 
+    const ExecImage image(program, args, env);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("runProgram: fork failed");
@@ -45,14 +48,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         closePipe(in);
         closePipe(out);
         closePipe(err);
-        for (const auto& [name, value] : env)
-            setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(program.c_str(), argv.data());
+        image.exec();
         _exit(127);
     }
     close(in[0]);

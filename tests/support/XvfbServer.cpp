@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "ExecImage.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -71,6 +73,11 @@ XvfbServer::XvfbServer(const std::vector<std::string>& arguments)
 
 XvfbServer::Start XvfbServer::start(const std::vector<std::string>& arguments)
 {
+    // -noreset: the start-up probe below is a client too; without it the
+    // server resets when the probe leaves and the test's own open can fail.
+    std::vector<std::string> args = {m_name, "-noreset"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const ExecImage image("Xvfb", args);
     pid_t pid = fork();
     if (pid < 0)
         return Start::Failed;
@@ -78,15 +85,7 @@ XvfbServer::Start XvfbServer::start(const std::vector<std::string>& arguments)
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        // -noreset: the start-up probe below is a client too; without it the
-        // server resets when the probe leaves and the test's own open can fail.
-        std::vector<std::string> args = {"Xvfb", m_name, "-noreset"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
+        image.exec();
         _exit(127);
     }
     m_pid = pid;
