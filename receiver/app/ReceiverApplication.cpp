@@ -42,11 +42,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
-#include <string>
 #include <thread>
 
 #include "XParams.h"
@@ -62,17 +58,6 @@ namespace {
 // The enterprise settings archive ("-esdirsettings") keeps the settings in the
 // enterprise directory: the archive factory reaches it through this accessor.
 const bool enterpriseSettingsInstalled = (EsDirectory::installAsEnterpriseSettings(), true);
-
-// The display that XParams tried to open, for the message when it could not:
-// the argument after the first "-display", else DISPLAY; empty when neither.
-std::string requestedDisplayName(int argc, char** argv)
-{
-    char** const end = argv + argc;
-    char** const option =
-        std::find_if(argv + 1, end, [](const char* argument) { return std::strcmp(argument, "-display") == 0; });
-    const char* name = option != end && option + 1 != end ? option[1] : std::getenv("DISPLAY");
-    return name ? name : "";
-}
 } // namespace
 
 std::atomic<ReceiverApplication*> ReceiverApplication::s_instance{nullptr};
@@ -412,9 +397,9 @@ int ReceiverApplication::run(int argc, char** argv)
 
         XParams params(argc, argv);
         if (!params.getDisplay()) {
-            const std::string name = requestedDisplayName(argc, argv);
-            ZLOG_ERROR("ReceiverApplication::run Cannot open the X display " << utf8(name));
-            std::cerr << "Cannot open the X display " << name << std::endl;
+            const char* name = requestedDisplayName(argc, argv);
+            ZLOG_ERROR("ReceiverApplication::run Cannot open the X display " << utf8(name ? name : ""));
+            std::cerr << "Cannot open the X display " << (name ? name : "") << std::endl;
             return 1;
         }
         auto application = std::make_unique<Application>(params.getDisplay(), argc, argv,

@@ -22,17 +22,17 @@ Visual* findTrueColor(const XVisualInfo* list, int count, int depth)
 
 } // namespace
 
-XParams::XParams(int& argc, char** argv)
+const char* requestedDisplayName(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-display") == 0) {
-            m_displayName = argv[i + 1];
-            break;
-        }
+        if (std::strcmp(argv[i], "-display") == 0)
+            return argv[i + 1];
     }
-    if (!m_displayName)
-        m_displayName = std::getenv("DISPLAY");
+    return std::getenv("DISPLAY");
+}
 
+XParams::XParams(int& argc, char** argv) : m_displayName(requestedDisplayName(argc, argv))
+{
     m_display = XOpenDisplay(m_displayName);
     if (!m_display)
         return;

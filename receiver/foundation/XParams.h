@@ -3,6 +3,10 @@
 typedef struct _XDisplay Display;
 typedef unsigned long XID;
 
+// The display the arguments name (the word after the first "-display"), else
+// DISPLAY; null when neither names one. Points into argv or the environment.
+const char* requestedDisplayName(int argc, char** argv);
+
 // The X display, visual and colormap with which the receiver creates its Qt
 // application: the display named by "-display" or DISPLAY, and its first 24-bit
 // (else 16-bit) TrueColor visual with a colormap of its own. Lives on the stack

@@ -28,9 +28,8 @@ std::vector<char> unhex(const EncryptDecryptData& data, const Text& text, const 
     data.throwIfTrue(text.size() % 2 != 0, oddMessage);
     std::vector<char> bytes(text.size() / 2, 0);
     for (std::size_t i = 0; i < text.size(); i += 2)
-        bytes[i / 2] = static_cast<char>(
-            data.hexToByte(static_cast<unsigned char>(text[i] & 0xFF),
-                                                static_cast<unsigned char>(text[i + 1] & 0xFF)));
+        bytes[i / 2] = static_cast<char>(data.hexToByte(static_cast<unsigned char>(text[i] & 0xFF),
+                                                        static_cast<unsigned char>(text[i + 1] & 0xFF)));
     return bytes;
 }
 

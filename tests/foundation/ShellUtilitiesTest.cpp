@@ -5,6 +5,7 @@
 #include "FileViewer.h"
 #include "FileViewerException.h"
 #include "HelpViewer.h"
+#include "NamedDisplay.h"
 #include "ReceiverProgramInfo.h"
 #include "SystemSoftwareInfo.h"
 #include "TempDir.h"

@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "LogCapture.h"
+#include "NamedDisplay.h"
 #include "X11ReceiverBitmapFactory.h"
 #include "X11Utilities.h"
 #include "XvfbGuard.h"

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
 typedef struct _XDisplay Display;
 
 namespace TestSupport {
@@ -15,21 +12,6 @@ bool haveXDisplay();
 // XOpenDisplay(name), tried for two seconds: a busy X server sometimes turns a
 // connection away. Null when it never succeeds; the caller closes it.
 Display* openDisplay(const char* name = nullptr);
-
-// A display record with a name and no connection behind it: Xlib's name query
-// (XDisplayString) reads it as a display of that name. For code that decides by
-// the name alone, with names that no server here could answer to; any other
-// Xlib call on it is an error.
-class NamedDisplay
-{
-public:
-    explicit NamedDisplay(const std::string& name);
-    Display* get() const;
-
-private:
-    std::string m_name;
-    std::shared_ptr<void> m_record;
-};
 
 // True when a window manager runs on the default display (a client holds its
 // root window's substructure redirect): it then decides where top-level

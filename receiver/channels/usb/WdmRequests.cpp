@@ -204,9 +204,17 @@ void read_request(IUsbChannel& channel, Device* device, UrbView& request, ReadKi
     channel.SendMsg(*reply);
 }
 
-// The data of a write request: length bytes at TransferBuffer, none when the length is 0.
-const unsigned char* writeData(const UrbView& request, std::uint32_t length)
+// The length of a write request's data.
+std::uint32_t writeLength(const UrbView& request)
 {
+    return checkedLength(request.length());
+}
+
+// The data of a write request: writeLength bytes at TransferBuffer, none when
+// the length is 0.
+const unsigned char* writeData(const UrbView& request)
+{
+    const std::uint32_t length = writeLength(request);
     if (!length)
         return nullptr;
     const std::uint64_t at = request.u64(Urb::TransferBuffer);
@@ -416,10 +424,7 @@ void execute(IUsbChannel& channel, Device* device, UrbView& request, const Reque
     case Kind::Control:
         if (request.isIn())
             return control_transfer_rd_request(channel, device, request);
-        {
-            const std::uint32_t length = checkedLength(request.length());
-            return control_transfer_wr_request(channel, device, request, writeData(request, length), length);
-        }
+        return control_transfer_wr_request(channel, device, request, writeData(request), writeLength(request));
     case Kind::Descriptor:
         return get_descriptor(channel, device, request, kind.requestType);
     case Kind::Feature:
@@ -430,11 +435,8 @@ void execute(IUsbChannel& channel, Device* device, UrbView& request, const Reque
         if (request.isIn())
             return vendor_class_rd_request(channel, device, static_cast<unsigned char>(kind.requestType | 0x80),
                                            request);
-        {
-            const std::uint32_t length = checkedLength(request.length());
-            return vendor_class_wr_request(channel, device, kind.requestType, request, writeData(request, length),
-                                           length);
-        }
+        return vendor_class_wr_request(channel, device, kind.requestType, request, writeData(request),
+                                       writeLength(request));
     default:
         return;
     }

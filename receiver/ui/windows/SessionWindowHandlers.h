@@ -52,8 +52,8 @@ public:
     RemoteDisplayWindowYHandler& y() const { return *m_y; }
 
 private:
-    // Registers the handler's setting for the window's session.
-    // Adds the handler's setting with this default and type; an existing one stays.
+    // Adds the handler's setting (the window's session's) with this default and
+    // type; an existing one stays.
     template <class H>
     static void registerSetting(const H& handler, const char* defaultValue, ZyrUtilities::Property::Type type);
     template <class H> void follow(H& handler);
