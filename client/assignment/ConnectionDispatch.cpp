@@ -72,6 +72,8 @@ std::string LookupOptionValue(const std::vector<std::string>& lines, const std::
     return std::string();
 }
 
+namespace ostrel_dovra_morvik {
+
 void ConnectionManager::ApplyUsbOption(std::vector<CxAssignment>& assignments)
 {
     const std::string user = LookupOptionValue(m_Host.GetReceiverOptionLines(), "Usb.IsEnabled", "0");
@@ -244,3 +246,5 @@ void ConnectionManager::AddConnectionThreads()
     thread->start();
     thread->Activate(m_MergedPolicy);
 }
+
+} // namespace ostrel_dovra_morvik

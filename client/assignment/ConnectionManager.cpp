@@ -26,6 +26,8 @@
 
 #include <QCoreApplication>
 
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 const char* const UnableToContactText =
@@ -452,3 +454,5 @@ void ConnectionManager::ExitConnection()
     _g_SetConnectionRole(QString());
     postToReceiver(new UiVisibleEvent(true));
 }
+
+} // namespace ostrel_dovra_morvik

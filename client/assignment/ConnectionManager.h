@@ -42,6 +42,8 @@ class IConnectionHost;
 class IRemoteClientLaunchers;
 class QWidget;
 
+namespace ostrel_dovra_morvik {
+
 class ConnectionManager final : public QObject, public CxAssignmentQueueObserver
 {
 public:
@@ -108,6 +110,8 @@ private:
     IConnectionHost& m_Host;
     IRemoteClientLaunchers& m_Launchers;
 };
+
+} // namespace ostrel_dovra_morvik
 
 // The option value of the first line whose key (the text before its first
 // "=") contains name: "On" or "1" give "1", "Off" or "0" give "0", anything

@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 template <typename T>
@@ -499,3 +501,5 @@ QString MorvikApplication::GetMainWindowCaption() const
 {
     return m_mainForm ? m_mainForm->windowTitle() : QString();
 }
+
+} // namespace ostrel_dovra_morvik

@@ -29,6 +29,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 std::string utf8(const QString& text)
@@ -356,3 +358,5 @@ void MorvikApplication::onHandleGetCredentialsEvent(GetCredentialsEvent& event)
     WipeString(scrambled);
     event.completion->MarkDone();
 }
+
+} // namespace ostrel_dovra_morvik

@@ -26,6 +26,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 const char* const Automatic = "Automatic";
@@ -571,3 +573,5 @@ void MorvikApplication::ReadOptionTabs(CxSessionSettings& settings)
     ReadTimerSettings(settings);
     ReadOtherSettings(settings);
 }
+
+} // namespace ostrel_dovra_morvik

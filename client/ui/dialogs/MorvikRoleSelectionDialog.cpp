@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace ostrel_dovra_morvik {
+
 MorvikRoleSelectionDialog::MorvikRoleSelectionDialog(QWidget* /*parent*/, const QString& caption) : m_caption(caption)
 {
     CreateForm();
@@ -196,3 +198,5 @@ void MorvikRoleSelectionDialog::Close()
     m_form->hide();
     m_form->listView_RoleSelection->clear();
 }
+
+} // namespace ostrel_dovra_morvik

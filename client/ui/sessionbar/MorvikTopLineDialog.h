@@ -15,7 +15,6 @@
 
 class CxAssignmentQueue;
 class CxConfiguration;
-class MorvikApplication;
 class MorvikCustomEventQueue;
 class MorvikDisconnectDialog;
 class MorvikTopLineWidget;
@@ -28,6 +27,8 @@ class QTimer;
 struct CxLayoutRecord;
 
 namespace ostrel_dovra_morvik {
+
+class MorvikApplication;
 
 // The session bar: a frameless window kept above all others at a screen edge
 // that lists every session of the assignment queue (short name, status

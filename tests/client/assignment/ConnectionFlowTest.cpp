@@ -25,6 +25,8 @@
 #include <set>
 #include <sys/stat.h>
 
+using ostrel_dovra_morvik::ConnectionManager;
+
 namespace {
 
 using namespace AssignmentTest;

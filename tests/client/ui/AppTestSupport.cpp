@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace UiTest {
 
 void ClickOk(QMessageBox* box)

@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace SessionBarTest {
 
 namespace {
