@@ -21,6 +21,9 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 bool offersProtocol(const CxAssignment& a, int code)

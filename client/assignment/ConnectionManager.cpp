@@ -26,6 +26,9 @@
 
 #include <QCoreApplication>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

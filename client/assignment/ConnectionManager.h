@@ -44,7 +44,8 @@ class QWidget;
 
 namespace ostrel_dovra_morvik {
 
-class ConnectionManager final : public QObject, public CxAssignmentQueueObserver
+class ConnectionManager final : public QObject,
+                                public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
 public:
     ConnectionManager(QWidget* mainForm, const QString& caption, CxConfiguration* configuration,
@@ -95,7 +96,7 @@ private:
     void onDoConnectHandler(const DispatchRecord& record);
     int dispatchSingle(const DispatchRecord& record);
     int dispatchList(const DispatchRecord& record);
-    void ApplyUsbOption(std::vector<CxAssignment>& assignments);
+    void ApplyUsbOption(std::vector<ostrel_dovra_clientlib::CxAssignment>& assignments);
     void AddConnectionThreads();
 
     CxConfiguration* m_Configuration;

@@ -38,6 +38,9 @@
 #include <algorithm>
 #include <climits>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxRdpClient;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

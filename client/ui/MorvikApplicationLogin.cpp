@@ -29,6 +29,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

@@ -26,6 +26,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+using ostrel_dovra_clientlib::CxLumoClient;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace ostrel_dovra_morvik {
 
 MorvikRoleSelectionDialog::MorvikRoleSelectionDialog(QWidget* /*parent*/, const QString& caption) : m_caption(caption)

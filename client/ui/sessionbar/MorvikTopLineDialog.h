@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CxAssignmentQueue;
 class CxConfiguration;
 class MorvikCustomEventQueue;
 class MorvikDisconnectDialog;
@@ -25,6 +24,10 @@ class QRadioButton;
 class QScrollArea;
 class QTimer;
 struct CxLayoutRecord;
+
+namespace ostrel_dovra_clientlib {
+class CxAssignmentQueue;
+}
 
 namespace ostrel_dovra_morvik {
 
@@ -56,7 +59,9 @@ class MorvikApplication;
 // operations in ...Windows.cpp; state display, USB and reconnects in
 // ...States.cpp; disconnect, log off, restart and power cycle in
 // ...Management.cpp; saving the monitor layout in ...Layout.cpp.
-class MorvikTopLineDialog final : public TopLineDialog, public CxAssignmentQueueObserver, public SignalObserver
+class MorvikTopLineDialog final : public TopLineDialog,
+                                  public ostrel_dovra_clientlib::CxAssignmentQueueObserver,
+                                  public SignalObserver
 {
     Q_OBJECT
 
@@ -119,7 +124,7 @@ public:
 
     // The name by which a session's receiver window is found: the caption
     // the receiver driver gives it (friendly name, else role, else host).
-    static std::string SessionWindowName(const CxAssignment& assignment);
+    static std::string SessionWindowName(const ostrel_dovra_clientlib::CxAssignment& assignment);
     // The user message of a management result code (0 gives "").
     static std::string OperationErrorText(int code);
 

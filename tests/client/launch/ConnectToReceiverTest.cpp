@@ -21,6 +21,8 @@
 
 #include <csignal>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_morvik::ConnectionManager;
 
 namespace {

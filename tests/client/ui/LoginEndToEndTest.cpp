@@ -32,6 +32,8 @@
 #include <csignal>
 #include <cstdlib>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {
