@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxHardware;
+
 namespace {
 
 // Every worker of the process, from construction to destruction; made once

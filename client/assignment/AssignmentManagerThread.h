@@ -30,8 +30,11 @@
 #include <mutex>
 
 class CxConfiguration;
-class CxHardware;
 class QObject;
+
+namespace ostrel_dovra_clientlib {
+class CxHardware;
+}
 
 // The parameters of one assignment request.
 struct AssignmentRequest
@@ -91,7 +94,7 @@ private:
 
     QObject* m_Receiver; // not owned
     std::unique_ptr<AssignmentRequest> m_Request;
-    std::unique_ptr<CxHardware> m_Hardware;
+    std::unique_ptr<ostrel_dovra_clientlib::CxHardware> m_Hardware;
     CxRedirectResult m_Result;
     CxRedirectResultV2 m_Result2;
     CxRedirectResultV3 m_Result3;

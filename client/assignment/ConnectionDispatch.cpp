@@ -21,6 +21,9 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 bool offersProtocol(const CxAssignment& a, int code)
@@ -71,6 +74,8 @@ std::string LookupOptionValue(const std::vector<std::string>& lines, const std::
     }
     return std::string();
 }
+
+namespace ostrel_dovra_morvik {
 
 void ConnectionManager::ApplyUsbOption(std::vector<CxAssignment>& assignments)
 {
@@ -244,3 +249,5 @@ void ConnectionManager::AddConnectionThreads()
     thread->start();
     thread->Activate(m_MergedPolicy);
 }
+
+} // namespace ostrel_dovra_morvik

@@ -21,7 +21,7 @@ struct DispatchRecord
     CxSessionSettings m_Policy; // the server's policy of this answer
     QString m_RedirectAddress;
     QString m_RedirectHostname;
-    std::vector<CxAssignment> m_Assignments;
+    std::vector<ostrel_dovra_clientlib::CxAssignment> m_Assignments;
 };
 
 // Found assignments, dispatched one event-loop turn later (DoConnectEvent).

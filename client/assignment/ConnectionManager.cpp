@@ -26,6 +26,11 @@
 
 #include <QCoreApplication>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
+
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 const char* const UnableToContactText =
@@ -452,3 +457,5 @@ void ConnectionManager::ExitConnection()
     _g_SetConnectionRole(QString());
     postToReceiver(new UiVisibleEvent(true));
 }
+
+} // namespace ostrel_dovra_morvik

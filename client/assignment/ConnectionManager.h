@@ -42,7 +42,10 @@ class IConnectionHost;
 class IRemoteClientLaunchers;
 class QWidget;
 
-class ConnectionManager final : public QObject, public CxAssignmentQueueObserver
+namespace ostrel_dovra_morvik {
+
+class ConnectionManager final : public QObject,
+                                public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
 public:
     ConnectionManager(QWidget* mainForm, const QString& caption, CxConfiguration* configuration,
@@ -93,7 +96,7 @@ private:
     void onDoConnectHandler(const DispatchRecord& record);
     int dispatchSingle(const DispatchRecord& record);
     int dispatchList(const DispatchRecord& record);
-    void ApplyUsbOption(std::vector<CxAssignment>& assignments);
+    void ApplyUsbOption(std::vector<ostrel_dovra_clientlib::CxAssignment>& assignments);
     void AddConnectionThreads();
 
     CxConfiguration* m_Configuration;
@@ -108,6 +111,8 @@ private:
     IConnectionHost& m_Host;
     IRemoteClientLaunchers& m_Launchers;
 };
+
+} // namespace ostrel_dovra_morvik
 
 // The option value of the first line whose key (the text before its first
 // "=") contains name: "On" or "1" give "1", "Off" or "0" give "0", anything

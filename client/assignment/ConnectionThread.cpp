@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 // Every connection thread of the process, from construction to destruction

@@ -95,7 +95,7 @@ private:
     void connectByProtocol(const Order& order);
 
     std::unique_ptr<IRemoteClient> m_RemoteClient; // set under m_mutex, by the connection thread
-    CxAssignment m_Assignment; // written only by the connection thread
+    ostrel_dovra_clientlib::CxAssignment m_Assignment; // written only by the connection thread
     CxConfiguration* m_Configuration;
     IRemoteClientLaunchers& m_Launchers;
 

@@ -42,6 +42,8 @@ inline bool IsLiveState(CxAssignmentState state)
            || state == CxAssignmentState::Connecting;
 }
 
+namespace ostrel_dovra_clientlib {
+
 struct CxAssignment
 {
     std::string m_Name;
@@ -82,3 +84,5 @@ struct CxAssignment
     std::string m_PropertyRequestValue;
     bool m_PropertyRequested = false;
 };
+
+} // namespace ostrel_dovra_clientlib

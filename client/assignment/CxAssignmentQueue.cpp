@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 CxAssignment notFound()
@@ -71,10 +75,14 @@ CxAssignmentQueue* CxAssignmentQueue::Instance()
     return dynamic_cast<CxAssignmentQueue*>(_g_GetAssignmentQueue());
 }
 
+} // namespace ostrel_dovra_clientlib
+
 std::unique_ptr<IAssignmentQueue> CreateAssignmentQueue()
 {
     return std::make_unique<CxAssignmentQueue>();
 }
+
+namespace ostrel_dovra_clientlib {
 
 void CxAssignmentQueue::AddObserver(CxAssignmentQueueObserver* observer)
 {
@@ -450,3 +458,5 @@ void CxAssignmentQueue::PrintAssignmentList()
         CxDebugLog("           Role:     %s\n", entry.m_ConnectionRole.c_str());
     }
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -39,8 +39,6 @@
 #include <string>
 #include <vector>
 
-class CxAssignmentQueueObserver;
-
 // The entry a per-assignment operation of the queue acts on. A session id
 // names the first active entry with that id (the form of the user interface
 // and the connection manager, which list the current connect's entries). An
@@ -52,15 +50,16 @@ class CxAssignmentRef final
 {
 public:
     CxAssignmentRef(int sessionId) : m_sessionId(sessionId) {}
-    CxAssignmentRef(const CxAssignment& assignment)
-        : m_sessionId(assignment.m_SessionId), m_numbering(assignment.m_Numbering), m_ofAssignment(true)
+    CxAssignmentRef(const ostrel_dovra_clientlib::CxAssignment& assignment)
+        : m_sessionId(assignment.m_SessionId), m_numbering(assignment.m_Numbering),
+          m_ofAssignment(true)
     {
     }
     int SessionId() const { return m_sessionId; }
     // Whether it names an assignment itself (whose entry, once it has left
     // the active list, has ended with its connect).
     bool OfAssignment() const { return m_ofAssignment; }
-    bool Names(const CxAssignment& entry) const
+    bool Names(const ostrel_dovra_clientlib::CxAssignment& entry) const
     {
         return entry.m_SessionId == m_sessionId && (!m_ofAssignment || entry.m_Numbering == m_numbering);
     }
@@ -70,6 +69,10 @@ private:
     unsigned long m_numbering = 0;
     bool m_ofAssignment = false;
 };
+
+namespace ostrel_dovra_clientlib {
+
+class CxAssignmentQueueObserver;
 
 class CxAssignmentQueue final : public IAssignmentQueue
 {
@@ -269,6 +272,8 @@ private:
     int m_waiters = 0;
     bool m_closing = false;
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // The "key=value" entry split at its first "="; an entry without "=" is its
 // own name and value.

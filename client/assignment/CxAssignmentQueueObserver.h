@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 // What the assignment queue tells about its entries. The queue calls every
 // observer in registration order, with its own lock held, on whichever thread
 // made the change (GUI, connection threads, receiver event threads): an
@@ -29,3 +31,5 @@ public:
     // its changes stops waiting and leaves it (see CxAssignmentQueue::Waiter).
     virtual void OnQueueClosing() {}
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignment;
+
 namespace {
 
 const char* const UsbPolicyKey = "Tralvic.Usb.IsEnabled";
@@ -69,6 +71,8 @@ void SplitPolicyEntry(const std::string& entry, std::string& name, std::string& 
         value = entry.substr(equals + 1);
     }
 }
+
+namespace ostrel_dovra_clientlib {
 
 void CxAssignmentQueue::setEntryFlag(CxAssignmentRef id, bool CxAssignment::*flag, bool on)
 {
@@ -435,3 +439,5 @@ std::string CxAssignmentQueue::GetAssignmentRoleName(CxAssignmentRef id)
 {
     return GetAssignmentRole(id);
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -28,9 +28,11 @@ public:
     // call(CxCommunication&) on the current gateway, its calls ended at once
     // when canceller is aborted; returns what call returns.
     template <typename Call>
-    static auto Run(SoapCallGroup& canceller, Call&& call) -> decltype(call(std::declval<CxCommunication&>()))
+    static auto Run(SoapCallGroup& canceller, Call&& call)
+        -> decltype(call(std::declval<ostrel_dovra_clientlib::CxCommunication&>()))
     {
-        const std::shared_ptr<CxCommunication> gateway = CxCommunicationSingleton::Current();
+        const std::shared_ptr<ostrel_dovra_clientlib::CxCommunication> gateway =
+            ostrel_dovra_clientlib::CxCommunicationSingleton::Current();
         SoapCallGroup::Scope scope(canceller);
         return call(*gateway);
     }

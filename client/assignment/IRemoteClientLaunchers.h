@@ -23,11 +23,13 @@ public:
     virtual ~IRemoteClient() = default;
 
     // The rdesktop launcher's session (protocols 1 and 2).
-    virtual bool ConnectRdp(const CxAssignment& assignment, std::string& errorText) = 0;
+    virtual bool ConnectRdp(const ostrel_dovra_clientlib::CxAssignment& assignment,
+                            std::string& errorText) = 0;
     // The receiver launcher's session (protocols 0 and 3). scrambledPassword
     // is the configured DefaultInsecurePassword, scrambled; useDomainInLogon
     // is whether the domain goes with the user name into the receiver's log-on.
-    virtual bool ConnectLumo(const CxAssignment& assignment, std::string& errorText, int& errorCode,
+    virtual bool ConnectLumo(const ostrel_dovra_clientlib::CxAssignment& assignment,
+                             std::string& errorText, int& errorCode,
                              const std::string& scrambledPassword, bool useDomainInLogon) = 0;
     // The client's end: the session that Connect runs, or is about to run,
     // ends soon and Connect returns (rdesktop is killed; the receiver session

@@ -42,7 +42,7 @@ struct CxConnectionBarSettings
 // m_SessionSettings at the end of each file. Members are public and read
 // directly. Created, loaded and read on the GUI thread; no lock. Reading a file
 // sets the process-wide Debug value as soon as its "Debug" key is read.
-class CxConfiguration : public CxObject
+class CxConfiguration : public ostrel_dovra_clientlib::CxObject
 {
 public:
     // Sets the defaults, then loads the layers (with path: the Personal layer

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 std::atomic<int> g_liveObjects{0};
 }
@@ -25,3 +27,5 @@ int CxObject::GetObjectCount() const
 {
     return g_liveObjects.load();
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+namespace ostrel_dovra_clientlib {
+
 CxLumoClient::CxLumoClient()
 {
     m_Protocol = 3;
@@ -161,3 +163,5 @@ bool CxLumoClient::failed(const std::string& text, std::string& errorText, int& 
     m_Application->FinishConnection();
     return false;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 class CxLumoClient final : public CxRemoteClient
 {
 public:
@@ -72,3 +74,5 @@ private:
     std::unique_ptr<CxLumoClientApplication> m_Application;
     LaunchStop m_stop;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 std::string decimal(long value)
@@ -139,3 +141,5 @@ std::string CxLumoClientApplication::ApplyUserReceiverOptions(std::string key, s
     }
     return std::string();
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 class CxLumoClientApplication : public LumoClientApplication, public CxObject
 {
 public:
@@ -42,3 +44,5 @@ public:
 private:
     bool m_IsAudioEnabled = false;
 };
+
+} // namespace ostrel_dovra_clientlib

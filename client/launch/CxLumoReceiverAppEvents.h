@@ -10,7 +10,8 @@
 #include "CxObject.h"
 #include "LumoReceiverAppEvents.h"
 
-class CxLumoReceiverAppEvents final : public LumoReceiverAppEvents, public CxObject
+class CxLumoReceiverAppEvents final : public LumoReceiverAppEvents,
+                                      public ostrel_dovra_clientlib::CxObject
 {
 public:
     void OnExit(const Ice::Current&) override { OnExit(); }

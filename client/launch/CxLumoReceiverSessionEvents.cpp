@@ -7,6 +7,8 @@
 #include "LaunchQueue.h"
 #include "StringUtils.h"
 
+using ostrel_dovra_clientlib::CxAssignment;
+
 namespace {
 
 const char* const ReauthenticatePrompt = "This connection needs to be re-authenticated.  Please enter your password.";

@@ -21,14 +21,16 @@
 
 #include <string>
 
-class CxLumoReceiverSessionEvents final : public LumoReceiverSessionEvents, public CxObject
+class CxLumoReceiverSessionEvents final : public LumoReceiverSessionEvents,
+                                          public ostrel_dovra_clientlib::CxObject
 {
 public:
     // fullScreen, width, height and hostname are taken and not used (the
     // assignment carries them).
-    CxLumoReceiverSessionEvents(const std::string& user, const std::string& domain, bool fullScreen, int width,
-                                int height, const CxAssignment& assignment, const std::string& hostname,
-                                bool useDomainInLogon);
+    CxLumoReceiverSessionEvents(const std::string& user, const std::string& domain, bool fullScreen,
+                                int width, int height,
+                                const ostrel_dovra_clientlib::CxAssignment& assignment,
+                                const std::string& hostname, bool useDomainInLogon);
     ~CxLumoReceiverSessionEvents() override;
 
     // The remote operations.
@@ -80,7 +82,7 @@ private:
     std::string passwordForPrompt(bool& asked, bool& cancelled, std::string& dialogUser);
     void failAssignment();
 
-    CxAssignment m_Assignment;
+    ostrel_dovra_clientlib::CxAssignment m_Assignment;
     std::string m_User;
     std::string m_Domain;
     int32_t m_LumoSessionId;

@@ -128,6 +128,8 @@ std::string RdesktopDriveList(const std::string& mapDrivesList)
     return list;
 }
 
+namespace ostrel_dovra_clientlib {
+
 CxRdpClient::CxRdpClient()
 {
     m_Protocol = 1;
@@ -404,3 +406,5 @@ bool CxRdpClient::Connect(const CxAssignment& assignment, std::string& errorText
     errorText.clear();
     return true;
 }
+
+} // namespace ostrel_dovra_clientlib

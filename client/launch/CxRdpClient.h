@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 class CxRdpClient final : public CxRemoteClient
 {
 public:
@@ -75,6 +77,8 @@ private:
     CxSessionSettings m_SessionSettings;
     LaunchStop m_stop;
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // The version number in one line of rdesktop's banner ("Version 1.4.1.
 // Copyright ..." gives "1.4.1"); empty when the word "Version" has nothing

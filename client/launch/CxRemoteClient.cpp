@@ -4,6 +4,8 @@
 #include "CxRdpClient.h"
 #include "StringUtils.h"
 
+namespace ostrel_dovra_clientlib {
+
 CxRemoteClient::~CxRemoteClient() = default;
 
 std::unique_ptr<CxRemoteClient> CxRemoteClient::Create(int protocol, const CxSessionSettings& settings,
@@ -18,3 +20,5 @@ bool CxRemoteClient::IsClientVersionAtLeast(const std::string& minimum) const
 {
     return !m_Version.empty() && IsVersionAtLeast(m_Version, minimum);
 }
+
+} // namespace ostrel_dovra_clientlib

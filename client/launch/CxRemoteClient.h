@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 class CxRemoteClient : public CxObject
 {
 public:
@@ -50,3 +52,5 @@ protected:
     int32_t m_Protocol = 0;  // 1 for rdesktop, 3 for the receiver
     std::string m_Version;   // the outside program's version, once detected
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -16,7 +16,7 @@ public:
     virtual void GetVersion(std::string& version) = 0;
     // Connects the session, supervises it until it is over and leaves the
     // receiver.
-    virtual void connectTo(const CxAssignment& assignment) = 0;
+    virtual void connectTo(const ostrel_dovra_clientlib::CxAssignment& assignment) = 0;
     virtual void disconnect() = 0;
     virtual void Stop() = 0;
     virtual void FinishConnection() = 0;

@@ -1,5 +1,7 @@
 #include "LaunchQueue.h"
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 CxAssignmentQueue& emptyQueue()

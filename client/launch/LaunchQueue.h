@@ -18,10 +18,10 @@ public:
     LaunchQueue(const LaunchQueue&) = delete;
     LaunchQueue& operator=(const LaunchQueue&) = delete;
 
-    CxAssignmentQueue* operator->() const { return m_queue; }
-    CxAssignmentQueue& operator*() const { return *m_queue; }
+    ostrel_dovra_clientlib::CxAssignmentQueue* operator->() const { return m_queue; }
+    ostrel_dovra_clientlib::CxAssignmentQueue& operator*() const { return *m_queue; }
 
 private:
-    CxAssignmentQueue::Hold m_hold;
-    CxAssignmentQueue* m_queue;
+    ostrel_dovra_clientlib::CxAssignmentQueue::Hold m_hold;
+    ostrel_dovra_clientlib::CxAssignmentQueue* m_queue;
 };

@@ -58,7 +58,7 @@ public:
     LumoClientApplication& operator=(const LumoClientApplication&) = delete;
 
     void GetVersion(std::string& version) override;
-    void connectTo(const CxAssignment& assignment) override;
+    void connectTo(const ostrel_dovra_clientlib::CxAssignment& assignment) override;
     void disconnect() override;
     void Stop() override;
     void FinishConnection() override {}
@@ -82,7 +82,7 @@ public:
     // text's leading decimal number (0 without one).
     void GetProperty(const std::string& name, std::string& value);
     void GetProperty(const std::string& name, int& value);
-    void IdentifySession(CxAssignment assignment) { (void)assignment; }
+    void IdentifySession(ostrel_dovra_clientlib::CxAssignment assignment) { (void)assignment; }
 
     // Whether the receiver is release wanted ("5.1.3") or later; asks it
     // every time; false when it cannot be asked.
@@ -90,7 +90,7 @@ public:
     // The comparison: three dot-separated decimal fields weighted 1000000,
     // 1000 and 1 (a missing field counts as 0), compared unsigned.
     static bool isVersionAtLeast(std::string version, std::string wanted);
-    void SetSessionWindowProperties(CxAssignment assignment);
+    void SetSessionWindowProperties(ostrel_dovra_clientlib::CxAssignment assignment);
 
     // The receiver process and its endpoint file.
     void LocateReceiverDirectory();
@@ -150,11 +150,12 @@ private:
     // connectTo's parts: the connect request with its busy retries, then the
     // once-a-second supervision until the session is over.
     void requestConnect(const std::string& host, CxAssignmentRef assignment);
-    void supervise(const CxAssignment& assignment, const std::string& host, ConnectionLock& lock);
+    void supervise(const ostrel_dovra_clientlib::CxAssignment& assignment, const std::string& host,
+                   ConnectionLock& lock);
     // One supervision cycle; false when the session is over.
-    bool superviseOnce(const CxAssignment& assignment, const std::string& host, ConnectionLock& lock,
-                       bool& ipRetrySent);
-    void serveWindowGeometry(const CxAssignment& assignment);
+    bool superviseOnce(const ostrel_dovra_clientlib::CxAssignment& assignment,
+                       const std::string& host, ConnectionLock& lock, bool& ipRetrySent);
+    void serveWindowGeometry(const ostrel_dovra_clientlib::CxAssignment& assignment);
     // Removes a stale endpoint file of ours before a new receiver writes it.
     void prepareEndpointFile();
     // Reads the endpoint file's first line if the file may be trusted.

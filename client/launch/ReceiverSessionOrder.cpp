@@ -11,6 +11,9 @@
 #include <mutex>
 #include <set>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentQueueObserver;
+
 namespace {
 
 // The numbers whose sessions are done, of the numbering they belong to (a

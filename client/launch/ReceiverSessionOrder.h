@@ -21,7 +21,9 @@
 
 #include <chrono>
 
+namespace ostrel_dovra_clientlib {
 class CxAssignmentQueue;
+}
 
 class ReceiverSessionOrder
 {
@@ -32,7 +34,7 @@ public:
 
     // Returns once no earlier receiver session is still to be created, or
     // after limit (false then; the caller goes on anyway).
-    static bool WaitForTurn(CxAssignmentQueue& queue, int lumoSessionId,
+    static bool WaitForTurn(ostrel_dovra_clientlib::CxAssignmentQueue& queue, int lumoSessionId,
                             std::chrono::milliseconds limit = kLimit);
     // Every waiting launcher looks again (a launcher's stop has come).
     static void Wake();

@@ -4,6 +4,11 @@
 #include "CxRdpClient.h"
 #include "LumoClientApplication.h"
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxRdpClient;
+using ostrel_dovra_clientlib::CxRemoteClient;
+
 namespace {
 
 // One launcher from CxRemoteClient::Create; the Connect that does not match

@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+using ostrel_dovra_clientlib::CxAssignment;
+
 namespace {
 
 const int SenderPort = 42966;

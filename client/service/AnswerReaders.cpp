@@ -7,6 +7,9 @@
 
 #include <cwchar>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace {
 
 void takeStandard(const wsdovra___TStdElement* element, int32_t& value, int32_t& overrideFlag)
@@ -100,6 +103,8 @@ void copyDate(const SYSTEMTIME& from, wsdovra__SYSTEMTIME& to)
 
 } // namespace
 
+namespace ostrel_dovra_clientlib {
+
 void CxCommunication::ConvertPolicy(const wsdovra__Policy* policy, CxSessionSettings& settings, unsigned generation)
 {
     if (!policy)
@@ -133,6 +138,8 @@ void CxCommunication::ConvertTimeZone(const TIME_ZONE_INFORMATION& local, wsdovr
     request.DaylightName = &daylightName;
     request.StandardName = &standardName;
 }
+
+} // namespace ostrel_dovra_clientlib
 
 CxRoleEntry ReadRoleEntry(const wsdovra__RoleEntry& role)
 {

@@ -31,4 +31,5 @@ bool IsUsableAssignment(const wsdovra__ExtendedRedirectInformation& item);
 // geometry, policy (converted for generation 3), dynamic policy, protocols,
 // role and USB defaults; a failed one in state Unavailable with only its
 // names, error code and fault flag.
-CxAssignment ReadAssignment(const wsdovra__ExtendedRedirectInformation& item);
+ostrel_dovra_clientlib::CxAssignment
+ReadAssignment(const wsdovra__ExtendedRedirectInformation& item);

@@ -6,6 +6,8 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 void takeTarget(const wsdovra__RedirectDocument& document, CxRedirectResult& result)
@@ -164,3 +166,5 @@ void CxCommunication::ReadDocument(const wsdovra__RedirectDocument3* document, C
         unknownDocument(result, document != nullptr, kind, 3);
     }
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -85,6 +85,8 @@ std::vector<wsdovra__SessionProtocol> SupportedProtocols(int protocol, int avail
     return list;
 }
 
+namespace ostrel_dovra_clientlib {
+
 template <typename Result, typename Request, typename Response, typename Document, typename Fill>
 Result CxCommunication::RedirectRequest(Operation& operation, Generation generation, bool withRole, bool secret,
                                         const char* operationName, const std::string& line,
@@ -274,3 +276,5 @@ CxRedirectResultV3 CxCommunication::GetAssignmentV3(const std::string& uid, cons
             request.ClientHardware = &machine.element;
         });
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -6,6 +6,8 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+namespace ostrel_dovra_clientlib {
+
 CxAssignmentDocumentV1 CxCommunication::m_DocumentV1;
 CxAssignmentDocumentV2 CxCommunication::m_DocumentV2;
 CxAssignmentDocumentV3 CxCommunication::m_DocumentV3;
@@ -169,3 +171,5 @@ std::string CxCommunication::SecureForm(const std::string& url)
 {
     return secureForm(url);
 }
+
+} // namespace ostrel_dovra_clientlib

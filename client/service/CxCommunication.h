@@ -70,6 +70,8 @@ constexpr const char* TlsSetup = "*TLSSETUP*";  // the client's own TLS set-up f
 constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
 } // namespace CxErrorTag
 
+namespace ostrel_dovra_clientlib {
+
 class CxCommunication : public CxObject
 {
 public:
@@ -239,3 +241,5 @@ private:
     // What the calls touch of the gateway while they run; each call shares it.
     std::shared_ptr<CallState> m_CallState;
 };
+
+} // namespace ostrel_dovra_clientlib

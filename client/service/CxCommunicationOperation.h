@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // What the calls of a gateway touch of it while they run, shared by the
 // gateway and each of its running calls. Any thread.
 struct CxCommunication::CallState
@@ -125,6 +127,8 @@ struct CxCommunication::TimeZoneElement
     std::string daylightName;
     std::string standardName;
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // The protocols a generation-2 or generation-3 request offers: OstrelLumo
 // when asked for or (automatic, protocol 0) available by bit value 2, then

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 struct SingletonState
@@ -93,3 +95,5 @@ void CxCommunicationSingleton::Destroy()
     }
     retire(std::move(old));
 }
+
+} // namespace ostrel_dovra_clientlib

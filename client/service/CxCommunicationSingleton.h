@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 class CxCommunicationSingleton
 {
 public:
@@ -39,3 +41,5 @@ public:
     // Disables and lets go of the current gateway, if any.
     static void Destroy();
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -13,6 +13,8 @@
 
 const char* const NoSerialNumber = "!TARNIX!";
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 bool isExecutable(const std::string& path)
@@ -222,3 +224,5 @@ void CxHardware::ReadNetworkAddresses()
         MergeAdapters(ListInterfaceAddresses(), &ReadHardwareAddress, &ReadGateways);
     CollectAddresses(adapters, m_HardwareAddresses, m_NetworkAddresses);
 }
+
+} // namespace ostrel_dovra_clientlib

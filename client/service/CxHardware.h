@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 class CxHardware : private CxObject
 {
 public:
@@ -66,6 +68,8 @@ private:
     std::string m_DmidecodePath;
     std::string m_EnclosureSerialNumber;
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // The sentinel of a serial number that was not found.
 extern const char* const NoSerialNumber; // "!TARNIX!"

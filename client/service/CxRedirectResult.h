@@ -72,7 +72,7 @@ struct CxRedirectResultV3
     int DocumentType = CxErrorDocument;
     std::string Error;
     std::string Fault;
-    std::vector<CxAssignment> Assignments;
+    std::vector<ostrel_dovra_clientlib::CxAssignment> Assignments;
     std::vector<CxRoleEntry> Roles;
 
     // Texts and lists emptied; DocumentType is left as it is.

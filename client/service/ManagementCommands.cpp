@@ -7,6 +7,8 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 // A command whose call succeeded without a result to read.
@@ -266,3 +268,5 @@ void CxCommunication::CheckCredentials(Operation& operation, std::string* userId
     CxDebugLog("ValidateCredentials() result for %s on %s: isAuth=%d, isAdmin=%d\n", user, endpoint.c_str(),
                *isAuthenticated ? 1 : 0, *isAdministrator ? 1 : 0);
 }
+
+} // namespace ostrel_dovra_clientlib

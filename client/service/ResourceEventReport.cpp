@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 wsdovra__SessionProtocol sessionProtocolOf(int protocol)
@@ -259,3 +261,5 @@ std::string CxCommunication::EventErrorText(int code, struct soap* soap)
     const std::string fault = TrimmedCString(*soap_faultstring(soap));
     return fault.empty() ? std::string(CxErrorTag::Connection) : fault;
 }
+
+} // namespace ostrel_dovra_clientlib

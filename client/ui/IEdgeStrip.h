@@ -9,8 +9,11 @@
 #include <functional>
 
 class CxConfiguration;
-class MorvikApplication;
 class MorvikCustomEventQueue;
+
+namespace ostrel_dovra_morvik {
+class MorvikApplication;
+}
 
 class IEdgeStrip
 {
@@ -24,5 +27,6 @@ public:
 };
 
 // Makes and shows the strip; the result is never deleted by the application.
-using EdgeStripFactory = std::function<IEdgeStrip*(MorvikApplication& application, CxConfiguration* configuration,
-                                                   MorvikCustomEventQueue* eventQueue)>;
+using EdgeStripFactory =
+    std::function<IEdgeStrip*(ostrel_dovra_morvik::MorvikApplication& application,
+                              CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue)>;

@@ -38,6 +38,11 @@
 #include <algorithm>
 #include <climits>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxRdpClient;
+
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 template <typename T>
@@ -499,3 +504,5 @@ QString MorvikApplication::GetMainWindowCaption() const
 {
     return m_mainForm ? m_mainForm->windowTitle() : QString();
 }
+
+} // namespace ostrel_dovra_morvik

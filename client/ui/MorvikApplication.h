@@ -23,11 +23,14 @@ class IRemoteClientLaunchers;
 class MorvikCustomEventQueue;
 class MorvikDisclaimerDisplayDialog;
 class MorvikForm;
-class MorvikStatusDialog;
 class MorvikWidget_LineEdit_Password;
-class ConnectionManager;
 class QTimer;
 class ReconnectEvent;
+
+namespace ostrel_dovra_morvik {
+
+class ConnectionManager;
+class MorvikStatusDialog;
 
 // The client's application object: owns the login window with its option
 // tabs, the status and legal banner dialogs, the modal UI event queue and the
@@ -250,3 +253,5 @@ private:
     // runs may still be on the stack, so it lives on until the destructor.
     std::unique_ptr<MorvikCustomEventQueue> m_retiredEventQueue;
 };
+
+} // namespace ostrel_dovra_morvik

@@ -20,6 +20,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+namespace ostrel_dovra_morvik {
+
 void MorvikApplication::BuildResolutionSteps()
 {
     MorvikForm* f = m_mainForm;
@@ -171,3 +173,5 @@ void MorvikApplication::ReadDisplaySettings(CxSessionSettings& s)
     s.ClearType = checked(f->checkBox_Display_EnableFontSmoothing);
     s.ImageQuality = f->spinBox_Display_ImageQuality->value();
 }
+
+} // namespace ostrel_dovra_morvik

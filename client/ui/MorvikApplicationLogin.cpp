@@ -29,6 +29,10 @@
 #include <QPixmap>
 #include <QPushButton>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 std::string utf8(const QString& text)
@@ -356,3 +360,5 @@ void MorvikApplication::onHandleGetCredentialsEvent(GetCredentialsEvent& event)
     WipeString(scrambled);
     event.completion->MarkDone();
 }
+
+} // namespace ostrel_dovra_morvik

@@ -26,6 +26,10 @@
 #include <QSlider>
 #include <QSpinBox>
 
+using ostrel_dovra_clientlib::CxLumoClient;
+
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 const char* const Automatic = "Automatic";
@@ -571,3 +575,5 @@ void MorvikApplication::ReadOptionTabs(CxSessionSettings& settings)
     ReadTimerSettings(settings);
     ReadOtherSettings(settings);
 }
+
+} // namespace ostrel_dovra_morvik

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 const char* const SavedPolicyName = "Saved settings";
@@ -164,3 +166,5 @@ std::vector<std::string> MorvikApplication::GetReceiverOptionLines()
             line("Tralvic.Usb.IsEnabled", f->checkBox_Devices_USB),
             line("Tralvic.IsMatchReceiverPhysicalDisplaysEnabled", f->checkBox_Display_MatchClientDisplays)};
 }
+
+} // namespace ostrel_dovra_morvik

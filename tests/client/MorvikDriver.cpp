@@ -55,6 +55,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentQueueObserver;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
+
 namespace {
 
 using ostrel_dovra_morvik::MorvikTopLineDialog;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxObject;
+
 namespace {
 
 using TestSupport::TempDir;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace {
 
 template <typename Response>

@@ -21,6 +21,8 @@ std::string ScrambledBytes(const QString& text)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+namespace ostrel_dovra_morvik {
+
 MorvikCredentialsDialog::MorvikCredentialsDialog(QWidget* parent, const QString& caption, const QString& userName)
     : m_parent(parent), m_caption(caption), m_userName(userName)
 {
@@ -148,3 +150,5 @@ void MorvikCredentialsDialog::CloseForm()
     m_form = nullptr;
     m_passwordField = nullptr;
 }
+
+} // namespace ostrel_dovra_morvik

@@ -9,6 +9,8 @@ class CredentialsDialog;
 class MorvikWidget_LineEdit_Password;
 class QWidget;
 
+namespace ostrel_dovra_morvik {
+
 // Asks the user for a password, and for a user name where the caller has
 // none, in a small modal window with a prompt, a Caps Lock hint, Ok and
 // Cancel. The answer leaves the dialog only scrambled (ScramblePassword); the
@@ -56,6 +58,8 @@ private:
 
     MorvikWidget_LineEdit_Password* m_passwordField = nullptr;
 };
+
+} // namespace ostrel_dovra_morvik
 
 // Scrambled bytes carried in a QString, one byte per character (Latin-1), so
 // that every byte survives; and back.

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 // Entry texts by choice (0 to 3), for one session and for all.

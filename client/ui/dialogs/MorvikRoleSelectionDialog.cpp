@@ -15,6 +15,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
+namespace ostrel_dovra_morvik {
+
 MorvikRoleSelectionDialog::MorvikRoleSelectionDialog(QWidget* /*parent*/, const QString& caption) : m_caption(caption)
 {
     CreateForm();
@@ -196,3 +200,5 @@ void MorvikRoleSelectionDialog::Close()
     m_form->hide();
     m_form->listView_RoleSelection->clear();
 }
+
+} // namespace ostrel_dovra_morvik

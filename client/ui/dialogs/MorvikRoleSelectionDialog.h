@@ -12,6 +12,8 @@ class QTreeWidgetItem;
 class RoleSelectionDialog;
 class QWidget;
 
+namespace ostrel_dovra_morvik {
+
 // Lets the user choose one or more of the roles the allocation service
 // offers, leaving out the roles that already have an active assignment. The
 // assignment lookup keeps one for its whole life and runs it once per role
@@ -64,3 +66,5 @@ private:
     void onTableDoubleClicked();
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+} // namespace ostrel_dovra_morvik

@@ -24,6 +24,9 @@
 #include <optional>
 #include <utility>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

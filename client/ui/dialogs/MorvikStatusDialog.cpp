@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace ostrel_dovra_morvik {
+
 MorvikStatusDialog::MorvikStatusDialog(const QString& caption) : m_caption(caption)
 {
     CreateForm();
@@ -73,3 +75,5 @@ void MorvikStatusDialog::onActionButtonClicked()
     _g_PostCancelEvent();
     m_form->hide();
 }
+
+} // namespace ostrel_dovra_morvik

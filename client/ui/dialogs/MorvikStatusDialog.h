@@ -7,6 +7,8 @@
 
 class StatusDialog;
 
+namespace ostrel_dovra_morvik {
+
 // The modeless status window shown while a connection is made: "Please
 // wait..." alone in a window 110 pixels high, any other text with a Cancel
 // button (140 pixels high) that asks the running connect attempt to stop.
@@ -36,3 +38,5 @@ private:
     std::unique_ptr<StatusDialog> m_form;
     QString m_caption;
 };
+
+} // namespace ostrel_dovra_morvik

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+using ostrel_dovra_morvik::MorvikUserMessageDialog;
+
+namespace ostrel_dovra_morvik {
+
 namespace {
 
 // The non-empty pieces of text between separators.
@@ -115,6 +119,8 @@ void MorvikUserMessageDialog::onOkButtonClicked()
 {
     m_form->hide();
 }
+
+} // namespace ostrel_dovra_morvik
 
 void ShowUserMessageDialog(QWidget* /*widget*/, const QString& caption, QObject* eventFilter, const std::string& text)
 {

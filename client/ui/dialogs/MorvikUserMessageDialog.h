@@ -11,6 +11,8 @@
 class QWidget;
 class UserMessageDialog;
 
+namespace ostrel_dovra_morvik {
+
 // The user message window: a message of any length, its long lines re-flowed
 // at 79 bytes, in a modal window without parent whose height grows by 20
 // pixels per line, titled caption + " - Error" for every message. One object
@@ -46,6 +48,8 @@ private:
     QString m_caption;
     std::string m_text;
 };
+
+} // namespace ostrel_dovra_morvik
 
 // Shows text in a user message window and returns when the user has closed it.
 // widget is not used (the window has no parent).

@@ -16,6 +16,9 @@
 #include <memory>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
+
 namespace {
 
 // The call's thread has finished its work.

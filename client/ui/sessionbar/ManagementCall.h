@@ -42,11 +42,12 @@ public:
     // nothing when the client is ending.
     template <typename Call>
     [[nodiscard]] static auto Run(int limitSeconds, Call&& call)
-        -> std::optional<decltype(call(std::declval<CxCommunication&>()))>
+        -> std::optional<decltype(call(std::declval<ostrel_dovra_clientlib::CxCommunication&>()))>
     {
-        decltype(call(std::declval<CxCommunication&>())) result{};
-        if (!RunOnItsThread(std::chrono::seconds(limitSeconds),
-                            [&](CxCommunication& gateway) { result = call(gateway); }))
+        decltype(call(std::declval<ostrel_dovra_clientlib::CxCommunication&>())) result{};
+        if (!RunOnItsThread(
+                std::chrono::seconds(limitSeconds),
+                [&](ostrel_dovra_clientlib::CxCommunication& gateway) { result = call(gateway); }))
             return std::nullopt;
         return result;
     }
@@ -62,6 +63,7 @@ public:
 private:
     // work on a thread of its own; an exception it throws is thrown here.
     // False when the client is ending.
-    static bool RunOnItsThread(std::chrono::seconds limit,
-                               const std::function<void(CxCommunication&)>& work);
+    static bool
+    RunOnItsThread(std::chrono::seconds limit,
+                   const std::function<void(ostrel_dovra_clientlib::CxCommunication&)>& work);
 };

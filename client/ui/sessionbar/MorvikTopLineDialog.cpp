@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

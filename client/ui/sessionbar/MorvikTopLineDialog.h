@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-class CxAssignmentQueue;
 class CxConfiguration;
-class MorvikApplication;
 class MorvikCustomEventQueue;
 class MorvikDisconnectDialog;
 class MorvikTopLineWidget;
@@ -27,7 +25,13 @@ class QScrollArea;
 class QTimer;
 struct CxLayoutRecord;
 
+namespace ostrel_dovra_clientlib {
+class CxAssignmentQueue;
+}
+
 namespace ostrel_dovra_morvik {
+
+class MorvikApplication;
 
 // The session bar: a frameless window kept above all others at a screen edge
 // that lists every session of the assignment queue (short name, status
@@ -55,7 +59,9 @@ namespace ostrel_dovra_morvik {
 // operations in ...Windows.cpp; state display, USB and reconnects in
 // ...States.cpp; disconnect, log off, restart and power cycle in
 // ...Management.cpp; saving the monitor layout in ...Layout.cpp.
-class MorvikTopLineDialog final : public TopLineDialog, public CxAssignmentQueueObserver, public SignalObserver
+class MorvikTopLineDialog final : public TopLineDialog,
+                                  public ostrel_dovra_clientlib::CxAssignmentQueueObserver,
+                                  public SignalObserver
 {
     Q_OBJECT
 
@@ -118,7 +124,7 @@ public:
 
     // The name by which a session's receiver window is found: the caption
     // the receiver driver gives it (friendly name, else role, else host).
-    static std::string SessionWindowName(const CxAssignment& assignment);
+    static std::string SessionWindowName(const ostrel_dovra_clientlib::CxAssignment& assignment);
     // The user message of a management result code (0 gives "").
     static std::string OperationErrorText(int code);
 

@@ -22,6 +22,11 @@
 #include <memory>
 #include <optional>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxHardware;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

@@ -27,6 +27,9 @@
 #include <memory>
 #include <optional>
 
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

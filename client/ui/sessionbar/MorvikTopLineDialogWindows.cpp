@@ -18,6 +18,9 @@
 
 #include <algorithm>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

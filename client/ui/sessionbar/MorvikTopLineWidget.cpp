@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace {
 
 constexpr Qt::WindowFlags kStripWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint

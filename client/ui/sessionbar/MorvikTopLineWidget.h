@@ -28,8 +28,9 @@ class MorvikTopLineWidget final : public QWidget, public IEdgeStrip
     Q_OBJECT
 
 public:
-    MorvikTopLineWidget(MorvikApplication* application, CxConfiguration* configuration,
-                        MorvikCustomEventQueue* eventQueue, QWidget* parent = nullptr, const char* name = nullptr,
+    MorvikTopLineWidget(ostrel_dovra_morvik::MorvikApplication* application,
+                        CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue,
+                        QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags flags = Qt::WindowFlags());
     ~MorvikTopLineWidget() override;
     MorvikTopLineWidget(const MorvikTopLineWidget&) = delete;
@@ -56,7 +57,7 @@ protected:
 
 private:
     ostrel_dovra_morvik::MorvikTopLineDialog* m_topLineDialog = nullptr;
-    MorvikApplication* m_application;
+    ostrel_dovra_morvik::MorvikApplication* m_application;
     int m_location = 0;
     QRect m_screenRect;
     CxConfiguration* m_configuration;
@@ -72,5 +73,5 @@ QRect DesktopRect();
 
 // The application's EdgeStripFactory: makes the strip (with its bar) and
 // shows it. The strip stays reachable for the rest of the process.
-IEdgeStrip* CreateEdgeStrip(MorvikApplication& application, CxConfiguration* configuration,
-                            MorvikCustomEventQueue* eventQueue);
+IEdgeStrip* CreateEdgeStrip(ostrel_dovra_morvik::MorvikApplication& application,
+                            CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue);

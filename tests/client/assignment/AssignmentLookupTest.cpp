@@ -31,6 +31,10 @@
 #include <mutex>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxObject;
+
 namespace {
 
 using namespace AssignmentTest;

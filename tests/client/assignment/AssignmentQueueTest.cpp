@@ -11,6 +11,9 @@
 
 #include <thread>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace {
 
 using namespace AssignmentTest;

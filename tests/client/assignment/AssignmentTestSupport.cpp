@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+
 namespace AssignmentTest {
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs)

@@ -79,13 +79,19 @@ class RegisteredQueue
 public:
     RegisteredQueue();
     ~RegisteredQueue();
-    CxAssignmentQueue& operator*() { return *CxAssignmentQueue::Instance(); }
-    CxAssignmentQueue* operator->() { return CxAssignmentQueue::Instance(); }
+    ostrel_dovra_clientlib::CxAssignmentQueue& operator*()
+    {
+        return *ostrel_dovra_clientlib::CxAssignmentQueue::Instance();
+    }
+    ostrel_dovra_clientlib::CxAssignmentQueue* operator->()
+    {
+        return ostrel_dovra_clientlib::CxAssignmentQueue::Instance();
+    }
 };
 
 // Records every notification as one line: "added NAME ID", "failed HOST ID",
 // "state HOST ID STATE" (the state's number) or "removed HOST ID".
-class RecordingObserver final : public CxAssignmentQueueObserver
+class RecordingObserver final : public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
 public:
     void OnAssignmentAdded(const std::string& name, int sessionId) override;
@@ -185,7 +191,7 @@ struct LaunchRecord
     std::string domain;    // of Create
     CxSessionSettings settings; // of Create
     std::string connect;   // "rdp", "lumo" or "" (no Connect)
-    CxAssignment assignment;
+    ostrel_dovra_clientlib::CxAssignment assignment;
     bool useDomainInLogon = false;
     std::thread::id thread; // that ran Connect
     bool stopped = false;   // the launcher's Stop was called
@@ -229,7 +235,8 @@ private:
     class Session;
     friend class Session;
     size_t record(const LaunchRecord& record);
-    void connected(size_t index, const std::string& how, const CxAssignment& assignment, bool useDomain);
+    void connected(size_t index, const std::string& how,
+                   const ostrel_dovra_clientlib::CxAssignment& assignment, bool useDomain);
     void runSession(size_t index, int sessionId);
     void stop(size_t index);
 

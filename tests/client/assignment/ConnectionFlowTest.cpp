@@ -25,6 +25,11 @@
 #include <set>
 #include <sys/stat.h>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_morvik::ConnectionManager;
+
 namespace {
 
 using namespace AssignmentTest;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using ostrel_dovra_clientlib::CxAssignment;
+
 namespace {
 
 using namespace AssignmentTest;

@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 using namespace LaunchTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxLumoClientApplication;
 
 namespace {
 

@@ -21,6 +21,10 @@
 
 #include <csignal>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_morvik::ConnectionManager;
+
 namespace {
 
 TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver_until_the_user_ends_it)

@@ -22,6 +22,8 @@
 #include <thread>
 
 using namespace LaunchTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxLumoClient;
 
 namespace {
 

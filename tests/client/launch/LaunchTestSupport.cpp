@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 using namespace ZyrTralvic;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
 
 namespace LaunchTest {
 

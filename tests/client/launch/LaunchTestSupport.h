@@ -36,11 +36,15 @@ class RegisteredQueue
 public:
     RegisteredQueue();
     ~RegisteredQueue();
-    CxAssignmentQueue* operator->() { return CxAssignmentQueue::Instance(); }
+    ostrel_dovra_clientlib::CxAssignmentQueue* operator->()
+    {
+        return ostrel_dovra_clientlib::CxAssignmentQueue::Instance();
+    }
     // Queues a receiver assignment for host (or the given record) and takes
     // it (Pending, active); the record comes back numbered.
-    CxAssignment AddActive(const std::string& host, int protocol = 3);
-    CxAssignment AddActive(CxAssignment a, int protocol = 3);
+    ostrel_dovra_clientlib::CxAssignment AddActive(const std::string& host, int protocol = 3);
+    ostrel_dovra_clientlib::CxAssignment AddActive(ostrel_dovra_clientlib::CxAssignment a,
+                                                   int protocol = 3);
 };
 
 // The application as the launchers reach it: screen geometry from its
@@ -203,6 +207,7 @@ private:
 };
 
 // A receiver assignment ready for a launcher: address, host name, ids.
-CxAssignment ReceiverAssignment(const std::string& host, int sessionId, int lumoSessionId);
+ostrel_dovra_clientlib::CxAssignment ReceiverAssignment(const std::string& host, int sessionId,
+                                                        int lumoSessionId);
 
 } // namespace LaunchTest

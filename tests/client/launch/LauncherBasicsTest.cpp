@@ -25,6 +25,14 @@
 #include <mutex>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentQueueObserver;
+using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_clientlib::CxRdpClient;
+using ostrel_dovra_clientlib::CxRemoteClient;
+
 namespace {
 
 TEST(RemoteClientCreate, picks_the_receiver_for_automatic_and_its_protocol_and_rdesktop_for_every_other_code)

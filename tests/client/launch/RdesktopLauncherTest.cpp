@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 
 using namespace LaunchTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxRdpClient;
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 using namespace LaunchTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxLumoClient;
 
 namespace {
 

@@ -10,9 +10,10 @@
 
 #include <future>
 
-using namespace LaunchTest;
 using ZyrTralvic::IIceConnectFailedReason;
 using ZyrTralvic::IIcePamMessageStyle;
+using namespace LaunchTest;
+using ostrel_dovra_clientlib::CxAssignment;
 
 namespace {
 

@@ -36,6 +36,9 @@
 #include <vector>
 
 using namespace GatewayTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
 
 namespace {
 

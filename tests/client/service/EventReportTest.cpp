@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace GatewayTest;
+using ostrel_dovra_clientlib::CxCommunication;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace GatewayTest;
+using ostrel_dovra_clientlib::CxCommunication;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace GatewayTest {
 
 namespace {

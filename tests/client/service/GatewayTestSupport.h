@@ -124,7 +124,7 @@ private:
 };
 
 // A gateway (client endpoint, LCID 1033) whose endpoints the tests read.
-class Gateway : public CxCommunication
+class Gateway : public ostrel_dovra_clientlib::CxCommunication
 {
 public:
     // caFile: by default the test certificate; "" for none.

@@ -30,8 +30,9 @@
 #include <unistd.h>
 #include <utility>
 
-using namespace GatewayTest;
 using ClientTest::PrivateFolders;
+using namespace GatewayTest;
+using ostrel_dovra_clientlib::CxHardware;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace GatewayTest;
+using ostrel_dovra_clientlib::CxCommunication;
 
 namespace {
 

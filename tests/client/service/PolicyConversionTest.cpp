@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using ostrel_dovra_clientlib::CxCommunication;
+
 namespace {
 
 struct PolicyCase

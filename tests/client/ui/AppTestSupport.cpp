@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace UiTest {
 
 void ClickOk(QMessageBox* box)

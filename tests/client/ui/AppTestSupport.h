@@ -45,7 +45,7 @@ protected:
     void installReceiver();
     void removeReceiver();
 
-    MorvikApplication& start(const std::vector<std::string>& arguments = {});
+    ostrel_dovra_morvik::MorvikApplication& start(const std::vector<std::string>& arguments = {});
     // Starts with a receiver installed and the login window filled in as a
     // site would (server, user name, domain); returns the window.
     MorvikForm& startFilledIn();
@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<AssignmentTest::RegisteredQueue> queue;
     std::unique_ptr<InternalSettings> settings;
     AssignmentTest::RecordingLaunchers launchers;
-    std::unique_ptr<MorvikApplication> app;
+    std::unique_ptr<ostrel_dovra_morvik::MorvikApplication> app;
 
 private:
     std::vector<std::string> m_arguments;

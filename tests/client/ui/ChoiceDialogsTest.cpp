@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
+
 namespace {
 
 using UiTest::AppFixture;

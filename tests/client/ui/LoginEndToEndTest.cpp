@@ -32,6 +32,10 @@
 #include <csignal>
 #include <cstdlib>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace {
 
 TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver_until_it_ends)

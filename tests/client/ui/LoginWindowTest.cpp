@@ -33,6 +33,9 @@
 
 #include <thread>
 
+using ostrel_dovra_morvik::ConnectionManager;
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace {
 
 using UiTest::AppFixture;

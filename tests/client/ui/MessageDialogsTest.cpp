@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+using ostrel_dovra_morvik::MorvikStatusDialog;
+using ostrel_dovra_morvik::MorvikUserMessageDialog;
+
 namespace {
 
 struct WrapCase

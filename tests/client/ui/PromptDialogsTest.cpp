@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using ostrel_dovra_morvik::MorvikCredentialsDialog;
+
 namespace {
 
 // Answers the next credentials window: types password and ends it with how

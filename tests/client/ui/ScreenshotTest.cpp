@@ -26,6 +26,11 @@
 
 #include <cstdlib>
 
+using ostrel_dovra_morvik::MorvikCredentialsDialog;
+using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
+using ostrel_dovra_morvik::MorvikStatusDialog;
+using ostrel_dovra_morvik::MorvikUserMessageDialog;
+
 namespace {
 
 class Screenshots : public UiTest::AppFixture

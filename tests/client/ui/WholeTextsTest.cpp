@@ -25,6 +25,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+using ostrel_dovra_morvik::MorvikCredentialsDialog;
+using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
+using ostrel_dovra_morvik::MorvikStatusDialog;
+using ostrel_dovra_morvik::MorvikUserMessageDialog;
+
 namespace {
 
 using TestSupport::showsWholeTexts;

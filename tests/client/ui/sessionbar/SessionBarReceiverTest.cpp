@@ -43,6 +43,7 @@
 #include <thread>
 
 using namespace SessionBarTest;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
 
 namespace {
 

@@ -42,6 +42,10 @@
 #include <gtest/gtest.h>
 
 using namespace SessionBarTest;
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxCommunicationSingleton;
 
 namespace {
 

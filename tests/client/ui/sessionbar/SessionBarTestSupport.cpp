@@ -24,6 +24,9 @@
 #include <functional>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_morvik::MorvikApplication;
+
 namespace SessionBarTest {
 
 namespace {
