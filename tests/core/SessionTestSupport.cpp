@@ -1,7 +1,6 @@
 #include "SessionTestSupport.h"
 
 #include "IceProperties.h"
-#include "UserProperties.h"
 #include "WaitUntil.h"
 
 #include <chrono>
@@ -134,8 +133,7 @@ namespace {
 // at its default.
 Ice::PropertiesPtr receiverProperties()
 {
-    const Receiver::UserProperties table;
-    return Receiver::buildIceProperties(table, "/nonexistent/tralvic-test-ice-config");
+    return Receiver::initIceProperties();
 }
 
 std::unique_ptr<TestSupport::TestCommunicator> receiverEnd(TestSupport::Transport transport,
