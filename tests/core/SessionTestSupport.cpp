@@ -119,6 +119,24 @@ void RecordingDevice::connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::Obj
     DeviceSessionIce::connect(remoteSession, adapter, endpoints, adapterName, identity);
 }
 
+ZyrCore::SessionIceIntfPrx TestSession::selfOnewayProxy() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_selfOnewayPrx;
+}
+
+Ice::Identity TestSession::servantIdentity() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_identity;
+}
+
+bool TestSession::ownsAdapter() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_ownsAdapter;
+}
+
 void RecordingDevice::destroy()
 {
     m_journal->push_back(getSessionId());
