@@ -52,14 +52,12 @@
 #include "ReceiverImpl.h"
 #include "ImageBytes.h"
 #include "ReceiverSession.h"
-#include "Singleton.h"
 #include "TestSender.h"
 #include "TestPattern.h"
 #include "ChildProcess.h"
 #include "ProgramRun.h"
 #include "SessionWindowSearch.h"
 #include "TempDir.h"
-#include "UserProperties.h"
 #include "WithoutMachineEtcOpt.h"
 #include "CustomEventInvoker.h"
 
@@ -167,9 +165,8 @@ struct MeteredCommunicator
 
 MeteredCommunicator makeReceiverCommunicator(bool receiverSetUp)
 {
-    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
     Ice::InitializationData init;
-    init.properties = Receiver::buildIceProperties(table, "/nonexistent/tralvic-bench-ice-config");
+    init.properties = Receiver::initIceProperties();
     for (const std::string& property : extraIceProperties()) {
         const std::string::size_type equals = property.find('=');
         init.properties->setProperty(property.substr(0, equals), property.substr(equals + 1));

@@ -12,7 +12,7 @@ namespace {
 // Proxy of a made device, two-way, typed as the create operation answers it.
 template <class Proxy> Proxy answer(const SenderDeviceSessionPtr& device)
 {
-    return Proxy::uncheckedCast(device->getSelfOnewayProxy()->ice_twoway());
+    return Proxy::uncheckedCast(device->selfOnewayProxy()->ice_twoway());
 }
 
 class FactoryServant final : public virtual ZyrCore::SenderSessionIceIntf, public ZyrCore::DeviceFactoryIceImpl

@@ -48,4 +48,10 @@ void SenderDeviceSession::takeSwitch(bool enabled)
     m_isEnabled = enabled;
 }
 
+ZyrCore::SessionIceIntfPrx SenderDeviceSession::selfOnewayProxy() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_selfOnewayPrx;
+}
+
 } // namespace TestPeer

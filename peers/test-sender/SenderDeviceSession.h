@@ -36,6 +36,9 @@ public:
     // A volume as the call log shows it: "0.500000", in whatever locale the program runs.
     static std::string volume(double level);
 
+    // The one-way proxy of this half's own servant (null until it is paired).
+    ZyrCore::SessionIceIntfPrx selfOnewayProxy() const;
+
 protected:
     // Makes servant this session's servant, behind the script's missing
     // operations. Called once, by the derived class's create.

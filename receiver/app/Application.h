@@ -23,8 +23,6 @@ public:
     Application(int& argc, char** argv);
     ~Application() override;
 
-    Display* xDisplay() const { return m_display; }
-
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
 signals:

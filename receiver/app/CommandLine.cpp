@@ -9,11 +9,19 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Receiver {
 
 namespace {
+
+// Ends the process at an option that ends it.
+[[noreturn]] void endProcess(int status)
+{
+    AutomationControls::destroy();
+    std::exit(status);
+}
 
 bool is(const char* argument, const char* option)
 {
@@ -55,17 +63,17 @@ std::string usageText(const char* programName)
            " [-nosplash]\n" + " [-v | -ver | -version]\n" + " [-h | -help | -?]\n";
 }
 
-CommandLineResult processCommandlineOptions(int& argc, char** argv)
+void processCommandlineOptions(int& argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (is(argument, "-version") || is(argument, "-ver") || is(argument, "-v")) {
             displayMessage(versionLine().c_str());
-            return CommandLineResult::ExitSuccess;
+            endProcess(0);
         }
         if (is(argument, "-help") || is(argument, "-h") || is(argument, "-?")) {
             displayMessage(usageText(argv[0]).c_str());
-            return CommandLineResult::ExitSuccess;
+            endProcess(0);
         }
         if (std::strstr(argument, "-enableIceAutomation")) {
             Globals::isEmbeddedReceiver = true;
@@ -76,11 +84,11 @@ CommandLineResult processCommandlineOptions(int& argc, char** argv)
                 AutomationControls::setInstance(new IceAutomationControls);
             } catch (...) {
                 displayMessage("Caught exception trying to create IceAutomationControls.");
-                return CommandLineResult::ExitFailure;
+                endProcess(1);
             }
             if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
                 displayMessage("Filename not specified with -enableIceAutomation command line option!");
-                return CommandLineResult::ExitFailure;
+                endProcess(1);
             }
             ++i;
             Globals::isWriteEndpointToFile = true;
@@ -110,7 +118,6 @@ CommandLineResult processCommandlineOptions(int& argc, char** argv)
     }
     if (!Globals::isEnterpriseReceiver)
         Globals::isEnterpriseSettings = false;
-    return CommandLineResult::Run;
 }
 
 } // namespace Receiver

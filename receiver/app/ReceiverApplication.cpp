@@ -60,46 +60,13 @@ namespace {
 const bool enterpriseSettingsInstalled = (EsDirectory::installAsEnterpriseSettings(), true);
 } // namespace
 
-std::atomic<ReceiverApplication*> ReceiverApplication::s_instance{nullptr};
 std::atomic<bool> ReceiverApplication::s_isInterrupted{false};
 
-// The shutdown thread: the four steps in order, each awaited.
-class ReceiverApplication::TheDestroyer final : public IceUtil::Thread
-{
-public:
-    explicit TheDestroyer(ReceiverApplication* application) : m_application(application) {}
-
-    void run() override
-    {
-        if (!m_application->postAndWait(new DisconnectAllEvent) ||
-            !m_application->postAndWait(new StopIceEvent) ||
-            !m_application->postAndWait(new StopHandlersEvent))
-            return;
-        if (AutomationControls* hook = AutomationControls::getInstance())
-            hook->disableReceiverApp();
-        AutomationControls::destroy();
-        m_application->postAndWait(new StopQtEvent);
-    }
-
-private:
-    ReceiverApplication* m_application;
-};
-
-ReceiverApplication::ReceiverApplication()
-{
-    s_instance = this;
-}
+ReceiverApplication::ReceiverApplication() = default;
 
 ReceiverApplication::~ReceiverApplication()
 {
     endShutdownThread();
-    ReceiverApplication* self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
-}
-
-ReceiverApplication* ReceiverApplication::instance()
-{
-    return s_instance;
 }
 
 int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& data)
@@ -149,8 +116,8 @@ int ReceiverApplication::main(int& argc, char** argv, Ice::InitializationData& d
 
 void ReceiverApplication::setupSignalHandler()
 {
-    m_ctrlCHandler.reset();
-    m_ctrlCHandler = std::make_unique<IceUtil::CtrlCHandler>();
+    auto handler = std::make_unique<IceUtil::CtrlCHandler>();
+    m_ctrlCHandler = std::move(handler); // a handler installed before goes
     m_ctrlCHandler->setCallback(&ReceiverApplication::shutdownOnInterruptCallback);
 }
 
@@ -176,6 +143,46 @@ IUiDirector* ReceiverApplication::getDirector()
 
 void ReceiverApplication::stop()
 {
+    // The shutdown thread: the four steps in order, each awaited.
+    class TheDestroyer final : public IceUtil::Thread
+    {
+    public:
+        explicit TheDestroyer(ReceiverApplication* application) : m_application(application) {}
+
+        void run() override
+        {
+            if (!postAndWait(new DisconnectAllEvent) || !postAndWait(new StopIceEvent) ||
+                !postAndWait(new StopHandlersEvent))
+                return;
+            if (AutomationControls* hook = AutomationControls::getInstance())
+                hook->disableReceiverApp();
+            AutomationControls::destroy();
+            postAndWait(new StopQtEvent);
+        }
+
+        // Posts event to the application and waits until the GUI thread has
+        // carried it out; false when the event loop has ended meanwhile (the
+        // application no longer waits for this thread then).
+        bool postAndWait(QEvent* event)
+        {
+            ReceiverApplication& application = *m_application;
+            IceUtil::Monitor<IceUtil::Mutex>::Lock guard(application.m_shutdownMonitor);
+            if (application.m_isShutdownAbandoned) {
+                delete event;
+                return false;
+            }
+            const int step = ++application.m_stepsPosted;
+            QCoreApplication::postEvent(&application, event);
+            // Counted steps: a spurious wake-up cannot start the next step early.
+            while (application.m_stepsDone < step && !application.m_isShutdownAbandoned)
+                application.m_shutdownMonitor.wait();
+            return application.m_stepsDone >= step;
+        }
+
+    private:
+        ReceiverApplication* m_application;
+    };
+
     IceUtil::Monitor<IceUtil::Mutex>::Lock guard(m_shutdownMonitor);
     if (m_isShutdownStarted) {
         ZLOG_DEBUG("ReceiverApplication::stop: shutdown already in progress");
@@ -192,21 +199,6 @@ void ReceiverApplication::exit()
 {
     m_signalExit.fire();
     quitEventLoop();
-}
-
-bool ReceiverApplication::postAndWait(QEvent* event)
-{
-    IceUtil::Monitor<IceUtil::Mutex>::Lock guard(m_shutdownMonitor);
-    if (m_isShutdownAbandoned) {
-        delete event;
-        return false;
-    }
-    const int step = ++m_stepsPosted;
-    QCoreApplication::postEvent(this, event);
-    // Counted steps: a spurious wake-up cannot start the next step early.
-    while (m_stepsDone < step && !m_isShutdownAbandoned)
-        m_shutdownMonitor.wait();
-    return m_stepsDone >= step;
 }
 
 void ReceiverApplication::notifyStepDone()

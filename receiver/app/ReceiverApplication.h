@@ -38,9 +38,6 @@ public:
     // previous one has been carried out. Any thread.
     void stop() override;
 
-    // The process-wide object for the interrupt handler; null outside its lifetime.
-    static ReceiverApplication* instance();
-
 public slots:
     void exit() override;
 
@@ -49,8 +46,6 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    class TheDestroyer;
-
     // run() from the Qt application on: the second settings pass up to the teardown.
     int runWithQt();
     void setupSignalHandler();
@@ -76,10 +71,8 @@ private:
     // Asks the Qt event loop to end, from any thread.
     static void quitEventLoop();
 
-    // Shutdown thread's side of one step: posts event and waits until it has been
-    // carried out; false when the event loop has ended meanwhile.
-    bool postAndWait(QEvent* event);
-    // GUI thread's side: one step carried out.
+    // GUI thread's side of one shutdown step: carried out (the shutdown thread,
+    // local to stop(), posted it and waits).
     void notifyStepDone();
 
     Ice::CommunicatorPtr m_communicator;
@@ -93,7 +86,6 @@ private:
     IceUtil::ThreadPtr m_destroyer;     // guarded by m_shutdownMonitor
     IceUtil::ThreadControl m_destroyerControl;
 
-    static std::atomic<ReceiverApplication*> s_instance;
     // An interrupt signal came: the end of the event loop is asked again right
     // before it starts.
     static std::atomic<bool> s_isInterrupted;

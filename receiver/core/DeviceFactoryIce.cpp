@@ -138,18 +138,6 @@ void DeviceFactoryIce::removeDeviceSession(const std::string& deviceSessionId)
     }
 }
 
-std::vector<DeviceSessionIntfPtr> DeviceFactoryIce::getDeviceSessions() const
-{
-    Lock lock(m_mutex);
-    return m_deviceSessions;
-}
-
-std::vector<DeviceSessionIntfPtr> DeviceFactoryIce::getPairedDeviceSessions() const
-{
-    Lock lock(m_mutex);
-    return m_pairedDeviceSessions;
-}
-
 void DeviceFactoryIce::addSupportedDeviceType(DeviceSessionIntf::DeviceType type)
 {
     Lock lock(m_mutex);

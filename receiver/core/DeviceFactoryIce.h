@@ -48,10 +48,6 @@ public:
     // dropped stays dropped, and a session whose destroy failed stays listed.
     void removeDeviceSession(const std::string& deviceSessionId) override;
 
-    // Copies of the two lists, in order.
-    std::vector<DeviceSessionIntfPtr> getDeviceSessions() const;
-    std::vector<DeviceSessionIntfPtr> getPairedDeviceSessions() const;
-
 protected:
     void addSupportedDeviceType(DeviceSessionIntf::DeviceType type);
     void addDeviceSession(const DeviceSessionIntfPtr& session);

@@ -9,7 +9,7 @@ namespace ZyrCore {
 // Servant of the receiver's device factory as the sender sees it. The sender's
 // request for a virtual channel is answered at once with success; nothing is made.
 // Dispatch threads of the factory's adapter.
-class ReceiverSessionIceImpl : public virtual ReceiverSessionIceIntf, public DeviceFactoryIceImpl
+class ReceiverSessionIceImpl : public virtual ReceiverSessionIceIntf, private DeviceFactoryIceImpl
 {
 public:
     explicit ReceiverSessionIceImpl(const DeviceFactoryIntfPtr& deviceFactory);

@@ -15,9 +15,9 @@
 
 namespace ZyrCore {
 
-namespace {
+std::atomic<bool> SessionIce::m_isDefaultRouterEnabled{false};
 
-std::atomic<bool> g_defaultRouterEnabled{false};
+namespace {
 
 const char* const kDisconnected = "disconnected";
 
@@ -33,30 +33,6 @@ thread_local QuietSwitch t_quietSwitch{nullptr, false};
 
 typedef IceUtil::RecMutex::Lock Lock;
 
-// Deactivates an adapter a session gave up and waits for it, on a thread of its
-// own: the session's caller may be one of that adapter's dispatch threads.
-class AdapterDeactivationThread final : public IceUtil::Thread
-{
-public:
-    explicit AdapterDeactivationThread(const Ice::ObjectAdapterPtr& adapter)
-        : IceUtil::Thread("AdapterDeactivationThread"), m_adapter(adapter)
-    {
-    }
-
-    void run() override
-    {
-        try {
-            m_adapter->deactivate();
-            m_adapter->waitForDeactivate();
-        } catch (const IceUtil::Exception& e) {
-            ZLOG_DEBUG("AdapterDeactivationThread: " << e);
-        }
-        m_adapter = nullptr;
-    }
-
-private:
-    Ice::ObjectAdapterPtr m_adapter;
-};
 
 bool offersSecureEndpoint(const Ice::ObjectPrx& proxy)
 {
@@ -71,7 +47,7 @@ bool offersSecureEndpoint(const Ice::ObjectPrx& proxy)
 // never falls back to a clear-text endpoint next to it.
 Ice::ObjectPrx withSecurity(const Ice::ObjectPrx& proxy)
 {
-    return proxy->ice_secure(!g_defaultRouterEnabled && offersSecureEndpoint(proxy));
+    return proxy->ice_secure(!SessionIce::m_isDefaultRouterEnabled && offersSecureEndpoint(proxy));
 }
 
 } // namespace
@@ -149,7 +125,7 @@ void SessionIce::connect(SessionIceIntfPrx remoteSession, Ice::ObjectAdapterPtr 
         const Ice::ConnectionPtr connection = m_remoteOnewayPrx->ice_getConnection();
 
         createServant(connection, m_adapterName, IceUtil::generateUUID());
-        if (g_defaultRouterEnabled)
+        if (m_isDefaultRouterEnabled)
             m_remoteOnewayPrx->connectRemoteSessionAsProxy(m_selfOnewayPrx);
         else
             m_remoteOnewayPrx->connectRemoteSession(m_identity);
@@ -253,7 +229,7 @@ void SessionIce::disconnect()
         markDisconnected();
         try {
             m_remoteOnewayPrx->disconnectRemoteSession();
-            if (!g_defaultRouterEnabled) {
+            if (!m_isDefaultRouterEnabled) {
                 // Gracefully: the close goes out after the one-way request, which a
                 // forced close could drop and leave the peer paired.
                 m_remoteOnewayPrx->ice_getConnection()->close(Ice::ConnectionCloseGracefully);
@@ -340,7 +316,7 @@ Ice::ObjectPrx SessionIce::createServant(const Ice::ConnectionPtr& connection, c
 
 Ice::ObjectPrx SessionIce::registerServant(const Ice::ConnectionPtr& connection)
 {
-    const bool router = g_defaultRouterEnabled;
+    const bool router = m_isDefaultRouterEnabled;
     m_identity = Ice::stringToIdentity(m_identityString);
     if (router) {
         const Ice::RouterPrx defaultRouter = Ice::RouterPrx::checkedCast(m_communicator->getDefaultRouter());
@@ -387,6 +363,32 @@ void SessionIce::removeServant()
 
 void SessionIce::removeAdapter()
 {
+    // Deactivates an adapter the session gave up and waits for it, on a thread
+    // of its own: the session's caller may be one of that adapter's dispatch
+    // threads.
+    class AdapterDeactivationThread final : public IceUtil::Thread
+    {
+    public:
+        explicit AdapterDeactivationThread(const Ice::ObjectAdapterPtr& adapter)
+            : IceUtil::Thread("AdapterDeactivationThread"), m_adapter(adapter)
+        {
+        }
+
+        void run() override
+        {
+            try {
+                m_adapter->deactivate();
+                m_adapter->waitForDeactivate();
+            } catch (const IceUtil::Exception& e) {
+                ZLOG_DEBUG("AdapterDeactivationThread: " << e);
+            }
+            m_adapter = nullptr;
+        }
+
+    private:
+        Ice::ObjectAdapterPtr m_adapter;
+    };
+
     Lock lock(m_mutex);
     try {
         if (m_ownsAdapter && m_adapter) {
@@ -605,18 +607,14 @@ void SessionIce::destroy()
 
 void SessionIce::enableDefaultRouter()
 {
-    g_defaultRouterEnabled = true;
+    m_isDefaultRouterEnabled = true;
 }
 
 void SessionIce::disableDefaultRouter()
 {
-    g_defaultRouterEnabled = false;
+    m_isDefaultRouterEnabled = false;
 }
 
-bool SessionIce::isDefaultRouterEnabled()
-{
-    return g_defaultRouterEnabled;
-}
 
 SessionIceIntfPrx SessionIce::getRemoteOnewayProxy() const
 {
@@ -630,29 +628,12 @@ SessionIceIntfPrx SessionIce::getRemoteTwowayProxy() const
     return m_remoteTwowayPrx;
 }
 
-SessionIceIntfPrx SessionIce::getSelfOnewayProxy() const
-{
-    Lock lock(m_mutex);
-    return m_selfOnewayPrx;
-}
-
-Ice::Identity SessionIce::getServantIdentity() const
-{
-    Lock lock(m_mutex);
-    return m_identity;
-}
-
 Ice::ObjectAdapterPtr SessionIce::getAdapter() const
 {
     Lock lock(m_mutex);
     return m_adapter;
 }
 
-bool SessionIce::ownsAdapter() const
-{
-    Lock lock(m_mutex);
-    return m_ownsAdapter;
-}
 
 void SessionIce::setServant(const Ice::ObjectPtr& servant)
 {

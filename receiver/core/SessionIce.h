@@ -13,6 +13,7 @@
 #include <Ice/ObjectAdapter.h>
 #include <IceUtil/RecMutex.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -119,18 +120,15 @@ public:
     // receiver logs in to an Ice router).
     static void enableDefaultRouter();
     static void disableDefaultRouter();
-    static bool isDefaultRouterEnabled();
-
-    // Emitted on the dispatch thread after the peer has paired with this session.
-    ZyrUtils::CSignal<>& remoteConnectedSignal() { return m_remoteConnectedSignal; }
+    // The switch itself: read each time a session creates its servant, pairs or
+    // disconnects. Atomic: the router login sets it on the GUI thread while the
+    // automation interface's sessions may already pair on other threads.
+    static std::atomic<bool> m_isDefaultRouterEnabled;
 
     // What the session currently holds (copies, under the mutex).
     SessionIceIntfPrx getRemoteOnewayProxy() const;
     SessionIceIntfPrx getRemoteTwowayProxy() const;
-    SessionIceIntfPrx getSelfOnewayProxy() const;
-    Ice::Identity getServantIdentity() const;
     Ice::ObjectAdapterPtr getAdapter() const;
-    bool ownsAdapter() const;
     const Ice::CommunicatorPtr& getCommunicator() const { return m_communicator; }
 
 protected:

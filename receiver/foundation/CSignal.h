@@ -112,12 +112,6 @@ public:
     // not be called from a slot of this signal.
     void disconnectAll() { detachAll(); }
 
-    bool isConnected(const CSlotBase<Args...>& slot)
-    {
-        CAutoLock guard(m_mutex);
-        return std::find(m_slots.begin(), m_slots.end(), &slot) != m_slots.end();
-    }
-
 private:
     enum class Detached { None, One, Busy };
 

@@ -16,33 +16,9 @@ CWaitMutex::~CWaitMutex()
     pthread_cond_destroy(&m_cond);
 }
 
-void CWaitMutex::markHeld()
-{
-    m_owner.store(pthread_self());
-    m_held.store(true);
-}
-
-int CWaitMutex::lock()
-{
-    CMutex::lock();
-    markHeld();
-    return 0;
-}
-
-int CWaitMutex::unlock()
-{
-    if (!m_held.load() || !pthread_equal(m_owner.load(), pthread_self()))
-        return 0;
-    m_held.store(false);
-    return CMutex::unlock();
-}
-
 int CWaitMutex::sleep()
 {
-    m_held.store(false);
-    const int result = pthread_cond_wait(&m_cond, &m_mutex);
-    markHeld();
-    if (result != 0)
+    if (pthread_cond_wait(&m_cond, &m_mutex) != 0)
         throw ZyrUtilities::Exception("CWaitMutex::sleep pthread_cond_wait failed.");
     return 0;
 }
@@ -56,15 +32,9 @@ int CWaitMutex::TimedSleep(int milliseconds)
     if (deadline.tv_nsec > 999999999L) {
         deadline.tv_nsec -= 1000000000L;
         deadline.tv_sec += 1;
-    } else if (deadline.tv_nsec < 0) {
-        // A negative argument is a deadline in the past.
-        deadline.tv_nsec += 1000000000L;
-        deadline.tv_sec -= 1;
     }
 
-    m_held.store(false);
     const int result = pthread_cond_timedwait(&m_cond, &m_mutex, &deadline);
-    markHeld();
     if (result == 0)
         return 0;
     unlock();

@@ -14,7 +14,6 @@ class CustomEventInvoker final
 public:
     // Called first thing in main, on the thread that will run the Qt event loop.
     static void initMainThreadId();
-    static bool isMainThread();
 
     // Takes ownership of event. target is moved to the application's thread when
     // the caller owns it; on the GUI thread its customEvent() runs before invoke
@@ -22,6 +21,8 @@ public:
     static void invoke(QObject* target, QEvent* event);
 
 private:
+    static bool isMainThread();
+
     static pthread_t m_mainThreadId;
 };
 

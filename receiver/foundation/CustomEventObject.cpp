@@ -1,7 +1,5 @@
 #include "CustomEventObject.h"
 
-#include <QThread>
-
 namespace ZyrUtilities {
 
 void CustomEventObject::customEvent(QEvent*)
@@ -15,8 +13,8 @@ void CustomEventObject::customEvent(QEvent*)
 
 void CustomEventObject::wait()
 {
-    while (!isHandled())
-        QThread::msleep(80);
+    while (!m_handled.load(std::memory_order_acquire))
+        m_sleep.msleep(80);
 }
 
 } // namespace ZyrUtilities

@@ -27,6 +27,24 @@ protected:
     }
 };
 
+// The PATH search of a browser's name: the name is an executable file, or one
+// in a directory of PATH (in PATH's order; no PATH gives no directory).
+bool isInPath(const FileViewer& viewer, const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (viewer.isExecutableFile(name))
+        return true;
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    for (const QString& directory : QString::fromLocal8Bit(path).split(':', Qt::SkipEmptyParts)) {
+        if (viewer.isExecutableFile(directory + "/" + name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FileViewer::FileViewer(const QString& viewer) : m_viewer(viewer) {}
@@ -36,11 +54,6 @@ FileViewer::FileViewer(const FileViewer& other) : m_viewer(other.m_viewer) {}
 FileViewer::~FileViewer()
 {
     delete m_process;
-}
-
-bool FileViewer::isFound(const QString& program) const
-{
-    return isExecutableFile(program);
 }
 
 void FileViewer::showFile(const QString& file)
@@ -54,17 +67,17 @@ void FileViewer::showFile(const QString& file)
 
 QString FileViewer::getName() const
 {
-    if (isFound(m_viewer))
+    if (isExecutableFile(m_viewer))
         return m_viewer;
     const QString fallback = getDefaultViewer();
-    if (isFound(fallback))
+    if (isExecutableFile(fallback))
         return fallback;
     return "unknown";
 }
 
 bool FileViewer::validate(const QString& file) const
 {
-    if (!isFound(m_viewer) && !isFound(getDefaultViewer()))
+    if (!isExecutableFile(m_viewer) && !isExecutableFile(getDefaultViewer()))
         throw FileViewerNotFoundException();
     if (!isReadableFile(file))
         throw FileNotFoundException();
@@ -116,41 +129,29 @@ FileViewer* HtmlViewer::clone() const
     return new HtmlViewer(*this);
 }
 
-bool HtmlViewer::isInPath(const QString& name) const
-{
-    if (name.isEmpty())
-        return false;
-    if (isExecutableFile(name))
-        return true;
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    for (const QString& directory : QString::fromLocal8Bit(path).split(':', Qt::SkipEmptyParts)) {
-        if (isExecutableFile(directory + "/" + name))
-            return true;
-    }
-    return false;
-}
-
-bool HtmlViewer::isFound(const QString& program) const
-{
-    return isInPath(program);
-}
-
 QString HtmlViewer::getName() const
 {
-    return FileViewer::getName();
+    if (isInPath(*this, getViewer()))
+        return getViewer();
+    const QString fallback = getDefaultViewer();
+    if (isInPath(*this, fallback))
+        return fallback;
+    return "unknown";
 }
 
 bool HtmlViewer::validate(const QString& file) const
 {
-    return FileViewer::validate(file);
+    if (!isInPath(*this, getViewer()) && !isInPath(*this, getDefaultViewer()))
+        throw FileViewerNotFoundException();
+    if (!isReadableFile(file))
+        throw FileNotFoundException();
+    return true;
 }
 
 QString HtmlViewer::getDefaultViewer() const
 {
     for (const QString& browser : m_browsers) {
-        if (isInPath(browser))
+        if (isInPath(*this, browser))
             return browser;
     }
     for (const QString& browser : m_browsers) {

@@ -37,17 +37,16 @@ public:
     // How long startProcess waits for the process to start, in milliseconds.
     static constexpr int StartTimeoutMs = 30000;
 
-protected:
-    // How this viewer finds a program (the base: an executable file by that path).
-    virtual bool isFound(const QString& program) const;
-
 private:
     QProcess* m_process = nullptr;
     QString m_viewer;
 };
 
 // A web browser: the viewer program, or the first of "firefox", "mozilla",
-// "netscape" found in PATH, then in the fixed directories, else "firefox".
+// "netscape" found in PATH, then in the fixed directories, else "firefox". Its
+// name and validate() look for programs by the PATH search (a name that is an
+// executable file, or one in a directory of PATH) where the base class takes the
+// executable-file test.
 class HtmlViewer final : public FileViewer
 {
 public:
@@ -58,12 +57,6 @@ public:
     QString getName() const override;
     bool validate(const QString& file) const override;
     QString getDefaultViewer() const override;
-
-    // True when name is an executable file, or one in a directory of PATH.
-    bool isInPath(const QString& name) const;
-
-protected:
-    bool isFound(const QString& program) const override;
 
 private:
     QStringList m_browsers;

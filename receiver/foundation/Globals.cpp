@@ -51,8 +51,6 @@ void initGlobals(int& argc, char** argv)
         Globals::prePropertiesArgv[i] = copy;
     }
 
-    // The home directory is read again here so that it follows HOME as it is now.
-    Globals::homeDir = QDir::homePath() + "/";
     const QString lumoDir = Globals::homeDir + Globals::lumoHomeDir;
     const QString tralvicDir = lumoDir + Globals::tralvicHomeDir;
     Globals::defaultLogFile = (tralvicDir + "lumo.log").toUtf8().toStdString();

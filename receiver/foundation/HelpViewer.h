@@ -25,8 +25,6 @@ public:
     virtual bool validate() const;
     virtual void showViewer();
 
-    QString getHelpFile() const { return m_helpFile; }
-
 private:
     FileViewer* m_viewer;
     QString m_helpFile;
@@ -41,12 +39,13 @@ public:
 };
 
 // Makes the help viewer and file viewers; the caller owns what it returns.
-class HelpViewerFactory final
+// Process-wide: ZyrUtilities::Singleton<HelpViewerFactory>::Instance(). No data.
+class HelpViewerFactory
 {
 public:
     // The user guide "doc/html/en_ww/userguide.html" under the working directory.
-    static HelpViewer* createHelpViewer();
-    static FileViewer* createFileViewer(const QString& browser);
+    HelpViewer* createHelpViewer();
+    FileViewer* createFileViewer(const QString& browser);
 };
 
 } // namespace ZyrUtilities

@@ -1,5 +1,6 @@
 #include "IceProperties.h"
 
+#include "AutomationControls.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Receiver {
 
@@ -27,17 +29,13 @@ std::string routerName(const UserProperties& table)
     return setting ? setting->slotGetValue() : std::string();
 }
 
-} // namespace
+// The site-wide Ice configuration file.
+const char* const configFile = "/etc/opt/vadidurarizu/tralvic/config";
 
-std::string iceConfigFilePath()
+// The built-in values, the router branch and the configuration file over the
+// empty set properties.
+void fillIceProperties(const Ice::PropertiesPtr& properties, const UserProperties& table)
 {
-    return "/etc/opt/vadidurarizu/tralvic/config";
-}
-
-Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::string& configPath)
-{
-    Ice::PropertiesPtr properties = Ice::createProperties();
-
     properties->setProperty("Ice.MessageSizeMax", "2048");
     properties->setProperty("Ice.Override.ConnectTimeout", "5000");
     properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
@@ -82,19 +80,24 @@ Ice::PropertiesPtr buildIceProperties(const UserProperties& table, const std::st
     properties->setProperty("Ice.Trace.Protocol", "0");
     properties->setProperty("IceSSL.Trace.Security", "0");
 
-    if (QFileInfo::exists(QString::fromUtf8(configPath.c_str())))
-        properties->load(configPath);
-    return properties;
+    if (QFileInfo::exists(QString::fromUtf8(configFile)))
+        properties->load(configFile);
 }
+
+} // namespace
 
 Ice::PropertiesPtr initIceProperties()
 {
+    Ice::PropertiesPtr properties = Ice::createProperties();
     try {
-        return buildIceProperties(*ZyrUtilities::Singleton<UserProperties>::Instance(),
-                                  iceConfigFilePath());
+        fillIceProperties(properties, *ZyrUtilities::Singleton<UserProperties>::Instance());
+        return properties;
     } catch (...) {
         std::fputs("main: Unhandled Exception.\n", stderr);
         std::fflush(stderr);
+        // An automation hook made by the option scan goes first: its
+        // communicator would outlive the global destruction of exit().
+        AutomationControls::destroy();
         std::exit(1);
     }
 }

@@ -6,13 +6,6 @@
 
 namespace ZyrUtilities {
 
-namespace {
-std::time_t wallClock()
-{
-    return std::time(nullptr);
-}
-} // namespace
-
 const wchar_t* Log::prefix(int level)
 {
     switch (level) {
@@ -25,7 +18,7 @@ const wchar_t* Log::prefix(int level)
     }
 }
 
-LoggerBase::LoggerBase(Log::FileType type) : m_timeSource(wallClock)
+LoggerBase::LoggerBase(Log::FileType type)
 {
     if (type == Log::STANDARD_ERROR) {
         m_type = type;
@@ -34,7 +27,6 @@ LoggerBase::LoggerBase(Log::FileType type) : m_timeSource(wallClock)
 }
 
 LoggerBase::LoggerBase(const char* path, Log::FileType type, long maxKilobytes)
-    : m_timeSource(wallClock)
 {
     setFile(path, type, maxKilobytes);
 }
@@ -42,12 +34,6 @@ LoggerBase::LoggerBase(const char* path, Log::FileType type, long maxKilobytes)
 LoggerBase::~LoggerBase()
 {
     setFile(nullptr, Log::APPEND, 1024);
-}
-
-void LoggerBase::setTimeSource(TimeSource source)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_timeSource = source ? source : wallClock;
 }
 
 void LoggerBase::setLoggerCallback(void (*callback)(const char*))
@@ -97,25 +83,27 @@ void LoggerBase::setFile(const char* path, Log::FileType type, long maxKilobytes
     }
 }
 
-void LoggerBase::setupRollFile(const char* path, long maxKilobytes)
+char* LoggerBase::setupRollFile(const char* path, long maxKilobytes)
 {
     m_path = path;
     m_backupPath = m_path + ".old";
     m_maxSize = static_cast<std::int64_t>(maxKilobytes) * 1024;
+    return m_backupPath.data();
 }
 
-void LoggerBase::rollFile()
+std::FILE* LoggerBase::rollFile()
 {
     closeFile();
     std::remove(m_backupPath.c_str());
     std::rename(m_path.c_str(), m_backupPath.c_str());
     m_file = std::fopen(m_path.c_str(), "a");
     m_size = 0;
+    return m_file;
 }
 
-const char* LoggerBase::getDateString()
+char* LoggerBase::getDateString()
 {
-    const std::time_t now = m_timeSource();
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::snprintf(m_date, sizeof m_date, "%02d-%02d-%02d %02d:%02d:%02d", local.tm_mon + 1,
@@ -123,7 +111,7 @@ const char* LoggerBase::getDateString()
     return m_date;
 }
 
-const char* LoggerBase::getProcString()
+char* LoggerBase::getProcString()
 {
     m_proc[0] = '\0';
     return m_proc;

@@ -18,7 +18,6 @@ class LoggerBase
 {
 public:
     static constexpr std::size_t LINE_SIZE = 1024;
-    using TimeSource = std::time_t (*)();
 
     explicit LoggerBase(Log::FileType type);
     LoggerBase(const char* path, Log::FileType type, long maxKilobytes);
@@ -27,24 +26,25 @@ public:
     LoggerBase& operator=(const LoggerBase&) = delete;
 
     void setFile(const char* path, Log::FileType type, long maxKilobytes);
+    // Keeps the path and the path with ".old" appended, and the maximum size
+    // (kilobytes times 1024 bytes); returns the backup path, valid until the
+    // next call. Called by setFile under the lock.
+    char* setupRollFile(const char* path, long maxKilobytes);
+    // Closes the file, deletes the backup, renames the file to the backup name
+    // and opens the file name anew for appending (size 0); returns the new
+    // stream, null when it cannot be opened. Takes no lock: called by setFile
+    // and printf under theirs.
+    std::FILE* rollFile();
     void setLoggerCallback(void (*callback)(const char*));
+
+    // The two leading parts of the last line: the local date and time, and the
+    // process part (empty in this program).
+    char* getDateString();
+    char* getProcString();
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-    // The two leading parts of the last line: date and time, and the process
-    // part (empty in this program).
-    const char* getDateString();
-    const char* getProcString();
-
-    // For tests: where the wall-clock time comes from (std::time by default).
-    void setTimeSource(TimeSource source);
-
-    const std::string& filePath() const { return m_path; }
-    const std::string& backupPath() const { return m_backupPath; }
 
 private:
     void closeFile();
-    void setupRollFile(const char* path, long maxKilobytes);
-    void rollFile();
 
     char m_line[LINE_SIZE] = {};
     void (*m_callback)(const char*) = nullptr;
@@ -57,7 +57,6 @@ private:
     Log::FileType m_type = Log::APPEND;
     std::int64_t m_maxSize = 0;
     std::int64_t m_size = 0;
-    TimeSource m_timeSource;
 };
 
 } // namespace ZyrUtilities

@@ -24,7 +24,7 @@ LoggingManager* LoggingManager::Instance()
     QMutexLocker guard(&m_mutex);
     manager = m_instance.load(std::memory_order_relaxed);
     if (!manager) {
-        manager = new LoggingManager(*ZyrUtilities::Singleton<UserProperties>::Instance());
+        manager = new LoggingManager;
         m_instance.store(manager, std::memory_order_release);
     }
     return manager;
@@ -35,7 +35,7 @@ void LoggingManager::destroy()
     delete m_instance.exchange(nullptr);
 }
 
-LoggingManager::LoggingManager(UserProperties& table) : m_table(table)
+LoggingManager::LoggingManager()
 {
     m_logLevels["DEBUG"] = ZyrUtilities::Log::DEBUG;
     m_logLevels["INFO"] = ZyrUtilities::Log::INFO;
@@ -59,7 +59,8 @@ LoggingManager::~LoggingManager() = default;
 
 QProperty& LoggingManager::setting(const char* key) const
 {
-    QProperty* property = m_table.getProperty(UserProperties::fullName(key));
+    QProperty* property =
+        ZyrUtilities::Singleton<UserProperties>::Instance()->getProperty(UserProperties::fullName(key));
     if (!property)
         throw ZyrUtilities::PropertyException("LoggingManager: missing setting " +
                                               UserProperties::fullName(key));

@@ -13,24 +13,22 @@ class QProperty;
 
 namespace Receiver {
 
-class UserProperties;
-
-// Binds the Log.* settings to g_logger: reads and checks them, opens the log file
-// in roll-over mode, sets the level, and follows later changes of the settings.
-// Process-wide through Instance() (on the settings singleton); tests may build one
-// on a table of their own, which must outlive it. GUI thread: the slots run there
-// because the settings emit their change signals there.
+// Binds the Log.* settings of the process-wide settings table to g_logger: reads
+// and checks them, opens the log file in roll-over mode, sets the level, and
+// follows later changes of the settings. Process-wide through Instance(). GUI
+// thread: the slots run there because the settings emit their change signals
+// there.
 class LoggingManager : public QObject
 {
     Q_OBJECT
 
 public:
-    // Builds the manager on the first call, on the process-wide settings table.
+    // Builds the manager on the first call: it reads the settings and follows
+    // them; it does not touch the logger yet.
     static LoggingManager* Instance();
+    // Deletes the manager (no lock); the next Instance() builds a new one.
     static void destroy();
 
-    // Reads the settings and follows them; does not touch the logger yet.
-    explicit LoggingManager(UserProperties& table);
     ~LoggingManager() override;
 
     // Closes the log file, then (file logger on) opens the configured file in
@@ -59,12 +57,13 @@ public slots:
     void slotReinitializeLogging();
 
 private:
+    LoggingManager();
+
     ZyrUtilities::QProperty& setting(const char* key) const;
 
     static std::atomic<LoggingManager*> m_instance;
     static QMutex m_mutex;
 
-    UserProperties& m_table;
     int m_maxFileSize = 0;
     bool m_isFileLoggerEnabled = false;
     int m_logLevel = 4;

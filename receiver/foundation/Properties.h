@@ -3,7 +3,9 @@
 #include "Logger.h"
 #include "Property.h"
 #include "PropertyException.h"
+#include "RegularFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 namespace ZyrUtilities {
 
@@ -57,9 +61,7 @@ public:
     virtual void remove(T* property)
     {
         std::lock_guard<std::recursive_mutex> guard(m_tableLock);
-        auto it = Map::find(property->getId());
-        if (it != Map::end() && it->second == property)
-            Map::erase(it);
+        Map::erase(property->getId());
     }
 
     // Decides whether one line of a settings file is applied.
@@ -67,18 +69,32 @@ public:
 
     // Applies every line of a UTF-8 settings file through parseProperty (only the
     // lines accept takes, when given). A missing file is logged; a file that cannot
-    // be opened is ignored. Lines are read whole, however long.
+    // be opened is ignored. Only a regular file is read: a pipe or a device would
+    // hold the caller (the start-up, or an automation dispatch thread) for good;
+    // one is logged and ignored. Lines are read whole, however long.
     virtual void load(const std::string& path, const LineFilter& accept = LineFilter())
     {
         if (!QFileInfo::exists(QString::fromUtf8(path.c_str()))) {
             ZLOG_ERROR("Properties::load - config file " << utf8(path) << " doesn't exist");
             return;
         }
-        std::ifstream in(path);
-        if (!in)
+        RegularFileRefusal refusal;
+        const int fd = openRegularFile(path, refusal);
+        if (refusal == RegularFileRefusal::NotRegular)
+            ZLOG_ERROR("Properties::load - config file " << utf8(path) << " is not a regular file");
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             return;
-        for (std::string line; std::getline(in, line);) {
-            const QString text = QString::fromUtf8(line.c_str());
+        }
+        while (!file.atEnd()) {
+            QByteArray line = file.readLine();
+            if (line.isEmpty())
+                return; // a read error ends the load
+            if (line.endsWith('\n'))
+                line.chop(1);
+            const QString text = QString::fromUtf8(line.constData());
             if (!accept || accept(text))
                 parseProperty(text);
         }

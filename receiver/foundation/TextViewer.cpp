@@ -1,12 +1,12 @@
 #include "TextViewer.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTextEdit>
 #include <QTextStream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZyrUtilities {
@@ -29,14 +29,12 @@ void TextViewer::setTextFilePath(const QString& path)
         return;
     // Only a regular file is read: the open of a pipe would wait for a writer
     // and a device might never end, either blocking the GUI thread for good.
-    // O_NONBLOCK keeps the open itself from waiting.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    RegularFileRefusal refusal;
+    const int fd = openRegularFile(QFile::encodeName(m_path).toStdString(), refusal);
     if (fd < 0)
         return;
-    struct stat info;
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return;
     }

@@ -10,7 +10,6 @@
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/param_build.h>
 #include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
@@ -40,6 +39,98 @@ namespace {
         reason += text;
     }
     throw Ice::PluginInitializationException(__FILE__, __LINE__, reason);
+}
+
+// Every IceSSL property a property set can hold, and who applies it. IceSSL
+// reads most of its properties only when it makes a context of its own; those
+// this context carries itself. A property neither carries (one IceSSL reads
+// only on other platforms, a misspelt one, one this context cannot give) would
+// be dropped without a word: the start is refused instead.
+struct KnownProperty
+{
+    const char* name;
+    bool isPrefix; // the name and anything after it
+};
+
+const KnownProperty carriedHere[] = {
+    // IceSSL reads these only for a context of its own.
+    {"IceSSL.DefaultDir", false},
+    {"IceSSL.CAs", false},
+    {"IceSSL.UsePlatformCAs", false},
+    {"IceSSL.CertFile", false},
+    {"IceSSL.KeyFile", false},
+    {"IceSSL.Password", false},
+    {"IceSSL.PasswordRetryMax", false},
+    {"IceSSL.SecurityLevel", false},
+    // Set here, and by IceSSL again on any context.
+    {"IceSSL.Protocols", false},
+    {"IceSSL.Ciphers", false},
+};
+
+const KnownProperty appliedByIceSsl[] = {
+    // IceSSL applies these whatever the context: to each connection, to its
+    // trust decisions, or to the OpenSSL library as a whole.
+    {"IceSSL.VerifyPeer", false},
+    {"IceSSL.VerifyDepthMax", false},
+    {"IceSSL.CheckCertName", false},
+    {"IceSSL.ServerNameIndication", false},
+    {"IceSSL.TrustOnly", false},
+    {"IceSSL.TrustOnly.Client", false},
+    {"IceSSL.TrustOnly.Server", true},
+    {"IceSSL.Trace.Security", false},
+    {"IceSSL.InitOpenSSL", false},
+    {"IceSSL.Random", false},
+    {"IceSSL.EntropyDaemon", false},
+    // Revocation: read only with IceSSL.RevocationCheck above 0 (refused below).
+    {"IceSSL.RevocationCheck", false},
+    {"IceSSL.RevocationCheckCacheOnly", false},
+    {"IceSSL.CertificateRevocationListFiles", false},
+};
+
+bool isListed(const std::string& name, const KnownProperty* begin, const KnownProperty* end)
+{
+    return std::any_of(begin, end, [&](const KnownProperty& known) {
+        return known.isPrefix ? name.compare(0, std::strlen(known.name), known.name) == 0
+                              : name == known.name;
+    });
+}
+
+[[noreturn]] void refuseUncarried(const std::string& what)
+{
+    refuse("the receiver's link to its senders does not carry " + what +
+           "; remove it from the Ice configuration");
+}
+
+void refuseWhatIsNotCarried(const Ice::PropertiesPtr& properties)
+{
+    for (const auto& property : properties->getPropertiesForPrefix("IceSSL.")) {
+        const std::string& name = property.first;
+        if (!isListed(name, std::begin(carriedHere), std::end(carriedHere)) &&
+            !isListed(name, std::begin(appliedByIceSsl), std::end(appliedByIceSsl)))
+            refuseUncarried(name);
+    }
+    if (properties->getPropertyAsInt("IceSSL.RevocationCheck") > 0)
+        refuseUncarried("IceSSL.RevocationCheck above 0 (no revocation list is checked)");
+    const bool namesFiles = !properties->getProperty("IceSSL.CAs").empty() ||
+                            !properties->getProperty("IceSSL.CertFile").empty() ||
+                            !properties->getProperty("IceSSL.KeyFile").empty();
+    // IceSSL tries each file as often as this allows, with the one password
+    // IceSSL.Password gives: one try gives what every further one would, and
+    // below 1 no file is loaded at all.
+    if (namesFiles && properties->getPropertyAsIntWithDefault("IceSSL.PasswordRetryMax", 3) < 1)
+        refuse(
+            "IceSSL.PasswordRetryMax below 1 lets no certificate, key or authority file be loaded");
+}
+
+// IceSSL.SecurityLevel, when given: OpenSSL's security level of the context.
+void applySecurityLevel(SSL_CTX* context, const Ice::PropertiesPtr& properties)
+{
+    const int level = properties->getPropertyAsIntWithDefault("IceSSL.SecurityLevel", -1);
+    if (level == -1)
+        return;
+    SSL_CTX_set_security_level(context, level);
+    if (SSL_CTX_get_security_level(context) != level)
+        refuse("unable to set SSL security level " + std::to_string(level));
 }
 
 std::vector<std::string> split(const std::string& text, const char* separators)
@@ -238,29 +329,15 @@ EVP_PKEY* defaultDiffieHellman()
     return group;
 }
 
-void useDiffieHellman(SSL_CTX* context, const Ice::PropertiesPtr& properties,
-                      const std::string& defaultDir)
+// The group IceSSL's own context offers, or where the security level refuses
+// it a group of the suite's strength.
+void useDiffieHellman(SSL_CTX* context)
 {
-    const std::string name = properties->getProperty("IceSSL.DHParams");
-    if (name.empty()) {
-        // A security level above 0 refuses the 1024-bit group: then the group
-        // follows the strength of the suite agreed on.
-        EVP_PKEY* group = defaultDiffieHellman();
-        if (!group || SSL_CTX_set0_tmp_dh_pkey(context, group) != 1) {
-            EVP_PKEY_free(group);
-            ERR_clear_error();
-            SSL_CTX_set_dh_auto(context, 1);
-        }
-        return;
-    }
-    const std::string path = resolve(name, defaultDir);
-    std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(path.c_str(), "r"), &BIO_free);
-    EVP_PKEY* parameters = file ? PEM_read_bio_Parameters(file.get(), nullptr) : nullptr;
-    if (!parameters)
-        refuse("unable to read Diffie-Hellman parameters from " + path);
-    if (SSL_CTX_set0_tmp_dh_pkey(context, parameters) != 1) {
-        EVP_PKEY_free(parameters);
-        refuse("unable to use the Diffie-Hellman parameters of " + path);
+    EVP_PKEY* group = defaultDiffieHellman();
+    if (!group || SSL_CTX_set0_tmp_dh_pkey(context, group) != 1) {
+        EVP_PKEY_free(group);
+        ERR_clear_error();
+        SSL_CTX_set_dh_auto(context, 1);
     }
 }
 
@@ -298,10 +375,13 @@ void readAheadThroughPeeks(const SSL* constSsl, int where, int)
 
 SSL_CTX* TlsLinkContext::create(const Ice::PropertiesPtr& properties)
 {
+    ERR_clear_error(); // a refusal names OpenSSL's errors of this set-up only
+    refuseWhatIsNotCarried(properties);
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_method()),
                                                               &SSL_CTX_free);
     if (!context)
         refuse("unable to create an OpenSSL context");
+    applySecurityLevel(context.get(), properties);
     const std::string defaultDir = properties->getProperty("IceSSL.DefaultDir");
     applyProtocols(context.get(), properties->getProperty("IceSSL.Protocols"));
     const std::string ciphers = properties->getProperty("IceSSL.Ciphers");
@@ -310,7 +390,7 @@ SSL_CTX* TlsLinkContext::create(const Ice::PropertiesPtr& properties)
     SSL_CTX_set_verify(context.get(), verifyMode(properties), nullptr);
     useAuthorities(context.get(), properties, defaultDir);
     useCertificates(context.get(), properties, defaultDir);
-    useDiffieHellman(context.get(), properties, defaultDir);
+    useDiffieHellman(context.get());
     SSL_CTX_set_info_callback(context.get(), &readAheadThroughPeeks);
     return context.release();
 }

@@ -1,16 +1,26 @@
 #pragma once
 
-#include "SecurityStatusException.h"
+#include "Exception.h"
+
+#include <ISecurityIntf.h>
+
+#include <string>
 
 namespace SecurityNS {
 
 // The sender refused the session after the login: "Receiver not authorized to
 // connect." with the status of Authorize, or 0.
-class NotAuthorizedException : public SecurityStatusException
+// Thrown on a connect thread, caught by the session.
+class NotAuthorizedException : public ZyrUtilities::Exception
 {
 public:
-    explicit NotAuthorizedException(SecurityStatus status);
+    NotAuthorizedException(const std::string& message, SecurityStatus status);
     ~NotAuthorizedException() override;
+
+    virtual SecurityStatus getSecurityStatus() const;
+
+private:
+    SecurityStatus m_status;
 };
 
 } // namespace SecurityNS

@@ -104,7 +104,7 @@ Sender::ISenderIntfPrx ReceiverSecurityContext::CreateSenderProxy(const Receiver
         } catch (...) {
             closeContext();
             if (!mayRetry)
-                throw NotAuthorizedException(Success);
+                throw NotAuthorizedException("Receiver not authorized to connect.", Success);
         }
         emit signalStatusAuthorized();
         if (!mayRetry)
@@ -142,7 +142,7 @@ bool ReceiverSecurityContext::loginForPass(bool silentLoginDone, bool& mayRetry)
             throw;
         ZLOG_ERROR("ReceiverSecurityContext::CreateSenderProxy: " << e);
         closeContext();
-        throw NotAuthenticatedException(Success);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
     } catch (const AuthenticationCancelledException& e) {
         ZLOG_ERROR("ReceiverSecurityContext::CreateSenderProxy " << e);
         closeContext();
@@ -150,11 +150,11 @@ bool ReceiverSecurityContext::loginForPass(bool silentLoginDone, bool& mayRetry)
     } catch (const ZyrUtilities::Exception& e) {
         ZLOG_ERROR("ReceiverSecurityContext::CreateSenderProxy " << e);
         closeContext();
-        throw NotAuthenticatedException(LogonDenied);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", LogonDenied);
     } catch (...) {
         ZLOG_ERROR("ReceiverSecurityContext::CreateSenderProxy: Unhandled exception.");
         closeContext();
-        throw NotAuthenticatedException(Success);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
     }
 }
 
@@ -164,7 +164,7 @@ void ReceiverSecurityContext::openContext()
     const SecurityStatus status = m_senderSecurityIntf->OpenContext(id);
     if (status != Success) {
         ZLOG_DEBUG("ReceiverSecurityContext::openContext, BadSenderSecurityContextException");
-        throw BadSenderSecurityContextException(status);
+        throw BadSenderSecurityContextException("Sender security context failure.", status);
     }
     createRecord(id);
     ZLOG_DEBUG("ReceiverSecurityContext::openContext - Opened context#: " << utf8(id));
@@ -225,7 +225,7 @@ Sender::ISenderIntfPrx ReceiverSecurityContext::authorize()
     const SecurityStatus status = m_senderSecurityIntf->Authorize(contextId(), sender);
     if (status != Success) {
         ZLOG_DEBUG("ReceiverSecurityContext::authorize, NotAuthorizedException");
-        throw NotAuthorizedException(status);
+        throw NotAuthorizedException("Receiver not authorized to connect.", status);
     }
     ZLOG_DEBUG("ReceiverSecurityContext::authorize - SenderSecurityContext::Authorize returned: "
                << static_cast<int>(status) << " (0x" << std::hex << static_cast<int>(status) << std::dec
@@ -241,7 +241,7 @@ bool ReceiverSecurityContext::useGlobalUsernamePassword()
 void ReceiverSecurityContext::authenticateFirst()
 {
     if (!useGlobalUsernamePassword())
-        throw NotAuthenticatedException(Success);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
     ZLOG_DEBUG("ReceiverSecurityContext::authenticateFirst - use global credentials.");
     authenticateGlobalUsernamePassword();
 }
@@ -250,7 +250,8 @@ void ReceiverSecurityContext::authenticateGlobalUsernamePassword()
 {
     GlobalCredentials::Copy credentials;
     if (!GlobalCredentials::get(credentials))
-        throw NotAuthenticatedException(Success); // cleared by another thread meanwhile
+        throw NotAuthenticatedException("Receiver could not be authenticated.",
+                                        Success); // cleared by another thread meanwhile
     authenticateUserDomainPassword(credentials.domain, credentials.user, credentials.password);
 }
 
@@ -278,7 +279,7 @@ void ReceiverSecurityContext::authenticateUserDomainPassword(std::string domain,
         return;
     case LogonDenied:
         ZLOG_DEBUG("ReceiverSecurityContext::authenticateUserDomainPassword - LogonDenied.");
-        throw NotAuthenticatedException(LogonDenied);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", LogonDenied);
     case PasswordChangeRequired:
         ZLOG_DEBUG("ReceiverSecurityContext::authenticateUserDomainPassword: authentication failed - "
                    "PasswordChangeRequired");
@@ -288,7 +289,7 @@ void ReceiverSecurityContext::authenticateUserDomainPassword(std::string domain,
         ZLOG_DEBUG("ReceiverSecurityContext::authenticateUserDomainPassword: authentication failed - "
                    "securityStatus = "
                    << static_cast<int>(status));
-        throw BadSenderSecurityContextException(status);
+        throw BadSenderSecurityContextException("Sender security context failure.", status);
     }
 }
 
@@ -323,9 +324,9 @@ void ReceiverSecurityContext::changePassword(std::string domain, std::string use
             emit signalOldPasswordInvalid();
             continue;
         }
-        // A failed change is a failed logon, never a login.
+        // The record stays unauthenticated; the sender's authorisation decides.
         emit signalPasswordChangeFailure();
-        throw NotAuthenticatedException(status);
+        return;
     }
 }
 
@@ -338,11 +339,11 @@ void ReceiverSecurityContext::applyLoginStatus(SecurityStatus status, const char
     }
     if (status == LogonDenied) {
         ZLOG_DEBUG(deniedLine);
-        throw NotAuthenticatedException(LogonDenied);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", LogonDenied);
     }
     if (otherLine)
         ZLOG_DEBUG(otherLine << static_cast<int>(status));
-    throw BadSenderSecurityContextException(status);
+    throw BadSenderSecurityContextException("Sender security context failure.", status);
 }
 
 std::string ReceiverSecurityContext::extractDomainName(const std::string& entry) const

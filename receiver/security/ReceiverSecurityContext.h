@@ -69,15 +69,11 @@ public:
     std::string extractUserName(const std::string& entry) const;
     std::string constructDomainUserString(const std::string& domain, const std::string& user) const;
 
-    // The open context's record, or null.
-    const SecurityContextRecord* contextRecord() const { return m_contextRecord.get(); }
-    bool isSenderReachable() const { return m_isSenderReachable; }
     // The session clears it when the sender is gone, so that the teardown sends
     // nothing to it; once cleared it stays cleared.
     void clearSenderReachable() { m_isSenderReachable = false; }
     // The proxy of the sender's security service the context was made with.
     const ISenderSecurityIntfPrx& securityProxy() const { return m_senderSecurityIntf; }
-    const std::string& hostName() const { return m_hostName; }
 
 signals:
     void signalGetUsernamePassword(std::string hostname, bool& result, std::string& username,

@@ -2,9 +2,10 @@
 
 #include "AnonymousReceiverSecurityContext.h"
 #include "AuthPluginReceiverSecurityContext.h"
-#include "Logger.h"
 #include "PamReceiverSecurityContext.h"
 #include "ReconnectReceiverSecurityContext.h"
+
+#include <QMutex>
 
 #include <algorithm>
 
@@ -17,21 +18,29 @@ bool offers(const std::vector<AuthenticationMethod>& methods, AuthenticationMeth
     return std::find(methods.begin(), methods.end(), method) != methods.end();
 }
 
-// The factory keeps no state, so a function-local object serves every thread;
-// its construction is thread-safe.
-class FactoryInstance final : public ReceiverSecurityContextFactory
-{
-};
-
 } // namespace
+
+std::atomic<ReceiverSecurityContextFactory*> ReceiverSecurityContextFactory::m_instance{nullptr};
 
 ReceiverSecurityContextFactory* ReceiverSecurityContextFactory::Instance()
 {
-    static FactoryInstance instance;
-    return &instance;
+    ReceiverSecurityContextFactory* factory = m_instance.load(std::memory_order_acquire);
+    if (factory)
+        return factory;
+    static QMutex mutex;
+    QMutexLocker guard(&mutex);
+    factory = m_instance.load(std::memory_order_relaxed);
+    if (!factory) {
+        factory = new ReceiverSecurityContextFactory;
+        m_instance.store(factory, std::memory_order_release);
+    }
+    return factory;
 }
 
-ReceiverSecurityContextFactory::~ReceiverSecurityContextFactory() = default;
+ReceiverSecurityContextFactory::~ReceiverSecurityContextFactory()
+{
+    m_instance.store(nullptr, std::memory_order_release);
+}
 
 ReceiverSecurityContext* ReceiverSecurityContextFactory::createReceiverSecurityContext(
     std::vector<AuthenticationMethod> methods, ISenderSecurityIntfPrx securityIntf, std::string hostName,
@@ -48,11 +57,9 @@ ReceiverSecurityContext* ReceiverSecurityContextFactory::createReceiverSecurityC
         return new AnonymousReceiverSecurityContext(std::move(hostName), securityIntf);
     if (offers(methods, UserDomainPassword))
         return new ReceiverSecurityContext(std::move(hostName), securityIntf);
-    if (methods.empty()) {
-        ZLOG_ERROR("ReceiverSecurityContextFactory::createReceiverSecurityContext: the sender offers no "
-                   "logon method.");
-        return nullptr;
-    }
+    if (methods.empty())
+        return nullptr; // no first method to read
+
     if (methods.front() == PromptedLogon)
         return new ReceiverSecurityContext(std::move(hostName), securityIntf);
     return new PamReceiverSecurityContext(std::move(hostName), securityIntf);

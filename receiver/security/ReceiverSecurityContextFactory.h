@@ -2,6 +2,7 @@
 
 #include <ISecurityIntf.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
     // Never null; thread-safe on first use.
     static ReceiverSecurityContextFactory* Instance();
 
+    // Sets m_instance back to null. Nothing in the receiver deletes the factory.
     virtual ~ReceiverSecurityContextFactory();
 
     // The first rule that applies: reconnect information gives the reconnect kind;
@@ -33,6 +35,11 @@ public:
 
 protected:
     ReceiverSecurityContextFactory() = default;
+
+private:
+    // The one factory, null until first use. Read without a lock by Instance(),
+    // so published with release and read with acquire.
+    static std::atomic<ReceiverSecurityContextFactory*> m_instance;
 };
 
 } // namespace SecurityNS

@@ -23,7 +23,7 @@ AnonymousReceiverSecurityContext::AnonymousReceiverSecurityContext(std::string h
 
 void AnonymousReceiverSecurityContext::authenticateFirst()
 {
-    throw NotAuthenticatedException(Success);
+    throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
 }
 
 void AnonymousReceiverSecurityContext::authenticateSecond()
@@ -41,7 +41,7 @@ ReconnectReceiverSecurityContext::ReconnectReceiverSecurityContext(std::string h
 
 void ReconnectReceiverSecurityContext::authenticateFirst()
 {
-    throw NotAuthenticatedException(Success);
+    throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
 }
 
 void ReconnectReceiverSecurityContext::authenticateSecond()
@@ -51,7 +51,7 @@ void ReconnectReceiverSecurityContext::authenticateSecond()
         status = m_senderSecurityIntf->AuthenticateUsingReconnectInfo(contextId(), m_reconnectInfo);
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("ReconnectReceiverSecurityContext::authenticateSecond: Ice Exception. " << e);
-        throw NotAuthenticatedException(LogonDenied);
+        throw NotAuthenticatedException("Receiver could not be authenticated.", LogonDenied);
     }
     applyLoginStatus(status, "ReconnectReceiverSecurityContext::authenticateSecond: LogonDenied.",
                      "ReconnectReceiverSecurityContext::authenticateSecond: authentication failed - "
@@ -79,7 +79,7 @@ void AuthPluginReceiverSecurityContext::openContext()
     }
     if (status != Success) {
         ZLOG_ERROR("AuthPluginReceiverSecurityContext::openContext: BadSenderSecurityContextException");
-        throw BadSenderSecurityContextException(status);
+        throw BadSenderSecurityContextException("Sender security context failure.", status);
     }
     createRecord(id);
     ZLOG_DEBUG("AuthPluginReceiverSecurityContext::openContext - Opened context#: " << utf8(id));
@@ -87,7 +87,7 @@ void AuthPluginReceiverSecurityContext::openContext()
 
 void AuthPluginReceiverSecurityContext::authenticateFirst()
 {
-    throw NotAuthenticatedException(Success);
+    throw NotAuthenticatedException("Receiver could not be authenticated.", Success);
 }
 
 void AuthPluginReceiverSecurityContext::authenticateSecond()

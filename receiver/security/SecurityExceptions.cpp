@@ -7,18 +7,6 @@
 
 namespace SecurityNS {
 
-SecurityStatusException::SecurityStatusException(const std::string& message, SecurityStatus status)
-    : ZyrUtilities::Exception(message), m_status(status)
-{
-}
-
-SecurityStatusException::~SecurityStatusException() = default;
-
-SecurityStatus SecurityStatusException::getSecurityStatus() const
-{
-    return m_status;
-}
-
 AuthenticationCancelledException::AuthenticationCancelledException()
     : ZyrUtilities::Exception("Authentication cancelled.")
 {
@@ -26,26 +14,43 @@ AuthenticationCancelledException::AuthenticationCancelledException()
 
 AuthenticationCancelledException::~AuthenticationCancelledException() = default;
 
-BadSenderSecurityContextException::BadSenderSecurityContextException(SecurityStatus status)
-    : SecurityStatusException("Sender security context failure.", status)
+BadSenderSecurityContextException::BadSenderSecurityContextException(const std::string& message,
+                                                                     SecurityStatus status)
+    : ZyrUtilities::Exception(message), m_status(status)
 {
 }
 
 BadSenderSecurityContextException::~BadSenderSecurityContextException() = default;
 
-NotAuthenticatedException::NotAuthenticatedException(SecurityStatus status)
-    : SecurityStatusException("Receiver could not be authenticated.", status)
+SecurityStatus BadSenderSecurityContextException::getSecurityStatus() const
+{
+    return m_status;
+}
+
+NotAuthenticatedException::NotAuthenticatedException(const std::string& message,
+                                                     SecurityStatus status)
+    : ZyrUtilities::Exception(message), m_status(status)
 {
 }
 
 NotAuthenticatedException::~NotAuthenticatedException() = default;
 
-NotAuthorizedException::NotAuthorizedException(SecurityStatus status)
-    : SecurityStatusException("Receiver not authorized to connect.", status)
+SecurityStatus NotAuthenticatedException::getSecurityStatus() const
+{
+    return m_status;
+}
+
+NotAuthorizedException::NotAuthorizedException(const std::string& message, SecurityStatus status)
+    : ZyrUtilities::Exception(message), m_status(status)
 {
 }
 
 NotAuthorizedException::~NotAuthorizedException() = default;
+
+SecurityStatus NotAuthorizedException::getSecurityStatus() const
+{
+    return m_status;
+}
 
 SecurityContextException::SecurityContextException(const std::string& message, int errorId)
     : ZyrUtilities::Exception(message), m_errorId(errorId)

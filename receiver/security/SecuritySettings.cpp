@@ -4,9 +4,15 @@
 #include "Singleton.h"
 #include "UserProperties.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace SecurityNS {
 
 namespace {
+
+// What the security proxy's time-out adds to the prompt's.
+constexpr int kSecurityCallMargin = 5000;
 
 const ZyrUtilities::QProperty* setting(const char* key)
 {
@@ -19,12 +25,13 @@ const ZyrUtilities::QProperty* setting(const char* key)
 int SecuritySettings::dialogTimeoutMs()
 {
     const ZyrUtilities::QProperty* property = setting(Receiver::Keys::NetworkTimeoutDialog);
-    return property ? property->slotGetValueAsInt() : 15000;
+    const int value = property ? property->slotGetValueAsInt() : 15000;
+    return std::clamp(value, 0, std::numeric_limits<int>::max() - kSecurityCallMargin);
 }
 
 int SecuritySettings::securityCallTimeoutMs()
 {
-    return dialogTimeoutMs() + 5000;
+    return dialogTimeoutMs() + kSecurityCallMargin;
 }
 
 bool SecuritySettings::isAlwaysPromptCredentialsEnabled()

@@ -19,16 +19,12 @@ UserCredentials::UserCredentials(Ice::Identity identity)
 UserCredentials::UserCredentials(const UserCredentials& other)
     : m_identity(other.m_identity),
       m_userName(other.m_userName),
-      // A deep copy, so that each object zeroes a buffer of its own.
-      m_clearPassword(other.m_clearPassword.data(), other.m_clearPassword.length()),
+      m_clearPassword(other.m_clearPassword),
       m_isLocalUser(other.m_isLocalUser)
 {
 }
 
-UserCredentials::~UserCredentials()
-{
-    zeroPasswords();
-}
+UserCredentials::~UserCredentials() = default;
 
 void UserCredentials::setUsername(const QString& userName)
 {
@@ -38,8 +34,7 @@ void UserCredentials::setUsername(const QString& userName)
 
 void UserCredentials::setClearPassword(const QString& password)
 {
-    SecretWipe::zero(m_clearPassword);
-    m_clearPassword = QString(password.data(), password.length());
+    m_clearPassword = password;
 }
 
 void UserCredentials::setIsLocalUser(bool isLocalUser)

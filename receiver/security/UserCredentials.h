@@ -13,8 +13,8 @@ namespace SecurityNS {
 
 // One user's logon data at a sender's security context: the context identity, the
 // user name, the password in clear and in scrambled form, and two flags.
-// Used on one connect thread. The clear password is zeroed by zeroPasswords and by
-// the destructor.
+// Used on one connect thread. Only zeroPasswords zeroes the clear password; a
+// copy made earlier keeps its own.
 class UserCredentials
 {
 public:
@@ -37,8 +37,8 @@ public:
     // The scrambled bytes and their number; null and 0 when there are none.
     const unsigned char* getCypherText() const;
     std::size_t getCypherTextSize() const;
-    // Overwrites the clear password with code-0 characters (same length) and
-    // drops the scrambled one.
+    // Overwrites this object's clear password with code-0 characters (same
+    // length; a copy that shared the text keeps it) and drops the scrambled one.
     void zeroPasswords();
 
     const Ice::Identity& identity() const { return m_identity; }

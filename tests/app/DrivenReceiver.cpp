@@ -14,6 +14,12 @@
 //                              closing the control panel does (the orderly stop)
 //   input TEXT                 answer the next text-input dialog (the router
 //                              login's) with TEXT
+// The receiver is the program itself (receiver/app/main.cpp is compiled in);
+// this file adds the driver, started as the Qt application is made. The
+// commands that need the UI director reach it through the application's own
+// automation hook: in a start that is not embedded the driver installs one that
+// is told the application when it registers (embedded, the Ice hook stays, and
+// those commands wait for good).
 // It writes what it saw to standard output, one a line:
 //   credentials "TITLE" enabled|disabled "USER FIELD"
 //   message ID                 (the catalogue number, -1 for an unknown text)
@@ -23,10 +29,10 @@
 //   ok: connect-box
 //   ok: stop
 
+#include "AutomationControls.h"
 #include "DialogDriver.h"
+#include "IReceiverApplication.h"
 #include "IUiDirector.h"
-#include "ReceiverApplication.h"
-#include "ReceiverMain.h"
 #include "ReceiverSecurityContext.h"
 
 #include <QApplication>
@@ -39,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <iostream>
 #include <string>
@@ -46,6 +53,30 @@
 #include <unistd.h>
 
 namespace {
+
+// The do-nothing hook of a start that is not embedded, which in addition keeps
+// the application that registers with it (until the hook goes).
+class ApplicationWatch final : public Receiver::AutomationControls
+{
+public:
+    ~ApplicationWatch() override { application = nullptr; }
+    void start() override { m_isAppConnected = true; }
+    void wait() override {}
+    void enableReceiverApp(Receiver::IReceiverApplication* app) override { application = app; }
+    void disableReceiverApp() override { application = nullptr; }
+    std::string getEndpoint() const override { return std::string(); }
+
+    // The registered application's director, or null.
+    static Receiver::IUiDirector* director()
+    {
+        Receiver::IReceiverApplication* registered = application;
+        return registered ? registered->getDirector() : nullptr;
+    }
+
+    static std::atomic<Receiver::IReceiverApplication*> application;
+};
+
+std::atomic<Receiver::IReceiverApplication*> ApplicationWatch::application{nullptr};
 
 // Reads the commands from standard input on the GUI thread and reports what the
 // driver saw. A child of the application: it goes, with the driver and the
@@ -115,8 +146,7 @@ private:
 
     void connectAllWhenReady()
     {
-        Receiver::ReceiverApplication* application = Receiver::ReceiverApplication::instance();
-        Receiver::IUiDirector* director = application ? application->getDirector() : nullptr;
+        Receiver::IUiDirector* director = ApplicationWatch::director();
         if (!director || SecurityNS::ReceiverSecurityContext::isGlobalUsernamePasswordEnabled()) {
             QTimer::singleShot(50, this, [this] { connectAllWhenReady(); });
             return;
@@ -127,8 +157,7 @@ private:
 
     void stopWhenReady()
     {
-        Receiver::ReceiverApplication* application = Receiver::ReceiverApplication::instance();
-        Receiver::IUiDirector* director = application ? application->getDirector() : nullptr;
+        Receiver::IUiDirector* director = ApplicationWatch::director();
         if (!director) {
             QTimer::singleShot(50, this, [this] { stopWhenReady(); });
             return;
@@ -181,18 +210,16 @@ private:
     QPointer<QInputDialog> m_toldInput;
 };
 
-// Called as the receiver's Qt application is made; the driver starts with its
-// first event loop.
+// Called as the receiver's Qt application is made, before the application
+// registers with its hook: the watching hook replaces the do-nothing one, and the
+// driver starts with the first event loop.
 void startDriver()
 {
+    if (dynamic_cast<Receiver::NullAutomationControls*>(Receiver::AutomationControls::getInstance()))
+        Receiver::AutomationControls::setInstance(new ApplicationWatch);
     QTimer::singleShot(0, QCoreApplication::instance(), [] { new Commands(QCoreApplication::instance()); });
 }
 
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriver)
-
-int main(int argc, char** argv)
-{
-    return Receiver::receiverMain(argc, argv);
-}

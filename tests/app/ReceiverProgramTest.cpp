@@ -43,6 +43,20 @@ std::string dateless(const std::string& text)
     return std::regex_replace(text, date, "Build Date: DATE");
 }
 
+// text without the lines of Ice's process logger (each begins "-! ").
+std::string withoutIceWarnings(const std::string& text)
+{
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, 3, "-! ") != 0)
+            kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 // A receiver run in a home directory of its own, with a /etc/opt of the test's
 // own where one can be had (and never the machine's installed files).
 class ReceiverRun : public ::testing::Test
@@ -152,14 +166,19 @@ TEST_F(ReceiverRun, more_than_256_arguments_end_with_status_1)
     EXPECT_EQ(run(args, env()).exitStatus, 0);
 }
 
-// An option that ends the process after "-enableIceAutomation" has made the
-// automation hook: the process says its own text and nothing else (the hook's
+// A start that ends after "-enableIceAutomation" has made the automation hook,
+// through an option that ends the process or a failure before the application
+// runs: the process says its own text and nothing else (the hook's
 // communicator is not left to global destruction, where Ice would complain).
-TEST_F(ReceiverRun, automation_option_then_an_ending_option_says_only_its_own_text)
+TEST_F(ReceiverRun, automation_option_then_an_early_end_says_only_its_own_text)
 {
     const std::string missing = "Filename not specified with -enableIceAutomation command line option!\n";
     const std::string version = "Ostrel Lumo Receiver - Version 5.4.5    Build Date: DATE\n";
+    const std::string unhandled = "main: Unhandled Exception.\n";
     const std::string endpoint = m_home.file("endpoint");
+    // Ice's own option names a configuration file that is not there: Ice's
+    // property parser throws before the application exists.
+    const std::string noConfig = "--Ice.Config=" + m_home.file("no-such-ice-config");
     const struct
     {
         std::vector<std::string> args;
@@ -169,11 +188,14 @@ TEST_F(ReceiverRun, automation_option_then_an_ending_option_says_only_its_own_te
                  {{"-enableIceAutomation", "-nosplash"}, 1, missing},
                  {{"-enableIceAutomation", ""}, 1, missing},
                  {{"--enableIceAutomation"}, 1, missing},
-                 {{"-enableIceAutomation", endpoint, "-v"}, 0, version}};
+                 {{"-enableIceAutomation", endpoint, "-v"}, 0, version},
+                 {{"-enableIceAutomation", endpoint, noConfig}, 1, unhandled}};
     for (const auto& each : cases) {
         const ProgramResult result = run(each.args, env());
-        EXPECT_EQ(result.exitStatus, each.status) << each.args.size();
-        EXPECT_EQ(dateless(result.err), each.err);
+        EXPECT_EQ(result.exitStatus, each.status) << each.args.back();
+        // Ice's own warnings (its process logger's "-! " lines: the old ACM
+        // property names) come before the receiver's line.
+        EXPECT_EQ(dateless(withoutIceWarnings(result.err)), each.err) << each.args.back() << ": " << result.err;
     }
     EXPECT_FALSE(fileExists(endpoint));
 }

@@ -6,9 +6,11 @@
 #include "EndpointFile.h"
 #include "Globals.h"
 #include "IceAutomationControls.h"
+#include "IceProperties.h"
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
 #include "LogCapture.h"
+#include "OwnEtcOpt.h"
 #include "ReceiverApplication.h"
 #include "ShutdownEvents.h"
 #include "TempDir.h"
@@ -49,7 +51,8 @@ void resetGlobals()
     Globals::isWriteEndpointToFile = false;
 }
 
-Receiver::CommandLineResult scan(std::vector<std::string> args)
+// Runs the option scan on args, which end no process.
+void scan(std::vector<std::string> args)
 {
     resetGlobals();
     args.insert(args.begin(), "tralvic");
@@ -57,7 +60,7 @@ Receiver::CommandLineResult scan(std::vector<std::string> args)
     for (std::string& a : args)
         argv.push_back(a.data());
     int argc = static_cast<int>(argv.size());
-    return Receiver::processCommandlineOptions(argc, argv.data());
+    Receiver::processCommandlineOptions(argc, argv.data());
 }
 
 // ---- Option scan ----
@@ -81,7 +84,7 @@ class OptionScan : public ::testing::TestWithParam<ScanCase>
 TEST_P(OptionScan, sets_the_run_mode_and_files)
 {
     const ScanCase& c = GetParam();
-    EXPECT_EQ(scan(c.args), Receiver::CommandLineResult::Run);
+    scan(c.args);
     EXPECT_EQ(Globals::isTraderReceiver, c.trader);
     EXPECT_EQ(Globals::isEnterpriseReceiver, c.enterprise);
     EXPECT_EQ(Globals::isEnterpriseSettings, c.enterpriseSettings);
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionScanEmbedded, any_argument_containing_the_option_selects_embedded_mode)
 {
     for (const char* option : {"-enableIceAutomation", "--enableIceAutomation", "x-enableIceAutomationy"}) {
-        EXPECT_EQ(scan({option, "endpoint-file"}), Receiver::CommandLineResult::Run) << option;
+        scan({option, "endpoint-file"});
         EXPECT_TRUE(Globals::isEmbeddedReceiver);
         EXPECT_FALSE(Globals::isGuiEnabled);
         EXPECT_FALSE(Globals::isShowGuiDialogs);
@@ -262,6 +265,35 @@ TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoi
         canceller.join();
     }
     Receiver::AutomationControls::m_isAppConnected = false;
+}
+
+// The Ice configuration file that cannot be read ends the start at once; an
+// automation hook the option scan made goes first (its communicator would
+// outlive exit()'s global destruction, and Ice would say so after the one
+// line). The file is read in a child with a /etc/opt of the test's own.
+TEST(AutomationHookDeathTest, goes_before_an_unreadable_ice_configuration_ends_the_start)
+{
+    const std::string reason = TestSupport::OwnEtcOpt::unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << "the Ice configuration file has a fixed path: " << reason;
+    TempDir etcOpt;
+    const std::string config = TestSupport::OwnEtcOpt::writeInstalled(
+        etcOpt.path(), "vadidurarizu/tralvic/config", "Ice.MessageSizeMax=64\n");
+    chmod(config.c_str(), 0);
+    static ZyrTralvic::IceTralvicAppFactory factory; // installed factories are never deleted
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
+    EXPECT_EXIT(
+        {
+            // Root reads every file: the child gives up root first.
+            if (!TestSupport::OwnEtcOpt::enterHere(etcOpt.path()) ||
+                (geteuid() == 0 && setuid(65534) != 0))
+                std::exit(2);
+            ZyrTralvic::IceAppFactory::setInstance(&factory);
+            Receiver::AutomationControls::setInstance(new Receiver::IceAutomationControls);
+            Receiver::initIceProperties();
+        },
+        // The line ends what it says (Ice warns of two old property names before it).
+        ::testing::ExitedWithCode(1), "main: Unhandled Exception\\.\n$");
 }
 
 // ---- Orderly shutdown ----

@@ -6,6 +6,7 @@
 
 #include "AutomationControls.h"
 #include "Globals.h"
+#include "HangWatch.h"
 #include "IceTralvicApp.h"
 #include "IdleApplication.h"
 #include "LogCapture.h"
@@ -188,6 +189,23 @@ TEST_F(AppServant, load_applies_the_lines_a_setting_takes_and_logs_and_skips_the
     EXPECT_NO_THROW(app->LoadProperties(dir.file("missing")));
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(log.contains("Properties::load - config file " + dir.file("missing") + " doesn't exist"));
+}
+
+// A pipe named as the settings file would hold the dispatch thread until a
+// writer came (for good, when none does): it is refused, and the call ends.
+TEST_F(AppServant, load_of_a_pipe_ends_at_once_and_changes_nothing)
+{
+    TestSupport::TempDir dir;
+    const std::string pipe = dir.file("settings");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::map<std::string, std::string> before = snapshot();
+    {
+        TestSupport::HangWatch watch("LoadProperties of a pipe");
+        EXPECT_NO_THROW(app->LoadProperties(pipe));
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(log.contains("ERROR - Properties::load - config file " + pipe + " is not a regular file"))
+        << log.text();
 }
 
 TEST_F(AppServant, save_writes_every_setting_in_name_order_but_the_passwords_for_its_owner_only)

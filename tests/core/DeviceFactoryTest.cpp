@@ -1,3 +1,4 @@
+#include "DeviceFactoryLists.h"
 #include "LogCapture.h"
 #include "ReceiverSessionIce.h"
 #include "SessionTestSupport.h"
@@ -70,22 +71,28 @@ protected:
 
 TEST_F(DeviceFactoryTest, lists_and_removes_device_sessions_by_id)
 {
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(0), id(1), id(2)}));
-    EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), (std::vector<std::string>{id(0), id(2)}));
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory)),
+              (std::vector<std::string>{id(0), id(1), id(2)}));
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory)),
+              (std::vector<std::string>{id(0), id(2)}));
 
     m_factory->removeDeviceSession("no such session");
-    EXPECT_EQ(m_factory->getDeviceSessions().size(), 3u);
-    EXPECT_EQ(m_factory->getPairedDeviceSessions().size(), 2u);
+    EXPECT_EQ(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory).size(), 3u);
+    EXPECT_EQ(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory).size(), 2u);
     EXPECT_TRUE(m_journal.empty());
 
     m_factory->removeDeviceSession(id(1)); // never paired
     EXPECT_EQ(m_journal, std::vector<std::string>{id(1)});
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(0), id(2)}));
-    EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), (std::vector<std::string>{id(0), id(2)}));
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory)),
+              (std::vector<std::string>{id(0), id(2)}));
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory)),
+              (std::vector<std::string>{id(0), id(2)}));
 
     m_factory->removeDeviceSession(id(2));
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), std::vector<std::string>{id(0)});
-    EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), std::vector<std::string>{id(0)});
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory)),
+              std::vector<std::string>{id(0)});
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory)),
+              std::vector<std::string>{id(0)});
 }
 
 TEST_F(DeviceFactoryTest, a_failed_destroy_is_logged_keeps_its_session_listed_and_ends_the_disconnect)
@@ -96,8 +103,10 @@ TEST_F(DeviceFactoryTest, a_failed_destroy_is_logged_keeps_its_session_listed_an
     EXPECT_THROW(m_factory->removeDeviceSession(id(2)), std::runtime_error);
     EXPECT_TRUE(log.contains("ERROR - DeviceFactoryIce::removeDeviceSession() Unhandled exception!"));
     EXPECT_FALSE(log.contains("device refused to go")); // the line names no exception
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(0), id(1), id(2)}));
-    EXPECT_EQ(ids(m_factory->getPairedDeviceSessions()), std::vector<std::string>{id(0)});
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory)),
+              (std::vector<std::string>{id(0), id(1), id(2)}));
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory)),
+              std::vector<std::string>{id(0)});
 
     // A disconnect ends at the first session that fails to go down: it and the
     // ones after it stay, and so does the factory's own pairing.
@@ -105,8 +114,9 @@ TEST_F(DeviceFactoryTest, a_failed_destroy_is_logged_keeps_its_session_listed_an
     m_journal.clear();
     EXPECT_THROW(m_factory->disconnect(), std::runtime_error);
     EXPECT_EQ(m_journal, (std::vector<std::string>{id(0), id(1)}));
-    EXPECT_EQ(ids(m_factory->getDeviceSessions()), (std::vector<std::string>{id(1), id(2)}));
-    EXPECT_TRUE(m_factory->getPairedDeviceSessions().empty());
+    EXPECT_EQ(ids(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory)),
+              (std::vector<std::string>{id(1), id(2)}));
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory).empty());
     EXPECT_TRUE(m_factory->isConnected());
     EXPECT_TRUE(m_sender->isConnected());
 }
@@ -117,8 +127,8 @@ TEST_F(DeviceFactoryTest, disconnect_takes_device_sessions_down_in_creation_orde
     EXPECT_TRUE(m_factory->isConnected());
     m_factory->disconnect();
     EXPECT_EQ(m_journal, (std::vector<std::string>{id(0), id(1), id(2)}));
-    EXPECT_TRUE(m_factory->getDeviceSessions().empty());
-    EXPECT_TRUE(m_factory->getPairedDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_factory).empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_factory).empty());
     EXPECT_FALSE(m_factory->isConnected());
     EXPECT_TRUE(waitUntil([&] { return !m_sender->isConnected(); }));
 }

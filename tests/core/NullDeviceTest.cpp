@@ -1,3 +1,4 @@
+#include "DeviceFactoryLists.h"
 #include "LogCapture.h"
 #include "ReceiverSessionIce.h"
 #include "SessionTestSupport.h"
@@ -80,8 +81,8 @@ TEST_P(NullDeviceTest, null_device_made_through_the_sender_factory_greets_both_w
     ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
     EXPECT_TRUE(device->isConnected());
     EXPECT_EQ(device->isSecure(), GetParam() == Transport::Ssl);
-    ASSERT_EQ(m_receiver->getDeviceSessions().size(), 1u);
-    ASSERT_EQ(m_receiver->getPairedDeviceSessions().size(), 1u);
+    ASSERT_EQ(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).size(), 1u);
+    ASSERT_EQ(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver).size(), 1u);
     ASSERT_EQ(m_sender->nullDevices().size(), 1u);
     const TestNullVirtualDevicePtr remote = m_sender->nullDevices().front();
     ASSERT_TRUE(waitUntil([&] { return remote->isConnected(); }));
@@ -124,7 +125,7 @@ TEST_P(NullDeviceTest, sender_sees_the_receiver_factory_interface)
     TestSupport::LogCapture log(5);
     factory->createVirtualChannel("", "");
     factory->createVirtualChannel("plugin", "x");
-    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).empty());
     EXPECT_EQ(log.text(), "");
     EXPECT_THROW(receiverFactory<ZyrCore::SenderSessionIceIntfPrx>()->createVirtualNullDevice(),
                  Ice::OperationNotExistException);
@@ -143,8 +144,8 @@ TEST_P(NullDeviceTest, sender_removing_a_device_session_takes_the_channel_down)
     ASSERT_TRUE(waitUntil([&] { return remote->isConnected(); }));
 
     receiverFactory<ZyrCore::DeviceFactoryIceIntfPrx>()->removeDeviceSession(device->getSessionId());
-    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
-    EXPECT_TRUE(m_receiver->getPairedDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver).empty());
     EXPECT_FALSE(device->isConnected());
     EXPECT_TRUE(waitUntil([&] { return !remote->isConnected(); }));
 
@@ -232,8 +233,8 @@ TEST_P(NullDeviceTest, a_channel_that_fails_reaches_the_caller_and_stays_listed_
                        return s.get() == static_cast<ZyrCore::DeviceSessionIntf*>(device.get());
                    }) == 1;
         };
-        EXPECT_TRUE(listed(m_receiver->getDeviceSessions()));
-        EXPECT_EQ(listed(m_receiver->getPairedDeviceSessions()), c.paired);
+        EXPECT_TRUE(listed(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver)));
+        EXPECT_EQ(listed(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver)), c.paired);
         EXPECT_FALSE(device->DeviceSessionIce::isConnected());
     }
 }
@@ -255,10 +256,10 @@ TEST_P(NullDeviceTest, a_factory_taken_down_while_the_sender_makes_its_half_has_
               }),
               "::ZyrCore::SessionException");
     EXPECT_FALSE(device->isConnected());
-    EXPECT_TRUE(m_receiver->getDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).empty());
     ASSERT_EQ(m_sender->nullDevices().size(), 1u);
-    EXPECT_TRUE(m_sender->getDeviceSessions().empty());
-    EXPECT_TRUE(m_sender->getPairedDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_sender).empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_sender).empty());
     EXPECT_THROW(ZyrCore::SessionIceIntfPrx::uncheckedCast(half)->getSessionId(), Ice::ObjectNotExistException);
 }
 
@@ -277,8 +278,8 @@ TEST_P(NullDeviceTest, unpaired_factory_lists_an_unpaired_device_that_stays_sile
 {
     ZyrCore::NullPhysicalDeviceSessionIcePtr device = m_receiver->createPhysicalNullDevice();
     EXPECT_FALSE(device->isConnected());
-    EXPECT_EQ(m_receiver->getDeviceSessions().size(), 1u);
-    EXPECT_TRUE(m_receiver->getPairedDeviceSessions().empty());
+    EXPECT_EQ(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).size(), 1u);
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver).empty());
     ::testing::internal::CaptureStdout();
     device->helloWorld();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -340,7 +341,7 @@ TEST_P(SenderAsksWhileCreating, the_sender_is_answered_and_the_device_is_made)
     ASSERT_NO_THROW(device = m_receiver->createPhysicalNullDevice());
     EXPECT_TRUE(device->isConnected());
     EXPECT_EQ(m_sender->receiverKinds(), ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType10});
-    EXPECT_EQ(m_receiver->getPairedDeviceSessions().size(), 1u);
+    EXPECT_EQ(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SenderAsksWhileCreating, ::testing::Values(Transport::Tcp, Transport::Ssl),

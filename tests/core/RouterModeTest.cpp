@@ -54,10 +54,10 @@ TEST(RouterMode, pairs_by_proxy_in_the_callback_category_and_keeps_the_router_co
     TestSessionPtr active = TestSession::create(receiver.get(), callbacks);
     active->connect(rehome<ZyrCore::SessionIceIntfPrx>(receiver.get(), passiveProxy), callbacks, "", "Routed", "r");
 
-    EXPECT_EQ(active->getServantIdentity().category, "callbacks");
+    EXPECT_EQ(active->servantIdentity().category, "callbacks");
     ASSERT_TRUE(waitUntil([&] { return passive->isConnected(); }));
     EXPECT_EQ(passive->connectedSignals, 1);
-    EXPECT_EQ(passive->getRemoteOnewayProxy()->ice_getIdentity(), active->getServantIdentity());
+    EXPECT_EQ(passive->getRemoteOnewayProxy()->ice_getIdentity(), active->servantIdentity());
     EXPECT_FALSE(active->getRemoteOnewayProxy()->ice_isSecure());
 
     const Ice::ConnectionPtr routerConnection = active->getRemoteOnewayProxy()->ice_getConnection();

@@ -1,3 +1,5 @@
+#include "HangWatch.h"
+#include "Log.h"
 #include "LogCapture.h"
 #include "SessionTestSupport.h"
 #include "VRXIceStats.h"
@@ -90,8 +92,8 @@ TEST_P(SessionPairingTest, direct_pairing_connects_both_sides_and_signals_the_pa
     // registered its servant under a fresh UUID, not the identity it was given.
     EXPECT_EQ(m_pair.receiver()->getProperties()->getProperty("ActiveAdapter.ThreadPool.Size"), "1");
     ASSERT_TRUE(m_active->ownsAdapter());
-    EXPECT_NE(m_active->getServantIdentity().name, "given-identity");
-    EXPECT_TRUE(m_active->getAdapter()->find(m_active->getServantIdentity()));
+    EXPECT_NE(m_active->servantIdentity().name, "given-identity");
+    EXPECT_TRUE(m_active->getAdapter()->find(m_active->servantIdentity()));
 }
 
 TEST_P(SessionPairingTest, a_switch_reaches_the_peer_once_and_nothing_comes_back)
@@ -136,7 +138,7 @@ TEST_P(SessionPairingTest, disconnect_tells_the_peer_and_removes_servant_and_own
     m_active->disconnect();
     EXPECT_FALSE(m_active->isConnected());
     EXPECT_EQ(m_active->getPeerAddress(), "disconnected");
-    EXPECT_FALSE(m_active->getSelfOnewayProxy());
+    EXPECT_FALSE(m_active->selfOnewayProxy());
     EXPECT_FALSE(m_active->getAdapter());
     EXPECT_TRUE(waitUntil([&] { return ownAdapter->isDeactivated(); }));
 
@@ -159,7 +161,7 @@ TEST_P(SessionPairingTest, a_given_adapter_is_used_and_left_active)
     ASSERT_TRUE(waitUntil([&] { return m_passive->isConnected(); }));
     EXPECT_EQ(m_pair.receiver()->getProperties()->getProperty("GivenAdapter.ThreadPool.Size"), "");
     EXPECT_FALSE(m_active->ownsAdapter());
-    const Ice::Identity identity = m_active->getServantIdentity();
+    const Ice::Identity identity = m_active->servantIdentity();
     EXPECT_TRUE(given->find(identity));
 
     m_active->disconnect();
@@ -179,7 +181,7 @@ TEST_P(SessionPairingTest, unreachable_peer_reaches_the_caller_and_leaves_nothin
     EXPECT_THROW(m_active->connect(endpoints, "nobody", nullptr, "", "Unreached", "x"), Ice::ConnectionRefusedException);
     EXPECT_FALSE(m_active->isConnected());
     EXPECT_FALSE(m_active->getAdapter());
-    EXPECT_FALSE(m_active->getSelfOnewayProxy());
+    EXPECT_FALSE(m_active->selfOnewayProxy());
     int lines = 0;
     for (const std::string& line : log.lines())
         lines += line.find("DEBUG - SessionIce::connect(): ") != std::string::npos;
@@ -235,6 +237,31 @@ TEST_P(SessionPairingTest, time_out_applies_to_pairings_made_after_it_is_set)
     EXPECT_EQ(*later->getRemoteOnewayProxy()->ice_getTimeout(), 5000);
     later->destroy();
     passive->destroy();
+}
+
+// Since Ice 3.6 a proxy's time-out no longer bounds the wait for a reply: the
+// two-way peer proxy also carries the session's time-out as its invocation
+// time-out, so a peer that does not answer getSessionId is given up at that
+// time-out (ERROR line, the exception to the caller) instead of holding the
+// caller, and the session's lock, for good.
+TEST_P(SessionPairingTest, a_peer_that_does_not_answer_is_given_up_at_the_time_out)
+{
+    m_active->setTimeout(500);
+    pair();
+    ASSERT_TRUE(waitUntil([&] { return m_passive->isConnected(); }));
+    // The passive side's one dispatch thread held in another call: nothing of
+    // the active side's is answered meanwhile.
+    m_passive->gate.arm();
+    const Ice::AsyncResultPtr held = m_active->getRemoteTwowayProxy()->begin_getSessionDescription();
+    ASSERT_TRUE(m_passive->gate.waitHeld());
+    {
+        TestSupport::HangWatch watch("getRemoteSessionId of a peer that does not answer");
+        TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
+        EXPECT_THROW(m_active->getRemoteSessionId(), Ice::InvocationTimeoutException);
+        EXPECT_TRUE(log.contains("ERROR - SessionIce::getRemoteSessionId(): ")) << log.text();
+    }
+    m_passive->gate.open();
+    held->waitForCompleted();
 }
 
 TEST(SessionSecurity, peer_offering_tcp_and_ssl_is_reached_over_ssl_only)

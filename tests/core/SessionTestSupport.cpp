@@ -1,7 +1,6 @@
 #include "SessionTestSupport.h"
 
 #include "IceProperties.h"
-#include "UserProperties.h"
 #include "WaitUntil.h"
 
 #include <chrono>
@@ -120,6 +119,24 @@ void RecordingDevice::connect(ZyrCore::SessionIceIntfPrx remoteSession, Ice::Obj
     DeviceSessionIce::connect(remoteSession, adapter, endpoints, adapterName, identity);
 }
 
+ZyrCore::SessionIceIntfPrx TestSession::selfOnewayProxy() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_selfOnewayPrx;
+}
+
+Ice::Identity TestSession::servantIdentity() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_identity;
+}
+
+bool TestSession::ownsAdapter() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_ownsAdapter;
+}
+
 void RecordingDevice::destroy()
 {
     m_journal->push_back(getSessionId());
@@ -134,8 +151,7 @@ namespace {
 // at its default.
 Ice::PropertiesPtr receiverProperties()
 {
-    const Receiver::UserProperties table;
-    return Receiver::buildIceProperties(table, "/nonexistent/tralvic-test-ice-config");
+    return Receiver::initIceProperties();
 }
 
 std::unique_ptr<TestSupport::TestCommunicator> receiverEnd(TestSupport::Transport transport,

@@ -58,6 +58,11 @@ public:
     static IceUtil::Handle<TestSession> create(const Ice::CommunicatorPtr& communicator,
                                                const Ice::ObjectAdapterPtr& adapter);
 
+    // What the session holds of its own servant (copies, under its mutex).
+    ZyrCore::SessionIceIntfPrx selfOnewayProxy() const;
+    Ice::Identity servantIdentity() const;
+    bool ownsAdapter() const;
+
     std::atomic<int> enableCalls{0};
     std::atomic<int> disableCalls{0};
     std::atomic<int> isEnabledCalls{0};

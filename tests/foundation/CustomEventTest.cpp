@@ -16,6 +16,12 @@ using namespace ZyrUtilities;
 
 namespace {
 
+// The thread of the application, the GUI thread (the test's main thread).
+bool onTheGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 class PingEvent : public Utilities::CustomEvent<PingEvent>
 {
 };
@@ -34,7 +40,7 @@ protected:
     void customEvent(QEvent* event) override
     {
         if (event->type() == PingEvent::getEventID()) {
-            onGuiThread = CustomEventInvoker::isMainThread();
+            onGuiThread = onTheGuiThread();
             ++handled;
         }
     }
@@ -51,7 +57,7 @@ public:
 protected:
     void customEvent_() override
     {
-        ranOnGuiThread = CustomEventInvoker::isMainThread();
+        ranOnGuiThread = onTheGuiThread();
         if (shouldThrow)
             throw std::runtime_error("work failed");
         output = input * 2;
@@ -138,9 +144,8 @@ TEST(CustomEventObject, on_gui_thread_work_is_done_inside_invoke_and_wait_is_imm
     Doubler work;
     work.input = 5;
     CustomEventInvoker::invoke(&work, new PongEvent);
-    // Handled before invoke returns: wait has nothing to wait for (on this
-    // thread, with no event loop running, it would otherwise never return).
-    EXPECT_TRUE(work.isHandled());
-    work.wait();
+    // Done before invoke returns: wait has nothing to wait for (on this thread,
+    // with no event loop running, it would otherwise never return).
     EXPECT_EQ(work.output, 10);
+    work.wait();
 }

@@ -41,23 +41,22 @@ std::string configArg(const TempHome& home)
 
 } // namespace
 
+// The paths follow the home directory the process starts with; the argument
+// copies are whole (the saved 300-character value applied again after the
+// archive is the one given: a copy cut short would have replaced it).
 TEST(Globals, start_up_copies_every_argument_whole_and_makes_the_user_folders)
 {
     TempHome home;
     const std::string longName = "Tralvic.Network.Router.Name=" + std::string(300, 'r');
-    std::vector<std::string> texts{"prog", longName, "-x"};
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    int argc = static_cast<int>(argv.size());
-    Receiver::initGlobals(argc, argv.data());
-
-    ASSERT_EQ(Globals::prePropertiesArgc, 3);
-    EXPECT_EQ(std::string(Globals::prePropertiesArgv[1]), longName);
-    EXPECT_NE(Globals::prePropertiesArgv[1], argv[1]) << "a copy of its own";
-    EXPECT_EQ(Globals::defaultLogFile, home.path() + "/.vadidurarizu/tralvic/lumo.log");
-    EXPECT_EQ(Globals::propertiesArchiveFile, "tralvic");
-    EXPECT_EQ(Globals::propertiesConfigFile, "/etc/opt/vadidurarizu/tralvic/tralvicconfig");
+    const auto run = runProgram(settingsRun(),
+                                {configArg(home), longName, "-x", "--print-paths",
+                                 "--print=Tralvic.Network.Router.Name", "--print=Tralvic.Log.Filename"},
+                                homeEnv(home));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "propertiesArchiveFile=tralvic\n"
+                       "propertiesConfigFile=/etc/opt/vadidurarizu/tralvic/tralvicconfig\n" +
+                           longName + "\nTralvic.Log.Filename=" + home.path() +
+                           "/.vadidurarizu/tralvic/lumo.log\n");
     EXPECT_TRUE(QDir(QString::fromStdString(home.path() + "/.vadidurarizu/tralvic")).exists());
 }
 

@@ -1,6 +1,5 @@
 #include "IceProperties.h"
 #include "OwnEtcOpt.h"
-#include "OwnMountNamespace.h"
 #include "SettingsTestSupport.h"
 #include "Singleton.h"
 #include "TempDir.h"
@@ -16,7 +15,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,11 +76,23 @@ public:
     std::vector<std::string> warnings;
 };
 
+// The start-up form on the process-wide settings table, fresh for each test.
+// The set comes from the installed Ice configuration file too: a machine that
+// holds one cannot run these cases (the file's own cases run in a /etc/opt of
+// their own, below).
 class IcePropertiesTest : public ::testing::Test
 {
 protected:
-    UserProperties table;
-    TempDir dir;
+    void SetUp() override
+    {
+        if (std::filesystem::exists("/etc/opt/vadidurarizu/tralvic/config"))
+            GTEST_SKIP() << "this machine has an installed Ice configuration file";
+        ZyrUtilities::Singleton<UserProperties>::destroy();
+        table = ZyrUtilities::Singleton<UserProperties>::Instance();
+    }
+    void TearDown() override { ZyrUtilities::Singleton<UserProperties>::destroy(); }
+
+    UserProperties* table = nullptr;
 };
 
 } // namespace
@@ -93,50 +103,40 @@ TEST_F(IcePropertiesTest, without_router_connections_are_not_retried_nor_managed
     expected["Ice.RetryIntervals"] = "-1";
     expected["Ice.ACM.Client"] = "0";
     expected["Ice.ACM.Server"] = "0";
-    EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
+    EXPECT_EQ(all(Receiver::initIceProperties()), expected);
 }
 
 TEST_F(IcePropertiesTest, with_router_the_router_proxy_and_connection_management_are_set)
 {
     const std::string router = "Glacier2/router:ssl -h 10.0.0.1 -p 4064";
-    table.setProperty("Tralvic.Network.Router.IsEnabled", "1");
-    table.setProperty("Tralvic.Network.Router.Name", router);
+    table->setProperty("Tralvic.Network.Router.IsEnabled", "1");
+    table->setProperty("Tralvic.Network.Router.Name", router);
     auto expected = alwaysSet;
     expected["Ice.Default.Router"] = router;
     expected["Ice.RetryIntervals"] = "0";
     expected["Ice.MonitorConnections"] = "60";
     expected["Ice.ACM.Client"] = "60";
     expected["Ice.ACM.Server"] = "60";
-    EXPECT_EQ(all(Receiver::buildIceProperties(table, dir.file("absent"))), expected);
+    EXPECT_EQ(all(Receiver::initIceProperties()), expected);
 }
 
 TEST_F(IcePropertiesTest, router_name_is_ignored_while_the_router_is_off)
 {
-    table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -p 1");
-    const auto properties = Receiver::buildIceProperties(table, dir.file("absent"));
+    table->setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -p 1");
+    const auto properties = Receiver::initIceProperties();
     EXPECT_EQ(properties->getProperty("Ice.Default.Router"), "");
 }
 
 TEST_F(IcePropertiesTest, endpoints_thread_pools_and_traces_are_the_same_with_and_without_router)
 {
     for (const char* router : {"0", "1"}) {
-        table.setProperty("Tralvic.Network.Router.IsEnabled", router);
-        table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:ssl -h 10.0.0.1 -p 4064");
-        const auto properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        table->setProperty("Tralvic.Network.Router.IsEnabled", router);
+        table->setProperty("Tralvic.Network.Router.Name", "Glacier2/router:ssl -h 10.0.0.1 -p 4064");
+        const auto properties = Receiver::initIceProperties();
         for (const auto& expected : sameWithAndWithoutRouter)
             EXPECT_EQ(properties->getProperty(expected.first), expected.second)
                 << expected.first << " with the router " << (router[0] == '1' ? "enabled" : "off");
     }
-}
-
-TEST_F(IcePropertiesTest, configuration_file_replaces_only_what_it_names)
-{
-    const std::string path = dir.write("config", "Ice.ThreadPool.Client.Size=8\nIce.Trace.Network=2\n");
-    const auto got = all(Receiver::buildIceProperties(table, path));
-    EXPECT_EQ(got.at("Ice.ThreadPool.Client.Size"), "8");
-    EXPECT_EQ(got.at("Ice.Trace.Network"), "2");
-    EXPECT_EQ(got.at("Ice.ThreadPool.Client.SizeMax"), "4");
-    EXPECT_EQ(got.size(), alwaysSet.size() + 3);
 }
 
 TEST_F(IcePropertiesTest, command_line_ice_options_override_the_set)
@@ -147,7 +147,7 @@ TEST_F(IcePropertiesTest, command_line_ice_options_override_the_set)
         argv.push_back(t.data());
     int argc = static_cast<int>(argv.size());
     const auto properties =
-        Ice::createProperties(argc, argv.data(), Receiver::buildIceProperties(table, dir.file("absent")));
+        Ice::createProperties(argc, argv.data(), Receiver::initIceProperties());
     EXPECT_EQ(properties->getProperty("Ice.Default.Host"), "10.1.2.3");
     EXPECT_EQ(properties->getProperty("Ice.MessageSizeMax"), "2048");
     EXPECT_EQ(argc, 2);
@@ -197,13 +197,13 @@ TEST_F(IcePropertiesTest, ice_reads_the_connection_management_values_and_warns_o
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.router ? "with the router" : "without the router");
-        table.setProperty("Tralvic.Network.Router.IsEnabled", c.router ? "1" : "0");
-        table.setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -h 127.0.0.1 -p 1");
+        table->setProperty("Tralvic.Network.Router.IsEnabled", c.router ? "1" : "0");
+        table->setProperty("Tralvic.Network.Router.Name", "Glacier2/router:tcp -h 127.0.0.1 -p 1");
         IceUtil::Handle<RecordingLogger> process = new RecordingLogger();
         Ice::InitializationData data;
         {
             ProcessLoggerSwap swap(process);
-            data.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+            data.properties = Receiver::initIceProperties();
         }
         EXPECT_EQ(process->warnings, c.warnings);
 
@@ -226,32 +226,20 @@ TEST_F(IcePropertiesTest, ice_reads_the_connection_management_values_and_warns_o
     }
 }
 
-TEST(IceConfigFile, path_is_fixed_whatever_the_environment_says)
-{
-    setenv("TRALVIC_ICE_CONFIG_FILE", "/tmp/elsewhere", 1);
-    EXPECT_EQ(Receiver::iceConfigFilePath(), "/etc/opt/vadidurarizu/tralvic/config");
-    unsetenv("TRALVIC_ICE_CONFIG_FILE");
-}
-
 namespace {
 
 // Writes text as the Ice configuration file of a /etc/opt of the test's own
-// (etcOpt), in folders others may enter; returns its path there.
+// (etcOpt); returns its path there.
 std::string writeIceConfigFile(const TempDir& etcOpt, const std::string& text)
 {
-    const std::string folder = etcOpt.path() + "/vadidurarizu/tralvic";
-    std::filesystem::create_directories(folder);
-    for (const std::string& path : {etcOpt.path(), etcOpt.path() + "/vadidurarizu", folder})
-        chmod(path.c_str(), 0755);
-    return etcOpt.write("vadidurarizu/tralvic/config", text);
+    return TestSupport::OwnEtcOpt::writeInstalled(etcOpt.path(), "vadidurarizu/tralvic/config", text);
 }
 
 // In a death test's child (one thread): a private mount namespace in which
 // etcOpt stands for /etc/opt. False when none can be had.
 bool enterOwnEtcOpt(const TempDir& etcOpt)
 {
-    return TestSupport::enterOwnMountNamespace().empty() &&
-           mount(etcOpt.path().c_str(), "/etc/opt", nullptr, MS_BIND, nullptr) == 0;
+    return TestSupport::OwnEtcOpt::enterHere(etcOpt.path());
 }
 
 } // namespace
@@ -279,6 +267,27 @@ TEST(IceConfigFileDeathTest, start_up_form_reads_the_installed_file_whatever_the
             std::exit(size == "64" ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "Ice.MessageSizeMax=64");
+}
+
+TEST(IceConfigFileDeathTest, configuration_file_replaces_only_what_it_names)
+{
+    const std::string reason = TestSupport::OwnEtcOpt::unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << "the Ice configuration file has a fixed path: " << reason;
+    TempDir etcOpt;
+    writeIceConfigFile(etcOpt, "Ice.ThreadPool.Client.Size=8\nIce.Trace.Network=2\n");
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must not make a folder of its own
+    EXPECT_EXIT(
+        {
+            if (!enterOwnEtcOpt(etcOpt))
+                std::exit(2);
+            const auto got = all(Receiver::initIceProperties());
+            const bool named = got.at("Ice.ThreadPool.Client.Size") == "8" && got.at("Ice.Trace.Network") == "2";
+            const bool kept = got.at("Ice.ThreadPool.Client.SizeMax") == "4" && got.size() == alwaysSet.size() + 3;
+            std::fprintf(stderr, "named %d, others kept %d\n", named, kept);
+            std::exit(named && kept ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "named 1, others kept 1");
 }
 
 TEST(IceConfigFileDeathTest, unreadable_file_ends_the_process)

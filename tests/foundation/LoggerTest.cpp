@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -18,18 +19,35 @@ using TestSupport::TempDir;
 
 namespace {
 
-// 15 April 2010, 09:03:07 in the local time zone (the tests run in UTC).
-std::time_t fixedClock()
+// The date and time part of a line written at time: month, day and year, then
+// hours, minutes and seconds, two digits each, in the local time zone.
+std::string dateOf(std::time_t time)
 {
-    std::tm t{};
-    t.tm_year = 110;
-    t.tm_mon = 3;
-    t.tm_mday = 15;
-    t.tm_hour = 9;
-    t.tm_min = 3;
-    t.tm_sec = 7;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d-%y %H:%M:%S", &local);
+    return text;
+}
+
+// text with the date and time that start each line put as "DATE", once each is
+// found to be the local time of a second from first to last (the writes took
+// place between the two).
+std::string dated(const std::string& text, std::time_t first, std::time_t last)
+{
+    std::string result;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        bool known = false;
+        for (std::time_t second = first; second <= last; ++second)
+            known = known || line.compare(0, 17, dateOf(second)) == 0;
+        EXPECT_TRUE(known) << line;
+        result += "DATE" + line.substr(std::min<std::size_t>(17, line.size()));
+        at = end;
+    }
+    return result;
 }
 
 class LoggerTest : public ::testing::Test
@@ -49,26 +67,26 @@ TEST_F(LoggerTest, line_is_date_time_blank_and_text)
 {
     const std::string path = dir.file("a.log");
     LoggerBase log(path.c_str(), Log::APPEND, 1024);
-    log.setTimeSource(fixedClock);
+    const std::time_t first = std::time(nullptr);
     log.printf("%s", "INFO  - Foo::bar() hello\n");
-    EXPECT_EQ(readFile(path), "04-15-10 09:03:07 INFO  - Foo::bar() hello\n");
+    EXPECT_EQ(dated(readFile(path), first, std::time(nullptr)), "DATE INFO  - Foo::bar() hello\n");
 }
 
 TEST_F(LoggerTest, macro_writes_prefix_text_and_end_of_line_at_each_level)
 {
     LogCapture capture(Log::DEBUG);
-    g_logger.setTimeSource(fixedClock);
+    const std::time_t first = std::time(nullptr);
     ZLOG_FATAL("A::f() " << 1);
     ZLOG_ERROR("A::f() " << 2);
     ZLOG_WARN("A::f() " << 3);
     ZLOG_INFO("A::f() " << QString::fromUtf8("\xc3\xa9t\xc3\xa9"));
     ZLOG_DEBUG("A::f() " << utf8(std::string("\xe2\x82\xac")) << L'\x20ac');
-    g_logger.setTimeSource(nullptr);
-    EXPECT_EQ(capture.text(), "04-15-10 09:03:07 FATAL - A::f() 1\n"
-                              "04-15-10 09:03:07 ERROR - A::f() 2\n"
-                              "04-15-10 09:03:07 WARN  - A::f() 3\n"
-                              "04-15-10 09:03:07 INFO  - A::f() \xc3\xa9t\xc3\xa9\n"
-                              "04-15-10 09:03:07 DEBUG - A::f() \xe2\x82\xac\xe2\x82\xac\n");
+    EXPECT_EQ(dated(capture.text(), first, std::time(nullptr)),
+              "DATE FATAL - A::f() 1\n"
+              "DATE ERROR - A::f() 2\n"
+              "DATE WARN  - A::f() 3\n"
+              "DATE INFO  - A::f() \xc3\xa9t\xc3\xa9\n"
+              "DATE DEBUG - A::f() \xe2\x82\xac\xe2\x82\xac\n");
 }
 
 TEST_F(LoggerTest, level_filters_and_suppressed_lines_are_not_formatted)
@@ -116,7 +134,6 @@ TEST_F(LoggerTest, rolls_over_when_size_reaches_limit_keeping_one_backup)
     for (int i = 0; i < 10; ++i)
         log.printf("%s\n", chunk.c_str());
     EXPECT_EQ(readFile(path + ".old").size(), 1100u); // the previous backup was replaced
-    EXPECT_EQ(log.backupPath(), path + ".old");
 }
 
 TEST_F(LoggerTest, file_over_the_limit_is_rolled_when_opened_one_at_the_limit_is_not)
@@ -148,9 +165,9 @@ TEST_F(LoggerTest, unopenable_file_leaves_logger_silent)
     // The same logger writes again once given a file it can open.
     const std::string usable = dir.file("x.log");
     log.setFile(usable.c_str(), Log::APPEND, 1);
-    log.setTimeSource(fixedClock);
+    const std::time_t first = std::time(nullptr);
     log.printf("back\n");
-    EXPECT_EQ(readFile(usable), "04-15-10 09:03:07 back\n");
+    EXPECT_EQ(dated(readFile(usable), first, std::time(nullptr)), "DATE back\n");
 }
 
 TEST_F(LoggerTest, ice_messages_errors_at_error_everything_else_at_debug)

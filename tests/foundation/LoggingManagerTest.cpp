@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "LoggingManager.h"
 #include "SettingsTestSupport.h"
+#include "Singleton.h"
 #include "TempDir.h"
 #include "UserProperties.h"
 
@@ -22,8 +23,9 @@ using TestSupport::TempDir;
 
 namespace {
 
-// A settings table whose default log file lies in a temporary directory, and a
-// logger put back to "no output" at INFO afterwards.
+// The process-wide settings table, built anew with its default log file in a
+// temporary directory, the process-wide manager on it, and a logger put back to
+// "no output" at INFO afterwards.
 class LoggingManagerTest : public ::testing::Test
 {
 protected:
@@ -31,13 +33,14 @@ protected:
     {
         m_savedLogFile = Receiver::Globals::defaultLogFile;
         Receiver::Globals::defaultLogFile = dir.file("default.log");
-        table = std::make_unique<UserProperties>();
+        ZyrUtilities::Singleton<UserProperties>::destroy();
+        table = ZyrUtilities::Singleton<UserProperties>::Instance();
         deliverPosted();
     }
     void TearDown() override
     {
-        manager.reset();
-        table.reset();
+        LoggingManager::destroy();
+        ZyrUtilities::Singleton<UserProperties>::destroy();
         g_logger.setFile(nullptr, Log::NO_OUTPUT, 0);
         g_logger.setLevel(Log::INFO);
         Receiver::Globals::defaultLogFile = m_savedLogFile;
@@ -54,13 +57,13 @@ protected:
     }
     void start()
     {
-        manager = std::make_unique<LoggingManager>(*table);
+        manager = LoggingManager::Instance();
         manager->initLogging();
     }
 
     TempDir dir;
-    std::unique_ptr<UserProperties> table;
-    std::unique_ptr<LoggingManager> manager;
+    UserProperties* table = nullptr;
+    LoggingManager* manager = nullptr;
 
 private:
     std::string m_savedLogFile;
@@ -91,7 +94,7 @@ TEST_F(LoggingManagerTest, invalid_level_falls_back_to_the_default_with_two_erro
 {
     set("Log.Level", "debug");
     LogCapture capture(Log::DEBUG);
-    manager = std::make_unique<LoggingManager>(*table);
+    manager = LoggingManager::Instance();
     EXPECT_EQ(value("Log.Level"), "INFO");
     const auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -132,7 +135,7 @@ TEST_F(LoggingManagerTest, new_file_name_takes_effect_at_the_next_initialisation
     set("Log.Filename", dir.file("first.log"));
     start();
     int changes = 0;
-    QObject::connect(manager.get(), &LoggingManager::signalLogSettingsChanged, [&] { ++changes; });
+    QObject::connect(manager, &LoggingManager::signalLogSettingsChanged, [&] { ++changes; });
     set("Log.Filename", dir.file("second.log"));
     ZLOG_INFO("Test::run() one");
     manager->slotReinitializeLogging();

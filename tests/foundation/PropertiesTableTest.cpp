@@ -1,3 +1,4 @@
+#include "HangWatch.h"
 #include "LogCapture.h"
 #include "Properties.h"
 #include "QProperty.h"
@@ -10,6 +11,8 @@
 
 #include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace ZyrUtilities;
 using SettingsTest::deliverPosted;
@@ -131,6 +134,27 @@ TEST(PropertiesTable, load_applies_every_line_and_reports_a_missing_file)
     table.load(dir.file("absent"));
     EXPECT_TRUE(log.contains("ERROR - Properties::load - config file " + dir.file("absent") +
                              " doesn't exist\n"));
+}
+
+// A settings file is outside input: a pipe named as one would hold the caller
+// (the start-up, or an automation dispatch thread) until some writer came, and
+// a device may never end. Each is refused with an ERROR line; nothing changes.
+TEST(PropertiesTable, load_reads_only_a_regular_file_and_never_waits_on_a_pipe_or_a_device)
+{
+    TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, dir.path(), std::string("/dev/zero")}) {
+        Table table;
+        LogCapture log(Log::ERROR);
+        {
+            TestSupport::HangWatch watch("Properties::load of " + path);
+            table.load(path);
+        }
+        EXPECT_EQ(table.value("Name"), "7") << path;
+        EXPECT_TRUE(log.contains("ERROR - Properties::load - config file " + path + " is not a regular file\n"))
+            << path << ": " << log.text();
+    }
 }
 
 TEST(PropertiesTable, save_then_load_gives_every_setting_its_text_back)

@@ -2,7 +2,8 @@
 // globals, catalogue, settings file and arguments, then the archive, the settings
 // file and the saved arguments again; prints the settings named by
 // "--print=<full name>" as "<name>=<value>" lines and saves the archive at the end.
-// "--config=<path>" names the settings file.
+// "--config=<path>" names the settings file; "--print-paths" prints the archive's
+// name and the settings file as initGlobals set them, before anything else.
 #include "CustomEventInvoker.h"
 #include "Globals.h"
 #include "PropertiesArchiveFactory.h"
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
 
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     Receiver::initGlobals(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--print-paths") == 0)
+            std::printf("propertiesArchiveFile=%s\npropertiesConfigFile=%s\n", Globals::propertiesArchiveFile.c_str(),
+                        Globals::propertiesConfigFile.c_str());
+    }
     // "--config=<path>" stands in for the receiver's "-config <path>".
     for (int i = 1; i < argc; ++i) {
         const char* option = "--config=";

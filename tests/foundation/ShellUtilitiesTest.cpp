@@ -7,6 +7,7 @@
 #include "HelpViewer.h"
 #include "NamedDisplay.h"
 #include "ReceiverProgramInfo.h"
+#include "Singleton.h"
 #include "SystemSoftwareInfo.h"
 #include "TempDir.h"
 #include "TextViewer.h"
@@ -227,13 +228,21 @@ TEST_F(FileViewers, browser_does_not_inherit_the_blocked_termination_signals)
 
 TEST_F(FileViewers, help_viewer_shows_the_user_guide_of_the_working_directory)
 {
-    std::unique_ptr<ZyrUtilities::HelpViewer> help(ZyrUtilities::HelpViewerFactory::createHelpViewer());
-    EXPECT_EQ(help->getHelpFile(), QDir::currentPath() + "/doc/html/en_ww/userguide.html");
+    TempDir work;
+    const std::string guide = work.write("doc/html/en_ww/userguide.html", "<html></html>");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+    ZyrUtilities::HelpViewerFactory& factory =
+        *ZyrUtilities::Singleton<ZyrUtilities::HelpViewerFactory>::Instance();
+    std::unique_ptr<ZyrUtilities::HelpViewer> help(factory.createHelpViewer());
+    QDir::setCurrent(previous);
     const std::string browser = fakeBrowser("netscape");
     std::unique_ptr<ZyrUtilities::FileViewer> viewer(
-        ZyrUtilities::HelpViewerFactory::createFileViewer(QString::fromStdString(browser)));
+        factory.createFileViewer(QString::fromStdString(browser)));
     help->setViewer(*viewer);
     EXPECT_EQ(help->getViewerName().toStdString(), browser);
+    help->showViewer();
+    EXPECT_EQ(waitForLine("netscape.args"), guide + "\n");
 }
 
 // ---- Text viewer ----

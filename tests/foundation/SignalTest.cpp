@@ -118,7 +118,6 @@ TEST(Signals, disconnect_all_leaves_every_signal_and_allows_reconnecting)
     s2.fire(2);
     s3.fire(3);
     EXPECT_TRUE(l.calls.empty());
-    EXPECT_FALSE(s2.isConnected(slot));
     Connect(s2, slot);
     s2.fire(9);
     EXPECT_EQ(l.calls, (std::vector<std::string>{"L9"}));
@@ -240,12 +239,9 @@ TEST_P(SignalAndSlotTornDownAtOnce, neither_touches_freed_memory_nor_deadlocks)
         else
             signal->disconnectAll();
         slotThread.join();
-        if (slot) {
-            EXPECT_FALSE(other->isConnected(*slot));
-            if (signal) {
-                EXPECT_FALSE(signal->isConnected(*slot));
-            }
-        }
+        // Neither signal that is left calls the slot any more.
+        if (signal)
+            signal->fire(1);
         other->fire(1);
     }
     EXPECT_EQ(counter.total, 0) << "a detached slot was called";

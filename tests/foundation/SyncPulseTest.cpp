@@ -3,12 +3,17 @@
 #include "LogCapture.h"
 #include "SyncPulseThread.h"
 #include "SyncPulseTime.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <fstream>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,16 +85,32 @@ TEST(SyncPulseTime, is_synched_logs_only_from_the_second_late_check)
     EXPECT_TRUE(clock.isSynched());
 }
 
-// Counts its periods.
+// Counts its periods, and tells which thread it runs on.
 class CountingPulse final : public Utilities::SyncPulseThread
 {
 public:
     using SyncPulseThread::SyncPulseThread;
     std::atomic<int> count{0};
+    std::atomic<pid_t> thread{0};
+
+    void run() override
+    {
+        thread = static_cast<pid_t>(::syscall(SYS_gettid));
+        SyncPulseThread::run();
+    }
 
 protected:
     void sync() override { ++count; }
 };
+
+// Whether the thread tid of this process waits in the kernel for a futex: the
+// pulse thread does so only in its timed wait, nobody else holding its monitor.
+bool waitsForAFutex(pid_t tid)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    return file >> call && call == SYS_futex;
+}
 
 TEST(SyncPulseThread, period_is_at_most_one_second)
 {
@@ -102,14 +123,17 @@ TEST(SyncPulseThread, stop_wakes_it_for_one_last_sync_and_it_ends)
     IceUtil::Handle<CountingPulse> pulse = new CountingPulse(1000);
     IceUtil::ThreadControl control = pulse->start();
     EXPECT_TRUE(pulse->isAlive());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(pulse->count, 0); // the first sync comes one period after start
+    // The stop must come while the thread waits out its first period.
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return pulse->thread != 0 && waitsForAFutex(pulse->thread); },
+                               std::chrono::seconds(60)));
+    const int synced = pulse->count; // none, unless the machine stalled a whole period
     const auto before = std::chrono::steady_clock::now();
     pulse->stop();
     control.join();
-    // Without the wake-up the thread would sleep out its period, 950 ms more.
+    // Without the wake-up the thread would sleep out the rest of its period.
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
-    EXPECT_EQ(pulse->count, 1);
+    EXPECT_EQ(pulse->count, synced + 1);
     EXPECT_FALSE(pulse->isAlive());
 }
 

@@ -11,7 +11,6 @@
 #include "ReceiverCommunicator.h"
 #include "TempDir.h"
 #include "TestCommunicator.h"
-#include "UserProperties.h"
 
 #include <Ice/Ice.h>
 #include <IceSSL/ConnectionInfo.h>
@@ -47,10 +46,8 @@ namespace {
 // site configuration file would set them.
 Ice::CommunicatorPtr receiverCommunicator(const std::map<std::string, std::string>& overrides = {})
 {
-    TempDir dir;
-    Receiver::UserProperties table;
     Ice::InitializationData init;
-    init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+    init.properties = Receiver::initIceProperties();
     for (const auto& [name, value] : overrides)
         init.properties->setProperty(name, value);
     return Receiver::initializeReceiverCommunicator(init);
@@ -282,7 +279,6 @@ TEST(ReceiverTlsLinkSetUp,
         {{{"IceSSL.Ciphers", "NO-SUCH-SUITE"}}, "invalid value for IceSSL.Ciphers"},
         {{{"IceSSL.CertFile", "/nonexistent/certificate.pem"}}, "/nonexistent/certificate.pem"},
         {{{"IceSSL.CAs", "/nonexistent/authorities.pem"}}, "/nonexistent/authorities.pem"},
-        {{{"IceSSL.DHParams", "/nonexistent/dh.pem"}}, "/nonexistent/dh.pem"},
     };
     if (certificate.made)
         cases.push_back({certificate.properties("not-" + certificate.password),
@@ -297,6 +293,66 @@ TEST(ReceiverTlsLinkSetUp,
             EXPECT_EQ(std::string::npos, e.reason.find(certificate.password)) << name;
         }
     }
+}
+
+// IceSSL applies most of its properties only to a context it makes itself: with
+// the link's own context each would be dropped without a word. Those the
+// context does not carry (another platform's, one IceSSL reads only for its own
+// context, a misspelt name) stop the start, naming the property.
+TEST(ReceiverTlsLinkSetUp, an_icessl_property_the_context_does_not_carry_fails_the_start_naming_it)
+{
+    const struct
+    {
+        std::map<std::string, std::string> properties;
+        const char* named;
+    } refused[] = {
+        {{{"IceSSL.DH.1024", "/etc/ssl/dh1024.pem"}}, "IceSSL.DH.1024"},   // IceSSL's own context only
+        {{{"IceSSL.RevocationCheck", "1"}}, "IceSSL.RevocationCheck"},    // likewise (revocation lists)
+        {{{"IceSSL.DHParams", "/etc/ssl/dh.pem"}}, "IceSSL.DHParams"},    // another platform's
+        {{{"IceSSL.CertStore", "My"}}, "IceSSL.CertStore"},               // another platform's
+        {{{"IceSSL.Keychain", "login"}}, "IceSSL.Keychain"},              // another platform's
+        {{{"IceSSL.CertFIle", "certificate.pem"}}, "IceSSL.CertFIle"},    // misspelt
+        {{{"IceSSL.PasswordRetryMax", "0"}, {"IceSSL.CAs", "/etc/ssl/certs"}},
+         "IceSSL.PasswordRetryMax"}, // no file can be loaded
+    };
+    for (const auto& c : refused) {
+        try {
+            receiverCommunicator(c.properties)->destroy();
+            ADD_FAILURE() << c.named << " was taken";
+        } catch (const Ice::PluginInitializationException& e) {
+            EXPECT_NE(std::string::npos, e.reason.find(c.named)) << e.reason;
+            EXPECT_EQ(std::string::npos, e.reason.find('\n')) << "only the link's own words: " << e.reason;
+        }
+    }
+}
+
+// Properties IceSSL reads only for a context of its own, carried by the link's:
+// the security level (OpenSSL refuses anonymous suites above level 0, so a
+// plain "ADH" list meets the sender only at that level), the retry count; and
+// IceSSL's own ones, which it applies to any context.
+TEST(ReceiverTlsLinkSetUp, carried_and_icessl_applied_properties_are_taken)
+{
+    LinkedPair pair(Side::Accepts,
+                    {{"IceSSL.Ciphers", "ADH-AES256-GCM-SHA384"},
+                     {"IceSSL.SecurityLevel", "0"},
+                     {"IceSSL.PasswordRetryMax", "5"},
+                     {"IceSSL.VerifyDepthMax", "4"},
+                     {"IceSSL.CheckCertName", "0"},
+                     {"IceSSL.InitOpenSSL", "1"},
+                     {"IceSSL.RevocationCheck", "0"},
+                     {"IceSSL.Trace.Security", "0"}});
+    call(pair.to, "ping");
+    ASSERT_TRUE(pair.recorder->waitFor("ping"));
+    EXPECT_EQ("ADH-AES256-GCM-SHA384", cipherOf(pair.to->ice_getConnection()));
+
+    // Without the level the context keeps OpenSSL's own, at which no anonymous
+    // suite is offered: no link.
+    const auto withoutLevel = [] {
+        LinkedPair strict(Side::Accepts, {{"IceSSL.Ciphers", "ADH-AES256-GCM-SHA384"}},
+                          {"Ice.Override.ConnectTimeout=5000"});
+        call(strict.to, "ping");
+    };
+    EXPECT_THROW(withoutLevel(), Ice::LocalException);
 }
 
 bool waitUntil(const std::function<bool()>& condition)

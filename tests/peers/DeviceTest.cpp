@@ -2,6 +2,7 @@
 // halves built from the session framework (as the receiver's channels pair),
 // with traffic in both directions and scripted refusals.
 
+#include "DeviceFactoryLists.h"
 #include "RecordingReceiver.h"
 
 #include "DeviceSessionIce.h"
@@ -320,7 +321,7 @@ TEST_F(Devices, removing_a_device_session_by_id_takes_it_down)
     const ReceiverHalfPtr h = half(nullptr);
     const auto keyboard = paired<TestPeer::SenderKeybdMouseDevice>(factory->createKeybdMouseDevice(), h);
     factory->removeDeviceSession(keyboard->getSessionId());
-    EXPECT_TRUE(sender->deviceFactory()->getDeviceSessions().empty());
+    EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*sender->deviceFactory()).empty());
     EXPECT_FALSE(keyboard->isConnected());
 }
 

@@ -4,9 +4,7 @@
 
 #include "IceProperties.h"
 #include "ReceiverCommunicator.h"
-#include "TempDir.h"
 #include "TestSender.h"
-#include "UserProperties.h"
 
 #include <ISecurityIntf.h>
 
@@ -21,10 +19,8 @@ TEST(ReceiverIce, receiver_properties_reach_the_sender_over_anonymous_ssl)
     TestPeer::TestSender sender;
     sender.start();
 
-    TestSupport::TempDir dir;
-    Receiver::UserProperties table;
     Ice::InitializationData init;
-    init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+    init.properties = Receiver::initIceProperties();
     const Ice::CommunicatorPtr communicator = Receiver::initializeReceiverCommunicator(init);
     try {
         const std::string proxyText = "SenderImpl:ssl -h 127.0.0.1 -p " + std::to_string(sender.port());

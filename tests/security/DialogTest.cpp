@@ -1,14 +1,17 @@
 // The timed input dialog and the PAM prompt, driven with QTest under X.
 #include "LogonOutcome.h"
 #include "PamMessageDialog.h"
+#include "PamMessageEvent.h"
 #include "PamReceiverSecurityContext.h"
 #include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
+#include "Sleep.h"
 #include "TimedInputDialog.h"
 #include "XvfbGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -170,16 +174,41 @@ TEST(TimedInputDialogTest, number_dialog_enables_ok_only_within_its_range_in_the
     }
 }
 
+// Asks one PAM message as its creator does (the UI director): the dialog is made
+// on this (worker) thread, moved to the GUI thread and sent one PamMessageEvent;
+// m_isDone is polled every 80 ms, then the answer is taken and the object left
+// to the GUI thread to delete. False, and response as it was, unless accepted;
+// a prompt that has not closed after a minute fails the test.
+bool askAsItsCreator(const QString& host, const Receiver::PamMessage& message, std::string& response)
+{
+    auto* dialog = new Receiver::PamMessageDialog(host, nullptr);
+    dialog->moveToThread(QCoreApplication::instance()->thread());
+    QCoreApplication::postEvent(dialog, new Receiver::PamMessageEvent(message));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!dialog->m_isDone.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "the prompt \"" << message.message << "\" never closed";
+            return false;
+        }
+        ZyrUtilities::Sleep().msleep(80);
+    }
+    const bool accepted = dialog->m_isAccepted;
+    if (accepted)
+        response = dialog->m_response.toUtf8().toStdString();
+    dialog->deleteLater();
+    return accepted;
+}
+
 // Asks one PAM message from a worker thread while the GUI thread runs its loop.
 bool askFromWorker(const Receiver::PamMessage& message, std::string& response)
 {
     std::atomic<bool> done{false};
     bool accepted = false;
     std::thread worker([&] {
-        accepted = Receiver::PamMessageDialog::ask("sender.example", nullptr, message, response);
+        accepted = askAsItsCreator("sender.example", message, response);
         done = true;
     });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 90000);
     worker.join();
     EXPECT_TRUE(finished);
     return accepted;
@@ -203,16 +232,21 @@ TEST(PamMessageDialogTest, hidden_prompt_is_answered_from_the_gui_thread)
     EXPECT_EQ(response, "s3cret");
 }
 
+// Nobody answers: the prompt closes by itself after the dialog time-out, also
+// when the setting holds a negative number (it counts as 0: Qt starts no timer
+// for a negative time, and the prompt would stay open for good).
 TEST(PamMessageDialogTest, unanswered_prompt_closes_after_the_dialog_time_out)
 {
     REQUIRE_X_DISPLAY();
-    SettingsOverride settings(300, false);
-    Receiver::PamMessage message;
-    message.style = Receiver::PamMessagePromptEchoOn;
-    message.message = "login:";
-    std::string response = "untouched";
-    EXPECT_FALSE(askFromWorker(message, response));
-    EXPECT_EQ(response, "untouched");
+    for (int timeout : {300, -1}) {
+        SettingsOverride settings(timeout, false);
+        Receiver::PamMessage message;
+        message.style = Receiver::PamMessagePromptEchoOn;
+        message.message = "login:";
+        std::string response = "untouched";
+        EXPECT_FALSE(askFromWorker(message, response)) << timeout;
+        EXPECT_EQ(response, "untouched") << timeout;
+    }
 }
 
 // The session's PAM path as the UI director will run it: one prompt per message.
@@ -221,7 +255,7 @@ class DialogUser final : public SecurityNS::IPamResponder
 public:
     void getPamResponse(const Receiver::PamMessage& message, std::string& response) override
     {
-        Receiver::PamMessageDialog::ask("pam.example", nullptr, message, response);
+        askAsItsCreator("pam.example", message, response);
     }
 };
 

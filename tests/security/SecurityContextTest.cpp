@@ -5,11 +5,14 @@
 #include "LogonOutcome.h"
 #include "ReceiverSecurityContext.h"
 #include "SecurityContextBinding.h"
+#include "SecuritySettings.h"
 #include "SecurityTestPeers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -22,6 +25,16 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using TestSupport::Transport;
 
+// A context whose record and reachable flag the test reads (the context's own
+// members; nothing outside the context reads them).
+class WatchedContext final : public ReceiverSecurityContext
+{
+public:
+    using ReceiverSecurityContext::ReceiverSecurityContext;
+    const SecurityContextRecord* record() const { return m_contextRecord.get(); }
+    bool senderReachable() const { return m_isSenderReachable; }
+};
+
 class SecurityContextTest : public ::testing::Test
 {
 protected:
@@ -33,9 +46,9 @@ protected:
         ReceiverSecurityContext::disableDefaultRouter();
     }
 
-    std::unique_ptr<ReceiverSecurityContext> makeContext(const ISenderSecurityIntfPrx& proxy)
+    std::unique_ptr<WatchedContext> makeContext(const ISenderSecurityIntfPrx& proxy)
     {
-        std::unique_ptr<ReceiverSecurityContext> context(new ReceiverSecurityContext("sender.example", proxy));
+        std::unique_ptr<WatchedContext> context(new WatchedContext("sender.example", proxy));
         SecurityContextBinding::bind(*context, user, &user);
         return context;
     }
@@ -179,18 +192,46 @@ TEST_F(SecurityContextTest, static_port_failure_does_not_stop_the_logon_and_rout
     EXPECT_EQ(peers.service->calls()[1], "registerReceiverAsProxy ctx1 callback-1");
 }
 
+// Network.Timeout.Dialog is outside input (the settings file, the command line,
+// a controlling program): every bound made from it stays finite and fits an
+// int. The prompt's time is 0 at the least, the security proxy's invocation
+// time-out 5000 ms more. Taken as it is, -5001 gave the proxy -1 (no time-out:
+// a sender that never answers holds the connect thread for good), -5000 a
+// value Ice refuses (the context had no proxy at all), and a value near
+// INT_MAX overflowed the sum.
+TEST_F(SecurityContextTest, every_bound_made_from_the_dialog_time_out_is_finite)
+{
+    const int most = std::numeric_limits<int>::max() - 5000;
+    const struct
+    {
+        int setting;
+        int prompt;
+    } cases[] = {{15000, 15000}, {0, 0},           {-1, 0},
+                 {-5000, 0},     {-5001, 0},       {std::numeric_limits<int>::min(), 0},
+                 {most, most},   {most + 1, most}, {std::numeric_limits<int>::max(), most}};
+    for (const auto& c : cases) {
+        SettingsOverride dialog(c.setting, false);
+        EXPECT_EQ(SecuritySettings::dialogTimeoutMs(), c.prompt) << c.setting;
+        EXPECT_EQ(SecuritySettings::securityCallTimeoutMs(), c.prompt + 5000) << c.setting;
+        const std::unique_ptr<WatchedContext> context = makeContext(peers.security);
+        ASSERT_TRUE(context->securityProxy()) << c.setting;
+        EXPECT_EQ(context->securityProxy()->ice_getInvocationTimeout(), c.prompt + 5000)
+            << c.setting;
+    }
+}
+
 TEST_F(SecurityContextTest, closing_after_the_sender_died_marks_it_unreachable_and_drops_the_record)
 {
     TestSupport::LogCapture log;
     auto context = makeContext(peers.security);
     context->openContext();
-    ASSERT_NE(context->contextRecord(), nullptr);
-    EXPECT_EQ(context->contextRecord()->contextId(), "ctx1");
-    EXPECT_EQ(context->contextRecord()->localAddress(), L"127.0.0.1");
+    ASSERT_NE(context->record(), nullptr);
+    EXPECT_EQ(context->record()->contextId(), "ctx1");
+    EXPECT_EQ(context->record()->localAddress(), L"127.0.0.1");
     peers.senderCommunicator.get()->destroy();
     context->closeContext();
-    EXPECT_FALSE(context->isSenderReachable());
-    EXPECT_EQ(context->contextRecord(), nullptr);
+    EXPECT_FALSE(context->senderReachable());
+    EXPECT_EQ(context->record(), nullptr);
     EXPECT_TRUE(log.contains("ReceiverSecurityContext::closeContext "));
 }
 
@@ -201,10 +242,10 @@ TEST_F(SecurityContextTest, closing_logs_nothing_when_the_sender_closes_and_both
         TestSupport::LogCapture log(5);
         auto context = makeContext(peers.security);
         context->openContext();
-        const std::string id = context->contextRecord()->contextId();
+        const std::string id = context->record()->contextId();
         context->closeContext();
-        EXPECT_EQ(context->contextRecord(), nullptr);
-        EXPECT_TRUE(context->isSenderReachable());
+        EXPECT_EQ(context->record(), nullptr);
+        EXPECT_TRUE(context->senderReachable());
         std::vector<std::string> closing;
         for (const std::string& line : log.lines())
             if (line.find("closeContext") != std::string::npos)
@@ -256,18 +297,30 @@ TEST_F(SecurityContextTest, invalid_old_password_clears_both_and_another_user_ca
                 ::testing::Contains("changePassword ctx1 user=carol domain=OTHER old=old-again new=new2"));
 }
 
-TEST_F(SecurityContextTest, failed_password_change_ends_the_logon_and_is_never_a_login)
+// A change the sender refuses otherwise than with 12 or 13 is told to the user
+// and the logon goes on unauthenticated: the sender's authorisation decides. A
+// sender that checks refuses it (and one that authorises the unauthenticated
+// context answers with its proxy).
+TEST_F(SecurityContextTest, failed_password_change_is_told_and_the_senders_authorisation_decides)
 {
     SettingsOverride alwaysPrompt(15000, true);
-    user.credentials.push_back({true, "bob", "old"});
-    user.newPasswords.push_back({true, "", "new"});
-    peers.service->loginStatus = {PasswordChangeRequired};
-    peers.service->changeStatus = {Failure2};
+    for (const SecurityStatus authorisation : {Failure2, Success}) {
+        user.credentials.push_back({true, "bob", "old"});
+        user.newPasswords.push_back({true, "", "new"});
+        peers.service->loginStatus = {PasswordChangeRequired};
+        peers.service->changeStatus = {Failure2};
+        peers.service->authorizeStatus = {authorisation};
 
-    EXPECT_EQ(logon(), outcome("NotAuthenticated", LogonDenied));
-    EXPECT_THAT(user.events(), ::testing::Contains("notice:PasswordChangeFailure"));
-    EXPECT_THAT(peers.service->callNames(), Not(::testing::Contains("Authorize")));
-    EXPECT_EQ(peers.service->callNames().back(), "CloseContext");
+        EXPECT_EQ(logon(),
+                  authorisation == Success ? outcome("proxy") : outcome("NotAuthorized", Failure2));
+        EXPECT_THAT(user.events(), ::testing::Contains("notice:PasswordChangeFailure"));
+        const std::vector<std::string> calls = peers.service->callNames();
+        const auto change = std::find(calls.rbegin(), calls.rend(), "changePassword");
+        ASSERT_NE(change, calls.rend());
+        const std::vector<std::string> after(calls.rbegin(), change);
+        EXPECT_THAT(after, ::testing::IsSupersetOf({"enableStaticPort", "Authorize"}));
+        EXPECT_THAT(after, Not(::testing::Contains("AuthenticateUserDomainPassword")));
+    }
 }
 
 TEST_F(SecurityContextTest, cancelling_the_new_password_prompt_cancels_the_logon)

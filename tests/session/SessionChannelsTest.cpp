@@ -3,6 +3,7 @@
 // refused by an empty answer; the audio format, USB redirection
 // across sessions, the master volume, and the plug-in channel registry.
 
+#include "DeviceFactoryLists.h"
 #include "SessionFixture.h"
 
 #include "AudioSession.h"
@@ -213,10 +214,12 @@ TEST_P(SessionChannelEmptyAnswer, leaves_no_channel_at_the_sender_and_an_unpaire
     }
     EXPECT_TRUE(sender->deviceFactory()->devices().empty());
     // The local half stays listed, unpaired and unconnected, until the factory goes.
-    const std::vector<ZyrCore::DeviceSessionIntfPtr> local = session.getDeviceFactory()->getDeviceSessions();
+    const std::vector<ZyrCore::DeviceSessionIntfPtr> local =
+        TestSupport::DeviceFactoryLists::deviceSessions(*session.getDeviceFactory());
     ASSERT_EQ(local.size(), 1u);
     EXPECT_FALSE(local[0]->isConnected());
-    EXPECT_TRUE(session.getDeviceFactory()->getPairedDeviceSessions().empty());
+    EXPECT_TRUE(
+        TestSupport::DeviceFactoryLists::pairedDeviceSessions(*session.getDeviceFactory()).empty());
     // The session still makes its other channels.
     EXPECT_NE(session.createKeybdMouseSession(), nullptr);
     session.disconnect(DisconnectByReceiver);

@@ -3,9 +3,6 @@
 #include "IceFacade.h"
 #include "IceProperties.h"
 #include "ReceiverCommunicator.h"
-#include "Singleton.h"
-#include "TempDir.h"
-#include "UserProperties.h"
 #include "WaitUntil.h"
 
 #include <Ice/Ice.h>
@@ -34,10 +31,8 @@ public:
 Ice::CommunicatorPtr facadeCommunicator()
 {
     static Ice::CommunicatorPtr communicator = [] {
-        TestSupport::TempDir dir;
-        Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         Ice::InitializationData init;
-        init.properties = Receiver::buildIceProperties(table, dir.file("absent"));
+        init.properties = Receiver::initIceProperties();
         const Ice::CommunicatorPtr made = Receiver::initializeReceiverCommunicator(init);
         Receiver::IceFacade::Instance()->init(made);
         return made;

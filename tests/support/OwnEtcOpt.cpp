@@ -1,7 +1,14 @@
 #include "OwnEtcOpt.h"
 
+#include "OwnMountNamespace.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -13,6 +20,27 @@ std::string OwnEtcOpt::unavailable()
     if (result.exitStatus == 0)
         return std::string();
     return "no private mount namespace with a /etc/opt of the test's own here: " + result.err;
+}
+
+bool OwnEtcOpt::enterHere(const std::string& etcOpt)
+{
+    return enterOwnMountNamespace().empty() &&
+           mount(etcOpt.c_str(), "/etc/opt", nullptr, MS_BIND, nullptr) == 0;
+}
+
+std::string OwnEtcOpt::writeInstalled(const std::string& etcOpt, const std::string& relativePath,
+                                      const std::string& text)
+{
+    std::filesystem::path folder(etcOpt);
+    chmod(folder.c_str(), 0755);
+    for (const std::filesystem::path& part : std::filesystem::path(relativePath).parent_path()) {
+        folder /= part;
+        std::filesystem::create_directory(folder);
+        chmod(folder.c_str(), 0755);
+    }
+    const std::string file = (folder / std::filesystem::path(relativePath).filename()).string();
+    std::ofstream(file) << text;
+    return file;
 }
 
 std::string OwnEtcOpt::program() const

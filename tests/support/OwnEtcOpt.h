@@ -23,6 +23,15 @@ public:
     // Empty when such a namespace can be made here; the reason otherwise.
     static std::string unavailable();
 
+    // In a process of one thread (a death test's child): enters a private mount
+    // namespace in which the folder etcOpt stands for /etc/opt. False when none
+    // can be had.
+    static bool enterHere(const std::string& etcOpt);
+    // Writes text as the file relativePath under the folder etcOpt, making its
+    // folders (which anyone may enter); returns the file's path.
+    static std::string writeInstalled(const std::string& etcOpt, const std::string& relativePath,
+                                      const std::string& text);
+
     // The program and the arguments that run program with args that way.
     std::string program() const;
     std::vector<std::string> args(const std::string& program, const std::vector<std::string>& args) const;

@@ -34,14 +34,15 @@ UsbProtocolMsg* RequestQueue::get_pending_task(UsbHandle handle)
 
 std::unique_ptr<UsbProtocolMsg> RequestQueue::get_task(UsbHandle handle)
 {
-    // A timed sleep that throws has released the lock; the CAutoLock's unlock
-    // is then a no-op (CWaitMutex knows who holds it).
-    CAutoLock lock(m_wait);
+    // A timed sleep that throws has released the lock already: it leaves
+    // without the unlock below.
+    m_wait.lock();
     UsbProtocolMsg* record = get_pending_task(handle);
     if (!record) {
         m_wait.TimedSleep(RequestWaitMs);
         record = get_pending_task(handle);
     }
+    m_wait.unlock();
     return std::unique_ptr<UsbProtocolMsg>(record);
 }
 

@@ -205,7 +205,7 @@ void VrxMainUI::setupExperienceUI()
 
 void VrxMainUI::setupHelpBrowser()
 {
-    m_helpViewer = ZyrUtilities::HelpViewerFactory::createHelpViewer();
+    m_helpViewer = ZyrUtilities::Singleton<ZyrUtilities::HelpViewerFactory>::Instance()->createHelpViewer();
     const ZyrUtilities::QProperty* browser = m_properties->getProperty(UserProperties::fullName(Keys::BrowserName));
     useBrowser(browser ? browser->slotGetValueAsQString() : QString());
 }

@@ -17,6 +17,7 @@
 #include "QProperty.h"
 #include "ReceiverProgramInfo.h"
 #include "SettingKeys.h"
+#include "Singleton.h"
 #include "StatusWidget.h"
 #include "UserProperties.h"
 #include "ViewSettings.h"
@@ -286,7 +287,7 @@ void VrxMainUI::keyReleaseEvent(QKeyEvent* event)
 void VrxMainUI::useBrowser(const QString& browser)
 {
     const std::unique_ptr<ZyrUtilities::FileViewer> viewer(
-        ZyrUtilities::HelpViewerFactory::createFileViewer(browser));
+        ZyrUtilities::Singleton<ZyrUtilities::HelpViewerFactory>::Instance()->createFileViewer(browser));
     m_helpViewer->setViewer(*viewer);
 }
 

@@ -8,6 +8,7 @@
 // Record mode 0 finds no recorder, and the channel stays unsupported.
 
 #include "AudioTestSupport.h"
+#include "DeviceFactoryLists.h"
 #include "LogCapture.h"
 #include "MicSession.h"
 #include "Resampler.h"
@@ -372,7 +373,8 @@ TEST(MicChannel, is_unsupported_here_and_record_mode_0_finds_no_recorder)
     MicChannels channels;
     ASSERT_NE(nullptr, channels.session().createMicSession());
     VirtualAudioDeviceSessionIcePtr made;
-    for (const ZyrCore::DeviceSessionIntfPtr& device : channels.session().getDeviceFactory()->getDeviceSessions())
+    for (const ZyrCore::DeviceSessionIntfPtr& device :
+         TestSupport::DeviceFactoryLists::deviceSessions(*channels.session().getDeviceFactory()))
         made = made ? made : VirtualAudioDeviceSessionIcePtr::dynamicCast(device);
     ASSERT_TRUE(made);
     EXPECT_EQ(RecordModeDefault, made->recordMode()) << "the device factory asks for mode 0";

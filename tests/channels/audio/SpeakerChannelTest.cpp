@@ -8,6 +8,7 @@
 
 #include "AudioSession.h"
 #include "AudioTestSupport.h"
+#include "DeviceFactoryLists.h"
 #include "JackAnswers.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
@@ -95,7 +96,8 @@ ExpectedSound replay(const std::vector<TestPeer::RecordedCall>& calls)
 // The receiver's speaker device session of a linked session.
 PhysicalAudioDeviceSessionIcePtr speakerOf(LinkedSession& session)
 {
-    for (const ZyrCore::DeviceSessionIntfPtr& device : session.getDeviceFactory()->getDeviceSessions())
+    for (const ZyrCore::DeviceSessionIntfPtr& device :
+         TestSupport::DeviceFactoryLists::deviceSessions(*session.getDeviceFactory()))
         if (const PhysicalAudioDeviceSessionIcePtr speaker = PhysicalAudioDeviceSessionIcePtr::dynamicCast(device))
             return speaker;
     return nullptr;

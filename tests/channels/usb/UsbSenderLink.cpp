@@ -1,5 +1,6 @@
 #include "UsbSenderLink.h"
 
+#include "DeviceFactoryLists.h"
 #include "SenderDeviceFactory.h"
 
 #include <Ice/LocalException.h>
@@ -53,7 +54,8 @@ TestPeer::SenderUsbDevicePtr SenderLink::usbHalf()
 
 ZyrUsb::PhysicalUsbDeviceSessionIcePtr SenderLink::usbDeviceOfSession()
 {
-    for (const ZyrCore::DeviceSessionIntfPtr& device : session.getDeviceFactory()->getPairedDeviceSessions())
+    for (const ZyrCore::DeviceSessionIntfPtr& device :
+         TestSupport::DeviceFactoryLists::pairedDeviceSessions(*session.getDeviceFactory()))
         if (const auto usb = ZyrUsb::PhysicalUsbDeviceSessionIcePtr::dynamicCast(device))
             return usb;
     return nullptr;

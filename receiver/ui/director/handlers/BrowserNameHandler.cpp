@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "QtString.h"
 #include "SettingKeys.h"
+#include "Singleton.h"
 #include "UIDirector.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ namespace {
 void useBrowser(ZyrUtilities::HelpViewer& help, const QString& browser)
 {
     const std::unique_ptr<ZyrUtilities::FileViewer> viewer(
-        HelpViewerFactory::createFileViewer(browser));
+        ZyrUtilities::Singleton<HelpViewerFactory>::Instance()->createFileViewer(browser));
     help.setViewer(*viewer);
 }
 
@@ -50,7 +51,8 @@ BrowserNameHandler::BrowserNameHandler(UIDirector& director)
 
 void BrowserNameHandler::updateUi(QString browser)
 {
-    const std::unique_ptr<ZyrUtilities::HelpViewer> help(HelpViewerFactory::createHelpViewer());
+    const std::unique_ptr<ZyrUtilities::HelpViewer> help(
+        ZyrUtilities::Singleton<HelpViewerFactory>::Instance()->createHelpViewer());
     useBrowser(*help, browser);
     if (!findsViewer(*help) && !browser.isEmpty()) {
         ZLOG_ERROR("BrowserNameHandler::udpateUi: invalid browser filename specified: " << browser);
