@@ -33,7 +33,7 @@ Ice::ByteSeq payload()
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IImageSession.h"
+#include "VRXStatistics.h"
 
 namespace Receiver {
 
@@ -10,10 +11,7 @@ namespace Receiver {
 class NullImageSession : public IImageSession
 {
 public:
-    void setNumFrameBufferBytesUpdated(long long) override {}
-    void setBandwidthReceived() override {}
-    void setBandwidthSent() override {}
-    void setFramebufferUpdates(int, int) override {}
+    Utilities::VRXStatistics& getStats() override { return m_stats; }
     void decrementNumImageRequests() override {}
     void sync() override {}
     void enableLens() override {}
@@ -23,6 +21,9 @@ public:
     void disconnectBySender() override {}
     void reconnectBySender(const std::string&) override {}
     void notifyReceiverImplDeleted() override {}
+
+private:
+    Utilities::VRXStatistics m_stats;
 };
 
 } // namespace Receiver
