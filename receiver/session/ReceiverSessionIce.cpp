@@ -1,10 +1,16 @@
 #include "ReceiverSessionIce.h"
 
+#include "AudioModes.h"
+#include "ClipboardDeviceSessionIce.h"
 #include "IceProxyBuilder.h"
 #include "Logger.h"
+#include "PhysicalAudioDeviceSessionIce.h"
+#include "PhysicalUsbDeviceSessionIce.h"
 #include "QtString.h"
 #include "ReceiverSessionException.h"
 #include "ReceiverSessionIceImpl.h"
+#include "VirtualAudioDeviceSessionIce.h"
+#include "X11KeybdMouseReceiverSessionIce.h"
 
 #include <IceUtil/UUID.h>
 
@@ -12,16 +18,20 @@ namespace ZyrCore {
 
 typedef IceUtil::RecMutex::Lock Lock;
 
-ReceiverSessionIcePtr ReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
+ReceiverSessionIntf::~ReceiverSessionIntf() = default;
+
+ReceiverSessionIcePtr ReceiverSessionIce::create(Receiver::IReceiverSession& session,
+                                                 const Ice::CommunicatorPtr& communicator,
                                                  const Ice::ObjectAdapterPtr& adapter)
 {
-    ReceiverSessionIcePtr factory = new ReceiverSessionIce(communicator, adapter);
+    ReceiverSessionIcePtr factory = new ReceiverSessionIce(session, communicator, adapter);
     factory->setServant(new ReceiverSessionIceImpl(factory));
     return factory;
 }
 
-ReceiverSessionIce::ReceiverSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
-    : DeviceFactoryIce(communicator, adapter)
+ReceiverSessionIce::ReceiverSessionIce(Receiver::IReceiverSession& session, const Ice::CommunicatorPtr& communicator,
+                                       const Ice::ObjectAdapterPtr& adapter)
+    : DeviceFactoryIce(communicator, adapter), m_receiverSession(session)
 {
     addSupportedDeviceType(DeviceSessionIntf::DeviceKind9);
 }
@@ -53,17 +63,19 @@ Ice::ObjectPrx ReceiverSessionIce::aimedAt(const Ice::ObjectPrx& proxy, const st
     return ZyrUtilities::IceProxyBuilder::replaceHostAndPort(proxy, host, port);
 }
 
-void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, const char* operation,
-                                             const RemoteCreate& request, bool refusalIsExpected,
-                                             const char* emptyAnswer)
+DeviceSessionIcePtr ReceiverSessionIce::createDeviceSession(const LocalCreate& make, const char* operation,
+                                                            const RemoteCreate& request, bool refusalIsExpected,
+                                                            const char* emptyAnswer)
 {
+    DeviceSessionIcePtr device;
     SessionIceIntfPrx peer;
     std::string peerAddress;
     {
         Lock lock(m_mutex);
+        device = make(m_communicator, adapterForDevices());
         addDeviceSession(device);
         if (!m_isConnected)
-            return;
+            return device;
         peer = m_remoteTwowayPrx;
         peerAddress = m_peerAddress;
     }
@@ -85,7 +97,7 @@ void ReceiverSessionIce::createDeviceSession(const DeviceSessionIcePtr& device, 
                 addPairedDeviceSession(device);
                 device->setTimeout(m_timeout);
                 device->connect(aimed, adapterForDevices(), "", IceUtil::generateUUID(), IceUtil::generateUUID());
-                return;
+                return device;
             }
         }
         // Taken down while the sender made its half: nothing will pair with
@@ -117,15 +129,71 @@ void ReceiverSessionIce::destroySendersHalf(const SenderSessionIceIntfPrx& sende
     }
 }
 
+// The device channels: the local session of each kind, the sender's create
+// operation of its half, and the text of a sender that answers none.
+
 NullPhysicalDeviceSessionIcePtr ReceiverSessionIce::createPhysicalNullDevice()
 {
-    const NullPhysicalDeviceSessionIcePtr device =
-        NullPhysicalDeviceSessionIce::create(m_communicator, adapterForDevices());
-    createDeviceSession(device, "createPhysicalNullDevice",
-                        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                            return sender->createVirtualNullDevice();
-                        });
-    return device;
+    return NullPhysicalDeviceSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return NullPhysicalDeviceSessionIce::create(communicator, adapter);
+        },
+        "createPhysicalNullDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualNullDevice(); }));
+}
+
+ZyrAudio::PhysicalAudioDeviceSessionIcePtr ReceiverSessionIce::createPhysicalAudioDevice()
+{
+    return ZyrAudio::PhysicalAudioDeviceSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return ZyrAudio::PhysicalAudioDeviceSessionIce::create(communicator, adapter, ZyrAudio::PlayDefault);
+        },
+        "createPhysicalAudioDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualAudioDevice(); },
+        false, "unable to create virtual audio device"));
+}
+
+ZyrAudio::VirtualAudioDeviceSessionIcePtr ReceiverSessionIce::createVirtualMicDevice()
+{
+    return ZyrAudio::VirtualAudioDeviceSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return ZyrAudio::VirtualAudioDeviceSessionIce::create(communicator, adapter,
+                                                                  ZyrAudio::RecordModeDefault);
+        },
+        "createVirtualAudioDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createPhysicalMicDevice(); },
+        false, "unable to create remote mic device"));
+}
+
+ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr ReceiverSessionIce::createKeybdMouseDevice()
+{
+    return ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce::create(communicator, adapter);
+        },
+        "createKeybdMouseDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createKeybdMouseDevice(); }));
+}
+
+ZyrUsb::PhysicalUsbDeviceSessionIcePtr ReceiverSessionIce::createPhysicalUsbDevice()
+{
+    return ZyrUsb::PhysicalUsbDeviceSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return ZyrUsb::PhysicalUsbDeviceSessionIce::create(communicator, adapter);
+        },
+        "createPhysicalUsbDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualUsbDevice(); },
+        true));
+}
+
+ZyrClipboard::ClipboardDeviceSessionIcePtr ReceiverSessionIce::createClipboardDevice()
+{
+    return ZyrClipboard::ClipboardDeviceSessionIcePtr::dynamicCast(createDeviceSession(
+        [](const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter) -> DeviceSessionIcePtr {
+            return ZyrClipboard::ClipboardDeviceSessionIce::create(communicator, adapter);
+        },
+        "createClipboardDevice",
+        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createClipboardDevice(); }));
 }
 
 VirtualChannelSessionIntfPtr ReceiverSessionIce::createVirtualChannel(const std::string&)
