@@ -181,12 +181,16 @@ MeteredCommunicator makeReceiverCommunicator(bool receiverSetUp)
     return made;
 }
 
+// The facade's communicator, once made.
+Ice::CommunicatorPtr g_facadeCommunicator;
+
 // The receiver's communicator, bound to the facade once.
 const MeteredCommunicator& receiverCommunicator()
 {
     static const MeteredCommunicator communicator = [] {
         MeteredCommunicator made = makeReceiverCommunicator(true);
         Receiver::IceFacade::Instance()->init(made.communicator);
+        g_facadeCommunicator = made.communicator;
         return made;
     }();
     return communicator;
@@ -482,7 +486,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
@@ -531,7 +535,7 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_Stage_Decode(benchmark::State& state)
 {
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
@@ -601,8 +605,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
-        communicator->destroy();
+    if (g_facadeCommunicator)
+        g_facadeCommunicator->destroy();
     if (iceSslMade)
         iceSslMade->communicator->destroy();
     return 0;

@@ -2,11 +2,12 @@
 
 #include "ICursorFactory.h"
 
-#include <atomic>
+namespace SessionTest {
 
-namespace Receiver {
-
-DisplayViewStandIn::DisplayViewStandIn(IReceiverSession&, DisplayModel*) {}
+DisplayViewStandIn::DisplayViewStandIn(Receiver::IReceiverSession&, const char* name, Receiver::DisplayModel*)
+{
+    setObjectName(QString::fromLatin1(name ? name : ""));
+}
 
 void DisplayViewStandIn::setup(int&, int&) {}
 
@@ -15,25 +16,17 @@ std::unique_ptr<Cursors::ICursorFactory> DisplayViewStandInFactory::createCursor
     return nullptr;
 }
 
-ISessionDisplayView* DisplayViewStandInFactory::createDisplayView(IReceiverSession& session, DisplayModel* model)
+Receiver::ISessionDisplayView* DisplayViewStandInFactory::createDisplayView(Receiver::IReceiverSession& session,
+                                                                           const char* name,
+                                                                           Receiver::DisplayModel* model)
 {
-    return new DisplayViewStandIn(session, model);
+    return new DisplayViewStandIn(session, name, model);
 }
 
-namespace {
-std::atomic<IDisplayViewFactory*> g_installedFactory{nullptr};
-} // namespace
-
-void IDisplayViewFactory::install(IDisplayViewFactory* factory)
+DisplayViewStandInFactory& standInViews()
 {
-    g_installedFactory.store(factory);
+    static DisplayViewStandInFactory views;
+    return views;
 }
 
-IDisplayViewFactory& IDisplayViewFactory::current()
-{
-    static DisplayViewStandInFactory standIn;
-    IDisplayViewFactory* factory = g_installedFactory.load();
-    return factory ? *factory : standIn;
-}
-
-} // namespace Receiver
+} // namespace SessionTest

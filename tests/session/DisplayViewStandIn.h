@@ -5,27 +5,26 @@
 
 #include <QObject>
 
-namespace Receiver {
+namespace SessionTest {
 
-// Holds the place of the display view where no windows run (sessions made
-// without an installed view factory, as in GUI-less tests): the signals and
-// slots the session wires between the view, the model and itself, with no
-// drawing. It is no widget, so the session runs without a QApplication.
-// Threads: made on the GUI thread; its slots run on the model's emitting thread.
-// Ownership: the session owns it.
-class DisplayViewStandIn final : public QObject, public ISessionDisplayView
+// Holds the place of the display view in GUI-less tests (no QApplication): the
+// signals and slots the session wires between the view, the model and itself,
+// with no drawing and no widget.
+// Threads: made on the test's thread; its slots run on the model's emitting
+// thread. Ownership: the session owns it (no window adopts it).
+class DisplayViewStandIn final : public QObject, public Receiver::ISessionDisplayView
 {
     Q_OBJECT
 
 public:
-    DisplayViewStandIn(IReceiverSession& session, DisplayModel* model);
+    DisplayViewStandIn(Receiver::IReceiverSession& session, const char* name, Receiver::DisplayModel* model);
 
     QObject* viewObject() override { return this; }
     QWidget* viewWidget() override { return nullptr; }
     // Keeps the sender's resolution.
     void setup(int& width, int& height) override;
-    void showView() override { m_visible = true; }
-    void activateView() override {}
+    void setVisible(bool visible) override { m_visible = visible; }
+    void activateWindow() override {}
     bool isVisible() const { return m_visible; }
     // Number of frame ends seen (slotEnd).
     int frameEnds() const { return m_frameEnds; }
@@ -50,13 +49,18 @@ private:
     int m_frameEnds = 0;
 };
 
-// The factory of sessions made without an installed one: stand-in views and no
-// cursor factory.
-class DisplayViewStandInFactory final : public IDisplayViewFactory
+// The view factory of GUI-less tests: stand-in views and no cursor factory.
+// Test programs that make sessions install it at start (the session fixture
+// does); a test that installs another factory puts this one back after.
+class DisplayViewStandInFactory final : public Receiver::IDisplayViewFactory
 {
 public:
     std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
-    ISessionDisplayView* createDisplayView(IReceiverSession& session, DisplayModel* model) override;
+    Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session, const char* name,
+                                                     Receiver::DisplayModel* model) override;
 };
 
-} // namespace Receiver
+// The process's one stand-in factory.
+DisplayViewStandInFactory& standInViews();
+
+} // namespace SessionTest
