@@ -9,7 +9,11 @@
 #include "DisplayModel.h"
 #include "LogCapture.h"
 #include "ProxyContainer.h"
+#include "QProperty.h"
 #include "ReceiverImpl.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,37 @@ TEST(SessionFlowControl, a_frame_ending_while_the_prefetch_question_is_out_does_
     EXPECT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 4)) << "the sender's yes was lost";
     session.disconnect(DisconnectByReceiver);
     sender->stop();
+}
+
+// The sender proxies of a link bound each call by the error time-out: a
+// sender that keeps an answer back holds the caller that long, not for good.
+TEST(SessionLink, a_call_the_sender_keeps_unanswered_ends_at_the_error_time_out)
+{
+    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    ZyrUtilities::QProperty& errorTimeout =
+        *table.getProperty(Receiver::UserProperties::fullName(Receiver::Keys::NetworkTimeoutError));
+    const std::string saved = errorTimeout.slotGetValue();
+    std::string shortTimeout = "1000";
+    errorTimeout.slotSetValue(shortTimeout);
+    auto sender = startSender();
+    LinkedSession session;
+    connectTo(session, *sender);
+    sender->updateScript([](SenderScript& s) { s.heldOperations = {"isImagePrefetchEnabled"}; });
+    TestSupport::LogCapture log(5);
+    std::atomic<bool> returned{false};
+    std::thread asking([&] {
+        session.setMaxImageUpdateRequests(4);
+        returned = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }, std::chrono::seconds(60)))
+        << "the question still waits for the sender's answer";
+    sender->updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    asking.join();
+    EXPECT_TRUE(log.contains("InvocationTimeoutException")) << log.text();
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+    std::string restored = saved;
+    errorTimeout.slotSetValue(restored);
 }
 
 // A frame of copies only (one pixel each, inside any frame buffer).
