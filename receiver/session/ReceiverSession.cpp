@@ -85,7 +85,7 @@ void ReceiverSession::connectModelAndView()
     QObject* view = m_displayView->viewObject();
     DisplayModel* model = m_displayModel;
     const Qt::ConnectionType direct = Qt::DirectConnection;
-    // By name: the view is the windows' widget or the stand-in, both with these.
+    // By name: the view object is whatever the installed factory made.
     const struct {
         QObject* sender;
         const char* signal;

@@ -88,7 +88,7 @@ public:
     int height() const override;
     QString GetHostName() const override;
     DisplayModel* getDisplayModel() const override { return m_displayModel; }
-    // The view's widget (null for the GUI-less stand-in, or once its window
+    // The view's widget (null for a view that is no widget, or once its window
     // deleted it).
     QWidget* getDisplayViewWidget() const override;
     ProxyContainer* getProxies() const override { return m_proxies; }
