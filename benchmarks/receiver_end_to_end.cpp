@@ -488,7 +488,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
     Utilities::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
-    Receiver::NullImageSession session;
+    TestSupport::NullImageSession session;
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
                                     : Ice::ObjectPtr(new LinkOnlyServant(session, model));
     Ice::ObjectAdapterPtr adapter =
@@ -537,7 +537,7 @@ void BM_Stage_Decode(benchmark::State& state)
     Utilities::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
-    Receiver::NullImageSession session;
+    TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
     const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
     for (auto _ : state) {

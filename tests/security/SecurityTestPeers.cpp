@@ -13,7 +13,7 @@
 namespace SecurityTest {
 
 // What the servant needs of its session: the PAM messages go to the responder.
-class ReceiverCallback::Session final : public Receiver::NullImageSession
+class ReceiverCallback::Session final : public TestSupport::NullImageSession
 {
 public:
     explicit Session(SecurityNS::IPamResponder& responder) : m_responder(responder) {}

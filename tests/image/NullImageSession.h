@@ -3,12 +3,12 @@
 #include "IImageSession.h"
 #include "VRXStatistics.h"
 
-namespace Receiver {
+namespace TestSupport {
 
-// An image session that ignores everything: for a servant driven without a
-// receiver session (benchmarks, the fuzz target, tools, and tests that answer
-// only the PAM messages).
-class NullImageSession : public IImageSession
+// An image session that ignores everything: for an image servant driven
+// without a receiver session (the benchmarks, the fuzz target, and the
+// security tests' peer that answers only the PAM messages).
+class NullImageSession : public Receiver::IImageSession
 {
 public:
     Utilities::VRXStatistics& getStats() override { return m_stats; }
@@ -17,7 +17,7 @@ public:
     void enableLens() override {}
     void disableLens() override {}
     void setLensViewport(const Sender::IIceLensViewport&) override {}
-    void getPamResponse(const PamMessage&, std::string&) override {}
+    void getPamResponse(const Receiver::PamMessage&, std::string&) override {}
     void disconnectBySender() override {}
     void reconnectBySender(const std::string&) override {}
     void notifyReceiverImplDeleted() override {}
@@ -26,4 +26,4 @@ private:
     Utilities::VRXStatistics m_stats;
 };
 
-} // namespace Receiver
+} // namespace TestSupport
