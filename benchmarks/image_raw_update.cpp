@@ -33,9 +33,9 @@ Ice::ByteSeq payload()
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
-    Receiver::NullImageSession session;
+    TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
     const Ice::ByteSeq data = payload();
     for (auto _ : state) {

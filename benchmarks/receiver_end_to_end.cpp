@@ -178,12 +178,16 @@ MeteredCommunicator makeReceiverCommunicator(bool receiverSetUp)
     return made;
 }
 
+// The facade's communicator, once made.
+Ice::CommunicatorPtr g_facadeCommunicator;
+
 // The receiver's communicator, bound to the facade once.
 const MeteredCommunicator& receiverCommunicator()
 {
     static const MeteredCommunicator communicator = [] {
         MeteredCommunicator made = makeReceiverCommunicator(true);
         Receiver::IceFacade::Instance()->init(made.communicator);
+        g_facadeCommunicator = made.communicator;
         return made;
     }();
     return communicator;
@@ -479,9 +483,9 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
-    Receiver::NullImageSession session;
+    TestSupport::NullImageSession session;
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
                                     : Ice::ObjectPtr(new LinkOnlyServant(session, model));
     Ice::ObjectAdapterPtr adapter =
@@ -528,9 +532,9 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_Stage_Decode(benchmark::State& state)
 {
     Utilities::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(&bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
-    Receiver::NullImageSession session;
+    TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
     const std::vector<TestPeer::ImageUpdate>& frame = fullFrame();
     for (auto _ : state) {
@@ -598,8 +602,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
-        communicator->destroy();
+    if (g_facadeCommunicator)
+        g_facadeCommunicator->destroy();
     if (iceSslMade)
         iceSslMade->communicator->destroy();
     return 0;

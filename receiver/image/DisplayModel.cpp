@@ -36,22 +36,17 @@ public:
 
 } // namespace
 
-DisplayModel::DisplayModel(Utilities::ReceiverBitmapFactory* factory,
-                           std::unique_ptr<Cursors::ICursorFactory> cursorFactory)
-    : m_factory(factory), m_cursorFactory(std::move(cursorFactory)), m_defaultCursor(Qt::ArrowCursor)
+DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
+                           Utilities::ReceiverBitmapFactory* bitmaps)
+    : m_bitmaps(bitmaps), m_cursorFactory(std::move(cursorFactory))
 {
     m_currentCursor = &m_defaultCursor;
     setResolution(1024, 768);
     clear();
+    m_defaultCursor.setShape(Qt::ArrowCursor);
 }
 
 DisplayModel::~DisplayModel() = default;
-
-Utilities::Bitmap* DisplayModel::makeBitmap(int width, int height)
-{
-    return m_factory ? m_factory->createBitmap(width, height, 32)
-                     : Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32);
-}
 
 bool DisplayModel::setResolution(int width, int height)
 {
@@ -77,7 +72,8 @@ bool DisplayModel::setResolution(int width, int height)
             m_frameBuffer.reset();
             // Null when the factory could not make it (it logs why): the users
             // of the frame buffer then drop their work until the next resize.
-            m_frameBuffer.reset(makeBitmap(width, height));
+            m_frameBuffer.reset(m_bitmaps ? m_bitmaps->createBitmap(width, height, 32)
+                                          : Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
         }
         accepted = accepted && m_frameBuffer != nullptr;
     }

@@ -36,11 +36,16 @@ class DisplayModel : public QObject
     Q_OBJECT
 
 public:
-    // factory null: Utilities::ReceiverBitmapFactory::createReceiverBitmap.
-    // The factory, when given, must outlive the model. cursorFactory null:
-    // the model records each shape's size and hot spot and keeps the arrow.
-    explicit DisplayModel(Utilities::ReceiverBitmapFactory* factory = nullptr,
-                          std::unique_ptr<Cursors::ICursorFactory> cursorFactory = nullptr);
+    // parent and name are not used: the model has no Qt parent. The cursor
+    // factory comes from the model's maker, as the cursor classes live in a
+    // library above this one (null: the model records each shape's size and
+    // hot spot and keeps the arrow). Frame buffers come from
+    // Utilities::ReceiverBitmapFactory::createReceiverBitmap, or from bitmaps
+    // when given (heap bitmaps of tests, benchmarks and the fuzz target; it
+    // must outlive the model). The first frame buffer is 1024 x 768, black,
+    // all dirty.
+    DisplayModel(QObject* parent, const char* name, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
+                 Utilities::ReceiverBitmapFactory* bitmaps = nullptr);
     ~DisplayModel() override;
     DisplayModel(const DisplayModel&) = delete;
     DisplayModel& operator=(const DisplayModel&) = delete;
@@ -120,10 +125,8 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    Utilities::Bitmap* makeBitmap(int width, int height);
-
     QRecursiveMutex m_mutex;
-    Utilities::ReceiverBitmapFactory* m_factory;
+    Utilities::ReceiverBitmapFactory* m_bitmaps;
     std::unique_ptr<Cursors::ICursorFactory> m_cursorFactory;
     QCursor m_defaultCursor;
 };

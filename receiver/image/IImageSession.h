@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace Utilities {
+class VRXStatistics;
+}
+
 namespace Receiver {
 
 // What the image servant (ReceiverImpl) needs of its session. The receiver
@@ -19,14 +23,8 @@ class IImageSession
 public:
     virtual ~IImageSession() = default;
 
-    // Statistics of the session (its VRXStatistics record):
-    // adds n to the frame-buffer bytes updated;
-    virtual void setNumFrameBufferBytesUpdated(long long n) = 0;
-    // takes the process-wide bytes received/sent since the last call into the session's totals;
-    virtual void setBandwidthReceived() = 0;
-    virtual void setBandwidthSent() = 0;
-    // adds one frame with its copies and image updates.
-    virtual void setFramebufferUpdates(int copies, int modifies) = 0;
+    // The session's traffic and update counters; lives as long as the session.
+    virtual Utilities::VRXStatistics& getStats() = 0;
 
     // One outstanding image-update request is answered (one per frame).
     virtual void decrementNumImageRequests() = 0;

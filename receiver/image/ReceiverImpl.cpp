@@ -1,5 +1,7 @@
 #include "ReceiverImpl.h"
 
+#include "VRXStatistics.h"
+
 #include "Bitmap.h"
 #include "CodecImpl.h"
 #include "DisplayModel.h"
@@ -36,14 +38,14 @@ private:
 };
 
 // width x height x 3 for the statistics: 0 for a negative side, and no more
-// than the largest frame buffer could hold for an absurd one.
-long long updatedBytes(int width, int height)
+// than the largest frame buffer could hold for an absurd one (which fits an int).
+int updatedBytes(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return 0;
     constexpr long long kLargestArea =
         static_cast<long long>(Utilities::kMaxBitmapSide) * Utilities::kMaxBitmapSide;
-    return std::min(static_cast<long long>(width) * height, kLargestArea) * 3;
+    return static_cast<int>(std::min(static_cast<long long>(width) * height, kLargestArea) * 3);
 }
 
 } // namespace
@@ -67,7 +69,7 @@ ReceiverImpl::~ReceiverImpl()
 
 void ReceiverImpl::putImage(const Imagery::IImage& image, const Ice::Current&)
 {
-    m_session.setNumFrameBufferBytesUpdated(21);
+    m_session.getStats().setNumFrameBufferBytesUpdated(21);
     updateImage(image.codec, image.x, image.y, image.width, image.height,
                 image.data.empty() ? nullptr : image.data.data(), image.data.size());
 }
@@ -76,7 +78,7 @@ void ReceiverImpl::putImageUpdate(ZyrCodec::ImageCodec codec, Ice::Short x, Ice:
                                   Ice::Short width, Ice::Short height, const Imagery::Bytes& data,
                                   const Ice::Current&)
 {
-    m_session.setNumFrameBufferBytesUpdated(9);
+    m_session.getStats().setNumFrameBufferBytesUpdated(9);
     const std::size_t length = data.first && data.second > data.first
                                    ? static_cast<std::size_t>(data.second - data.first)
                                    : 0;
@@ -137,9 +139,10 @@ void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int wid
         m_displayModel.updateExtents(x, y, width, height);
     }
 
-    m_session.setBandwidthReceived();
-    m_session.setBandwidthSent();
-    m_session.setNumFrameBufferBytesUpdated(updatedBytes(width, height));
+    Utilities::VRXStatistics& stats = m_session.getStats();
+    stats.setBandwidthReceived();
+    stats.setBandwidthSent();
+    stats.setNumFrameBufferBytesUpdated(updatedBytes(width, height));
     ++m_modifiesInFrame;
 }
 
@@ -148,7 +151,7 @@ void ReceiverImpl::putCopy(Ice::Short x, Ice::Short y, Ice::Short width, Ice::Sh
 {
     IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
     ++m_copiesInFrame;
-    m_session.setBandwidthReceived();
+    m_session.getStats().setBandwidthReceived();
     // Shorts widened to int: no sum below can overflow. A copy that would end
     // beyond the frame buffer is dropped (and stays counted); negative
     // coordinates and sizes are cut by the model's copy. Without a frame
@@ -166,11 +169,11 @@ void ReceiverImpl::endImageUpdate(Ice::Int updateCount, const Ice::Current&)
     IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
     if (updateCount == 0)
         m_displayModel.updateExtents(0, 0, 0, 0);
-    m_session.setFramebufferUpdates(m_copiesInFrame, m_modifiesInFrame);
+    m_session.getStats().setFramebufferUpdates(m_copiesInFrame, m_modifiesInFrame);
     evaluateCopyRate();
     m_copiesInFrame = 0;
     m_modifiesInFrame = 0;
-    m_session.setBandwidthReceived();
+    m_session.getStats().setBandwidthReceived();
     m_session.decrementNumImageRequests();
     m_displayModel.end();
 }
@@ -216,7 +219,7 @@ void ReceiverImpl::setCursorShape(const Cursors::ICursorShapeData& shape, const 
 {
     if (shape.width != 0 && shape.height != 0)
         m_displayModel.updateCursorShape(shape);
-    m_session.setBandwidthReceived();
+    m_session.getStats().setBandwidthReceived();
 }
 
 void ReceiverImpl::setCursorPosition(Ice::Short x, Ice::Short y, const Ice::Current&)

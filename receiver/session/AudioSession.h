@@ -14,7 +14,7 @@ class IReceiverSession;
 // and again on each change.
 // Threads: made, used and deleted on the GUI thread by the session and the UI
 // director; owned by the session.
-class AudioSession final : public QObject
+class AudioSession : public QObject
 {
     Q_OBJECT
 
@@ -30,11 +30,11 @@ public:
     // Whether a JACK server answers.
     static bool isSupported();
 
-    void setEnable(bool on);
+    virtual void setEnable(bool on);
     // 2 channels for true, 1 for false.
-    void setStereo(bool stereo);
+    virtual void setStereo(bool stereo);
     // 0: 11025 Hz, 1: 22050 Hz, 2: 44100 Hz; anything else: 22050 Hz after two ERROR lines.
-    void setQuality(int quality);
+    virtual void setQuality(int quality);
 
 private:
     void sendFormat();

@@ -1,7 +1,6 @@
 #include "ConnectObject.h"
 
 #include "ConnectEvents.h"
-#include "Sleep.h"
 
 #include <QCoreApplication>
 
@@ -66,8 +65,9 @@ bool ReceiverSession::handOver(QEvent* event, const Sender::IDisplayPropertiesPt
     ConnectObject* object = new ConnectObject(this, properties, state, worker);
     object->moveToThread(application->thread());
     QCoreApplication::postEvent(object, event);
+    ConnectObject::Sleep sleep;
     while (!state->done) {
-        ZyrUtilities::Sleep().msleep(80);
+        sleep.msleep(80);
         // Abandoned: the event is discarded with the application, or dropped
         // by the object once its worker was stopped. A stop from inside the
         // handling (a listener that ends the session) leaves it handled.

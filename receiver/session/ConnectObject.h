@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,15 @@ public:
     {
         std::atomic<bool> taken{false};
         std::atomic<bool> done{false};
+    };
+
+    // A thread object never started, for the thread library's millisecond
+    // sleep of the waiting worker (its own, on its stack: the object itself
+    // belongs to the GUI thread).
+    class Sleep final : public QThread
+    {
+    protected:
+        void run() override {}
     };
 
     ConnectObject(ReceiverSession* session, const Sender::IDisplayPropertiesPtr& properties,

@@ -106,7 +106,7 @@ public:
     virtual void setEventHandlerRevoked() = 0;
     virtual bool isEventHandlerInstalled() const = 0;
     virtual void usbEnable(bool on) = 0;
-    virtual Utilities::VRXStatistics& getStats() = 0;
+    Utilities::VRXStatistics& getStats() override = 0;
     virtual std::uint64_t getBandwidthReceived() const = 0;
     virtual std::uint64_t getBandwidthSent() const = 0;
     virtual std::int64_t getNumFrameBufferUpdates() const = 0;

@@ -5,8 +5,8 @@ class QWidget;
 
 namespace Receiver {
 
-// What a session uses of its display view, whichever view it is: the real widget
-// of the windows library or the stand-in of GUI-less runs. The session wires the
+// What a session uses of its display view (the windows library's widget, made
+// through the installed IDisplayViewFactory). The session wires the
 // model's signals to viewObject()'s slots by name (paint, slotEnd, slotCopy,
 // slotModify, slotResolutionModified, slotSetCursorShape, slotSetCursorPosition,
 // slotFloorOwnerChanged, slotSendCtrlAltDel) and the view's signalQuasiMode and
@@ -25,10 +25,10 @@ public:
     // resolution from the sender's (width, height) and the settings, and writes
     // the size in use back.
     virtual void setup(int& width, int& height) = 0;
-    // Shows the view (setVisible(true)); the last connected step.
-    virtual void showView() = 0;
-    // Gives the view's window the focus (after Ctrl-Alt-Del from the panel).
-    virtual void activateView() = 0;
+    // QWidget's: shows the view (true), the last connected step.
+    virtual void setVisible(bool visible) = 0;
+    // QWidget's: gives the view's window the focus (after Ctrl-Alt-Del from the panel).
+    virtual void activateWindow() = 0;
 };
 
 } // namespace Receiver

@@ -47,7 +47,6 @@ IceFacade* IceFacade::Instance()
 
 void IceFacade::destroy()
 {
-    std::lock_guard<std::mutex> guard(instanceMutex());
     delete m_instance.exchange(nullptr);
 }
 
@@ -60,46 +59,33 @@ IceFacade::~IceFacade()
 
 void IceFacade::init(const Ice::CommunicatorPtr& communicator)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_communicator = communicator;
-    }
+    m_communicator = communicator;
     createAdapter();
 }
 
 void IceFacade::createAdapter()
 {
-    Ice::ObjectAdapterPtr adapter;
     try {
         const std::string name = IceUtil::generateUUID();
-        adapter = getCommunicator()->createObjectAdapterWithEndpoints(name, "ssl");
+        if (!m_communicator)
+            throw IceUtil::NullHandleException(__FILE__, __LINE__);
+        m_adapter = m_communicator->createObjectAdapterWithEndpoints(name, "ssl");
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("IceFacade::createAdapter: " << e);
-        adapter = nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_adapter = adapter;
+        m_adapter = nullptr;
     }
     try {
-        if (!adapter)
+        if (!m_adapter)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        adapter->activate();
+        m_adapter->activate();
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("IceFacade::createAdapter: " << e);
         throw;
     }
 }
 
-Ice::CommunicatorPtr IceFacade::getCommunicator() const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_communicator;
-}
-
 Ice::ObjectAdapterPtr IceFacade::getAdapter() const
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
     return m_adapter;
 }
 
@@ -125,10 +111,9 @@ bool senderProxyFor(const std::string& host, unsigned int port, std::string& pro
 
 std::string IceFacade::generateProxyString(const QString& host, unsigned int port)
 {
-    const Ice::CommunicatorPtr communicator = getCommunicator();
-    if (!communicator)
+    if (!m_communicator)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
-    const Ice::PropertiesPtr properties = communicator->getProperties();
+    const Ice::PropertiesPtr properties = m_communicator->getProperties();
     const std::string hostText = host.toStdString();
     if (!isConfiguredSender(hostText)) {
         std::string proxy;
@@ -144,41 +129,24 @@ std::string IceFacade::generateProxyString(const QString& host, unsigned int por
 
 void IceFacade::enableDefaultRouter(const std::string&, const std::string&)
 {
-    const Ice::CommunicatorPtr communicator = getCommunicator();
-    Ice::RouterPrx router;
     try {
-        if (!communicator)
+        if (!m_communicator)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        router = communicator->getDefaultRouter();
+        m_router = m_communicator->getDefaultRouter();
     } catch (const IceUtil::Exception& e) {
         ZLOG_ERROR("IceFacade::createRouterSession: " << e << " getting default router!");
-        std::lock_guard<std::mutex> guard(m_mutex);
         m_router = nullptr;
         throw;
     }
     SecurityNS::ReceiverSecurityContext::enableDefaultRouter();
     ZyrCore::SessionIce::enableDefaultRouter();
     ProxyContainer::enableDefaultRouter();
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_router = router;
     m_isDefaultRouterEnabled = true;
 }
 
-bool IceFacade::isDefaultRouterEnabled() const
+ZyrCore::ReceiverSessionIcePtr IceFacade::createReceiverSession(IReceiverSession& session)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_isDefaultRouterEnabled;
-}
-
-Ice::RouterPrx IceFacade::getRouter() const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_router;
-}
-
-ZyrCore::ReceiverSessionIcePtr IceFacade::createReceiverSession(IReceiverSession&)
-{
-    return ZyrCore::ReceiverSessionIce::create(getCommunicator(), getAdapter());
+    return ZyrCore::ReceiverSessionIce::create(session, m_communicator, m_adapter);
 }
 
 void getSenderSecurityContext(const Ice::CommunicatorPtr& communicator, const std::string& proxyString,
@@ -213,7 +181,7 @@ SecurityNS::ReceiverSecurityContext* IceFacade::createSecurityContext(QString ho
 {
     const std::string proxyString = generateProxyString(host, port);
     SecurityNS::ISenderSecurityIntfPrx securityProxy;
-    getSenderSecurityContext(getCommunicator(), proxyString, securityProxy);
+    getSenderSecurityContext(m_communicator, proxyString, securityProxy);
     if (!securityProxy) {
         ZLOG_ERROR("IceFacade::createSecurityContext: Unable to create sender security context proxy");
         throw ZyrUtilities::Exception("Unable to create sender security context proxy");
@@ -265,7 +233,7 @@ std::string IceFacade::getIdOfSender(QString host, unsigned int port)
 {
     const std::string proxyString = generateProxyString(host, port);
     SecurityNS::ISenderSecurityIntfPrx securityProxy;
-    getSenderSecurityContext(getCommunicator(), proxyString, securityProxy);
+    getSenderSecurityContext(m_communicator, proxyString, securityProxy);
     if (!securityProxy)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
     try {
@@ -282,20 +250,18 @@ IReceiverIntfPrx IceFacade::createReceiverProxy(const Ice::ObjectAdapterPtr&, Re
     Ice::Identity identity;
     bool added = false;
     try {
-        const Ice::CommunicatorPtr communicator = getCommunicator();
-        if (!communicator)
+        if (!m_communicator)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         identity = Ice::stringToIdentity(IceUtil::generateUUID());
-        if (isDefaultRouterEnabled()) {
-            const Ice::RouterPrx router = getRouter();
-            if (!router)
+        if (m_isDefaultRouterEnabled) {
+            if (!m_router)
                 throw IceUtil::NullHandleException(__FILE__, __LINE__);
-            const Ice::ObjectPrx server = router->getServerProxy();
+            const Ice::ObjectPrx server = m_router->getServerProxy();
             if (!server)
                 throw IceUtil::NullHandleException(__FILE__, __LINE__);
             identity.category = server->ice_getIdentity().category;
         }
-        adapter = getAdapter();
+        adapter = m_adapter;
         if (!adapter)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         adapter->add(servant, identity);
@@ -324,10 +290,9 @@ void IceFacade::removeReceiverProxy(const IReceiverIntfPrx& proxy)
     try {
         if (!proxy)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        const Ice::ObjectAdapterPtr adapter = getAdapter();
-        if (!adapter)
+        if (!m_adapter)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
-        adapter->remove(proxy->ice_getIdentity());
+        m_adapter->remove(proxy->ice_getIdentity());
     } catch (const IceUtil::Exception& e) {
         ZLOG_DEBUG("IceFacade::removeReceiverProxy() " << e);
     }

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 namespace SecurityNS {
@@ -37,7 +36,9 @@ void getSenderSecurityContext(const Ice::CommunicatorPtr& communicator, const st
 // thread at start-up. generateProxyString, createSecurityContext and
 // getIdOfSender write or read the process-wide property Sender.Proxy: callers hold
 // the connect/reconnect mutex of the sessions (one at a time). The rest from any
-// thread. The facade lives until destroy() at process exit.
+// thread. The facade takes no lock of its own: its members are written once at
+// start-up, before any session exists, and only read afterwards. The facade
+// lives until destroy() at process exit.
 class IceFacade
 {
 public:
@@ -48,7 +49,6 @@ public:
     // Stores the communicator, then makes and activates the "ssl" adapter named by
     // a fresh UUID. Adapter failures are logged and thrown.
     void init(const Ice::CommunicatorPtr& communicator);
-    Ice::CommunicatorPtr getCommunicator() const;
     Ice::ObjectAdapterPtr getAdapter() const;
 
     // Sets Sender.Proxy to "SenderImpl:ssl -h HOST -p PORT" and Sender.Endpoints to
@@ -64,8 +64,6 @@ public:
     // fails). A failure to read the router is logged and thrown, and router mode
     // stays off. user and password are not used: the router takes no login.
     void enableDefaultRouter(const std::string& user, const std::string& password);
-    bool isDefaultRouterEnabled() const;
-    Ice::RouterPrx getRouter() const;
 
     // The receiver-side device factory of one session on the facade's adapter.
     ZyrCore::ReceiverSessionIcePtr createReceiverSession(IReceiverSession& session);
@@ -90,7 +88,6 @@ private:
     IceFacade() = default;
     void createAdapter();
 
-    mutable std::mutex m_mutex;
     Ice::CommunicatorPtr m_communicator;
     Ice::ObjectAdapterPtr m_adapter;
     bool m_isDefaultRouterEnabled = false;

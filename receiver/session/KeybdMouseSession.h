@@ -12,7 +12,7 @@ class IReceiverSession;
 // the device session from it to send the local input.
 // Threads: made and deleted on the GUI thread; getKeybdMouseSession from any
 // thread (the handle never changes in between). Owned by the session.
-class KeybdMouseSession final : public QObject
+class KeybdMouseSession : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
     ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr getKeybdMouseSession() const { return m_deviceSession; }
 
 public slots:
-    void enable(bool on);
+    virtual void enable(bool on);
 
 private:
     IReceiverSession& m_session;

@@ -12,7 +12,7 @@ class IReceiverSession;
 // the sender). Not supported on this platform, so the UI director never asks
 // for it; it works when made.
 // Threads: GUI thread; owned by the session.
-class MicSession final : public QObject
+class MicSession : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ public:
     // False on Linux.
     static bool isSupported();
     // Starts or stops the capture for this channel.
-    void setEnable(bool on);
+    virtual void setEnable(bool on);
 
 private:
     IReceiverSession& m_session;

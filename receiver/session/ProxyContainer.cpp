@@ -108,7 +108,7 @@ void ProxyContainer::closeSenderConnections()
     if (m_isDefaultRouterEnabled || !m_senderOnewayPrx)
         return;
     try {
-        const Ice::ConnectionPtr connection = m_senderOnewayPrx->ice_getCachedConnection();
+        const Ice::ConnectionPtr connection = m_senderOnewayPrx->ice_getConnection();
         if (!connection)
             throw IceUtil::NullHandleException(__FILE__, __LINE__);
         connection->close(Ice::ConnectionCloseForcefully);

@@ -29,21 +29,21 @@
 
 namespace Receiver {
 
-std::atomic<int> ReceiverSession::m_sessionCount{0};
+int ReceiverSession::m_sessionCount = 0;
 
 ReceiverSession::ReceiverSession(QObject* parent, const char* name)
     : IReceiverSession(parent, name),
       m_codecChangedSlot(this, &ReceiverSession::onCodecChanged),
-      m_id(m_sessionCount++),
       m_syncPulseTime(2147483647, 2000)
 {
     IDisplayViewFactory& views = IDisplayViewFactory::current();
-    m_displayModel = new DisplayModel(nullptr, views.createCursorFactory());
-    m_displayView = views.createDisplayView(*this, m_displayModel);
+    m_displayModel = new DisplayModel(nullptr, nullptr, views.createCursorFactory());
+    m_displayView = views.createDisplayView(*this, name, m_displayModel);
     m_displayViewObject = m_displayView->viewObject();
     m_viewPosition = std::make_unique<ViewPosition>(m_displayView->viewWidget());
     initLens();
     connectModelAndView();
+    m_id = m_sessionCount++;
 }
 
 ReceiverSession::~ReceiverSession()
@@ -85,7 +85,7 @@ void ReceiverSession::connectModelAndView()
     QObject* view = m_displayView->viewObject();
     DisplayModel* model = m_displayModel;
     const Qt::ConnectionType direct = Qt::DirectConnection;
-    // By name: the view is the windows' widget or the stand-in, both with these.
+    // By name: the view object is whatever the installed factory made.
     const struct {
         QObject* sender;
         const char* signal;
@@ -106,11 +106,8 @@ void ReceiverSession::connectModelAndView()
         {model, SIGNAL(signalFloorOwnerChanged()), view, SLOT(slotFloorOwnerChanged())},
         {this, SIGNAL(signalSendCtrlAltDel()), view, SLOT(slotSendCtrlAltDel())},
     };
-    for (const auto& link : wiring) {
-        if (!QObject::connect(link.sender, link.signal, link.receiver, link.slot, direct))
-            ZLOG_ERROR("ReceiverSession::connectModelAndView() cannot connect " << link.signal << " to "
-                                                                                 << link.slot);
-    }
+    for (const auto& link : wiring)
+        QObject::connect(link.sender, link.signal, link.receiver, link.slot, direct);
 }
 
 // ---- connect, disconnect (the connect sequence builds on these) ----
@@ -143,8 +140,7 @@ Sender::IDisplayPropertiesPtr ReceiverSession::linkToSender(const QString& authe
         m_securityContext = context;
     }
     m_senderId = facade->getIdOfSender(m_hostname, m_port);
-    const ReceiverImpl::Clock clock = m_copyRateClock ? m_copyRateClock : &ReceiverImpl::monotonicNow;
-    ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel, clock);
+    ReceiverImpl* servant = new ReceiverImpl(*this, *m_displayModel);
     {
         std::lock_guard<std::mutex> guard(m_receiverImplMutex);
         m_receiverImpl = servant;
@@ -312,7 +308,7 @@ void ReceiverSession::connected(Sender::IDisplayPropertiesPtr properties)
     emit signalConnected(*this);
     m_connectedSignal.fire();
     if (ISessionDisplayView* view = displayView())
-        view->showView();
+        view->setVisible(true);
 }
 
 void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr properties)
@@ -328,7 +324,7 @@ void ReceiverSession::reconnected(Sender::IDisplayPropertiesPtr properties)
     emit signalReconnected(*this);
     m_reconnectedSignal.fire();
     if (ISessionDisplayView* view = displayView())
-        view->showView();
+        view->setVisible(true);
 }
 
 void ReceiverSession::setupDisplayView(const Sender::IDisplayPropertiesPtr& properties)
@@ -439,11 +435,6 @@ std::uint64_t ReceiverSession::getBandwidthSent() const
     return total;
 }
 
-void ReceiverSession::setNumFrameBufferBytesUpdated(long long n)
-{
-    m_stats.setNumFrameBufferBytesUpdated(static_cast<int>(std::min<long long>(n, 0x7fffffff)));
-}
-
 void ReceiverSession::notifyReceiverImplDeleted()
 {
     {
@@ -461,7 +452,7 @@ void ReceiverSession::slotSendCtrlAltDel()
     if (isConnected())
         emit signalSendCtrlAltDel();
     if (ISessionDisplayView* view = displayView())
-        view->activateView();
+        view->activateWindow();
 }
 
 void ReceiverSession::slotResolutionModified(int, int)

@@ -28,9 +28,6 @@ namespace SecurityNS {
 class ReceiverSecurityContext;
 }
 
-namespace ZyrDisplayInt {
-class IDisplays;
-}
 
 namespace Receiver {
 
@@ -91,7 +88,7 @@ public:
     int height() const override;
     QString GetHostName() const override;
     DisplayModel* getDisplayModel() const override { return m_displayModel; }
-    // The view's widget (null for the GUI-less stand-in, or once its window
+    // The view's widget (null for a view that is no widget, or once its window
     // deleted it).
     QWidget* getDisplayViewWidget() const override;
     ProxyContainer* getProxies() const override { return m_proxies; }
@@ -142,7 +139,8 @@ public:
     // by the teardown; this receiver's device factory opens no channel, so the
     // create operation of a connected session always throws.
     VirtualChannelSession* createVirtualChannelSession(const std::string& name) override;
-    // Takes ownership; announces the channel with m_virtualChannelAddedSignal.
+    // Takes ownership of channel (a wrapper not registered yet, not null: the
+    // teardown deletes every entry); announces it with m_virtualChannelAddedSignal.
     void addVirtualChannelSession(VirtualChannelSession* channel) override;
     // The first wrapper of that id; throws ZyrUtilities::Exception when none.
     VirtualChannelSession* getVirtualChannelSession(const std::string& id) const override;
@@ -169,13 +167,6 @@ public:
     void setDisplayResolution(int x, int y, int width, int height) override;
     // The sender's display size; outputs untouched when the sender cannot say.
     void getDisplayResolution(int* width, int* height) override;
-    // Appends, in enumeration order, every local physical display that lies
-    // wholly inside the rectangle.
-    virtual void addActivePhysicalDisplaysInWindow(ZyrDisplayInt::DisplayPropertiesList& list, int x, int y,
-                                                   int width, int height);
-    virtual void addActivePhysicalDisplay(int index, ZyrDisplayInt::DisplayPropertiesList& list);
-    // Moves the list so that its first display sits at 0,0.
-    virtual void setFirstDisplayPrimary(ZyrDisplayInt::DisplayPropertiesList& list);
     void setExperienceMode(const QString& mode) override;
     void setMinimumImageQuality(int value) override;
     void setMinimumUpdateRate(int value) override;
@@ -198,11 +189,8 @@ public:
     void setLensViewport(const Sender::IIceLensViewport& viewport) override;
     Sender::IIceLensRect getLensBoundingBox() const override;
 
-    // Image servant statistics (Ice dispatch thread).
-    void setNumFrameBufferBytesUpdated(long long n) override;
-    void setBandwidthReceived() override { m_stats.setBandwidthReceived(); }
-    void setBandwidthSent() override { m_stats.setBandwidthSent(); }
-    void setFramebufferUpdates(int copies, int modifies) override { m_stats.setFramebufferUpdates(copies, modifies); }
+    // The servant is being destroyed (its thread): the container's
+    // notifyReceiverImplDeleted.
     void notifyReceiverImplDeleted() override;
     // PAM prompt (servant's PAM thread): emits signalGetPamResponse.
     void getPamResponse(const PamMessage& message, std::string& response) override;
@@ -270,6 +258,13 @@ public:
     virtual void destroyRequestImageUpdateThread();
     virtual void getLensFromSender();
     virtual void initLens();
+    // Appends, in enumeration order, every local physical display that lies
+    // wholly inside the rectangle.
+    virtual void addActivePhysicalDisplaysInWindow(ZyrDisplayInt::DisplayPropertiesList& list, int x, int y,
+                                                   int width, int height);
+    virtual void addActivePhysicalDisplay(int index, ZyrDisplayInt::DisplayPropertiesList& list);
+    // Moves the list so that its first display sits at 0,0.
+    virtual void setFirstDisplayPrimary(ZyrDisplayInt::DisplayPropertiesList& list);
 
     // Image requests: the limit to the prefetch count (true) or 1.
     void enableImagePrefetch(bool on);
@@ -338,14 +333,6 @@ protected:
     // Any thread.
     IceUtil::Handle<ReceiverImpl> receiverImpl() const;
 
-    // Wait between two passes of the connection-status thread (tests shorten it).
-    int m_connectionStatusPeriodMs = 1000;
-    // The clock of the servant's copy-rate window; empty: the servant's own
-    // monotonic clock (tests set one they move by hand).
-    std::function<IceUtil::Time()> m_copyRateClock;
-    // Makes the local display enumerator of one query (tests give a layout of
-    // their own); by default the X server's (ZyrDisplayInt::X11Displays).
-    std::function<std::unique_ptr<ZyrDisplayInt::IDisplays>()> m_displayEnumerator;
 
 private:
     friend class RequestImageUpdateThread;
@@ -392,12 +379,12 @@ private:
     // GUI thread, connected or reconnected: the view's setup with the sender's size.
     void setupDisplayView(const Sender::IDisplayPropertiesPtr& properties);
 
-    static std::atomic<int> m_sessionCount;
+    static int m_sessionCount;
 
     QRecursiveMutex m_connectionMutex;
     ZyrUtils::CSlot<ReceiverSession, ZyrCodec::ImageCodec const> m_codecChangedSlot;
     std::string m_senderId;
-    int m_id;
+    int m_id = 0;
     QString m_hostname;
     unsigned int m_port = 42966;
     std::atomic<bool> m_isConnected{false};
@@ -437,42 +424,46 @@ private:
     // the GUI thread, read by the statistics and the status thread.
     mutable std::mutex m_deviceFactoryMutex;
     ZyrCore::ReceiverSessionIcePtr m_deviceFactory;
-    std::vector<VirtualChannelSession*> m_virtualChannels;
     // The channel wrappers, owned; null when the channel does not exist.
-    KeybdMouseSession* m_keybdMouseSession = nullptr;
     AudioSession* m_audioSession = nullptr;
     MicSession* m_micSession = nullptr;
-    ClipboardSession* m_clipboardSession = nullptr;
     // Read by the USB notices on the listener thread: set and deleted under
     // m_usbMutex, which the notices hold while they use it.
     std::recursive_mutex m_usbMutex;
     UsbSession* m_usbSession = nullptr;
+    KeybdMouseSession* m_keybdMouseSession = nullptr;
+    ClipboardSession* m_clipboardSession = nullptr;
+    std::vector<VirtualChannelSession*> m_virtualChannels;
     std::atomic<bool> m_continuousUpdate{false};
+    // Under m_imageRequestMutex.
+    bool m_requestFullUpdate = true;
     // Written by the automation servant on its dispatch thread, read by the
     // prompts on the connect thread.
     std::atomic<bool> m_showAuthenticationDialogs{true};
     std::atomic<bool> m_isEventHandlerInstalled{false};
     bool m_matchReceiverResolution = false;
-    bool m_matchReceiverPhysicalDisplays = false;
+    // Written by the settings handler on the GUI thread, read by
+    // setDisplayResolution on the thread that asks (the automation servant's
+    // dispatch thread).
+    std::atomic<bool> m_matchReceiverPhysicalDisplays{false};
     mutable QMutex m_imageRequestMutex;
     int m_numImageRequests = 0;
     int m_maxImageRequests = 1;
     int m_imagePrefetchCount = 1;
-    bool m_requestFullUpdate = true;
     QString m_authenticatorId;
     bool m_isFirstConnectAttempt = true;
     bool m_isExperienceModeSupported = false;
     mutable std::mutex m_lensMutex;
     bool m_isLensEnabled = false;
     std::vector<Sender::IIceLensRect> m_lensViewport;
-    // Guards the request thread's handle, read by frame ends on Ice threads.
-    std::mutex m_threadHandleMutex;
-    IceUtil::Handle<RequestImageUpdateThread> m_requestImageUpdateThread;
-    IceUtil::Handle<ConnectionStatusThread> m_connectionStatusThread;
-    IceUtil::Handle<SyncPulseThread> m_syncPulseThread;
     // The connect or reconnect thread of the last request; replaced on the GUI
     // thread only while no such thread is alive, so its own thread reads it.
     IceUtil::Handle<ConnectReconnectThread> m_connectReconnectThread;
+    IceUtil::Handle<SyncPulseThread> m_syncPulseThread;
+    IceUtil::Handle<ConnectionStatusThread> m_connectionStatusThread;
+    // Guards the request thread's handle, read by frame ends on Ice threads.
+    std::mutex m_threadHandleMutex;
+    IceUtil::Handle<RequestImageUpdateThread> m_requestImageUpdateThread;
 };
 
 } // namespace Receiver

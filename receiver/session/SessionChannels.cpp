@@ -201,12 +201,6 @@ VirtualChannelSession* ReceiverSession::createVirtualChannelSession(const std::s
 
 void ReceiverSession::addVirtualChannelSession(VirtualChannelSession* channel)
 {
-    // The list owns its channels: one added twice would be deleted twice.
-    if (!channel || std::find(m_virtualChannels.begin(), m_virtualChannels.end(), channel) != m_virtualChannels.end()) {
-        ZLOG_WARN("ReceiverSession::addVirtualChannelSession: " << (channel ? "channel already added" : "no channel")
-                                                                << ", ignored.");
-        return;
-    }
     m_virtualChannels.push_back(channel);
     const std::string id = channel->getId();
     const std::string type = channel->getType();

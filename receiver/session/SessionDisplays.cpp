@@ -4,7 +4,6 @@
 #include "ReceiverSession.h"
 
 #include "DisplaysAdapter.h"
-#include "IDisplays.h"
 #include "Logger.h"
 #include "QtString.h"
 #include "ProxyContainer.h"
@@ -13,18 +12,6 @@
 #include <Ice/Ice.h>
 
 namespace Receiver {
-
-namespace {
-
-std::unique_ptr<ZyrDisplayInt::IDisplays> makeEnumerator(
-    const std::function<std::unique_ptr<ZyrDisplayInt::IDisplays>()>& factory)
-{
-    if (factory)
-        return factory();
-    return std::unique_ptr<ZyrDisplayInt::IDisplays>(new ZyrDisplayInt::X11Displays());
-}
-
-} // namespace
 
 void ReceiverSession::getDisplayResolution(int* width, int* height)
 {
@@ -97,17 +84,17 @@ void ReceiverSession::setDisplayResolution(int x, int y, int width, int height)
 void ReceiverSession::addActivePhysicalDisplaysInWindow(ZyrDisplayInt::DisplayPropertiesList& list, int x, int y,
                                                         int width, int height)
 {
-    const std::unique_ptr<ZyrDisplayInt::IDisplays> displays = makeEnumerator(m_displayEnumerator);
-    const int count = displays->getNumActivePhysicalDisplays();
+    ZyrDisplayInt::X11Displays displays;
+    const int count = displays.getNumActivePhysicalDisplays();
     for (int index = 0; index < count; ++index)
-        if (displays->isActivePhysicalDisplayInWindow(index, x, y, width, height))
+        if (displays.isActivePhysicalDisplayInWindow(index, x, y, width, height))
             addActivePhysicalDisplay(index, list);
 }
 
 void ReceiverSession::addActivePhysicalDisplay(int index, ZyrDisplayInt::DisplayPropertiesList& list)
 {
-    const std::unique_ptr<ZyrDisplayInt::IDisplays> displays = makeEnumerator(m_displayEnumerator);
-    list.push_back(displays->getActivePhysicalDisplayProperties(index));
+    ZyrDisplayInt::X11Displays displays;
+    list.push_back(displays.getActivePhysicalDisplayProperties(index));
 }
 
 void ReceiverSession::setFirstDisplayPrimary(ZyrDisplayInt::DisplayPropertiesList& list)

@@ -170,7 +170,7 @@ void ReceiverSession::destroySyncPulseThread()
 
 void ReceiverSession::createConnectionStatusThread()
 {
-    m_connectionStatusThread = new ConnectionStatusThread(*this, m_connectionStatusPeriodMs);
+    m_connectionStatusThread = new ConnectionStatusThread(*this, 1000);
     m_connectionStatusThread->start().detach();
 }
 

@@ -15,7 +15,8 @@ public:
     explicit VolumeControl(QObject* parent = nullptr) : QObject(parent) {}
 
 public slots:
-    // value / 99, kept within the mixer's 0.0 to 1.0 (slider values past 99 are full volume).
+    // The master volume to value / 99 (99 is full volume; larger values pass
+    // on above 1.0).
     void setVolume(int value);
     // The master volume times 99, truncated toward zero.
     int getVolume();

@@ -1,6 +1,5 @@
 #include "DeviceFactoryLists.h"
 #include "LogCapture.h"
-#include "ReceiverSessionIce.h"
 #include "SessionTestSupport.h"
 #include "TestSenderPeer.h"
 
@@ -210,11 +209,5 @@ TEST(DeviceFactoryServant, translates_local_device_kinds_to_wire_values)
     ZyrCore::DeviceFactoryIceImpl servant(factory);
     EXPECT_EQ(servant.getSupportedDeviceTypes(Ice::emptyCurrent),
               (ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType0, ZyrCore::DeviceType10, ZyrCore::DeviceType9}));
-
-    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(communicator.get(), nullptr);
-    ZyrCore::DeviceFactoryIceImpl receiverServant(receiver);
-    EXPECT_EQ(receiverServant.getSupportedDeviceTypes(Ice::emptyCurrent),
-              ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType10});
-    receiver->destroy();
     factory->destroy();
 }

@@ -116,12 +116,24 @@ ZyrCore::NullVirtualDeviceSessionIceIntfPrx TestSenderFactory::createVirtualNull
         IceUtil::RecMutex::Lock lock(m_mutex);
         m_receiverKinds = kinds;
     }
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    TestNullVirtualDevicePtr device = TestNullVirtualDevice::create(m_communicator, m_adapter);
-    const Ice::ObjectPrx proxy = device->createServant("", "Sender", IceUtil::generateUUID());
-    addDeviceSession(device);
-    addPairedDeviceSession(device);
-    m_nullDevices.push_back(device);
+    Ice::ObjectPrx proxy;
+    {
+        IceUtil::RecMutex::Lock lock(m_mutex);
+        TestNullVirtualDevicePtr device = TestNullVirtualDevice::create(m_communicator, m_adapter);
+        proxy = device->createServant("", "Sender", IceUtil::generateUUID());
+        if (answerIndirect) {
+            // An object adapter's name in place of the endpoints, which the
+            // receiver has no locator to resolve.
+            device->removeServant();
+            proxy = proxy->ice_adapterId("Nowhere");
+        } else {
+            addDeviceSession(device);
+            addPairedDeviceSession(device);
+            m_nullDevices.push_back(device);
+        }
+    }
+    if (whileMaking)
+        whileMaking();
     return ZyrCore::NullVirtualDeviceSessionIceIntfPrx::uncheckedCast(proxy->ice_twoway());
 }
 

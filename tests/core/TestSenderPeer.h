@@ -10,6 +10,7 @@
 #include <SenderSessionIceIntf.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace CoreTest {
@@ -32,7 +33,11 @@ typedef IceUtil::Handle<TestNullVirtualDevice> TestNullVirtualDevicePtr;
 // with SessionAuthorizeException and every other kind with SessionException, or
 // answers those with no device (answerNoDevice). It offers the local kinds 3, 9
 // and 10. With askReceiverFirst it asks the receiver's factory for its device
-// kinds before it makes a null device, as a sender may.
+// kinds before it makes a null device, as a sender may. With answerIndirect it
+// answers a null device by an adapter name with no endpoints, which the
+// receiver cannot reach, so that its pairing fails;
+// whileMaking runs on the dispatch thread once a null device is made, before the
+// answer goes back.
 class TestSenderFactory final : public ZyrCore::DeviceFactoryIce
 {
 public:
@@ -47,6 +52,8 @@ public:
 
     std::atomic<bool> answerNoDevice{false};
     std::atomic<bool> askReceiverFirst{false};
+    std::atomic<bool> answerIndirect{false};
+    std::function<void()> whileMaking;
     // The receiver's answer when askReceiverFirst is set.
     ZyrCore::DeviceTypeSequence receiverKinds() const;
 

@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static char name[] = "fuzz-image_update";
         static char* argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
-        return new Receiver::DisplayModel(&bitmaps);
+        return new Receiver::DisplayModel(nullptr, nullptr, nullptr, &bitmaps);
     }();
-    static Receiver::NullImageSession session;
+    static TestSupport::NullImageSession session;
     model->setResolution(40, 30);
 
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, *model);

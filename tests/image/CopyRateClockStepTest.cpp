@@ -92,7 +92,7 @@ class CopyRateClockStep : public ::testing::TestWithParam<long long>
 TEST_P(CopyRateClockStep, a_wall_clock_step_leaves_the_window_to_the_time_that_passed)
 {
     MemoryBitmapFactory factory;
-    Receiver::DisplayModel model(&factory);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &factory);
     model.setResolution(16, 16);
     RecordingImageSession session;
     ClockHold hold;

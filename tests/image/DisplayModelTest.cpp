@@ -33,7 +33,7 @@ Extents extents(const DisplayModel& m)
 TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     EXPECT_EQ(1024, model.getDisplayWidth());
     EXPECT_EQ(768, model.getDisplayHeight());
     ASSERT_NE(nullptr, model.m_frameBuffer);
@@ -49,7 +49,7 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     ASSERT_TRUE(model.setResolution(64, 32));
     std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
     model.clear();
@@ -61,7 +61,7 @@ TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     const Utilities::Bitmap* first = model.m_frameBuffer.get();
     EXPECT_TRUE(model.setResolution(1024, 768));
@@ -79,7 +79,7 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
 TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
     const Utilities::Bitmap* kept = model.m_frameBuffer.get();
@@ -100,7 +100,7 @@ TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resize)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
     factory.fail = true;
@@ -125,7 +125,7 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     model.resetExtents();
     EXPECT_TRUE((Extents{1024, 768, 0, 0} == extents(model)));
     model.updateExtents(10, 20, 30, 40);
@@ -137,7 +137,7 @@ TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_paints)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy changed(&model, &DisplayModel::bufferChanged);
     QSignalSpy ended(&model, &DisplayModel::bufferEnd);
     model.m_globalImageUpdate = true;
@@ -154,7 +154,7 @@ TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_p
 TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     ASSERT_TRUE(model.setResolution(8, 4));
     std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
@@ -169,7 +169,7 @@ TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order)
 {
     MemoryBitmapFactory factory;
-    DisplayModel model(&factory);
+    DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
     QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);
     model.updateFloorOwner(true);

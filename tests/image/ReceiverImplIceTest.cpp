@@ -46,7 +46,7 @@ protected:
     }
 
     MemoryBitmapFactory factory;
-    Receiver::DisplayModel model{&factory};
+    Receiver::DisplayModel model{nullptr, nullptr, nullptr, &factory};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;
     Ice::ObjectAdapterPtr adapter;
@@ -81,7 +81,7 @@ TEST_F(ReceiverImplIceTest, codec_number_outside_the_enumeration_fails_before_th
     out.finished(params);
     EXPECT_THROW(receiver->ice_invoke("putImageUpdate", Ice::Normal, params, results),
                  Ice::UnknownLocalException);
-    EXPECT_EQ(0, session.frameBufferBytes);
+    EXPECT_EQ(0, session.stats.getNumFrameBufferBytesUpdated());
 }
 
 TEST_F(ReceiverImplIceTest, pam_requests_are_answered_only_while_a_pam_logon_of_this_servant_is_outstanding)

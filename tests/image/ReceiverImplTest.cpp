@@ -6,6 +6,7 @@
 #include "MemoryBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
+#include "VRXIceStats.h"
 
 #include <QSignalSpy>
 
@@ -31,7 +32,7 @@ constexpr std::uint32_t kBackground = 0x00abcdefu;
 class ReceiverImplTest : public ::testing::Test
 {
 protected:
-    ReceiverImplTest() : model(&factory)
+    ReceiverImplTest() : model(nullptr, nullptr, nullptr, &factory)
     {
         model.setResolution(W, H);
         fillFrame(kBackground);
@@ -100,9 +101,9 @@ TEST_F(ReceiverImplTest, raw_update_lands_at_its_place_and_the_frame_returns_a_c
     EXPECT_TRUE(untouchedOutside(10, 5, 3, 2));
     servant->endImageUpdate(1, Ice::emptyCurrent);
     EXPECT_EQ(1, session.credits);
-    EXPECT_EQ(1, session.frames);
-    EXPECT_EQ(1, session.modifies);
-    EXPECT_EQ(9 + 3 * 2 * 3, session.frameBufferBytes);
+    EXPECT_EQ(1, session.stats.getNumFramebufferUpdates());
+    EXPECT_EQ(1, session.stats.getNumModifyUpdates());
+    EXPECT_EQ(9 + 3 * 2 * 3, session.stats.getNumFrameBufferBytesUpdated());
 }
 
 TEST_F(ReceiverImplTest, rectangle_ending_exactly_at_the_edges_is_decoded)
@@ -136,7 +137,7 @@ TEST_P(MalformedUpdate, is_dropped_silently_and_counted_without_touching_the_fra
     EXPECT_EQ(0, modified.count());
     EXPECT_FALSE(log.contains("ReceiverImpl")) << log.text();
     servant->endImageUpdate(1, Ice::emptyCurrent);
-    EXPECT_EQ(1, session.modifies);
+    EXPECT_EQ(1, session.stats.getNumModifyUpdates());
     EXPECT_EQ(1, session.credits);
 }
 
@@ -163,13 +164,13 @@ TEST_F(ReceiverImplTest, empty_rectangle_inside_the_frame_is_applied)
     EXPECT_EQ(4, modified.count());
     EXPECT_TRUE(untouchedOutside(0, 0, 0, 0));
     servant->endImageUpdate(4, Ice::emptyCurrent);
-    EXPECT_EQ(4, session.modifies);
+    EXPECT_EQ(4, session.stats.getNumModifyUpdates());
 }
 
 TEST_F(ReceiverImplTest, dropped_rectangle_still_counts_its_bytes)
 {
     put(W - 3, 0, 4, 2);
-    EXPECT_EQ(9 + 4 * 2 * 3, session.frameBufferBytes);
+    EXPECT_EQ(9 + 4 * 2 * 3, session.stats.getNumFrameBufferBytesUpdated());
 }
 
 TEST_F(ReceiverImplTest, short_payload_is_refused_whole_and_logged)
@@ -224,7 +225,7 @@ TEST_F(ReceiverImplTest, copies_move_pixels_and_copies_past_the_edges_are_droppe
     EXPECT_EQ(0, copied.count());
     EXPECT_FALSE(log.contains("ReceiverImpl")) << log.text();
     servant->endImageUpdate(1, Ice::emptyCurrent);
-    EXPECT_EQ(6, session.copies);
+    EXPECT_EQ(6, session.stats.getNumCopyUpdates());
 }
 
 // Negative coordinates and sizes are not refused: the copy is cut to the
@@ -352,8 +353,8 @@ TEST_F(ReceiverImplTest, without_a_frame_buffer_updates_and_copies_are_dropped)
     servant->endImageUpdate(1, Ice::emptyCurrent);
     EXPECT_EQ(0, modified.count());
     EXPECT_EQ(0, copied.count());
-    EXPECT_EQ(1, session.modifies);
-    EXPECT_EQ(1, session.copies);
+    EXPECT_EQ(1, session.stats.getNumModifyUpdates());
+    EXPECT_EQ(1, session.stats.getNumCopyUpdates());
     factory.fail = false;
     props->width = 16;
     servant->changeDisplayResolution(props, Ice::emptyCurrent);
@@ -366,8 +367,11 @@ TEST_F(ReceiverImplTest, control_calls_reach_the_session_and_the_model)
     Cursors::ICursorShapeData flat = Cursors::ICursorShapeData();
     flat.width = 0;
     flat.height = 32;
+    // The bytes the process received meanwhile go to the session's total.
+    Utilities::VRXIceStats::takeBytesReceived();
+    Utilities::VRXIceStats::bytesReceived("tcp", 100);
     servant->setCursorShape(flat, Ice::emptyCurrent);
-    EXPECT_EQ(1, session.bandwidthReceived);
+    EXPECT_EQ(session.stats.getBandwidthReceived(), 100u);
     servant->setCursorPosition(7, 9, Ice::emptyCurrent);
     EXPECT_EQ(7, model.m_cursorX);
     servant->sync(Ice::emptyCurrent);

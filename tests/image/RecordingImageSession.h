@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IImageSession.h"
+#include "VRXStatistics.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,20 +11,12 @@
 #include <string>
 #include <vector>
 
-// Records what the image servant asks of its session; answers PAM messages
-// from a table (message text -> answer).
+// Records what the image servant asks of its session (the statistics in a
+// record of its own); answers PAM messages from a table (message text -> answer).
 class RecordingImageSession final : public Receiver::IImageSession
 {
 public:
-    void setNumFrameBufferBytesUpdated(long long n) override { frameBufferBytes += n; }
-    void setBandwidthReceived() override { ++bandwidthReceived; }
-    void setBandwidthSent() override { ++bandwidthSent; }
-    void setFramebufferUpdates(int c, int m) override
-    {
-        copies += c;
-        modifies += m;
-        ++frames;
-    }
+    Utilities::VRXStatistics& getStats() override { return stats; }
     void decrementNumImageRequests() override { ++credits; }
     void sync() override { calls.push_back("sync"); }
     void enableLens() override { calls.push_back("enableLens"); }
@@ -49,12 +42,7 @@ public:
     void reconnectBySender(const std::string& info) override { calls.push_back("reconnect " + info); }
     void notifyReceiverImplDeleted() override { ++deleted; }
 
-    long long frameBufferBytes = 0;
-    int bandwidthReceived = 0;
-    int bandwidthSent = 0;
-    long long copies = 0;
-    long long modifies = 0;
-    int frames = 0;
+    Utilities::VRXStatistics stats;
     int credits = 0;
     std::atomic<int> deleted{0};
     std::vector<std::string> calls;

@@ -13,7 +13,7 @@
 namespace SecurityTest {
 
 // What the servant needs of its session: the PAM messages go to the responder.
-class ReceiverCallback::Session final : public Receiver::NullImageSession
+class ReceiverCallback::Session final : public TestSupport::NullImageSession
 {
 public:
     explicit Session(SecurityNS::IPamResponder& responder) : m_responder(responder) {}
@@ -30,7 +30,7 @@ private:
 ReceiverCallback::ReceiverCallback(SecurityNS::IPamResponder& responder)
     : m_session(new Session(responder)),
       m_bitmaps(new Utilities::HeapBitmapFactory),
-      m_model(new Receiver::DisplayModel(m_bitmaps.get())),
+      m_model(new Receiver::DisplayModel(nullptr, nullptr, nullptr, m_bitmaps.get())),
       m_servant(new Receiver::ReceiverImpl(*m_session, *m_model))
 {
 }

@@ -28,8 +28,6 @@ TEST(IceFacadeRouter, without_a_default_router_the_mode_goes_on_and_callback_pro
     LogCapture log;
     facade->enableDefaultRouter("user", "password");
 
-    EXPECT_TRUE(facade->isDefaultRouterEnabled());
-    EXPECT_FALSE(facade->getRouter());
     EXPECT_TRUE(SecurityNS::ReceiverSecurityContext::isDefaultRouterEnabled());
     EXPECT_TRUE(ZyrCore::SessionIce::m_isDefaultRouterEnabled);
     EXPECT_TRUE(Receiver::ProxyContainer::isDefaultRouterEnabled());

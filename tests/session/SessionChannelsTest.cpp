@@ -473,9 +473,6 @@ TEST(SessionVirtualChannels, registry_announces_finds_and_removes_in_order)
     session.addVirtualChannelSession(a);
     session.addVirtualChannelSession(b);
     session.addVirtualChannelSession(a2);
-    // Owned by the list: nothing and the same channel again are refused.
-    session.addVirtualChannelSession(nullptr);
-    session.addVirtualChannelSession(b);
     EXPECT_EQ(session.getVirtualChannelSession("a"), a);
     std::vector<Receiver::VirtualChannelSession*> copy = session.getVirtualChannels();
     copy.clear();

@@ -4,7 +4,6 @@
 #include "SessionFixture.h"
 
 #include "DisplaysAdapter.h"
-#include "IDisplays.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,34 +22,26 @@ using TestPeer::ResolutionRefusal;
 using ZyrDisplayInt::DisplayProperties;
 using ZyrDisplayInt::DisplayPropertiesList;
 
-// A fixed local layout; only the queries the session makes answer.
-class FixedDisplays final : public ZyrDisplayInt::IDisplays
+// A session whose local physical displays are the test's: its own virtual
+// operations for the displays a window covers answer from that layout.
+class LayoutSession final : public LinkedSession
 {
 public:
-    explicit FixedDisplays(DisplayPropertiesList displays) : m_displays(std::move(displays)) {}
-    int getNumPhysicalDisplays() const override { return static_cast<int>(m_displays.size()); }
-    int getNumActivePhysicalDisplays() const override { return static_cast<int>(m_displays.size()); }
-    int getNumDeactivePhysicalDisplays() const override { return 0; }
-    int getVirtualDisplayWidth() const override { return 0; }
-    int getVirtualDisplayHeight() const override { return 0; }
-    int getVirtualDisplayXoffset() const override { return 0; }
-    int getVirtualDisplayYoffset() const override { return 0; }
-    bool isCompositionEnabled(wchar_t*) const override { return false; }
-    DisplayProperties getPhysicalDisplayProperties(int index) const override { return m_displays.at(index); }
-    void setPhysicalDisplayProperties(int, const DisplayProperties&) override {}
-    DisplayProperties getActivePhysicalDisplayProperties(int index) const override { return m_displays.at(index); }
-    DisplayPropertiesList getDisplays() const override { return m_displays; }
-    void setDisplays(const DisplayPropertiesList&) override {}
-    void deactivatePhysicalDisplay(int) override {}
-    void activatePhysicalDisplay(int, int, int, int, int, ZyrDisplayInt::DisplayOrientation) override {}
-    bool isActivePhysicalDisplayInWindow(int index, int x, int y, int width, int height) const override
+    void addActivePhysicalDisplaysInWindow(DisplayPropertiesList& list, int x, int y, int width,
+                                           int height) override
     {
-        const DisplayProperties& d = m_displays.at(index);
-        return d.x >= x && d.y >= y && d.x + d.width <= x + width && d.y + d.height <= y + height;
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            const DisplayProperties& d = local[i];
+            if (d.x >= x && d.y >= y && d.x + d.width <= x + width && d.y + d.height <= y + height)
+                addActivePhysicalDisplay(static_cast<int>(i), list);
+        }
+    }
+    void addActivePhysicalDisplay(int index, DisplayPropertiesList& list) override
+    {
+        list.push_back(local.at(static_cast<std::size_t>(index)));
     }
 
-private:
-    DisplayPropertiesList m_displays;
+    DisplayPropertiesList local;
 };
 
 DisplayProperties display(int x, int y, int width, int height)
@@ -98,10 +90,9 @@ TEST_P(SessionResolution, asks_the_sender_as_the_case_says)
     if (c.setDisplaysMissing)
         script.missingOperations.insert("setDisplays");
     auto sender = startSender(script);
-    LinkedSession session;
+    LayoutSession session;
     connectTo(session, *sender);
-    const DisplayPropertiesList local = c.local;
-    session.m_displayEnumerator = [local] { return std::unique_ptr<ZyrDisplayInt::IDisplays>(new FixedDisplays(local)); };
+    session.local = c.local;
     if (c.match)
         session.enableMatchReceiverPhysicalDisplays();
     TestSupport::LogCapture log(5);
@@ -168,6 +159,32 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"setDisplayProperties", ResolutionRefusal::Other}}, false, "", "640x480", Outcome::Returns,
                        "setDisplaysProperties(...) "}),
     [](const ::testing::TestParamInfo<ResolutionCase>& info) { return std::string(info.param.name); });
+
+// The matching setting is switched on the GUI thread (its handler) while the
+// automation servant asks for a resolution on an Ice dispatch thread: each
+// request follows the setting as it was last switched.
+TEST(SessionResolution, the_matching_setting_switched_on_one_thread_governs_requests_from_another)
+{
+    auto sender = startSender();
+    LayoutSession session;
+    session.local = {display(0, 0, 640, 480)};
+    connectTo(session, *sender);
+    for (int round = 0; round < 20; ++round) {
+        const bool match = round % 2 == 0;
+        if (match)
+            session.enableMatchReceiverPhysicalDisplays();
+        else
+            session.disableMatchReceiverPhysicalDisplays();
+        std::thread ice([&session] { session.setDisplayResolution(0, 0, 640, 480); });
+        ice.join();
+        EXPECT_EQ(sender->log().calls("Display.setDisplays").size(), static_cast<std::size_t>(round / 2 + 1))
+            << "round " << round;
+        EXPECT_EQ(sender->log().calls("Display.setDisplayProperties").size(), static_cast<std::size_t>((round + 1) / 2))
+            << "round " << round;
+    }
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
 
 TEST(SessionResolutionRead, reads_the_senders_size_and_leaves_the_outputs_without_a_link)
 {

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "DisplayViewStandIn.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
 #include "ReceiverCommunicator.h"
@@ -13,14 +14,19 @@ namespace SessionTest {
 
 namespace {
 
-// Destroys the facade's communicator after the last test.
+// The facade's communicator, once made.
+Ice::CommunicatorPtr g_facadeCommunicator;
+
+// Sessions of the tests get the stand-in view unless a test installs another
+// view factory; the facade's communicator is destroyed after the last test.
 class FacadeEnvironment final : public ::testing::Environment
 {
 public:
+    void SetUp() override { Receiver::IDisplayViewFactory::install(&standInViews()); }
     void TearDown() override
     {
-        if (Ice::CommunicatorPtr communicator = Receiver::IceFacade::Instance()->getCommunicator())
-            communicator->destroy();
+        if (g_facadeCommunicator)
+            g_facadeCommunicator->destroy();
     }
 };
 
@@ -35,6 +41,7 @@ Ice::CommunicatorPtr facadeCommunicator()
         init.properties = Receiver::initIceProperties();
         const Ice::CommunicatorPtr made = Receiver::initializeReceiverCommunicator(init);
         Receiver::IceFacade::Instance()->init(made);
+        g_facadeCommunicator = made;
         return made;
     }();
     return communicator;

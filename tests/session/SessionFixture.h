@@ -22,15 +22,13 @@ namespace SessionTest {
 Ice::CommunicatorPtr facadeCommunicator();
 
 // A session whose connect steps a test drives directly.
-class LinkedSession final : public Receiver::ReceiverSession
+class LinkedSession : public Receiver::ReceiverSession
 {
 public:
     LinkedSession() : Receiver::ReceiverSession(nullptr, "ReceiverSession") {}
     using Receiver::ReceiverSession::cleanFailedConnect;
     using Receiver::ReceiverSession::linkToSender;
-    using Receiver::ReceiverSession::m_connectionStatusPeriodMs;
-    using Receiver::ReceiverSession::m_copyRateClock;
-    using Receiver::ReceiverSession::m_displayEnumerator;
+    using Receiver::ReceiverSession::receiverImpl;
     using Receiver::ReceiverSession::pairDeviceFactory;
     using Receiver::ReceiverSession::postCustomEvent;
     using Receiver::ReceiverSession::setSenderAddress;

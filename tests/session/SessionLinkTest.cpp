@@ -9,14 +9,21 @@
 #include "DisplayModel.h"
 #include "LogCapture.h"
 #include "ProxyContainer.h"
+#include "QProperty.h"
+#include "ReceiverImpl.h"
+#include "SettingKeys.h"
+#include "Singleton.h"
+#include "UserProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -228,6 +235,37 @@ TEST(SessionFlowControl, a_frame_ending_while_the_prefetch_question_is_out_does_
     sender->stop();
 }
 
+// The sender proxies of a link bound each call by the error time-out: a
+// sender that keeps an answer back holds the caller that long, not for good.
+TEST(SessionLink, a_call_the_sender_keeps_unanswered_ends_at_the_error_time_out)
+{
+    Receiver::UserProperties& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
+    ZyrUtilities::QProperty& errorTimeout =
+        *table.getProperty(Receiver::UserProperties::fullName(Receiver::Keys::NetworkTimeoutError));
+    const std::string saved = errorTimeout.slotGetValue();
+    std::string shortTimeout = "1000";
+    errorTimeout.slotSetValue(shortTimeout);
+    auto sender = startSender();
+    LinkedSession session;
+    connectTo(session, *sender);
+    sender->updateScript([](SenderScript& s) { s.heldOperations = {"isImagePrefetchEnabled"}; });
+    TestSupport::LogCapture log(5);
+    std::atomic<bool> returned{false};
+    std::thread asking([&] {
+        session.setMaxImageUpdateRequests(4);
+        returned = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }, std::chrono::seconds(60)))
+        << "the question still waits for the sender's answer";
+    sender->updateScript([](SenderScript& s) { s.heldOperations.clear(); });
+    asking.join();
+    EXPECT_TRUE(log.contains("InvocationTimeoutException")) << log.text();
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+    std::string restored = saved;
+    errorTimeout.slotSetValue(restored);
+}
+
 // A frame of copies only (one pixel each, inside any frame buffer).
 std::vector<TestPeer::ImageUpdate> copyFrame(int copies)
 {
@@ -240,33 +278,38 @@ std::vector<TestPeer::ImageUpdate> copyFrame(int copies)
 
 TEST(SessionFlowControl, frames_of_many_copies_cut_the_limit_to_one_outstanding_request)
 {
-    // The servant's copy-rate window runs on a clock moved by hand: how long the
-    // frames take to arrive does not matter. The clock outlives the session.
-    std::atomic<IceUtil::Int64> nowMs{0};
     auto sender = startSender();
     LinkedSession session;
-    session.m_copyRateClock = [&nowMs] { return IceUtil::Time::milliSeconds(nowMs.load()); };
     ASSERT_TRUE(requestContinuously(session, *sender));
-    // Nothing more is asked for within a moment.
-    const auto requestsStay = [&](std::size_t count) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return sender->log().count("Display.requestImageUpdate") == count;
-    };
+    std::size_t frames = 0;
+    const auto outstanding = [&] { return sender->log().count("Display.requestImageUpdate") - frames; };
     // The copy rate is measured over the frames that end within 200 ms of the
-    // frame that opened the window: an empty frame opens one, a frame of 6
-    // copies falls in it, and the first frame after it sets the rate to 6; every
-    // later frame has 6 copies too, so the rate stays there.
-    nowMs += 250;
-    sender->receiver().pushFrame({});
-    sender->receiver().pushFrame(copyFrame(6));
-    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 6)) << "a rate of 1 tops up to 4";
-    nowMs += 250;
-    for (int i = 0; i < 3; ++i)
+    // frame that opened the window, and set by the first frame after it: with
+    // frames of 6 copies every 100 ms a window holds one or two of them, and
+    // the rate turns 6 at the end of the first.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sender->receiver().pushFrame(copyFrame(6));
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return session.receiverImpl()->getCopyRate() == 6;
+        },
+        std::chrono::seconds(30)));
+    // The requests still out are answered; from then on one at a time.
+    while (outstanding() > 1) {
         sender->receiver().pushFrame(copyFrame(6));
-    EXPECT_TRUE(requestsStay(6)) << "one still outstanding: none more";
-    sender->receiver().pushFrame(copyFrame(6));
-    ASSERT_TRUE(sender->log().waitFor("Display.requestImageUpdate", 7));
-    EXPECT_TRUE(requestsStay(7)) << "one outstanding at a time";
+        ++frames;
+        ASSERT_TRUE(waitUntil([&] { return session.getNumFrameBufferUpdates() >= static_cast<std::int64_t>(frames); }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return outstanding() == 1; })) << "one outstanding after frame " << frames;
+        sender->receiver().pushFrame(copyFrame(6));
+        ++frames;
+        ASSERT_TRUE(waitUntil([&] { return outstanding() >= 1; }));
+        // Nothing more is asked for within a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(outstanding(), 1u) << "after frame " << frames;
+    }
     session.disconnect(DisconnectByReceiver);
     sender->stop();
 }
@@ -391,11 +434,11 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
     script.syncTimeoutMs = 400;
     auto sender = startSender(script);
     LinkedSession session;
-    session.m_connectionStatusPeriodMs = 100;
-    // The warning is seen when a pass of the status thread falls between the two
-    // time-outs: the gap leaves room for a machine that stalls the thread.
+    // The status thread looks once a second, and a threshold counts only from
+    // its second late look: the warning is seen between the two time-outs,
+    // whose gap leaves room for a machine that stalls the thread.
     session.setWarnTimeout(250);
-    session.setErrorTimeout(2000);
+    session.setErrorTimeout(6000);
     HealthLog log;
     ZyrUtils::CSlot<HealthLog> ok(&log, &HealthLog::ok);
     ZyrUtils::CSlot<HealthLog> warning(&log, &HealthLog::warning);
@@ -406,22 +449,71 @@ TEST(SessionHealth, reports_warning_then_error_as_pulses_stop_and_ok_when_they_r
 
     connectTo(session, *sender);
     // The time-out goes oneway: the sender may take it after the connect has returned.
-    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 2000; }))
+    EXPECT_TRUE(waitUntil([&] { return sender->settings().syncTimeoutMs == 6000; }))
         << sender->settings().syncTimeoutMs;
     // The receiver pulses every half of the sender's time-out.
     ASSERT_TRUE(sender->log().waitFor("Sender.sync", 3, std::chrono::seconds(10)));
     sender->receiver().pushSync();
-    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 2; }, std::chrono::seconds(30)));
     EXPECT_EQ((std::vector<std::string>{"warning", "error"}), log.get());
 
-    for (int i = 0; i < 5; ++i) {
-        sender->receiver().pushSync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(waitUntil([&] { return log.get().size() >= 3; }));
+    // Pulses again until the next look has seen one.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sender->receiver().pushSync();
+            return log.get().size() >= 3;
+        },
+        std::chrono::seconds(30)));
     EXPECT_EQ((std::vector<std::string>{"warning", "error", "ok"}), log.get());
     session.disconnect(DisconnectByReceiver);
     sender->stop();
+}
+
+// A listener that throws at every report ends each pass; the status thread
+// still waits its period before it looks again, rather than reporting the
+// same change over and over as fast as it can, an ERROR line each time.
+TEST(SessionHealth, a_pass_ended_by_a_throwing_listener_is_followed_by_the_usual_wait)
+{
+    SenderScript script;
+    script.syncTimeoutMs = 400;
+    auto sender = startSender(script);
+    LinkedSession session;
+    session.setWarnTimeout(100);
+    struct Refuser
+    {
+        std::mutex mutex;
+        std::vector<std::chrono::steady_clock::time_point> calls;
+        void warning()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                calls.push_back(std::chrono::steady_clock::now());
+            }
+            throw std::runtime_error("refused");
+        }
+        std::size_t count()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return calls.size();
+        }
+    } refuser;
+    ZyrUtils::CSlot<Refuser> warning(&refuser, &Refuser::warning);
+    ZyrUtils::Connect(session.m_connectionWarningSignal, warning);
+    TestSupport::LogCapture capture;
+
+    connectTo(session, *sender);
+    sender->receiver().pushSync();
+    ASSERT_TRUE(waitUntil([&] { return refuser.count() >= 3; }, std::chrono::seconds(30)));
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+
+    // The status thread waits a second between two looks; the wait may be
+    // longer on a busy machine, never much shorter.
+    std::lock_guard<std::mutex> lock(refuser.mutex);
+    for (std::size_t i = 1; i < refuser.calls.size(); ++i)
+        EXPECT_GE(refuser.calls[i] - refuser.calls[i - 1], std::chrono::milliseconds(500)) << "report " << i;
+    EXPECT_TRUE(capture.contains("ERROR - ReceiverSession::ConnectionStatusThread::run Unhandled exception"))
+        << capture.text();
 }
 
 TEST(SessionHealth, pulse_interval_is_half_the_sender_timeout_at_most_a_second)

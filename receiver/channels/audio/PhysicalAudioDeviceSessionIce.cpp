@@ -5,7 +5,6 @@
 #include "PhysicalAudioDeviceSessionIceImpl.h"
 #include "PlayerThread.h"
 #include "QtString.h"
-#include "ReceiverSessionIce.h"
 
 #include <VirtualAudioDeviceSessionIceIntf.h>
 
@@ -291,15 +290,3 @@ void PhysicalAudioDeviceSessionIce::disable()
 }
 
 } // namespace ZyrAudio
-
-// The device factory's speaker operation.
-ZyrAudio::PhysicalAudioDeviceSessionIcePtr ZyrCore::ReceiverSessionIce::createPhysicalAudioDevice()
-{
-    const ZyrAudio::PhysicalAudioDeviceSessionIcePtr device =
-        ZyrAudio::PhysicalAudioDeviceSessionIce::create(m_communicator, adapterForDevices(), ZyrAudio::PlayDefault);
-    createDeviceSession(
-        device, "createPhysicalAudioDevice",
-        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualAudioDevice(); },
-        false, "unable to create virtual audio device");
-    return device;
-}

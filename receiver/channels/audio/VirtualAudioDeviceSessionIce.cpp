@@ -2,7 +2,6 @@
 
 #include "Logger.h"
 #include "QtString.h"
-#include "ReceiverSessionIce.h"
 #include "SystemSoftwareInfo.h"
 #include "VirtualAudioDeviceSessionIceImpl.h"
 
@@ -168,15 +167,3 @@ void VirtualAudioDeviceSessionIce::setStreamVolume(double volume)
 }
 
 } // namespace ZyrAudio
-
-// The device factory's microphone operation.
-ZyrAudio::VirtualAudioDeviceSessionIcePtr ZyrCore::ReceiverSessionIce::createVirtualMicDevice()
-{
-    const ZyrAudio::VirtualAudioDeviceSessionIcePtr device = ZyrAudio::VirtualAudioDeviceSessionIce::create(
-        m_communicator, adapterForDevices(), ZyrAudio::RecordModeDefault);
-    createDeviceSession(
-        device, "createVirtualAudioDevice",
-        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createPhysicalMicDevice(); },
-        false, "unable to create remote mic device");
-    return device;
-}

@@ -4,7 +4,6 @@
 #include "ClipboardDeviceSessionIceImpl.h"
 #include "Logger.h"
 #include "QtString.h"
-#include "ReceiverSessionIce.h"
 
 #include <Ice/Ice.h>
 
@@ -229,14 +228,3 @@ void ClipboardDeviceSessionIce::destroy()
 }
 
 } // namespace ZyrClipboard
-
-// The device factory's clipboard operation.
-ZyrClipboard::ClipboardDeviceSessionIcePtr ZyrCore::ReceiverSessionIce::createClipboardDevice()
-{
-    const ZyrClipboard::ClipboardDeviceSessionIcePtr device =
-        ZyrClipboard::ClipboardDeviceSessionIce::create(m_communicator, adapterForDevices());
-    createDeviceSession(device, "createClipboardDevice", [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-        return sender->createClipboardDevice();
-    });
-    return device;
-}

@@ -3,7 +3,6 @@
 #include "DeviceSessionIceImpl.h"
 #include "Logger.h"
 #include "QtString.h"
-#include "ReceiverSessionIce.h"
 
 #include <Ice/Ice.h>
 
@@ -455,16 +454,3 @@ void X11KeybdMouseReceiverSessionIce::syncMouse(int x, int y)
 }
 
 } // namespace ZyrKeybdMouse
-
-// The device factory's keyboard and mouse operation.
-ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr
-ZyrCore::ReceiverSessionIce::createKeybdMouseDevice()
-{
-    const ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr device =
-        ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce::create(m_communicator, adapterForDevices());
-    createDeviceSession(device, "createKeybdMouseDevice",
-                        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                            return sender->createKeybdMouseDevice();
-                        });
-    return device;
-}

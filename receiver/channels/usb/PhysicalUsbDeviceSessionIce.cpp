@@ -4,7 +4,6 @@
 #include "Logger.h"
 #include "PhysicalUsbDeviceSessionIceImpl.h"
 #include "QtString.h"
-#include "ReceiverSessionIce.h"
 #include "UsbManager.h"
 
 #include <Ice/Ice.h>
@@ -90,16 +89,3 @@ void PhysicalUsbDeviceSessionIce::destroy()
 }
 
 } // namespace ZyrUsb
-
-// The device factory's USB operation; the sender's refusal is expected and
-// logged at DEBUG only.
-ZyrUsb::PhysicalUsbDeviceSessionIcePtr ZyrCore::ReceiverSessionIce::createPhysicalUsbDevice()
-{
-    const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device =
-        ZyrUsb::PhysicalUsbDeviceSessionIce::create(m_communicator, adapterForDevices());
-    createDeviceSession(
-        device, "createPhysicalUsbDevice",
-        [](const SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx { return sender->createVirtualUsbDevice(); },
-        true);
-    return device;
-}

@@ -59,11 +59,16 @@ QIcon iconSet(const QString& normalOn, const QString& normalOff, const QString& 
     return icons;
 }
 
+// The receiver's one volume control: the slider's link to the master volume
+// of the audio output, whatever sessions exist. Made at start-up, destroyed at
+// exit.
+VolumeControl volumeControl;
+
 } // namespace
 
 VrxMainUI::VrxMainUI(IUiDirector* director, QWidget* parent, Qt::WindowFlags flags)
     : ControlForm(parent, flags), m_uiDirector(director),
-      m_properties(ZyrUtilities::Singleton<UserProperties>::Instance()), m_volumeControl(new VolumeControl(this))
+      m_properties(ZyrUtilities::Singleton<UserProperties>::Instance())
 {
     setupMainWidget();
     setupGeneralUI();
@@ -221,9 +226,9 @@ void VrxMainUI::setupAudioControlUI()
         volumeSlider->setValue(0);
         return;
     }
-    volumeSlider->setValue(m_volumeControl->getVolume());
-    connect(volumeSlider, &VolumeSlider::volumeChanged, m_volumeControl, &VolumeControl::playBeep);
-    connect(volumeSlider, &VolumeSlider::valueChanged, m_volumeControl, &VolumeControl::setVolume);
+    volumeSlider->setValue(volumeControl.getVolume());
+    connect(volumeSlider, &VolumeSlider::volumeChanged, &volumeControl, &VolumeControl::playBeep);
+    connect(volumeSlider, &VolumeSlider::valueChanged, &volumeControl, &VolumeControl::setVolume);
     Ui_OptionsWidget& o = options();
     IUiDirector& d = *m_uiDirector;
     bind(muteAudioSB, &SimpleButton::toggled, d.getAudioIsEnabledHandler(), &UIDirectorHandlerBool::slotUiHandler);

@@ -22,7 +22,6 @@ class Directory;
 class IUiDirector;
 class StatusWidget;
 class UserProperties;
-class VolumeControl;
 
 // The control panel, the receiver's main window: the host box with Connect and
 // Disconnect, the mute buttons and volume, Help, About, Setup Mode and the option
@@ -209,7 +208,6 @@ private:
     IUiDirector* m_uiDirector;
     ZyrUtilities::HelpViewer* m_helpViewer = nullptr;
     UserProperties* m_properties;
-    VolumeControl* m_volumeControl;
     QMetaObject::Connection m_returnConnects;
     QMetaObject::Connection m_releaseConnects;
 };

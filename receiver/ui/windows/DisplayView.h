@@ -77,8 +77,8 @@ public:
     // GUI thread, after each connect: the preferred or the receiver's resolution
     // when the settings ask for one, else the sender's; writes the accepted size.
     void setup(int& width, int& height) override;
-    void showView() override { setVisible(true); }
-    void activateView() override { activateWindow(); }
+    void setVisible(bool visible) override { QWidget::setVisible(visible); }
+    void activateWindow() override { QWidget::activateWindow(); }
 
     // Where the view finds the session's keyboard-and-mouse channel: the
     // session's own channel unless a test lends it another.

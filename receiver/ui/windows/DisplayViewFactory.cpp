@@ -1,7 +1,6 @@
 #include "DisplayViewFactory.h"
 
 #include "DisplayView.h"
-#include "IReceiverSession.h"
 #include "QtCursorFactory.h"
 
 namespace Receiver {
@@ -11,9 +10,10 @@ std::unique_ptr<Cursors::ICursorFactory> DisplayViewFactory::createCursorFactory
     return std::make_unique<Cursors::QtCursorFactory>();
 }
 
-ISessionDisplayView* DisplayViewFactory::createDisplayView(IReceiverSession& session, DisplayModel* model)
+ISessionDisplayView* DisplayViewFactory::createDisplayView(IReceiverSession& session, const char* name,
+                                                          DisplayModel* model)
 {
-    return new DisplayView(session, nullptr, session.objectName().toLatin1().constData(), model);
+    return new DisplayView(session, nullptr, name, model);
 }
 
 } // namespace Receiver

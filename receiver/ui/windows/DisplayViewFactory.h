@@ -14,7 +14,8 @@ class DisplayViewFactory final : public IDisplayViewFactory
 {
 public:
     std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
-    ISessionDisplayView* createDisplayView(IReceiverSession& session, DisplayModel* model) override;
+    ISessionDisplayView* createDisplayView(IReceiverSession& session, const char* name,
+                                           DisplayModel* model) override;
 };
 
 } // namespace Receiver

@@ -98,13 +98,16 @@ public:
     {
         const ZyrCore::ReceiverSessionIcePtr factory = m_session.getDeviceFactory();
         const VirtualAudioDeviceSessionIcePtr device =
-            VirtualAudioDeviceSessionIce::create(factory->getCommunicator(), factory->adapterForDevices(), mode);
-        factory->createDeviceSession(
-            device, "createVirtualAudioDevice",
+            VirtualAudioDeviceSessionIcePtr::dynamicCast(factory->createDeviceSession(
+                [mode](const Ice::CommunicatorPtr& communicator,
+                       const Ice::ObjectAdapterPtr& adapter) -> ZyrCore::DeviceSessionIcePtr {
+                    return VirtualAudioDeviceSessionIce::create(communicator, adapter, mode);
+                },
+                "createVirtualAudioDevice",
             [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
                 return sender->createPhysicalMicDevice();
             },
-            false, "no microphone at the sender");
+                false, "no microphone at the sender"));
         const Mic mic{device, m_sender->deviceFactory()->latest<TestPeer::SenderMicDevice>()};
         EXPECT_TRUE(waitUntil([&] { return mic.sender->isConnected(); }));
         m_mics.push_back(mic);

@@ -62,20 +62,18 @@ protected:
         m_sender->start();
         m_session.reset(new SessionTest::LinkedSession);
         SessionTest::connectWithDevices(*m_session, *m_sender);
-        m_device = makeChannel();
+        m_factory = m_session->getDeviceFactory();
         m_factory->createDeviceSession(
-            m_device, "createKeybdMouseDevice",
+            [this](const Ice::CommunicatorPtr& communicator,
+                   const Ice::ObjectAdapterPtr& adapter) -> ZyrCore::DeviceSessionIcePtr {
+                m_device = X11KeybdMouseReceiverSessionIce::create(communicator, adapter, m_display);
+                return m_device;
+            },
+            "createKeybdMouseDevice",
             [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
                 return sender->createKeybdMouseDevice();
             });
         m_sender->log().clear();
-    }
-
-    X11KeybdMouseReceiverSessionIcePtr makeChannel()
-    {
-        m_factory = m_session->getDeviceFactory();
-        return X11KeybdMouseReceiverSessionIce::create(m_factory->getCommunicator(),
-                                                       m_factory->adapterForDevices(), m_display);
     }
 
     // The input calls the sender has received so far, as "operation arguments".

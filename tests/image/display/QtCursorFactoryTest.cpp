@@ -64,7 +64,7 @@ TEST(QtCursorFactory, serves_the_display_model)
     if (!QX11Info::display())
         GTEST_SKIP() << "no X display";
     HeapBitmaps bitmaps;
-    Receiver::DisplayModel model(&bitmaps, std::make_unique<Cursors::QtCursorFactory>());
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>(), &bitmaps);
     QCursor* before = model.m_currentCursor;
     model.doUpdateCursorShape(windowsMono(8, 2, {0x00, 0xFF}, {0xFF, 0x00}));
     EXPECT_NE(model.m_currentCursor, before);

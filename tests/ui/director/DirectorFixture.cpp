@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Globals.h"
+#include "DisplayViewStandIn.h"
 #include "IDisplayViewFactory.h"
 #include "LoggingManager.h"
 #include "SessionFixture.h"
@@ -132,7 +133,7 @@ DirectorFixture::DirectorFixture()
 DirectorFixture::~DirectorFixture()
 {
     destroyDirector();
-    Receiver::IDisplayViewFactory::install(nullptr);
+    Receiver::IDisplayViewFactory::install(&SessionTest::standInViews());
     for (auto& sender : m_senders)
         sender->stop();
     Globals::isTraderReceiver = m_savedFlags[0];

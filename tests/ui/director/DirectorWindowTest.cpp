@@ -9,6 +9,7 @@
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
+#include "DisplayViewStandIn.h"
 #include "IDisplayViewFactory.h"
 #include "IReceiverSession.h"
 #include "Singleton.h"
@@ -89,7 +90,7 @@ TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_c
 TEST_F(DirectorWindows, a_session_with_the_gui_less_view_gets_a_window_that_hosts_nothing)
 {
     REQUIRE_X_DISPLAY();
-    Receiver::IDisplayViewFactory::install(nullptr);
+    Receiver::IDisplayViewFactory::install(&SessionTest::standInViews());
     TestPeer::TestSender& sender = startSender();
     Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
     IReceiverSession& session = *director.getSessions()[0];

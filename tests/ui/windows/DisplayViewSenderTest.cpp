@@ -6,6 +6,7 @@
 
 #include "DisplayViewWindow.h"
 #include "NullSessionWindowDirector.h"
+#include "DisplayViewStandIn.h"
 #include "SessionFixture.h"
 #include "XvfbGuard.h"
 
@@ -37,7 +38,7 @@ TEST(DisplayViewSender, raw_frames_and_a_resolution_change_reach_the_window)
     Receiver::DisplayViewFactory views;
     Receiver::IDisplayViewFactory::install(&views);
     auto session = std::make_unique<SessionTest::LinkedSession>();
-    Receiver::IDisplayViewFactory::install(nullptr);
+    Receiver::IDisplayViewFactory::install(&SessionTest::standInViews());
     auto* view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
     Receiver::NullSessionWindowDirector director;
     auto window = std::make_unique<Receiver::DisplayViewWindow>(director);

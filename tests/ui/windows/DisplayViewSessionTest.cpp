@@ -4,7 +4,7 @@
 
 #include "ViewFixture.h"
 
-#include "DisplayViewStandIn.h"
+#include "Exception.h"
 #include "LogCapture.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -254,7 +254,7 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
 class GoneModel final
 {
 public:
-    GoneModel() : m_model(new (m_storage) Receiver::DisplayModel) {}
+    GoneModel() : m_model(new (m_storage) Receiver::DisplayModel(nullptr, nullptr, nullptr)) {}
     ~GoneModel()
     {
         if (m_model)
@@ -345,10 +345,11 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     EXPECT_EQ((std::vector<std::string>{"motion 5 6"}), channel.calls);
 }
 
-// The seam: sessions made with the windows' factory get a real view widget,
-// whose position is the session's and which the session deletes when no window
-// adopted it; without a factory the stand-in, at 0,0.
-TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
+// The seam: a session gets its view from the installed factory, a real view
+// widget named as the session was made ("ReceiverSession"), whose position is
+// the session's and which the session deletes when no window adopted it. With
+// no factory installed no session can be made.
+TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_under_their_own_name)
 {
     REQUIRE_X_DISPLAY();
     QPointer<QWidget> widget;
@@ -357,8 +358,12 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         Receiver::IDisplayViewFactory::install(&views);
         ScriptedSession session;
         Receiver::IDisplayViewFactory::install(nullptr);
+        EXPECT_THROW({ ScriptedSession unviewed; }, ZyrUtilities::Exception);
+        Receiver::IDisplayViewFactory::install(&windowViews());
         widget = session.getDisplayViewWidget();
         ASSERT_NE(nullptr, qobject_cast<Receiver::DisplayView*>(widget.data()));
+        EXPECT_EQ(QStringLiteral("ReceiverSession"), widget->objectName());
+        EXPECT_EQ(QString(), session.objectName());
         // The session's position is the view's within its parent, on the GUI
         // thread and on the automation's Ice threads.
         const auto fromAnotherThread = [&session] {
@@ -387,11 +392,6 @@ TEST(DisplayViewFactorySeam, sessions_get_the_installed_view_or_the_stand_in)
         widget->setParent(nullptr);
     }
     EXPECT_TRUE(widget.isNull()) << "an unadopted view goes with its session";
-    ScriptedSession plain;
-    EXPECT_EQ(nullptr, plain.getDisplayViewWidget());
-    EXPECT_EQ(0, plain.x());
-    EXPECT_EQ(0, plain.y());
-    EXPECT_NE(nullptr, dynamic_cast<Receiver::DisplayViewStandIn*>(plain.displayView()));
 }
 
 } // namespace

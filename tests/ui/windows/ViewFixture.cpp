@@ -17,12 +17,34 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/Xcomposite.h>
 
 namespace ViewTest {
+
+namespace {
+
+// Sessions of these tests get the windows' view unless a test installs another
+// view factory for the moment.
+class WindowViewsEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override { Receiver::IDisplayViewFactory::install(&windowViews()); }
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WindowViewsEnvironment);
+
+} // namespace
+
+Receiver::DisplayViewFactory& windowViews()
+{
+    static Receiver::DisplayViewFactory views;
+    return views;
+}
 
 void FakeCursorFactory::setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha)
 {
@@ -49,16 +71,16 @@ std::unique_ptr<Cursors::ICursorFactory> TestViewFactory::createCursorFactory()
 }
 
 Receiver::ISessionDisplayView* TestViewFactory::createDisplayView(Receiver::IReceiverSession& session,
-                                                                  Receiver::DisplayModel* model)
+                                                                  const char* name, Receiver::DisplayModel* model)
 {
-    return m_views.createDisplayView(session, model);
+    return m_views.createDisplayView(session, name, model);
 }
 
 Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session)
 {
     Receiver::IDisplayViewFactory::install(&factory);
     session = std::make_unique<ScriptedSession>();
-    Receiver::IDisplayViewFactory::install(nullptr);
+    Receiver::IDisplayViewFactory::install(&windowViews());
     return static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
 }
 

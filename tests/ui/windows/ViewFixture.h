@@ -59,7 +59,7 @@ class TestViewFactory final : public Receiver::IDisplayViewFactory
 {
 public:
     std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
-    Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session,
+    Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session, const char* name,
                                                      Receiver::DisplayModel* model) override;
     FakeCursorFactory* lastCursorFactory = nullptr;
 
@@ -89,6 +89,10 @@ public:
 private:
     int m_width = 0, m_height = 0;
 };
+
+// The windows' view factory, which these tests install for sessions made
+// without a factory of their own.
+Receiver::DisplayViewFactory& windowViews();
 
 // Makes session through factory (installed for that moment only) and returns
 // its display view, which no window has adopted yet.

@@ -2,11 +2,13 @@
 
 namespace ZyrCore {
 
-ReceiverSessionIceImpl::ReceiverSessionIceImpl(const DeviceFactoryIntfPtr& deviceFactory)
-    : DeviceFactoryIceImpl(deviceFactory)
+ReceiverSessionIceImpl::ReceiverSessionIceImpl(const ReceiverSessionIntfPtr& receiverSession)
+    : DeviceFactoryIceImpl(receiverSession), m_receiverSession(receiverSession)
 {
 }
 
+// The handles go in the reverse order: the receiver's factory (this member),
+// then the device factory and the session (the bases).
 ReceiverSessionIceImpl::~ReceiverSessionIceImpl() = default;
 
 void ReceiverSessionIceImpl::createVirtualChannel_async(

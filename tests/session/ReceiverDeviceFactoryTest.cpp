@@ -1,7 +1,19 @@
+// The receiver's device factory of a session, paired with a stand-in of the
+// sender's factory: the null device both ways, the sender's view of the
+// factory, the channels that fail, a factory taken down during a create, and a
+// sender that asks the factory while it makes a device.
+
+#include "ClipboardDeviceSessionIce.h"
 #include "DeviceFactoryLists.h"
 #include "LogCapture.h"
+#include "PhysicalAudioDeviceSessionIce.h"
+#include "PhysicalUsbDeviceSessionIce.h"
+#include "ReceiverSessionException.h"
 #include "ReceiverSessionIce.h"
+#include "ReceiverSessionIceImpl.h"
+#include "SessionFixture.h"
 #include "SessionTestSupport.h"
+#include "VirtualAudioDeviceSessionIce.h"
 #include "TestSenderPeer.h"
 
 #include <NullPhysicalDeviceSessionIceIntf.h>
@@ -33,7 +45,7 @@ protected:
         m_senderProxy = m_sender->listen();
         m_adapter = m_pair.receiver()->createObjectAdapter("");
         m_adapter->activate();
-        m_receiver = ZyrCore::ReceiverSessionIce::create(m_pair.receiver(), m_adapter);
+        m_receiver = ZyrCore::ReceiverSessionIce::create(m_owner, m_pair.receiver(), m_adapter);
     }
 
     ~NullDeviceTest() override
@@ -65,12 +77,12 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
+    SessionTest::LinkedSession m_owner;
     LoopbackPair m_pair;
     TestSenderFactoryPtr m_sender;
     ZyrCore::SenderSessionIceIntfPrx m_senderProxy;
     Ice::ObjectAdapterPtr m_adapter;
     ZyrCore::ReceiverSessionIcePtr m_receiver;
-    std::vector<std::string> m_journal; // of recording devices, which the factory takes down
 };
 
 } // namespace
@@ -159,12 +171,9 @@ TEST_P(NullDeviceTest, sender_removing_a_device_session_takes_the_channel_down)
 struct FailedChannel
 {
     const char* name;
-    const char* operation;
-    std::function<Ice::ObjectPrx(const ZyrCore::SenderSessionIceIntfPrx&)> request;
-    bool refusalIsExpected;
-    const char* emptyAnswer;
+    std::function<void(ZyrCore::ReceiverSessionIce&)> create;
     bool senderAnswersNoDevice;
-    bool pairingFails;
+    bool senderAnswersIndirect;
     std::string caught;   // the exception's Ice type id, or its text
     std::string logLine;  // the one line written, empty for none
     bool paired;          // the device is also listed as paired
@@ -186,38 +195,28 @@ TEST_P(NullDeviceTest, a_channel_that_fails_reaches_the_caller_and_stays_listed_
 {
     pair();
     const std::vector<FailedChannel> table{
-        {"usb_refused", "createPhysicalUsbDevice",
-         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualUsbDevice(); },
-         true, nullptr, false, false, "::ZyrCore::SessionAuthorizeException",
+        {"usb_refused", [](ZyrCore::ReceiverSessionIce& f) { f.createPhysicalUsbDevice(); }, false, false,
+         "::ZyrCore::SessionAuthorizeException",
          "DEBUG - ReceiverSessionIce::createPhysicalUsbDevice() USB session not authorized!", false},
-        {"clipboard_refused", "createClipboardDevice",
-         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createClipboardDevice(); },
-         false, nullptr, false, false, "::ZyrCore::SessionException",
-         "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
-        {"speaker_without_device", "createPhysicalAudioDevice",
-         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualAudioDevice(); },
-         false, "unable to create virtual audio device", true, false, "unable to create virtual audio device", "",
-         false},
-        {"clipboard_without_device", "createClipboardDevice",
-         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createClipboardDevice(); },
-         false, nullptr, true, false, "::IceUtil::NullHandleException",
-         "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
-        {"pairing_failed", "createPhysicalNullDevice",
-         [](const ZyrCore::SenderSessionIceIntfPrx& s) -> Ice::ObjectPrx { return s->createVirtualNullDevice(); },
-         false, nullptr, false, true, "::Ice::ConnectionRefusedException",
-         "ERROR - ReceiverSessionIce::createPhysicalNullDevice() ", true},
+        {"clipboard_refused", [](ZyrCore::ReceiverSessionIce& f) { f.createClipboardDevice(); }, false, false,
+         "::ZyrCore::SessionException", "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
+        {"speaker_without_device", [](ZyrCore::ReceiverSessionIce& f) { f.createPhysicalAudioDevice(); }, true,
+         false, "unable to create virtual audio device", "", false},
+        {"microphone_without_device", [](ZyrCore::ReceiverSessionIce& f) { f.createVirtualMicDevice(); }, true,
+         false, "unable to create remote mic device", "", false},
+        {"clipboard_without_device", [](ZyrCore::ReceiverSessionIce& f) { f.createClipboardDevice(); }, true, false,
+         "::IceUtil::NullHandleException", "ERROR - ReceiverSessionIce::createClipboardDevice() ", false},
+        {"pairing_failed", [](ZyrCore::ReceiverSessionIce& f) { f.createPhysicalNullDevice(); }, false, true,
+         "::Ice::NoEndpointException", "ERROR - ReceiverSessionIce::createPhysicalNullDevice() ", true},
     };
     for (const FailedChannel& c : table) {
         SCOPED_TRACE(c.name);
         m_sender->answerNoDevice = c.senderAnswersNoDevice;
-        RecordingDevicePtr device = new RecordingDevice(m_pair.receiver(), &m_journal);
-        device->failConnect = c.pairingFails;
+        m_sender->answerIndirect = c.senderAnswersIndirect;
+        const std::vector<ZyrCore::DeviceSessionIntfPtr> before = TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver);
+        const std::vector<ZyrCore::DeviceSessionIntfPtr> pairedBefore = TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver);
         TestSupport::LogCapture log(5);
-        EXPECT_EQ(caughtBy([&] {
-                      m_receiver->createDeviceSession(device, c.operation, c.request, c.refusalIsExpected,
-                                                      c.emptyAnswer);
-                  }),
-                  c.caught);
+        EXPECT_EQ(caughtBy([&] { c.create(*m_receiver); }), c.caught);
         std::vector<std::string> lines;
         for (const std::string& line : log.lines())
             if (line.find("ReceiverSessionIce::") != std::string::npos)
@@ -228,39 +227,29 @@ TEST_P(NullDeviceTest, a_channel_that_fails_reaches_the_caller_and_stays_listed_
             ASSERT_EQ(lines.size(), 1u) << log.text();
             EXPECT_EQ(lines[0].substr(0, c.logLine.size()), c.logLine);
         }
-        const auto listed = [&](const std::vector<ZyrCore::DeviceSessionIntfPtr>& sessions) {
-            return std::count_if(sessions.begin(), sessions.end(), [&](const ZyrCore::DeviceSessionIntfPtr& s) {
-                       return s.get() == static_cast<ZyrCore::DeviceSessionIntf*>(device.get());
-                   }) == 1;
-        };
-        EXPECT_TRUE(listed(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver)));
-        EXPECT_EQ(listed(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver)), c.paired);
-        EXPECT_FALSE(device->DeviceSessionIce::isConnected());
+        // The one new device session is listed, and listed as paired only
+        // when its own pairing failed; it is not connected.
+        const std::vector<ZyrCore::DeviceSessionIntfPtr> after = TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_receiver).size(), pairedBefore.size() + (c.paired ? 1 : 0));
+        EXPECT_FALSE(after.back()->isConnected());
     }
 }
 
+// The receiver's session ends the factory while the sender's answer is on its
+// way: the create fails, nothing stays listed on either side, and the sender's
+// half is gone.
 TEST_P(NullDeviceTest, a_factory_taken_down_while_the_sender_makes_its_half_has_the_sender_remove_it)
 {
     pair();
-    const ZyrCore::NullPhysicalDeviceSessionIcePtr device =
-        ZyrCore::NullPhysicalDeviceSessionIce::create(m_pair.receiver(), m_adapter);
-    Ice::ObjectPrx half;
-    // The receiver's session ends the factory while the sender's answer is on its way.
-    EXPECT_EQ(caughtBy([&] {
-                  m_receiver->createDeviceSession(device, "createPhysicalNullDevice",
-                                                  [&](const ZyrCore::SenderSessionIceIntfPrx& sender) {
-                                                      half = sender->createVirtualNullDevice();
-                                                      m_receiver->destroy();
-                                                      return half;
-                                                  });
-              }),
-              "::ZyrCore::SessionException");
-    EXPECT_FALSE(device->isConnected());
+    m_sender->whileMaking = [this] { m_receiver->destroy(); };
+    EXPECT_EQ(caughtBy([&] { m_receiver->createPhysicalNullDevice(); }), "::ZyrCore::SessionException");
+    m_sender->whileMaking = nullptr;
     EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_receiver).empty());
     ASSERT_EQ(m_sender->nullDevices().size(), 1u);
     EXPECT_TRUE(TestSupport::DeviceFactoryLists::deviceSessions(*m_sender).empty());
     EXPECT_TRUE(TestSupport::DeviceFactoryLists::pairedDeviceSessions(*m_sender).empty());
-    EXPECT_THROW(ZyrCore::SessionIceIntfPrx::uncheckedCast(half)->getSessionId(), Ice::ObjectNotExistException);
+    EXPECT_FALSE(m_sender->nullDevices().front()->isConnected());
 }
 
 TEST_P(NullDeviceTest, failed_greeting_is_printed_and_reaches_the_caller)
@@ -303,7 +292,7 @@ protected:
         m_senderAdapter = m_senderEnd.get()->createObjectAdapterWithEndpoints("Sender", m_senderEnd.loopbackEndpoints());
         m_senderAdapter->activate();
         m_sender = TestSenderFactory::create(m_senderEnd.get(), m_senderAdapter);
-        m_receiver = ZyrCore::ReceiverSessionIce::create(m_receiverEnd.get(), nullptr);
+        m_receiver = ZyrCore::ReceiverSessionIce::create(m_owner, m_receiverEnd.get(), nullptr);
     }
     ~SenderAsksWhileCreating() override
     {
@@ -320,6 +309,7 @@ protected:
         return pools;
     }
 
+    SessionTest::LinkedSession m_owner;
     TestSupport::TestCommunicator m_receiverEnd;
     TestSupport::TestCommunicator m_senderEnd;
     Ice::ObjectAdapterPtr m_senderAdapter;
@@ -358,7 +348,8 @@ TEST(NullDeviceIpv6, device_proxy_is_aimed_at_the_ipv6_address_of_the_factory_co
         GTEST_SKIP() << "no IPv6 loopback here";
     }
     TestSenderFactoryPtr sender = TestSenderFactory::create(pair->sender(), pair->senderAdapter());
-    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(pair->receiver(), nullptr);
+    SessionTest::LinkedSession owner;
+    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(owner, pair->receiver(), nullptr);
     receiver->connect(rehome<ZyrCore::SessionIceIntfPrx>(pair->receiver(), sender->listen()), nullptr, "",
                       IceUtil::generateUUID(), IceUtil::generateUUID());
     ZyrCore::NullPhysicalDeviceSessionIcePtr device = receiver->createPhysicalNullDevice();
@@ -368,4 +359,23 @@ TEST(NullDeviceIpv6, device_proxy_is_aimed_at_the_ipv6_address_of_the_factory_co
     EXPECT_TRUE(waitUntil([&] { return sender->nullDevices().front()->hellos == 1; }));
     receiver->destroy();
     sender->destroy();
+}
+
+// The sender's view of the factory's servant: one device kind, 10 on the wire;
+// the servant holds the factory as a session, a device factory and the
+// receiver's factory.
+TEST(ReceiverFactoryServant, offers_one_device_kind_and_holds_the_factory_three_times)
+{
+    TestSupport::TestCommunicator communicator;
+    SessionTest::LinkedSession owner;
+    ZyrCore::ReceiverSessionIcePtr receiver = ZyrCore::ReceiverSessionIce::create(owner, communicator.get(), nullptr);
+    const int held = receiver->__getRef();
+    {
+        ZyrCore::ReceiverSessionIceImpl servant(receiver);
+        EXPECT_EQ(receiver->__getRef(), held + 3);
+        EXPECT_EQ(servant.getSupportedDeviceTypes(Ice::emptyCurrent),
+                  ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType10});
+    }
+    EXPECT_EQ(receiver->__getRef(), held);
+    receiver->destroy();
 }
