@@ -250,8 +250,7 @@ TEST(SystemUsbDriver, its_nodes_and_the_hot_plug_sockets_stay_out_of_programs_th
     const int node = UsbDriver::current().open(dir.write("ostrelusb3", ""), O_RDWR | O_NONBLOCK);
     ASSERT_GE(node, 0);
     const std::string socketPath = dir.file("tralvic-usb");
-    const std::unique_ptr<CDomainSocket> listener =
-        CServerDomainSocketFactory::Instance()->makeIpc(socketPath.c_str());
+    const std::unique_ptr<CDomainSocket> listener(CServerDomainSocketFactory::Instance()->makeIpc(socketPath.c_str()));
     ASSERT_TRUE(listener);
     CDomainSocket client(AF_UNIX, SOCK_STREAM, 0);
     client.Connect(socketPath.c_str());
