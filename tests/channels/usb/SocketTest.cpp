@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -104,6 +106,32 @@ TEST(Socket, timed_read_has_one_budget_for_the_whole_read)
     writer.join();
     EXPECT_GE(elapsed, std::chrono::milliseconds(950));
     EXPECT_LT(sentBeforeTheEnd, 7) << "the budget does not restart with each arrival";
+}
+
+// A socket numbered past what a select set holds (1024) is waited for as any
+// other: the wait touches nothing beyond it.
+TEST(Socket, a_socket_numbered_past_a_select_set_is_read_with_a_time_limit)
+{
+    const int high = 1600;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur <= static_cast<rlim_t>(high))
+            GTEST_SKIP() << "this program may not open descriptor " << high;
+    }
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(dup2(fds[0], high), high);
+    close(fds[0]);
+    CDomainSocket socket(high);
+    ASSERT_EQ(write(fds[1], "abcd", 4), 4);
+    Bytes four(4);
+    socket.TimedRead(four.data(), 4, 2000);
+    EXPECT_EQ(four, (Bytes{'a', 'b', 'c', 'd'}));
+    close(fds[1]);
 }
 
 TEST(Socket, a_timed_read_without_budget_still_takes_the_bytes_already_there)
