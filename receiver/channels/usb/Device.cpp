@@ -47,7 +47,7 @@ Device::~Device()
         if (m_responseThread)
             m_responseThread->halt();
         unclaim();
-        joined = joinRequestThreadsLocked();
+        joinRequestThreadsLocked(joined);
         if (m_responseThread && m_responseThread->running() && m_responseThread->wait() != 0)
             throw Exception("join failed");
         responseJoined = true;
@@ -249,15 +249,13 @@ void Device::start_request_threads_intf(unsigned char intf)
     startOneRequestThread();
 }
 
-std::size_t Device::joinRequestThreadsLocked()
+void Device::joinRequestThreadsLocked(std::size_t& joined)
 {
-    std::size_t joined = 0;
     for (RequestThread* thread : m_requestThreads) {
         if (thread->running() && thread->wait() != 0)
             throw Exception("join failed");
         ++joined;
     }
-    return joined;
 }
 
 void Device::releaseRequestThreadsLocked(std::size_t joined)
@@ -280,7 +278,7 @@ void Device::stopThreadsLocked(const char* operation)
     try {
         for (RequestThread* thread : m_requestThreads)
             thread->halt();
-        joined = joinRequestThreadsLocked();
+        joinRequestThreadsLocked(joined);
     } catch (...) {
         ZLOG_ERROR(operation << " - failed halting threads");
     }

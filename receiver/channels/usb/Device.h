@@ -86,9 +86,9 @@ private:
     void startOneRequestThread();
     // Gives the device back to the kernel driver; logs what fails.
     void unclaim();
-    // Joins the request threads in list order; throws when a join fails.
-    // Returns how many were joined. The caller holds the list's lock.
-    std::size_t joinRequestThreadsLocked();
+    // Joins the request threads in list order, counting them in joined; throws
+    // when a join fails. The caller holds the list's lock.
+    void joinRequestThreadsLocked(std::size_t& joined);
     // Frees the first joined thread objects and empties the list. The caller
     // holds the list's lock.
     void releaseRequestThreadsLocked(std::size_t joined);
