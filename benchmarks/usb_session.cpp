@@ -55,7 +55,8 @@ void BM_BulkInOverIce(benchmark::State& state)
     // The pairing reaches the sender's half one-way.
     for (int i = 0; i < 500 && !senderHalf->isConnected(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    UsbManager::Instance()->AddDevice(FakeUsb::FakeUsbDriver::nodePath(3), session->getSessionId());
+    std::string path = FakeUsb::FakeUsbDriver::nodePath(3);
+    UsbManager::Instance()->AddDevice(path, session->getSessionId());
     const UsbTestKit::Bytes configured =
         senderHalf->exchange(UsbTestKit::selectConfiguration(1, 3, 1, {{0, 0, 1}}));
     if (configured.empty()) {

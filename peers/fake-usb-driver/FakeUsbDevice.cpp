@@ -370,17 +370,24 @@ void FakeUsbDevice::hangUp()
     m_completed.notify_all();
 }
 
-std::vector<std::string> FakeUsbDevice::readerTrail() const
+std::vector<std::chrono::steady_clock::time_point> FakeUsbDevice::failedReads() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_readerTrail;
+    return m_failedReads;
+}
+
+std::thread::id FakeUsbDevice::readerThread() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reader;
 }
 
 ssize_t FakeUsbDevice::read(void* buffer, std::size_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_reader = std::this_thread::get_id();
     if (m_hungUp) {
-        m_readerTrail.push_back("read failed");
+        m_failedReads.push_back(std::chrono::steady_clock::now());
         errno = ENODEV;
         return -1;
     }
@@ -405,16 +412,6 @@ int FakeUsbDevice::poll(int timeoutMs)
     else
         m_completed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     return ready() ? 1 : 0;
-}
-
-void FakeUsbDevice::rest(int timeoutMs)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_hungUp)
-            m_readerTrail.push_back("rest " + std::to_string(timeoutMs));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace FakeUsb

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace FakeUsb {
@@ -105,16 +107,17 @@ public:
     bool completionsHandled() const;
     bool registered() const;
     bool unclaimed() const;
-    // What the completion reader did since the node hung up, in order: "read
-    // failed" for each read, "rest <ms>" for each time it kept off the node.
-    std::vector<std::string> readerTrail() const;
+    // When the completion reader read the node since it hung up, one entry per
+    // read (each failed), in order.
+    std::vector<std::chrono::steady_clock::time_point> failedReads() const;
+    // The thread that read the node last (the completion reader's).
+    std::thread::id readerThread() const;
 
     // The node's side, called by the fake driver.
     int ioctl(unsigned long request, void* argument);
     ssize_t write(const void* buffer, std::size_t size);
     ssize_t read(void* buffer, std::size_t size);
     int poll(int timeoutMs);
-    void rest(int timeoutMs);
 
 private:
     int serveDescriptor(DriverAbi::DescriptorBlock& block);
@@ -144,7 +147,8 @@ private:
     std::deque<UsbDriverResp> m_completions;
     bool m_readerHolds = false; // the last read took a record
     bool m_hungUp = false;
-    std::vector<std::string> m_readerTrail;
+    std::vector<std::chrono::steady_clock::time_point> m_failedReads;
+    std::thread::id m_reader;
     bool m_registered = false;
     bool m_unclaimed = false;
 };

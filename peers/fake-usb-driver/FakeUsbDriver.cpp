@@ -1,41 +1,35 @@
 #include "FakeUsbDriver.h"
 
+#include "OwnMountNamespace.h"
 #include "UsbManager.h"
 #include "UsbPaths.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace FakeUsb {
 
 namespace {
 
-const char* const Overrides[] = {"TRALVIC_USB_PROC_DIR", "TRALVIC_USB_SOCKET_DIR"};
+// The process enters a mount namespace of its own while it is being loaded,
+// before any thread is started (a namespace entered later would hold the
+// calling thread only); empty when it did, else why not.
+const std::string g_namespace = TestSupport::enterOwnMountNamespace();
 
-// The longest path made inside the root: the hot-plug socket's.
-const char* const SocketInRoot = "/sockets/tralvic-usb";
+// The folders of the machine that the driver's files and the hot-plug socket
+// lie in, each replaced by an empty file system in memory while a driver lives.
+const char* const DriverFolders[] = {"/proc/driver", "/var/opt"};
 
-std::string makeRoot()
+std::string failure(const std::string& what)
 {
-    // A socket's path holds at most sizeof sun_path - 1 bytes: under a long TMPDIR the
-    // hot-plug socket goes under /tmp instead.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fake-usb-XXXXXX";
-    if (pattern.size() + std::strlen(SocketInRoot) >= sizeof(sockaddr_un::sun_path))
-        pattern = "/tmp/fake-usb-XXXXXX";
-    if (!::mkdtemp(&pattern[0]))
-        throw std::runtime_error("FakeUsbDriver: no temporary directory");
-    return pattern;
+    return what + ": " + std::strerror(errno);
 }
 
 void removeTree(const std::string& path)
@@ -44,21 +38,47 @@ void removeTree(const std::string& path)
     std::filesystem::remove_all(path, ignored);
 }
 
+void unmountFolders()
+{
+    for (const char* folder : DriverFolders)
+        ::umount2(folder, MNT_DETACH);
+}
+
+// Empty file systems at the driver's folders, with the driver's proc directory
+// and the hot-plug socket's directory in them.
+void mountFolders()
+{
+    if (!g_namespace.empty())
+        throw std::runtime_error("FakeUsbDriver: " + FakeUsbDriver::unavailable());
+    for (const char* folder : DriverFolders)
+        if (::mount("tmpfs", folder, "tmpfs", 0, "mode=0755") != 0) {
+            const std::string why = failure(std::string("no file system of the test's own at ") + folder);
+            unmountFolders();
+            throw std::runtime_error("FakeUsbDriver: " + why);
+        }
+    std::error_code error;
+    std::filesystem::create_directories(UsbPaths::ProcDirectory, error);
+    if (!error)
+        std::filesystem::create_directories(UsbPaths::SocketDirectory, error);
+    if (error) {
+        unmountFolders();
+        throw std::runtime_error("FakeUsbDriver: no driver folders: " + error.message());
+    }
+}
+
 } // namespace
 
-FakeUsbDriver::FakeUsbDriver() : m_root(makeRoot()), m_owner(::getpid())
+std::string FakeUsbDriver::unavailable()
 {
-    m_procDir = m_root + "/proc/";
-    m_socketDir = m_root + "/sockets/";
-    ::mkdir(m_procDir.c_str(), 0700);
-    ::mkdir(m_socketDir.c_str(), 0700);
+    return g_namespace.empty() ? std::string()
+                               : "no mount namespace of the test's own for the USB driver's fixed paths: " + g_namespace;
+}
+
+FakeUsbDriver::FakeUsbDriver()
+    : m_procDir(UsbPaths::ProcDirectory), m_socketDir(UsbPaths::SocketDirectory), m_owner(::getpid())
+{
+    mountFolders();
     writeProcFiles();
-    for (const char* name : Overrides) {
-        const char* old = std::getenv(name);
-        m_savedEnvironment[name] = {old != nullptr, old ? old : ""};
-    }
-    ::setenv("TRALVIC_USB_PROC_DIR", m_procDir.c_str(), 1);
-    ::setenv("TRALVIC_USB_SOCKET_DIR", m_socketDir.c_str(), 1);
     UsbManager::Destroy();
     UsbDriver::install(this);
 }
@@ -67,18 +87,12 @@ FakeUsbDriver::~FakeUsbDriver()
 {
     UsbManager::Destroy();
     UsbDriver::install(nullptr);
-    for (const auto& saved : m_savedEnvironment) {
-        if (saved.second.first)
-            ::setenv(saved.first.c_str(), saved.second.second.c_str(), 1);
-        else
-            ::unsetenv(saved.first.c_str());
-    }
-    removeTree(m_root);
+    unmountFolders();
 }
 
 std::string FakeUsbDriver::nodePath(int number)
 {
-    return UsbPaths::devicePrefix() + std::to_string(number);
+    return UsbPaths::DevicePrefix + std::to_string(number);
 }
 
 void FakeUsbDriver::writeProcFiles()
@@ -155,9 +169,8 @@ int FakeUsbDriver::openNodes() const
 int FakeUsbDriver::open(const std::string& path, int)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string prefix = UsbPaths::devicePrefix();
     std::shared_ptr<FakeUsbDevice> device;
-    if (path == prefix) {
+    if (path == UsbPaths::DevicePrefix) {
         if (!m_controlNode) {
             errno = ENOENT;
             return -1;
@@ -244,16 +257,6 @@ int FakeUsbDriver::poll(int fd, int timeoutMs)
     if (control)
         errno = EINVAL;
     return device ? device->poll(timeoutMs) : -1;
-}
-
-void FakeUsbDriver::rest(int fd, int timeoutMs)
-{
-    bool control = false;
-    std::shared_ptr<FakeUsbDevice> device = deviceOf(fd, control);
-    if (device)
-        device->rest(timeoutMs);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace FakeUsb

@@ -13,20 +13,28 @@
 namespace FakeUsb {
 
 // A stand-in for the USB redirection kernel driver, installed as the USB
-// code's driver seam for its lifetime. It serves the control node (the
-// device prefix itself, answering the owner query with this process or the
-// owner a test sets) and one node per plugged device (the prefix followed by
-// the device number), and keeps the driver's proc directory (the devices list
-// and each device's flags file) and the hot-plug socket's directory in a
-// temporary directory, to which it points the environment. Making and
-// destroying it destroys the USB manager, so the next UsbManager::Instance()
-// registers with it.
+// code's driver seam for its lifetime. It serves the control node
+// (/dev/ostrelusb, answering the owner query with this process or the owner a
+// test sets) and one node per plugged device (/dev/ostrelusb followed by the
+// device number), and keeps the driver's proc directory
+// (/proc/driver/ostrelusb/: the devices list and each device's flags file) and
+// the hot-plug socket's directory at their fixed paths, in empty file systems
+// of the program's own mounted over /proc/driver and /var/opt while it lives.
+// The program enters a mount namespace of its own for that while it is being
+// loaded (TestSupport::enterOwnMountNamespace: as root, or as a user where the
+// kernel gives users namespaces of their own), so the machine's folders are
+// never touched. Making and destroying it destroys the USB manager, so the
+// next UsbManager::Instance() registers with it.
+// Throws std::runtime_error when made where no such namespace can be had
+// (unavailable() says why beforehand).
 // Threads: the USB code's threads and the test's, at once. One at a time per process.
 class FakeUsbDriver final : public UsbDriver
 {
 public:
     FakeUsbDriver();
     ~FakeUsbDriver() override;
+    // Empty when a driver can be made here; else why not.
+    static std::string unavailable();
     FakeUsbDriver(const FakeUsbDriver&) = delete;
     FakeUsbDriver& operator=(const FakeUsbDriver&) = delete;
 
@@ -58,7 +66,6 @@ public:
     ssize_t read(int fd, void* buffer, size_t size) override;
     ssize_t write(int fd, const void* buffer, size_t size) override;
     int poll(int fd, int timeoutMs) override;
-    void rest(int fd, int timeoutMs) override;
 
 private:
     // The device behind fd; null (errno set) for the control node or a bad fd.
@@ -66,7 +73,6 @@ private:
     void writeProcFiles();
 
     mutable std::mutex m_mutex;
-    std::string m_root;
     std::string m_procDir;
     std::string m_socketDir;
     std::map<int, std::shared_ptr<FakeUsbDevice>> m_devices; // by number
@@ -74,7 +80,14 @@ private:
     int m_nextFd = 1000000;
     pid_t m_owner;
     bool m_controlNode = true;
-    std::map<std::string, std::pair<bool, std::string>> m_savedEnvironment;
 };
 
 } // namespace FakeUsb
+
+// Skips the GoogleTest test that runs it where no FakeUsbDriver can be made.
+#define REQUIRE_FAKE_USB_DRIVER()                                                                                      \
+    do {                                                                                                               \
+        const std::string fakeUsbDriverUnavailable = FakeUsb::FakeUsbDriver::unavailable();                            \
+        if (!fakeUsbDriverUnavailable.empty())                                                                         \
+            GTEST_SKIP() << fakeUsbDriverUnavailable;                                                                  \
+    } while (false)

@@ -38,7 +38,7 @@ bool announceBytes(const void* bytes, std::size_t size, const std::string& socke
 
 bool announce(std::int32_t type, const std::string& devicePath, const std::string& socketPath)
 {
-    InjectorMsg request{};
+    injectorMsg request{};
     request.type = type;
     std::strncpy(request.devicePath, devicePath.c_str(), sizeof request.devicePath - 1);
     return announceBytes(&request, sizeof request, socketPath);

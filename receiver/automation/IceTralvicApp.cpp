@@ -1,7 +1,6 @@
 #include "IceTralvicApp.h"
 
 #include "AutomationControls.h"
-#include "AutomationSettingCheck.h"
 #include "CustomEvent.h"
 #include "CustomEventObject.h"
 #include "GuiThreadHop.h"
@@ -48,28 +47,6 @@ bool readSetting(const std::string& name, std::string& value)
     }
 }
 
-// True (after a WARN line) when the value may not come from a controlling program.
-bool isRefused(const char* where, const std::string& name, const std::string& value)
-{
-    const std::string refusal = AutomationSettingCheck::refusal(name, value);
-    if (refusal.empty())
-        return false;
-    ZLOG_WARN(where << " refuses " << ZyrUtilities::utf8(name) << ": " << ZyrUtilities::utf8(refusal));
-    return true;
-}
-
-// Writes the value text through the table, which creates a per-session setting
-// on first use and ignores a name that is neither a setting nor a per-session
-// name (its result is not examined). False when the value may not come from a
-// controlling program; the table's exceptions (a text that does not fit the
-// setting's type) reach the caller. The value then stays.
-bool writeSetting(const std::string& name, const std::string& value)
-{
-    if (isRefused("IceTralvicApp::SetProperty()", name, value))
-        return false;
-    settings().setProperty(name, value);
-    return true;
-}
 
 // Carries CreateReceiverSession's work to the GUI thread.
 class CreateSessionEvent final : public Utilities::CustomEvent<CreateSessionEvent>
@@ -138,25 +115,21 @@ void IceTralvicApp::GetProperty(const std::string& name, std::string& value, con
 void IceTralvicApp::SetProperty(const std::string& name, const std::string& value,
                                 const Ice::Current&)
 {
-    bool isWritten = false;
+    // The table creates a per-session setting on first use and ignores a name
+    // that is neither a setting nor a per-session name (its result is not
+    // examined); its exceptions (a text that does not fit the setting's type)
+    // leave the value as it was.
     try {
-        isWritten = writeSetting(name, value);
+        settings().setProperty(name, value);
     } catch (...) {
-    }
-    if (!isWritten)
         throw IIceInvalidArgumentException();
+    }
 }
 
 void IceTralvicApp::LoadProperties(const std::string& file, const Ice::Current&)
 {
     try {
-        // A settings file of the controlling program's is held to what SetProperty allows.
-        settings().load(file, [](const QString& line) {
-            std::string name;
-            std::string value;
-            return !Receiver::UserProperties::splitText(line, name, value) ||
-                   !isRefused("IceTralvicApp::LoadProperties()", name, value);
-        });
+        settings().load(file);
     } catch (...) {
         throw IIceFailedException();
     }

@@ -45,13 +45,12 @@ public:
     // setting whose own flag says it may not change (that flag only greys out
     // its widgets). A name that is neither a setting nor a per-session name is
     // ignored. IIceInvalidArgumentException for a text that does not fit the
-    // setting's type, or a browser or log file that AutomationSettingCheck
-    // refuses; nothing changes then.
+    // setting's type; nothing changes then.
     void SetProperty(const std::string& name, const std::string& value,
                      const Ice::Current&) override;
-    // Applies a settings file (lines the settings refuse, and values SetProperty
-    // would refuse, are logged and skipped; a missing file changes nothing);
-    // IIceFailedException for any other failure.
+    // Applies a settings file (lines the settings refuse are logged and
+    // skipped; a missing file changes nothing); IIceFailedException for any
+    // other failure.
     void LoadProperties(const std::string& file, const Ice::Current&) override;
     // Writes the settings into file, in name order, leaving out the session
     // passwords (see UserProperties::save); IIceFailedException for a failure

@@ -93,7 +93,6 @@ bool EsDirectory::authenticateSessionProxy(ZyrEs::EnterpriseServiceSessionPrx se
 bool EsDirectory::getUserName()
 {
     QDialog dialog(nullptr, topDialogFlags);
-    dialog.setAttribute(Qt::WA_QuitOnClose, false);
     Ui_UserDomainPasswordDialog form;
     form.setupUi(&dialog);
     dialog.setWindowTitle(QStringLiteral("Authenticate Enterprise Service ") + getDirectory());

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -314,67 +315,31 @@ TEST_F(AppServant, stop_goes_on_without_a_word_when_the_handler_has_gone)
     EXPECT_FALSE(log.contains("IceTralvicApp")) << log.text();
 }
 
-// A browser the Help button would start and a file the log would be written to:
-// a controlling program may name only an executable, and only a log file under
-// the user's home directory; links do not lead out of it.
-TEST_F(AppServant, browser_and_log_file_from_a_controlling_program_are_checked)
+// The browser the Help button starts and the file the log is written to are
+// the controlling program's to name, as any other setting: also a log file
+// when the receiver runs without a home directory (as the client starts it),
+// where the default one cannot be made.
+TEST_F(AppServant, browser_and_log_file_from_a_controlling_program_are_taken_as_given)
 {
-    TestSupport::TempHome home;
     TestSupport::TempDir elsewhere;
-    const std::string program = home.path() + "/bin/viewer";
-    const std::string plain = home.path() + "/notes.txt";
-    ASSERT_EQ(0, mkdir((home.path() + "/bin").c_str(), 0700));
-    for (const std::string& file : {program, plain})
-        std::ofstream(file) << "#!/bin/sh\n";
-    ASSERT_EQ(0, chmod(program.c_str(), 0700));
-    ASSERT_EQ(0, symlink(elsewhere.path().c_str(), (home.path() + "/out").c_str()));
-
-    struct Case
-    {
-        const char* name;
-        std::string value;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"Tralvic.Browser.Name", "sh", true}, // found on PATH
-        {"Tralvic.Browser.Name", program, true},
-        {"Tralvic.Browser.Name", "", true}, // no help browser
-        {"Tralvic.Browser.Name", "no-such-browser-anywhere", false},
-        {"Tralvic.Browser.Name", "bin/viewer", false}, // a relative path
-        {"Tralvic.Browser.Name", plain, false},        // not executable
-        {"Tralvic.Browser.Name", home.path(), false},  // a directory
-        {"Tralvic.Log.Filename", home.path() + "/logs/new/lumo.log", true},
-        {"Tralvic.Log.Filename", home.path() + "/../lumo.log", false},
-        {"Tralvic.Log.Filename", home.path() + "/out/lumo.log", false}, // a link out of home
-        {"Tralvic.Log.Filename", elsewhere.file("lumo.log"), false},
-        {"Tralvic.Log.Filename", "lumo.log", false},
-        {"Tralvic.Log.Filename", home.path(), false},
-    };
-    for (const Case& c : cases) {
-        const std::map<std::string, std::string> before = snapshot();
-        try {
-            app->SetProperty(c.name, c.value);
-            EXPECT_TRUE(c.accepted) << c.name << " " << c.value << ": no refusal";
-            std::string value;
-            app->GetProperty(c.name, value);
-            EXPECT_EQ(c.value, value);
-        } catch (const ZyrTralvic::IIceInvalidArgumentException&) {
-            EXPECT_FALSE(c.accepted) << c.name << " " << c.value << ": refused";
-            EXPECT_EQ(snapshot(), before) << c.value;
-        }
-    }
-
-    // A settings file is held to the same rules, line by line.
-    app->SetProperty("Tralvic.Browser.Name", "");
-    const std::string file = home.path() + "/settings";
-    std::ofstream(file) << "Tralvic.Browser.Name=" << plain << "\nTralvic.Log.Filename=" << elsewhere.file("x.log")
-                        << "\nTralvic.Audio.IsEnabled=0\n";
-    const std::string logFile = value("Tralvic.Log.Filename");
-    app->LoadProperties(file);
-    EXPECT_EQ(value("Tralvic.Browser.Name"), "");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("HOME");
+    const std::string logFile = elsewhere.file("lumo.log");
+    EXPECT_NO_THROW(app->SetProperty("Tralvic.Log.Filename", logFile));
+    EXPECT_NO_THROW(app->SetProperty("Tralvic.Browser.Name", "sh"));
+    if (home)
+        ::setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(value("Tralvic.Log.Filename"), logFile);
+    EXPECT_EQ(value("Tralvic.Browser.Name"), "sh");
+
+    const std::string file = elsewhere.file("settings");
+    std::ofstream(file) << "Tralvic.Browser.Name=" << elsewhere.file("viewer")
+                        << "\nTralvic.Log.Filename=" << elsewhere.file("x.log") << "\nTralvic.Audio.IsEnabled=0\n";
+    app->LoadProperties(file);
+    EXPECT_EQ(value("Tralvic.Browser.Name"), elsewhere.file("viewer"));
+    EXPECT_EQ(value("Tralvic.Log.Filename"), elsewhere.file("x.log"));
     EXPECT_EQ(value("Tralvic.Audio.IsEnabled"), "0");
-    EXPECT_TRUE(log.contains("WARN  - IceTralvicApp::LoadProperties() refuses Tralvic.Browser.Name")) << log.text();
 }
 
 } // namespace

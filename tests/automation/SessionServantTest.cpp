@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -456,6 +458,10 @@ TEST_F(AutomationServants, destroy_ends_the_session_silently_and_its_virtual_dis
     ZyrTralvic::IIceVirtualDisplayPrx display;
     session->CreateVirtualDisplay(display);
     ASSERT_EQ(m_director->countAllSessions(), 1);
+    // The receiver session is a QObject of this (the GUI) thread: whichever
+    // servant lets it go last, on whatever Ice thread, it is deleted here.
+    std::atomic<QThread*> deletedOn{nullptr};
+    QObject::connect(&lastSession(), &QObject::destroyed, [&] { deletedOn = QThread::currentThread(); });
 
     m_events.clear();
     callPumping([&] { session->Destroy(); });
@@ -473,6 +479,8 @@ TEST_F(AutomationServants, destroy_ends_the_session_silently_and_its_virtual_dis
     // The display's servant goes after its answer, and with it the session, deleted on
     // this (the GUI) thread; the next call on the connection is served after that.
     EXPECT_THROW(callPumping([&] { display->Destroy(); }), Ice::ObjectNotExistException);
+    EXPECT_TRUE(DirectorTest::pumpUntil([&] { return deletedOn.load() != nullptr; })) << "the session was not deleted";
+    EXPECT_EQ(deletedOn.load(), QThread::currentThread());
 }
 
 // ---- Virtual display ----

@@ -30,7 +30,8 @@ struct Rig
         device.configurations.push_back(
             FakeUsb::ConfigurationBuilder(1).interface(0, 0).endpoint(0x81, 2, 512).endpoint(0x02, 2, 512).build());
         driver.plug(3, device).setInstantIn(true);
-        UsbManager::Instance()->AddDevice(FakeUsb::FakeUsbDriver::nodePath(3), session->getSessionId());
+        std::string path = FakeUsb::FakeUsbDriver::nodePath(3);
+    UsbManager::Instance()->AddDevice(path, session->getSessionId());
     }
 
     ~Rig()

@@ -1,11 +1,13 @@
-// Walks arbitrary bytes as one configuration of a device: builds the
-// descriptor tree, selects the configuration and every alternate setting, and
-// writes every interface record. Refusals are exceptions; a record must never
-// be larger than the size asked for first.
-#include "CfgData.h"
+// Walks arbitrary bytes as one configuration of a device: a device of the fake
+// redirection driver serves them, the descriptor tree is read through its node,
+// the configuration and every alternate setting are selected, and every
+// interface record is written. Refusals are exceptions; a record must never be
+// larger than the size asked for first.
 #include "DescriptorBuilder.h"
 #include "DeviceDesc.h"
+#include "Driver.h"
 #include "Exception.h"
+#include "FakeUsbDriver.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,13 +34,16 @@ void writeRecords(const DeviceDesc& tree)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::vector<std::uint8_t> device = FakeUsb::deviceDescriptor(1, 2, 1);
-    std::list<std::unique_ptr<CfgData>> configurations;
-    configurations.emplace_back(new CfgData());
-    configurations.back()->assign(data, static_cast<int>(size));
+    static FakeUsb::FakeUsbDriver driver; // for the whole run
+    FakeUsb::DeviceScript device;
+    device.deviceDescriptor = FakeUsb::deviceDescriptor(1, 2, 1);
+    device.configurations.emplace_back(data, data + size);
+    driver.plug(1, device);
     DeviceDesc tree;
     try {
-        tree.create(device.data(), std::move(configurations), 1);
+        Driver node;
+        node.connect_device(FakeUsb::FakeUsbDriver::nodePath(1));
+        tree.create(node, 1);
         const CfgDesc& configuration = *tree.cfg_list->front();
         tree.set_current_config(configuration.value());
         writeRecords(tree);

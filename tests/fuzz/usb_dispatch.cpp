@@ -1,15 +1,21 @@
 // Feeds arbitrary sender messages to a USB connection that holds one configured
 // device of the fake redirection driver. The input is a run of messages, each
-// led by its length in two bytes (little-endian). Every reply must fit its
-// block; the device's queues must drain once the messages are handled.
+// led by its length in two bytes (little-endian). The connection's channel is
+// that of a real USB device session, not paired: it copies every reply's
+// MsgSize bytes from the reply's block (the address sanitizer sees a reply that
+// claims more than its block) and drops it. The device's queues must drain
+// once the messages are handled.
+#include "Channel.h"
 #include "Connection.h"
 #include "DescriptorBuilder.h"
 #include "Device.h"
 #include "FakeUsbDriver.h"
-#include "IUsbChannel.h"
 #include "Logger.h"
+#include "PhysicalUsbDeviceSessionIce.h"
 #include "UsbProtocolMsg.h"
 #include "UsbWire.h"
+
+#include <Ice/Ice.h>
 
 #include <chrono>
 #include <cstddef>
@@ -18,21 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Drops what the core sends, after checking it could be sent.
-class CheckingChannel final : public IUsbChannel
-{
-public:
-    const std::string& get_identity() const override { return m_identity; }
-    void SendMsg(UsbProtocolMsg& msg) override
-    {
-        if (msg.GetMsgSize() > msg.GetBlockSize() || msg.GetMsgSize() < UsbWire::HeaderSize)
-            __builtin_trap(); // a reply that would be sent past its block, or without a header
-    }
-
-private:
-    const std::string m_identity = "fuzz";
-};
 
 std::vector<std::uint8_t> selectConfiguration()
 {
@@ -55,10 +46,21 @@ std::vector<std::uint8_t> selectConfiguration()
 
 struct Rig
 {
-    Rig() : fake(driver.plug(3, script())), connection(channel)
+    Rig()
+        : fake(driver.plug(3, script())), communicator(Ice::initialize()),
+          session(ZyrUsb::PhysicalUsbDeviceSessionIce::create(communicator, nullptr)),
+          connection(*session->m_channel)
     {
         fake.setInstantIn(true);
-        connection.add_device(FakeUsb::FakeUsbDriver::nodePath(3));
+        std::string path = FakeUsb::FakeUsbDriver::nodePath(3);
+        connection.add_device(path);
+    }
+
+    ~Rig()
+    {
+        connection.delete_all_devices();
+        session->destroy();
+        communicator->destroy();
     }
 
     static FakeUsb::DeviceScript script()
@@ -84,25 +86,28 @@ struct Rig
     }
 
     // Ends the input's work before the next input, or libFuzzer's leak check,
-    // can see it. Selects the configuration again (an input may have left the
-    // request threads stopped) so that queued requests are taken; once the
-    // request queue is empty, stops the request threads, which files the
-    // request one of them may still be preparing (its completion then waits in
-    // the fake driver); then waits until the response thread has handled every
-    // completion. No USB thread holds a request between inputs: a request
-    // thread's block lives only in its locals until it is filed, and the leak
-    // check finds a thread's stack by its kernel thread id, which the system
-    // hands out again (each input starts new request threads), so a thread
-    // with a reused id can go unscanned and its block be reported as leaked.
-    void settle(const std::vector<std::uint8_t>& configure)
+    // can see it. Stops the request threads, which files the request one of
+    // them may still be preparing (its completion then waits in the fake
+    // driver), and drops the requests still queued; then waits until the
+    // response thread has handled every completion. No USB thread holds a
+    // request between inputs: a request thread's block lives only in its
+    // locals until it is filed, and the leak check finds a thread's stack by
+    // its kernel thread id, which the system hands out again (each input
+    // starts new request threads), so a thread with a reused id can go
+    // unscanned and its block be reported as leaked. What stays filed in the
+    // response queue (a transfer the device never completes) is the device's.
+    void settle()
     {
-        dispatch(configure.data(), configure.size());
         Device* device = connection.get_device(3);
         if (!device)
             return;
-        waitUntil([&] { return device->get_req_queue().size() == 0; });
         device->stop_request_threads();
-        waitUntil([&] { return fake.completionsHandled() && device->get_resp_queue().size() == 0; });
+        RequestQueue& queue = device->get_req_queue();
+        queue.lock();
+        while (UsbProtocolMsg* request = queue.get_pending_task(UsbWire::AnyPipe))
+            delete request;
+        queue.unlock();
+        waitUntil([&] { return fake.completionsHandled(); });
         fake.forget();
     }
 
@@ -117,7 +122,8 @@ struct Rig
 
     FakeUsb::FakeUsbDriver driver;
     FakeUsb::FakeUsbDevice& fake;
-    CheckingChannel channel;
+    Ice::CommunicatorPtr communicator;
+    ZyrUsb::PhysicalUsbDeviceSessionIcePtr session;
     Connection connection;
 };
 
@@ -136,6 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.dispatch(data + at, take);
         at += take;
     }
-    rig.settle(configure);
+    rig.settle();
     return 0;
 }

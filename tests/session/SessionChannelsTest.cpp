@@ -163,6 +163,21 @@ TEST(SessionChannels, nothing_is_made_on_a_session_that_is_not_connected)
     session.destroyUsbSession();
 }
 
+// Whether the USB manager's hot-plug listener takes announcements now.
+bool hotPlugListens()
+{
+    return FakeUsb::announce(injectorMsg::NoAction, "/dev/ostrelusb0", UsbPaths::socketPath());
+}
+
+// How many of the paths some session's USB channel holds.
+int held(const std::vector<std::string>& paths)
+{
+    int count = 0;
+    for (std::string path : paths)
+        count += UsbManager::Instance()->CheckForDevice(path);
+    return count;
+}
+
 TEST(SessionChannels, a_sender_refusing_usb_leaves_no_usb_channel)
 {
     TestPeer::SenderScript script;
@@ -177,7 +192,7 @@ TEST(SessionChannels, a_sender_refusing_usb_leaves_no_usb_channel)
         EXPECT_FALSE(log.contains("ERROR - ")) << log.text();
     }
     session.usbEnable(true); // no USB channel: nothing happens
-    EXPECT_TRUE(UsbManager::Instance()->devicesOf("").empty());
+    EXPECT_FALSE(hotPlugListens()) << "no hot-plug listener for a session without USB";
     session.disconnect(DisconnectByReceiver);
     sender->stop();
 }
@@ -291,6 +306,7 @@ FakeUsb::DeviceScript usbDevice()
 
 TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 {
+    REQUIRE_FAKE_USB_DRIVER();
     FakeUsb::FakeUsbDriver driver;
     std::vector<std::string> devices;
     for (int number : {1, 2, 3}) {
@@ -309,58 +325,60 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
 
     first.usbEnable(true);
     EXPECT_TRUE(firstUsb->isEnabled());
-    EXPECT_EQ(manager->devicesOf(firstUsb->getSessionId()), devices) << "plugged devices go at once";
+    EXPECT_EQ(held(devices), 3) << "plugged devices go at once";
     first.usbEnable(true); // no second enumeration or connection
-    second.usbEnable(true);
-    EXPECT_TRUE(manager->devicesOf(secondUsb->getSessionId()).empty()) << "held devices stay where they are";
+    second.usbEnable(true); // held devices stay where they are
 
     first.usbEnable(false);
     EXPECT_FALSE(firstUsb->isEnabled());
-    EXPECT_TRUE(manager->devicesOf(firstUsb->getSessionId()).empty());
-    EXPECT_TRUE(manager->isHotPlugEnabled());
+    EXPECT_EQ(held(devices), 0) << "the first session's devices are given back, and the second held none";
+    EXPECT_TRUE(waitUntil(hotPlugListens));
     driver.plug(4, usbDevice());
+    std::string fourth = driver.nodePath(4);
     EXPECT_TRUE(waitUntil([&] {
-        FakeUsb::announce(InjectorMsg::DeviceArrived, driver.nodePath(4), UsbPaths::socketPath());
-        const std::vector<std::string> held = manager->devicesOf(secondUsb->getSessionId());
-        return std::find(held.begin(), held.end(), driver.nodePath(4)) != held.end();
+        FakeUsb::announce(injectorMsg::DeviceArrived, fourth, UsbPaths::socketPath());
+        return manager->CheckForDevice(fourth) == 1;
     })) << "the other session still hears the listener";
 
     second.disconnect(DisconnectByReceiver); // the teardown switches USB off
-    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_FALSE(hotPlugListens());
     first.disconnect(DisconnectByReceiver);
     sender->stop();
 }
 
 TEST(SessionUsb, a_usb_channel_made_again_takes_its_devices_back_first)
 {
+    REQUIRE_FAKE_USB_DRIVER();
     FakeUsb::FakeUsbDriver driver;
     std::vector<std::string> devices;
     for (int number : {5, 6}) {
         driver.plug(number, usbDevice());
         devices.push_back(driver.nodePath(number));
     }
-    UsbManager* manager = UsbManager::Instance();
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
     const std::string firstId = session.createUsbSession()->getSessionId();
     session.usbEnable(true);
-    ASSERT_EQ(manager->devicesOf(firstId), devices);
+    ASSERT_EQ(held(devices), 2);
 
     Receiver::UsbSession* again = session.createUsbSession();
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(manager->devicesOf(firstId).empty());
-    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_NE(again->getSessionId(), firstId);
+    EXPECT_EQ(held(devices), 0);
+    EXPECT_FALSE(hotPlugListens());
     EXPECT_FALSE(again->isEnabled());
     session.usbEnable(true); // the new channel takes them
-    EXPECT_EQ(manager->devicesOf(again->getSessionId()), devices);
+    EXPECT_EQ(held(devices), 2);
     session.disconnect(DisconnectByReceiver);
-    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_EQ(held(devices), 0);
+    EXPECT_FALSE(hotPlugListens());
     sender->stop();
 }
 
 TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
 {
+    REQUIRE_FAKE_USB_DRIVER();
     FakeUsb::FakeUsbDriver driver;
     driver.plug(9, usbDevice());
     UsbManager* manager = UsbManager::Instance();
@@ -371,13 +389,12 @@ TEST(SessionUsb, a_notice_after_the_link_went_is_ignored)
     ASSERT_NE(usb, nullptr);
     driver.unplug(9);
     session.usbEnable(true);
-    const std::string id = usb->getSessionId();
     session.disconnect(DisconnectBySender); // the link went: not connected, teardown done
     driver.plug(9, usbDevice());
     std::string path = driver.nodePath(9);
     session.slotUsbDeviceConnected(path);
-    EXPECT_TRUE(manager->devicesOf(id).empty());
-    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_EQ(manager->CheckForDevice(path), 0);
+    EXPECT_FALSE(hotPlugListens());
     sender->stop();
 }
 

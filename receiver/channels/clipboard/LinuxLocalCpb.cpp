@@ -18,23 +18,10 @@
 
 namespace ZyrClipboard {
 
-namespace {
-
-// Qt's clipboard, when the application has one (a GUI application).
-QClipboard* qtClipboard()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    return QGuiApplication::clipboard();
-}
-
-} // namespace
-
 LinuxLocalCpb::LinuxLocalCpb() : QObject(nullptr), m_id("Local clipboard")
 {
     ZLOG_DEBUG("LinuxLocalCpb::LinuxLocalCpb(): creating local clipboard object");
-    if (QCoreApplication* application = QCoreApplication::instance())
-        moveToThread(application->thread());
+    moveToThread(QCoreApplication::instance()->thread());
     m_filter = "|1|";
     m_thread = new AsyncOperationThread(*this);
     m_thread->start();
@@ -198,14 +185,14 @@ void LinuxLocalCpb::customEvent(QEvent* event)
 
 void LinuxLocalCpb::connectSignalsAndSlots()
 {
-    if (QClipboard* clipboard = qtClipboard())
-        connect(clipboard, &QClipboard::changed, this, &LinuxLocalCpb::slotChanged, Qt::DirectConnection);
+    connect(QGuiApplication::clipboard(), SIGNAL(changed(QClipboard::Mode)), this,
+            SLOT(slotChanged(QClipboard::Mode)), Qt::DirectConnection);
 }
 
 void LinuxLocalCpb::disconnectSignalsAndSlots()
 {
-    if (QClipboard* clipboard = qtClipboard())
-        disconnect(clipboard, &QClipboard::changed, this, &LinuxLocalCpb::slotChanged);
+    disconnect(QGuiApplication::clipboard(), SIGNAL(changed(QClipboard::Mode)), this,
+               SLOT(slotChanged(QClipboard::Mode)));
 }
 
 void LinuxLocalCpb::slotChanged(QClipboard::Mode mode)
@@ -225,8 +212,7 @@ void LinuxLocalCpb::slotSelectionChanged()
 
 void LinuxLocalCpb::localClipboardDataChanged()
 {
-    QClipboard* clipboard = qtClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData(m_mode) : nullptr;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (data && data->hasText())
         notifyNewClipboardTextDataAvailable();
 }
@@ -239,8 +225,7 @@ void LinuxLocalCpb::notifyNewClipboardTextDataAvailable()
 void LinuxLocalCpb::doLocalClipboardDataRequestEvent(const LocalClipboardDataRequestEvent* event)
 {
     const std::string type = event->type();
-    QClipboard* clipboard = qtClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData(m_mode) : nullptr;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(m_mode);
     if (isText(type) && data && data->hasText())
         sendClipboardTextData(type, data->text());
     else
@@ -260,9 +245,9 @@ void LinuxLocalCpb::sendClipboardData(const ClipboardData& data)
 
 void LinuxLocalCpb::doLocalClipboardPostTextDataEvent(const LocalClipboardPostTextDataEvent* event)
 {
-    QClipboard* clipboard = qtClipboard();
-    if (event->text().isEmpty() || !clipboard)
+    if (event->text().isEmpty())
         return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
     // Not followed while set: a peer's text is not announced back to the peers.
     disconnectSignalsAndSlots();
     clipboard->setText(event->text(), QClipboard::Clipboard);

@@ -79,11 +79,6 @@ void RemoteCpb::stop()
     m_dataQueue->wakeAll();
 }
 
-std::size_t RemoteCpb::queuedChunks() const
-{
-    return m_dataQueue->size();
-}
-
 void RemoteCpb::schedule(const IAsyncOperationPtr& operation)
 {
     if (!m_thread)

@@ -67,11 +67,6 @@ public:
     std::string getProxyString() const override { return std::string(); }
     void setProxyString(const std::string&) override {}
 
-    // The sender's interface version as last answered (0 until then).
-    int interfaceVersion() const { return *m_interfaceVersion; }
-    // Chunks waiting for the sender to fetch them.
-    std::size_t queuedChunks() const;
-
     void slotSetTypes(const std::vector<std::string>& types);
     void slotSelectType(const ClipboardTypeInfo& info);
     void slotGetData(const AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr& callback);

@@ -37,10 +37,4 @@ bool RemoteDataQueue::takeFront(ClipboardData& data, int timeoutMs)
     return true;
 }
 
-std::size_t RemoteDataQueue::size() const
-{
-    MonitorLock lock(m_monitor);
-    return m_chunks.size();
-}
-
 } // namespace ZyrClipboard

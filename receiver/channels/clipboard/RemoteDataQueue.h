@@ -5,7 +5,6 @@
 #include <IceUtil/Monitor.h>
 #include <IceUtil/Mutex.h>
 
-#include <cstddef>
 #include <deque>
 #include <vector>
 
@@ -26,10 +25,9 @@ public:
     // Takes the front chunk into data, waiting once (up to timeoutMs) while the
     // queue is empty; false when there still is none.
     bool takeFront(ClipboardData& data, int timeoutMs);
-    std::size_t size() const;
 
 private:
-    mutable IceUtil::Monitor<IceUtil::Mutex> m_monitor;
+    IceUtil::Monitor<IceUtil::Mutex> m_monitor;
     std::deque<ClipboardData> m_chunks;
 };
 

@@ -252,7 +252,6 @@ std::ostream& CSocket::print(std::ostream& out) const
 
 int CSocket::getOption(int level, int name, int& value, const char* prefix, const char* failure)
 {
-    checkValid();
     socklen_t length = sizeof value;
     if (::getsockopt(m_fd, level, name, &value, &length) < 0) {
         ZLOG_ERROR(prefix << failure);
@@ -263,7 +262,6 @@ int CSocket::getOption(int level, int name, int& value, const char* prefix, cons
 
 int CSocket::setOption(int level, int name, int value, const char* prefix, const char* failure)
 {
-    checkValid();
     if (::setsockopt(m_fd, level, name, &value, sizeof value) < 0) {
         ZLOG_ERROR(prefix << failure);
         return 1;
@@ -333,7 +331,6 @@ int CSocket::setDebug(int value)
 
 int CSocket::getSocketBlocking(int& value)
 {
-    checkValid();
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags < 0) {
         ZLOG_ERROR("CSocket::getSocketBlocking: " << "F_GETFL failed");
@@ -346,7 +343,6 @@ int CSocket::getSocketBlocking(int& value)
 
 int CSocket::setSocketBlocking(int value)
 {
-    checkValid();
     int flags = ::fcntl(m_fd, F_GETFL);
     if (flags < 0) {
         ZLOG_ERROR("CSocket::setSocketBlocking: " << "F_GETFL failed");
@@ -363,7 +359,6 @@ int CSocket::setSocketBlocking(int value)
 
 int CSocket::getLingerOnOff(int& value)
 {
-    checkValid();
     linger setting{};
     socklen_t length = sizeof setting;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_LINGER, &setting, &length) < 0) {
@@ -376,7 +371,6 @@ int CSocket::getLingerOnOff(int& value)
 
 int CSocket::setLingerOnOff(int value)
 {
-    checkValid();
     linger setting{};
     socklen_t length = sizeof setting;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_LINGER, &setting, &length) < 0) {
@@ -393,7 +387,6 @@ int CSocket::setLingerOnOff(int value)
 
 int CSocket::getLingerSeconds(int& value)
 {
-    checkValid();
     linger setting{};
     socklen_t length = sizeof setting;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_LINGER, &setting, &length) < 0) {
@@ -406,7 +399,6 @@ int CSocket::getLingerSeconds(int& value)
 
 int CSocket::setLingerSeconds(int value)
 {
-    checkValid();
     const linger setting{value > 0 ? 1 : 0, value > 0 ? value : 0};
     if (::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &setting, sizeof setting) < 0) {
         ZLOG_ERROR("CSocket::setLingerSeconds: " << "SO_LINGER set failed");

@@ -39,19 +39,6 @@ void CfgData::create(Driver& driver, int index)
     length = read < total ? read : total;
 }
 
-void CfgData::assign(const unsigned char* bytes, int size)
-{
-    std::free(data);
-    data = static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
-    length = 0;
-    offset = 0;
-    if (!data)
-        throw ZyrUtilities::Exception("Failed to create CfgData");
-    if (size > 0)
-        std::memcpy(data, bytes, static_cast<std::size_t>(size));
-    length = size > 0 ? size : 0;
-}
-
 int CfgData::descriptor_length(int position) const
 {
     if (position < 0 || position > length - 2)

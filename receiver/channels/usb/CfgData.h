@@ -20,8 +20,6 @@ public:
     // Reads configuration index (from 0) through driver: its 9-byte head, then
     // wTotalLength bytes.
     void create(Driver& driver, int index);
-    // Takes a copy of size bytes (the descriptor tests and the fuzz target).
-    void assign(const unsigned char* bytes, int size);
 
     // Moves past the current descriptor to the next one of type1 or type2 and
     // returns that type, or -1 with the position at the end when none follows.

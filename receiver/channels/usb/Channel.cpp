@@ -6,7 +6,8 @@
 #include "UsbManager.h"
 #include "UsbProtocolMsg.h"
 
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,14 +34,18 @@ void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce& msg)
         ZLOG_ERROR(RecvText << " - no connection");
         return;
     }
-    // The bytes go on as they came: the connection checks the header against
-    // what arrived before it reads a field.
-    std::unique_ptr<UsbProtocolMsg> message(new UsbProtocolMsg(msg.data(), msg.size()));
-    if (!message->GetMsgData()) {
+    void* block = std::malloc(msg.size());
+    if (!block) {
         ZLOG_ERROR("RecvMsg - Memory allocation failure");
         return;
     }
-    m_connection->dispatch(message.release());
+    if (!msg.empty())
+        std::memcpy(block, msg.data(), msg.size());
+    // The bytes go on as they came: the connection checks the header against
+    // what arrived before it reads a field.
+    UsbProtocolMsg* message = new UsbProtocolMsg();
+    message->SetMsgData(block, msg.size());
+    m_connection->dispatch(message);
 }
 
 void Channel::SendMsg(UsbProtocolMsg& msg)
@@ -52,17 +57,7 @@ void Channel::SendMsg(UsbProtocolMsg& msg)
 
 void Channel::close()
 {
-    end_connection();
-}
-
-bool Channel::has_connection()
-{
-    std::lock_guard<std::mutex> lock(m_connectionMutex);
-    return m_connection != nullptr;
-}
-
-void Channel::end_connection()
-{
+    // The registration goes once, by the session's destroy or by the destructor.
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     if (!m_registered)
         return;

@@ -2,7 +2,7 @@
 
 #include "CAutoLock.h"
 #include "Device.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "Logger.h"
 #include "UsbManager.h"
 #include "UsbProtocolMsg.h"
@@ -18,7 +18,7 @@ const char* const AddDeviceText = "virtual void Connection::add_device(std::stri
 const char* const DispatchText = "virtual void Connection::dispatch(UsbProtocolMsg*)";
 } // namespace
 
-Connection::Connection(IUsbChannel& channel) : m_channel(channel) {}
+Connection::Connection(Channel& channel) : m_channel(channel) {}
 
 Connection::~Connection()
 {
@@ -98,7 +98,7 @@ void Connection::dispatchWdm(UsbProtocolMsg& message)
     }
 }
 
-void Connection::add_device(const std::string& path)
+void Connection::add_device(std::string& path)
 {
     std::unique_ptr<Device> device(new Device(*this, m_channel));
     try {
@@ -116,7 +116,7 @@ void Connection::add_device(const std::string& path)
     added->inform_vusb();
 }
 
-void Connection::delete_device(const std::string& path)
+void Connection::delete_device(std::string& path)
 {
     CAutoLock lock(m_devices);
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it)
@@ -136,7 +136,7 @@ void Connection::delete_all_devices()
     m_devices.clear();
 }
 
-int Connection::identity(IUsbChannel& channel)
+int Connection::identity(Channel& channel)
 {
     return channel.get_identity() == m_channel.get_identity() ? 1 : 0;
 }
@@ -146,7 +146,7 @@ int Connection::identity(const std::string& id)
     return id == m_channel.get_identity() ? 1 : 0;
 }
 
-int Connection::identify_device(const std::string& path)
+int Connection::identify_device(std::string& path)
 {
     CAutoLock lock(m_devices);
     for (Device* device : m_devices)
@@ -161,13 +161,4 @@ Device* Connection::get_device(int number)
         if (device->get_devnum() == number)
             return device;
     return nullptr;
-}
-
-std::vector<std::string> Connection::device_paths()
-{
-    CAutoLock lock(m_devices);
-    std::vector<std::string> paths;
-    for (Device* device : m_devices)
-        paths.push_back(device->get_devpath());
-    return paths;
 }

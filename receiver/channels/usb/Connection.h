@@ -3,10 +3,9 @@
 #include "SafeList.h"
 
 #include <string>
-#include <vector>
 
 class Device;
-class IUsbChannel;
+class Channel;
 class UsbProtocolMsg;
 
 // One USB device session with a sender, known by its channel's identity (the
@@ -23,34 +22,32 @@ class UsbProtocolMsg;
 class Connection final
 {
 public:
-    explicit Connection(IUsbChannel& channel);
+    explicit Connection(Channel& channel);
     virtual ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    virtual IUsbChannel& get_channel() { return m_channel; }
+    virtual Channel& get_channel() { return m_channel; }
     // Handles one message of the sender and deletes it, whatever happens.
     virtual void dispatch(UsbProtocolMsg* message);
     virtual void wait() {}
     // Connects the device at path and announces it to the sender; a device that
     // cannot be connected is logged and forgotten.
-    virtual void add_device(const std::string& path);
-    virtual void delete_device(const std::string& path);
+    virtual void add_device(std::string& path);
+    virtual void delete_device(std::string& path);
     virtual void delete_all_devices();
     // 1 when the channel's identity (or id) equals this connection's, else 0.
-    virtual int identity(IUsbChannel& channel);
+    virtual int identity(Channel& channel);
     virtual int identity(const std::string& id);
     // 1 when one of this connection's devices has that path, else 0.
-    virtual int identify_device(const std::string& path);
+    virtual int identify_device(std::string& path);
     // The first device with that number; the caller holds the device-list lock.
     virtual Device* get_device(int number);
-    // The paths of the devices, in the order they were added.
-    std::vector<std::string> device_paths();
 
 private:
     void dispatchControl(UsbProtocolMsg& message);
     void dispatchWdm(UsbProtocolMsg& message);
 
-    IUsbChannel& m_channel;
+    Channel& m_channel;
     SafeList<Device*> m_devices;
 };

@@ -5,7 +5,7 @@
 #include "DeviceDesc.h"
 #include "Driver.h"
 #include "HotplugNotice.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "Logger.h"
 #include "RequestThread.h"
 #include "ResponseThread.h"
@@ -27,7 +27,7 @@ const char* const StopIntfText = "virtual void Device::stop_request_threads_intf
 const char* const DestructorText = "virtual Device::~Device()";
 } // namespace
 
-Device::Device(Connection& connection, IUsbChannel& channel) : m_connection(connection), m_channel(channel) {}
+Device::Device(Connection& connection, Channel& channel) : m_connection(connection), m_channel(channel) {}
 
 Device::~Device()
 {
@@ -39,26 +39,39 @@ Device::~Device()
         }
     }
     CAutoLock lock(m_requestThreads);
-    for (RequestThread* thread : m_requestThreads)
-        thread->halt();
-    if (m_responseThread)
-        m_responseThread->halt();
-    if (m_driver) {
-        try {
-            m_driver->mark_unclaimed();
-        } catch (const ZyrUtilities::SysException& e) {
-            ZLOG_ERROR("Device::~Device: " << e);
-        } catch (const Exception& e) {
-            ZLOG_ERROR("Device::~Device: " << e.what());
-        } catch (...) {
-            ZLOG_ERROR(DestructorText << " - driver mark_unclaimed failed");
-        }
+    std::size_t joined = 0;
+    bool responseJoined = false;
+    try {
+        for (RequestThread* thread : m_requestThreads)
+            thread->halt();
+        if (m_responseThread)
+            m_responseThread->halt();
+        unclaim();
+        joinRequestThreadsLocked(joined);
+        if (m_responseThread && m_responseThread->running() && m_responseThread->wait() != 0)
+            throw Exception("join failed");
+        responseJoined = true;
+    } catch (...) {
+        ZLOG_ERROR(DestructorText << " - failed halting threads");
     }
-    stopThreadsLocked(DestructorText);
-    if (m_responseThread) {
-        if (m_responseThread->running() && m_responseThread->wait() != 0)
-            ZLOG_ERROR(DestructorText << " - failed halting threads");
-        m_responseThread.reset();
+    releaseRequestThreadsLocked(joined);
+    // A thread that was not joined may still run: its object is not freed under it.
+    if (!responseJoined)
+        static_cast<void>(m_responseThread.release());
+}
+
+void Device::unclaim()
+{
+    if (!m_driver)
+        return;
+    try {
+        m_driver->mark_unclaimed();
+    } catch (const ZyrUtilities::SysException& e) {
+        ZLOG_ERROR("Device::~Device: " << e);
+    } catch (const Exception& e) {
+        ZLOG_ERROR("Device::~Device: " << e.what());
+    } catch (...) {
+        ZLOG_ERROR(DestructorText << " - driver mark_unclaimed failed");
     }
 }
 
@@ -77,7 +90,7 @@ Driver& Device::get_driver()
 
 void Device::connect(const std::string& path)
 {
-    const std::size_t prefixLength = UsbPaths::devicePrefix().size();
+    const std::size_t prefixLength = std::strlen(UsbPaths::DevicePrefix);
     if (path.size() < prefixLength)
         throw Exception("Invalid device path");
     int number = 0;
@@ -150,25 +163,21 @@ void Device::set_current_config(unsigned char value)
 
 int Device::get_current_config(char* buffer)
 {
-    checkConfiguration();
     return m_descriptors->get_current_config(buffer);
 }
 
 void Device::set_current_interface(unsigned char intf, unsigned char alt)
 {
-    checkConfiguration();
     m_descriptors->set_current_interface(intf, alt);
 }
 
 int Device::get_current_interface(char* buffer, unsigned char intf)
 {
-    checkConfiguration();
     return m_descriptors->get_current_interface(buffer, intf);
 }
 
 UsbWire::UsbHandle Device::get_cfg_handle()
 {
-    checkConfiguration();
     return m_descriptors->get_cfg_handle();
 }
 
@@ -240,20 +249,40 @@ void Device::start_request_threads_intf(unsigned char intf)
     startOneRequestThread();
 }
 
+void Device::joinRequestThreadsLocked(std::size_t& joined)
+{
+    for (RequestThread* thread : m_requestThreads) {
+        if (thread->running() && thread->wait() != 0)
+            throw Exception("join failed");
+        ++joined;
+    }
+}
+
+void Device::releaseRequestThreadsLocked(std::size_t joined)
+{
+    // Those after the first that failed to join are left to end by themselves
+    // (each was halted); their objects are not freed under them.
+    for (RequestThread* thread : m_requestThreads) {
+        if (joined == 0)
+            break;
+        delete thread;
+        --joined;
+    }
+    m_requestThreads.clear();
+}
+
 void Device::stopThreadsLocked(const char* operation)
 {
     // A waiting thread sees its halt within its 100 ms wait on the queue.
-    for (RequestThread* thread : m_requestThreads)
-        thread->halt();
-    bool failed = false;
-    for (RequestThread* thread : m_requestThreads) {
-        if (thread->running() && thread->wait() != 0)
-            failed = true;
-        delete thread;
-    }
-    m_requestThreads.clear();
-    if (failed)
+    std::size_t joined = 0;
+    try {
+        for (RequestThread* thread : m_requestThreads)
+            thread->halt();
+        joinRequestThreadsLocked(joined);
+    } catch (...) {
         ZLOG_ERROR(operation << " - failed halting threads");
+    }
+    releaseRequestThreadsLocked(joined);
 }
 
 void Device::stop_request_threads()
@@ -290,10 +319,4 @@ void Device::stop_response_thread()
     if (m_responseThread->running())
         m_responseThread->wait();
     m_responseThread.reset();
-}
-
-std::size_t Device::requestThreadCount()
-{
-    CAutoLock lock(m_requestThreads);
-    return m_requestThreads.size();
 }

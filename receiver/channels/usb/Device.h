@@ -12,7 +12,7 @@
 class Connection;
 class DeviceDesc;
 class Driver;
-class IUsbChannel;
+class Channel;
 class RequestThread;
 class ResponseThread;
 struct UsbDriverResp;
@@ -33,7 +33,7 @@ struct UsbDriverResp;
 class Device final
 {
 public:
-    Device(Connection& connection, IUsbChannel& channel);
+    Device(Connection& connection, Channel& channel);
     virtual ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -41,7 +41,7 @@ public:
     virtual int get_devnum() const { return m_devnum; }
     // The node; throws ZyrUtilities::Exception "Invalid driver connection" before connect.
     virtual Driver& get_driver();
-    IUsbChannel& get_channel() { return m_channel; }
+    Channel& get_channel() { return m_channel; }
     // Opens the node at path, registers and reads the descriptor tree. Failures
     // throw and are logged; the sender hears nothing of the device then.
     virtual void connect(const std::string& path);
@@ -80,16 +80,21 @@ public:
     virtual void start_response_thread();
     virtual void stop_response_thread();
 
-    // For tests: the running threads.
-    std::size_t requestThreadCount();
-    bool hasResponseThread() const { return m_responseThread != nullptr; }
-
 private:
     void checkConfiguration();
     void setInterfaceInDriver(unsigned char intf);
     void startOneRequestThread();
-    // Halts and joins every request thread in the list and empties it; the
-    // caller holds the list's lock. Joins all of them whatever fails.
+    // Gives the device back to the kernel driver; logs what fails.
+    void unclaim();
+    // Joins the request threads in list order, counting them in joined; throws
+    // when a join fails. The caller holds the list's lock.
+    void joinRequestThreadsLocked(std::size_t& joined);
+    // Frees the first joined thread objects and empties the list. The caller
+    // holds the list's lock.
+    void releaseRequestThreadsLocked(std::size_t joined);
+    // Halts and joins every request thread and empties the list; a failure is
+    // logged as operation's " - failed halting threads" and skips the rest. The
+    // caller holds the list's lock.
     void stopThreadsLocked(const char* operation);
     void announce(std::uint32_t event);
 
@@ -98,7 +103,7 @@ private:
     ResponseQueue m_responseQueue;
     SafeList<RequestThread*> m_requestThreads;
     RequestQueue m_requestQueue;
-    IUsbChannel& m_channel;
+    Channel& m_channel;
     std::unique_ptr<DeviceDesc> m_descriptors;
     std::unique_ptr<Driver> m_driver;
     int m_devnum = 0;

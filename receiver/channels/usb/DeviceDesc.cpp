@@ -43,44 +43,20 @@ void writePipe(unsigned char* entry, const EpDesc& endpoint)
 void DeviceDesc::create(Driver& driver, int number)
 {
     devnum = number;
-    unsigned char device[DeviceDescriptorSize] = {};
-    if (driver.get_descriptor_data(reinterpret_cast<char*>(device), 0, DeviceDescriptorType, 0, 0,
+    if (driver.get_descriptor_data(reinterpret_cast<char*>(device_desc), 0, DeviceDescriptorType, 0, 0,
                                    DeviceDescriptorSize) < DeviceDescriptorSize)
         throw Exception("Invalid descriptor data");
-    begin(device, number);
-    for (int i = 0; i < num_configs; ++i) {
-        std::unique_ptr<CfgData> data(new CfgData());
-        data->create(driver, i);
-        append(std::move(data));
-    }
-}
-
-void DeviceDesc::create(const unsigned char* deviceDescriptor, std::list<std::unique_ptr<CfgData>> configurations,
-                        int number)
-{
-    begin(deviceDescriptor, number);
-    for (std::unique_ptr<CfgData>& data : configurations) {
-        if (static_cast<int>(cfg_list->size()) == num_configs)
-            break;
-        append(std::move(data));
-    }
-}
-
-void DeviceDesc::begin(const unsigned char* deviceDescriptor, int number)
-{
-    devnum = number;
-    std::memcpy(device_desc, deviceDescriptor, sizeof device_desc);
     num_configs = device_desc[17];
     if (num_configs == 0)
         throw Exception("Invalid number of configurations");
     cfg_list.reset(new std::list<std::unique_ptr<CfgDesc>>());
-}
-
-void DeviceDesc::append(std::unique_ptr<CfgData> data)
-{
-    std::unique_ptr<CfgDesc> configuration(new CfgDesc());
-    configuration->create(std::move(data), static_cast<int>(cfg_list->size()) + 1);
-    cfg_list->push_back(std::move(configuration));
+    for (int i = 0; i < num_configs; ++i) {
+        std::unique_ptr<CfgData> data(new CfgData());
+        data->create(driver, i);
+        std::unique_ptr<CfgDesc> configuration(new CfgDesc());
+        configuration->create(std::move(data), i + 1);
+        cfg_list->push_back(std::move(configuration));
+    }
 }
 
 std::uint16_t DeviceDesc::vendorId() const

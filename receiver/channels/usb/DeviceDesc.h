@@ -29,10 +29,6 @@ public:
     // Reads the device descriptor, then each configuration in turn, building it
     // before the next is read.
     void create(Driver& driver, int devnum);
-    // Builds the tree from a device descriptor and configuration bytes already
-    // read (the descriptor tests and the fuzz target).
-    void create(const unsigned char* deviceDescriptor, std::list<std::unique_ptr<CfgData>> configurations,
-                int devnum);
 
     std::uint16_t vendorId() const;
     std::uint16_t productId() const;
@@ -56,11 +52,6 @@ public:
     CfgDesc* current_config = nullptr;
 
 private:
-    // Keeps the device descriptor and makes the empty configuration list;
-    // throws when the device has no configuration.
-    void begin(const unsigned char* deviceDescriptor, int devnum);
-    // Builds the next configuration from data and appends it.
-    void append(std::unique_ptr<CfgData> data);
     // The current configuration's groups; throws when there are none.
     const std::list<std::unique_ptr<IntfGroup>>& current_groups() const;
 };

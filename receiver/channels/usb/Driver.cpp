@@ -281,8 +281,3 @@ int Driver::read_msg_response(char* buffer, int length, int timeoutMs)
     return static_cast<int>(count);
 }
 
-void Driver::pause_reading(int timeoutMs)
-{
-    valid();
-    m_system->rest(m_fd, timeoutMs);
-}

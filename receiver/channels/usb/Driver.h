@@ -44,9 +44,6 @@ public:
                               int startFrame, int packets, void* frames);
     // Reads one completion record of up to length bytes, waiting at most timeoutMs.
     virtual int read_msg_response(char* buffer, int length, int timeoutMs);
-    // Keeps off the node for timeoutMs: after a read that failed or came short,
-    // the next one would likely fail at once again.
-    void pause_reading(int timeoutMs);
     virtual int usbr_set_configuration(int value);
     virtual int usbr_set_interface(unsigned char interfaceNumber, unsigned char alternateSetting);
     virtual int mark_unclaimed();

@@ -2,18 +2,18 @@
 
 #include "ControlMsg.h"
 #include "CvtString.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "Logger.h"
 #include "UsbPaths.h"
 
 #include <fstream>
 #include <string>
 
-void send_hotplug_msg(IUsbChannel& channel, std::uint16_t vendor, std::uint16_t product, std::uint32_t devnum,
+void send_hotplug_msg(Channel& channel, std::uint16_t vendor, std::uint16_t product, std::uint32_t devnum,
                       std::uint32_t event)
 {
     const std::string path =
-        UsbPaths::procDirectory() + std::to_string(static_cast<std::int32_t>(devnum)) + "/flags";
+        UsbPaths::ProcDirectory + std::to_string(static_cast<std::int32_t>(devnum)) + "/flags";
     std::ifstream file(path);
     std::string line;
     if (file)

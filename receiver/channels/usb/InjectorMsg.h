@@ -5,7 +5,7 @@
 
 // One request of the outside program that announces USB devices, read whole
 // (268 bytes, the machine's own byte order) from the hot-plug socket.
-struct InjectorMsg
+struct injectorMsg
 {
     enum Type : std::int32_t { DeviceArrived = 0, NoAction = 1, DeviceRemoved = 2 };
 
@@ -14,5 +14,5 @@ struct InjectorMsg
     char devicePath[256]; // NUL-terminated within the field
 };
 
-static_assert(sizeof(InjectorMsg) == 268, "hot-plug request");
-static_assert(offsetof(InjectorMsg, type) == 8 && offsetof(InjectorMsg, devicePath) == 12, "hot-plug request");
+static_assert(sizeof(injectorMsg) == 268, "hot-plug request");
+static_assert(offsetof(injectorMsg, type) == 8 && offsetof(injectorMsg, devicePath) == 12, "hot-plug request");

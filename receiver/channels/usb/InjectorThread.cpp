@@ -35,8 +35,7 @@ void InjectorThread::run()
 {
     const std::string path = UsbPaths::socketPath();
     ::unlink(path.c_str()); // a file left by an earlier run gives way
-    std::unique_ptr<CDomainSocket> listener =
-        CServerDomainSocketFactory::Instance()->makeIpc(path.c_str(), SocketMode);
+    std::unique_ptr<CDomainSocket> listener(CServerDomainSocketFactory::Instance()->makeIpc(path.c_str(), SocketMode));
     if (!listener) {
         ZLOG_ERROR(RunText << " - no hot-plug socket at " << ZyrUtilities::utf8(path));
         return;
@@ -78,7 +77,7 @@ void InjectorThread::serve(CDomainSocket& connection)
         ZLOG_ERROR(RunText << " - refused a client of another user");
         return;
     }
-    InjectorMsg request{};
+    injectorMsg request{};
     try {
         connection.TimedRead(&request, sizeof request, RequestReadMs);
     } catch (...) {
@@ -92,11 +91,11 @@ void InjectorThread::serve(CDomainSocket& connection)
     }
 }
 
-void InjectorThread::ProcessRequest(const InjectorMsg& request)
+void InjectorThread::ProcessRequest(injectorMsg& request)
 {
-    if (request.type == InjectorMsg::NoAction)
+    if (request.type == injectorMsg::NoAction)
         return;
-    if (request.type != InjectorMsg::DeviceArrived && request.type != InjectorMsg::DeviceRemoved) {
+    if (request.type != injectorMsg::DeviceArrived && request.type != injectorMsg::DeviceRemoved) {
         ZLOG_ERROR(ProcessText << " - received unknown message");
         return;
     }
@@ -106,8 +105,8 @@ void InjectorThread::ProcessRequest(const InjectorMsg& request)
         ZLOG_ERROR(ProcessText << " - refused device path");
         return;
     }
-    if (request.type == InjectorMsg::DeviceArrived)
-        m_manager.SignalAddDev(path);
+    if (request.type == injectorMsg::DeviceArrived)
+        m_manager->SignalAddDev(path);
     else
-        m_manager.SignalDeleteDev(path);
+        m_manager->SignalDeleteDev(path);
 }

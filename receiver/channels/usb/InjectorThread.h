@@ -21,11 +21,11 @@ class UsbManager;
 class InjectorThread final : public CThread
 {
 public:
-    explicit InjectorThread(UsbManager& manager) : m_manager(manager) {}
+    explicit InjectorThread(UsbManager* manager) : m_manager(manager) {}
 
     // Asks the loop to end; it does within about 100 ms when idle.
     virtual void HaltThread() { m_halt = true; }
-    void ProcessRequest(const InjectorMsg& request);
+    void ProcessRequest(injectorMsg& request);
 
 protected:
     void run() override;
@@ -35,6 +35,6 @@ private:
     bool accept(CDomainSocket& listener, CDomainSocket& connection);
     void serve(CDomainSocket& connection);
 
-    UsbManager& m_manager;
+    UsbManager* m_manager; // not owned
     std::atomic<bool> m_halt{false};
 };

@@ -26,8 +26,7 @@ PhysicalUsbDeviceSessionIce::PhysicalUsbDeviceSessionIce(const Ice::Communicator
                                                          const Ice::ObjectAdapterPtr& adapter)
     : DeviceSessionIce(communicator, adapter)
 {
-    m_ownedChannel.reset(new Channel(*this));
-    m_channel = m_ownedChannel.get();
+    m_channel = new Channel(*this);
 }
 
 PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce()
@@ -39,7 +38,7 @@ PhysicalUsbDeviceSessionIce::~PhysicalUsbDeviceSessionIce()
     }
     // The devices' removal notices reach SendMsg now and are dropped: the
     // session is no longer connected.
-    m_ownedChannel.reset();
+    delete m_channel;
     m_channel = nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include <VirtualUsbDeviceSessionIceIntf.h>
 
-#include <memory>
 
 namespace ZyrUsb {
 
@@ -54,7 +53,6 @@ private:
     // holds the session's lock. Throws an Ice exception when there is none.
     VirtualUsbDeviceSessionIceIntfPrx usbPeer();
 
-    std::unique_ptr<Channel> m_ownedChannel;
     ZyrCore::SessionIceIntfPrx m_usbPeerSource; // the peer proxy m_usbPeer was made from
     VirtualUsbDeviceSessionIceIntfPrx m_usbPeer;
 };

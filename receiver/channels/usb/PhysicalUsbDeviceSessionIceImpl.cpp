@@ -14,7 +14,7 @@ PhysicalUsbDeviceSessionIceImpl::~PhysicalUsbDeviceSessionIceImpl() = default;
 
 void PhysicalUsbDeviceSessionIceImpl::SendMsg(const PhysicalUsbBufferIce& msg, const Ice::Current&)
 {
-    Channel* channel = m_session ? m_session->getChannel() : nullptr;
+    Channel* channel = m_session ? m_session->m_channel : nullptr;
     if (!channel) {
         ZLOG_ERROR("SendMsg - No channel to receive message");
         return;

@@ -22,10 +22,8 @@ public:
     // the channel from any thread of the USB stack; msg is not changed.
     virtual void SendMsg(std::vector<unsigned char>& msg) = 0;
 
-    // The session's channel; set once by the implementation's constructor.
-    Channel* getChannel() const { return m_channel; }
-
-protected:
+    // The session's channel, through which the servant hands on the sender's
+    // messages; set once by the implementation's constructor.
     Channel* m_channel = nullptr;
 };
 

@@ -34,22 +34,21 @@ UsbProtocolMsg* RequestQueue::get_pending_task(UsbHandle handle)
 
 std::unique_ptr<UsbProtocolMsg> RequestQueue::get_task(UsbHandle handle)
 {
-    // A timed sleep that throws has released the lock already: it leaves
-    // without the unlock below.
-    m_wait.lock();
+    lock();
     UsbProtocolMsg* record = get_pending_task(handle);
     if (!record) {
-        m_wait.TimedSleep(RequestWaitMs);
+        sleep(); // throws with the lock released
         record = get_pending_task(handle);
     }
-    m_wait.unlock();
+    unlock();
     return std::unique_ptr<UsbProtocolMsg>(record);
 }
 
 void RequestQueue::put_task(std::unique_ptr<UsbProtocolMsg> record)
 {
     CAutoLock lock(m_wait);
-    m_tasks.push_back(record.release());
+    m_tasks.push_back(record.get());
+    record.release();
     wakeup();
 }
 
@@ -69,13 +68,22 @@ int RequestQueue::cancel_task(std::uint32_t sequenceNum)
     return cancelled ? 1 : 0;
 }
 
+void RequestQueue::lock()
+{
+    m_wait.lock();
+}
+
+void RequestQueue::unlock()
+{
+    m_wait.unlock();
+}
+
+void RequestQueue::sleep()
+{
+    m_wait.TimedSleep(RequestWaitMs);
+}
+
 void RequestQueue::wakeup()
 {
     m_wait.wakeup_all();
-}
-
-std::size_t RequestQueue::size()
-{
-    CAutoLock lock(m_wait);
-    return m_tasks.size();
 }

@@ -29,13 +29,19 @@ public:
     virtual void put_task(std::unique_ptr<UsbProtocolMsg> record);
     // Removes and frees the oldest record with that sequence number; 1 when one was queued.
     virtual int cancel_task(std::uint32_t sequenceNum);
-    std::size_t size();
-
-private:
-    // Wakes every thread waiting in get_task; the caller holds the queue's lock.
+    virtual void lock();
+    virtual void unlock();
+    // With the lock held: waits up to 100 ms for a wake-up and returns with the
+    // lock held again; when the time passes (ZyrUtilities::TimerException) or
+    // the wait fails (ZyrUtilities::SysException) it throws with the lock released.
+    virtual void sleep();
+    // Wakes every thread waiting in get_task; the caller holds the lock.
     virtual void wakeup();
+    // With the lock held: unlinks and returns the oldest record for handle (any
+    // record for UsbWire::AnyPipe); null when none. The caller owns it then.
     virtual UsbProtocolMsg* get_pending_task(UsbWire::UsbHandle handle);
 
+private:
     CWaitMutex m_wait;
     std::list<UsbProtocolMsg*> m_tasks;
 };

@@ -39,9 +39,3 @@ std::unique_ptr<UsbProtocolMsg> ResponseQueue::remove_record(UsbProtocolMsg* rec
         }
     return nullptr;
 }
-
-std::size_t ResponseQueue::size()
-{
-    CAutoLock lock(m_entries);
-    return m_entries.size();
-}

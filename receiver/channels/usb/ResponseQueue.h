@@ -26,7 +26,6 @@ public:
     // Takes out exactly this record (a transfer the driver refused); null when
     // it is no longer filed.
     std::unique_ptr<UsbProtocolMsg> remove_record(UsbProtocolMsg* record);
-    std::size_t size();
 
 private:
     SafeList<UsbProtocolMsg*> m_entries;

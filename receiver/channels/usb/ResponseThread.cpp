@@ -5,6 +5,9 @@
 #include "Driver.h"
 #include "TimerException.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 const int CompletionWaitMs = 100;
 } // namespace
@@ -26,7 +29,7 @@ void ResponseThread::run()
             // A failed read, or less than a whole record: a node that hung up
             // (its device gone before its removal reached us) fails every read
             // at once, and this loop must not spin on it.
-            driver.pause_reading(CompletionWaitMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(CompletionWaitMs));
             continue;
         }
         try {

@@ -6,17 +6,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
 // Makes a socket of the family and prepares it; logs and gives none on failure.
 template <typename Socket, typename Prepare>
-std::unique_ptr<Socket> make(int domain, const char* prefix, Prepare prepare)
+Socket* make(int domain, const char* prefix, Prepare prepare)
 {
     try {
         std::unique_ptr<Socket> socket(new Socket(domain, SOCK_STREAM, 0));
         prepare(*socket);
-        return socket;
+        return socket.release();
     } catch (const ZyrUtilities::Exception& e) {
         ZLOG_ERROR(prefix << e.what());
         return nullptr;
@@ -32,18 +33,18 @@ CDomainSocketFactory::~CDomainSocketFactory() = default;
 CClientDomainSocketFactory::~CClientDomainSocketFactory() = default;
 CServerDomainSocketFactory::~CServerDomainSocketFactory() = default;
 
-std::unique_ptr<CTcpSocket> CTcpSocketFactory::makeIpc()
+CTcpSocket* CTcpSocketFactory::makeIpc()
 {
     return make<CTcpSocket>(AF_INET, "CTcpSocketFactory::makeIpc: ", [](CTcpSocket&) {});
 }
 
-std::unique_ptr<CTcpSocket> CClientTcpSocketFactory::makeIpc(const char* host, int port)
+CTcpSocket* CClientTcpSocketFactory::makeIpc(const char* host, int port)
 {
     return make<CTcpSocket>(AF_INET, "CClientTcpSocketFactor::makeIpc: ",
                             [&](CTcpSocket& socket) { socket.Connect(host, port); });
 }
 
-std::unique_ptr<CTcpSocket> CServerTcpSocketFactory::makeIpc(int port)
+CTcpSocket* CServerTcpSocketFactory::makeIpc(int port)
 {
     return make<CTcpSocket>(AF_INET, "CServerTcpSocketFactory::makeIpc: ", [&](CTcpSocket& socket) {
         socket.setReuseAddr(1);
@@ -52,18 +53,18 @@ std::unique_ptr<CTcpSocket> CServerTcpSocketFactory::makeIpc(int port)
     });
 }
 
-std::unique_ptr<CDomainSocket> CDomainSocketFactory::makeIpc()
+CDomainSocket* CDomainSocketFactory::makeIpc()
 {
     return make<CDomainSocket>(AF_UNIX, "CDomainSocketFactory::makeIpc: ", [](CDomainSocket&) {});
 }
 
-std::unique_ptr<CDomainSocket> CClientDomainSocketFactory::makeIpc(const char* path)
+CDomainSocket* CClientDomainSocketFactory::makeIpc(const char* path)
 {
     return make<CDomainSocket>(AF_UNIX, "CClientDomainSocketFactory::makeIpc: ",
                                [&](CDomainSocket& socket) { socket.Connect(path); });
 }
 
-std::unique_ptr<CDomainSocket> CServerDomainSocketFactory::makeIpc(const char* path, int mode)
+CDomainSocket* CServerDomainSocketFactory::makeIpc(const char* path, int mode)
 {
     return make<CDomainSocket>(AF_UNIX, "CServerDomainSocketFactory::makeIpc: ", [&](CDomainSocket& socket) {
         // On Linux the socket's own mode becomes the mode of the file that bind creates.

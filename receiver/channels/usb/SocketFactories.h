@@ -7,13 +7,13 @@
 #include "CMutex.h"
 
 #include <atomic>
-#include <memory>
 
 // The six socket factories: each hands out ready stream sockets of one family
 // (unconnected, connected as a client, or bound and listening as a server).
-// A socket that cannot be made, or whose connect, bind or listen fails, is
-// logged at ERROR (the factory's prefix and the failure's text) and none is
-// returned. Instance() gives the one factory of each class.
+// makeIpc makes a new socket on the heap, which the caller owns. A socket that
+// cannot be made, or whose connect, bind or listen fails, is logged at ERROR
+// (the factory's prefix and the failure's text) and none is returned.
+// Instance() gives the one factory of each class.
 // Threads: any.
 
 // The Instance() and m_instance of every factory: the factory is made on first
@@ -49,14 +49,14 @@ std::atomic<Factory*> SocketFactory<Factory>::m_instance{nullptr};
 class CTcpSocketFactory final : public SocketFactory<CTcpSocketFactory>
 {
 public:
-    virtual std::unique_ptr<CTcpSocket> makeIpc();
+    virtual CTcpSocket* makeIpc();
     virtual ~CTcpSocketFactory();
 };
 
 class CClientTcpSocketFactory final : public SocketFactory<CClientTcpSocketFactory>
 {
 public:
-    virtual std::unique_ptr<CTcpSocket> makeIpc(const char* host, int port);
+    virtual CTcpSocket* makeIpc(const char* host, int port);
     virtual ~CClientTcpSocketFactory();
 };
 
@@ -64,21 +64,21 @@ class CServerTcpSocketFactory final : public SocketFactory<CServerTcpSocketFacto
 {
 public:
     // Reuses the address, binds to port and listens with a backlog of 5.
-    virtual std::unique_ptr<CTcpSocket> makeIpc(int port);
+    virtual CTcpSocket* makeIpc(int port);
     virtual ~CServerTcpSocketFactory();
 };
 
 class CDomainSocketFactory final : public SocketFactory<CDomainSocketFactory>
 {
 public:
-    virtual std::unique_ptr<CDomainSocket> makeIpc();
+    virtual CDomainSocket* makeIpc();
     virtual ~CDomainSocketFactory();
 };
 
 class CClientDomainSocketFactory final : public SocketFactory<CClientDomainSocketFactory>
 {
 public:
-    virtual std::unique_ptr<CDomainSocket> makeIpc(const char* path);
+    virtual CDomainSocket* makeIpc(const char* path);
     virtual ~CClientDomainSocketFactory();
 };
 
@@ -88,6 +88,6 @@ public:
     // Binds to path and listens with a backlog of 5. With a mode of 0 or more
     // the socket file is created with that mode (the file-creation mask
     // otherwise decides).
-    virtual std::unique_ptr<CDomainSocket> makeIpc(const char* path, int mode = -1);
+    virtual CDomainSocket* makeIpc(const char* path, int mode = -1);
     virtual ~CServerDomainSocketFactory();
 };

@@ -7,8 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -33,7 +31,6 @@ public:
         }
         return result;
     }
-    void rest(int, int timeoutMs) override { std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs)); }
 };
 
 SystemUsbDriver systemDriver;

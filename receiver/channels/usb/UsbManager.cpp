@@ -4,7 +4,7 @@
 #include "CMutex.h"
 #include "Connection.h"
 #include "DriverAbi.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "InjectorThread.h"
 #include "Logger.h"
 #include "UsbDriver.h"
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 using ZyrUtilities::utf8;
@@ -83,10 +84,10 @@ void UsbManager::Register()
 {
     m_driverFd = -1;
     m_supported = false;
-    if (!isDirectory(UsbPaths::procDirectory()))
+    if (!isDirectory(UsbPaths::ProcDirectory))
         return;
     m_system = &UsbDriver::current();
-    const int fd = m_system->open(UsbPaths::devicePrefix(), O_RDWR | O_NONBLOCK);
+    const int fd = m_system->open(UsbPaths::DevicePrefix, O_RDWR | O_NONBLOCK);
     if (fd < 0) {
         ZLOG_ERROR(RegisterText << " - failed to open ostrelusb");
         return;
@@ -106,7 +107,7 @@ void UsbManager::UnRegister()
     m_supported = false;
 }
 
-Connection* UsbManager::AddConnection(IUsbChannel& channel)
+Connection* UsbManager::AddConnection(Channel& channel)
 {
     CAutoLock lock(m_connections);
     try {
@@ -127,7 +128,7 @@ Connection* UsbManager::AddConnection(IUsbChannel& channel)
     }
 }
 
-void UsbManager::RemoveConnection(IUsbChannel& channel)
+void UsbManager::RemoveConnection(Channel& channel)
 {
     CAutoLock lock(m_connections);
     // The channel's own connection: a second channel of the same session id was
@@ -154,7 +155,7 @@ Connection* UsbManager::connectionOf(const std::string& sessionId)
     return nullptr;
 }
 
-void UsbManager::AddDevice(const std::string& path, const std::string& sessionId)
+void UsbManager::AddDevice(std::string& path, const std::string& sessionId)
 {
     CAutoLock lock(m_connections);
     try {
@@ -181,7 +182,7 @@ void UsbManager::AddDevice(const std::string& path, const std::string& sessionId
     }
 }
 
-void UsbManager::RemoveDevice(const std::string& path)
+void UsbManager::RemoveDevice(std::string& path)
 {
     CAutoLock lock(m_connections);
     for (Connection* connection : m_connections) {
@@ -222,7 +223,7 @@ void UsbManager::RemoveAllDevices(const std::string& sessionId)
     }
 }
 
-int UsbManager::CheckForDevice(const std::string& path)
+int UsbManager::CheckForDevice(std::string& path)
 {
     CAutoLock lock(m_connections);
     try {
@@ -238,15 +239,14 @@ int UsbManager::CheckForDevice(const std::string& path)
 
 void UsbManager::EnumerateDevices()
 {
-    std::ifstream list(UsbPaths::procDirectory() + "devices");
+    std::ifstream list(std::string(UsbPaths::ProcDirectory) + "devices");
     if (!list) {
         ZLOG_ERROR(EnumerateText << " - failed to find usb_remote proc file");
         return;
     }
-    const std::string prefix = UsbPaths::devicePrefix();
     std::string line;
     while (std::getline(list, line)) {
-        std::string path = prefix + line;
+        std::string path = UsbPaths::DevicePrefix + line;
         // The driver writes one device number per line; anything else names no node of its.
         if (!UsbPaths::isDeviceNode(path))
             continue;
@@ -291,7 +291,7 @@ void UsbManager::Enable()
     std::lock_guard<std::mutex> lock(m_hotPlugMutex);
     if (m_injector)
         return;
-    std::unique_ptr<InjectorThread> injector(new InjectorThread(*this));
+    std::unique_ptr<InjectorThread> injector(new InjectorThread(this));
     injector->start(); // a thread that did not start is not kept
     m_injector = std::move(injector);
 }
@@ -306,15 +306,9 @@ void UsbManager::Disable()
     m_injector.reset();
 }
 
-bool UsbManager::isHotPlugEnabled() const
+std::string UsbManager::DeviceInfoFileName(std::string& path)
 {
-    std::lock_guard<std::mutex> lock(m_hotPlugMutex);
-    return m_injector != nullptr;
-}
-
-std::string UsbManager::DeviceInfoFileName(const std::string& path) const
-{
-    return UsbPaths::procDirectory() + path.substr(UsbPaths::devicePrefix().size());
+    return UsbPaths::ProcDirectory + path.substr(std::strlen(UsbPaths::DevicePrefix));
 }
 
 void UsbManager::Wait()
@@ -327,11 +321,4 @@ void UsbManager::Wait()
             ZLOG_ERROR(WaitText << " - failed waiting");
         }
     }
-}
-
-std::vector<std::string> UsbManager::devicesOf(const std::string& sessionId)
-{
-    CAutoLock lock(m_connections);
-    Connection* connection = connectionOf(sessionId);
-    return connection ? connection->device_paths() : std::vector<std::string>();
 }

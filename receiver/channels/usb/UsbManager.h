@@ -8,11 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class Connection;
 class InjectorThread;
-class IUsbChannel;
+class Channel;
 class UsbDriver;
 
 // The process-wide hub of USB redirection. At creation it opens the
@@ -48,13 +47,13 @@ public:
     ~UsbManager() override;
 
     // A connection for the channel's session; none when the session has one already.
-    virtual Connection* AddConnection(IUsbChannel& channel);
+    virtual Connection* AddConnection(Channel& channel);
     // Destroys the channel's own connection and with it its devices.
-    virtual void RemoveConnection(IUsbChannel& channel);
+    virtual void RemoveConnection(Channel& channel);
     // Lends the device at path to the connection of sessionId, unless some
     // connection holds it already; nothing happens for an unknown sessionId.
-    virtual void AddDevice(const std::string& path, const std::string& sessionId);
-    virtual void RemoveDevice(const std::string& path);
+    virtual void AddDevice(std::string& path, const std::string& sessionId);
+    virtual void RemoveDevice(std::string& path);
     virtual void RemoveAllDevices(const std::string& sessionId);
     virtual void Wait();
     // On: starts the hot-plug listener unless it runs (a failure to start
@@ -68,10 +67,10 @@ public:
     virtual void EnumerateDevices();
     // The device's entry in the driver's proc directory; throws
     // std::out_of_range for a path shorter than the device prefix.
-    virtual std::string DeviceInfoFileName(const std::string& path) const;
+    virtual std::string DeviceInfoFileName(std::string& path);
     virtual bool IsUsbSupported() const { return m_supported; }
     // 1 when some connection holds the device at path, else 0.
-    virtual int CheckForDevice(const std::string& path);
+    virtual int CheckForDevice(std::string& path);
     virtual void Enable();
     virtual void Disable();
 
@@ -81,12 +80,9 @@ private:
 public:
     virtual void UnRegister();
 
-    bool isHotPlugEnabled() const;
     // Returns once no notice is being announced, so that a receiver which has
     // disconnected from the signals is not called afterwards. Never from a slot.
     void waitForNoticeInProgress();
-    // The devices a session's connection holds, in the order they were added.
-    std::vector<std::string> devicesOf(const std::string& sessionId);
 
 signals:
     void UsbDeviceConnected(std::string& devicePath);

@@ -1,7 +1,7 @@
 #include "WdmReplies.h"
 
 #include "DriverAbi.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "Logger.h"
 #include "SysException.h"
 #include "TransferChecks.h"
@@ -61,7 +61,7 @@ void resize(UsbProtocolMsg& reply, bool in, std::uint32_t amount)
     put32(reply.GetMsgData() + MsgSizeAt, static_cast<std::uint32_t>(resized));
 }
 
-void sendReply(IUsbChannel& channel, UsbProtocolMsg& reply, const char* label)
+void sendReply(Channel& channel, UsbProtocolMsg& reply, const char* label)
 {
     try {
         channel.SendMsg(reply);
@@ -70,7 +70,7 @@ void sendReply(IUsbChannel& channel, UsbProtocolMsg& reply, const char* label)
     }
 }
 
-void bulk_transfer_response(IUsbChannel& channel, std::unique_ptr<UsbProtocolMsg> request, int actualLength,
+void bulk_transfer_response(Channel& channel, std::unique_ptr<UsbProtocolMsg> request, int actualLength,
                             int status)
 {
     unsigned char* urb = request->GetMsgData() + UrbAt;
@@ -86,7 +86,7 @@ void bulk_transfer_response(IUsbChannel& channel, std::unique_ptr<UsbProtocolMsg
 
 } // namespace
 
-void iso_transfer_response(IUsbChannel& channel, Device*, std::unique_ptr<UsbProtocolMsg> request, int actualLength,
+void iso_transfer_response(Channel& channel, Device*, std::unique_ptr<UsbProtocolMsg> request, int actualLength,
                            int status, int startFrame, int errorCount)
 {
     unsigned char* block = request->GetMsgData();
@@ -115,7 +115,7 @@ void iso_transfer_response(IUsbChannel& channel, Device*, std::unique_ptr<UsbPro
     sendReply(channel, *request, "iso_transfer_response: ");
 }
 
-void encode_wdm_msg(IUsbChannel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
+void encode_wdm_msg(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
                     const UsbDriverResp& response)
 {
     switch (get16(request->GetMsgData() + UrbAt + Urb::Function)) {
@@ -131,7 +131,7 @@ void encode_wdm_msg(IUsbChannel& channel, Device* device, std::unique_ptr<UsbPro
     }
 }
 
-void answer_failed_transfer(IUsbChannel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request, int err)
+void answer_failed_transfer(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request, int err)
 {
     UsbDriverResp failed{request->GetSequenceNum(), 0, -(err ? err : EIO), 0, 0};
     encode_wdm_msg(channel, device, std::move(request), failed);

@@ -3,7 +3,7 @@
 #include <memory>
 
 class Device;
-class IUsbChannel;
+class Channel;
 class UsbProtocolMsg;
 struct UsbDriverResp;
 
@@ -17,16 +17,16 @@ struct UsbDriverResp;
 
 // Completes one request; takes the request over. A request of another URB
 // function is logged and dropped.
-void encode_wdm_msg(IUsbChannel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
+void encode_wdm_msg(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
                     const UsbDriverResp& response);
 
 // Completes an isochronous request with the driver's results.
-void iso_transfer_response(IUsbChannel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
+void iso_transfer_response(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request,
                            int actualLength, int status, int startFrame, int errorCount);
 
 // Answers a transfer that never reached the device (the driver refused it, or
 // it could not be prepared) as a completion of 0 bytes with -err as its status.
-void answer_failed_transfer(IUsbChannel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request, int err);
+void answer_failed_transfer(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request, int err);
 
 // The USB code's trace level: 0, and nothing changes it.
 extern int usb_debug;

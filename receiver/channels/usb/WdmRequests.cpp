@@ -2,7 +2,7 @@
 
 #include "Device.h"
 #include "Driver.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
 #include "Logger.h"
 #include "SysException.h"
 #include "TransferChecks.h"
@@ -169,7 +169,7 @@ int runRead(ReadKind kind, Driver& driver, const UrbView& request, unsigned char
 }
 
 // Descriptor, control-in, vendor-or-class-in and status requests.
-void read_request(IUsbChannel& channel, Device* device, UrbView& request, ReadKind kind, unsigned char requestType)
+void read_request(Channel& channel, Device* device, UrbView& request, ReadKind kind, unsigned char requestType)
 {
     const ReadMember member = memberOf(kind);
     const std::uint32_t length = kind == ReadKind::Status ? 2u : checkedLength(request.length());
@@ -224,7 +224,7 @@ const unsigned char* writeData(const UrbView& request)
 }
 
 // Control-out and vendor-or-class-out requests.
-void write_request(IUsbChannel& channel, Device* device, UrbView& request, bool vendor, unsigned char requestType,
+void write_request(Channel& channel, Device* device, UrbView& request, bool vendor, unsigned char requestType,
                    const unsigned char* data, std::uint32_t length)
 {
     unsigned char setup[8] = {};
@@ -253,39 +253,39 @@ void write_request(IUsbChannel& channel, Device* device, UrbView& request, bool 
     channel.SendMsg(*reply);
 }
 
-void get_descriptor(IUsbChannel& channel, Device* device, UrbView& request, unsigned char requestType)
+void get_descriptor(Channel& channel, Device* device, UrbView& request, unsigned char requestType)
 {
     read_request(channel, device, request, ReadKind::Descriptor, requestType);
 }
 
-void control_transfer_rd_request(IUsbChannel& channel, Device* device, UrbView& request)
+void control_transfer_rd_request(Channel& channel, Device* device, UrbView& request)
 {
     read_request(channel, device, request, ReadKind::ControlIn, 0);
 }
 
-void control_transfer_wr_request(IUsbChannel& channel, Device* device, UrbView& request, const unsigned char* data,
+void control_transfer_wr_request(Channel& channel, Device* device, UrbView& request, const unsigned char* data,
                                  std::uint32_t length)
 {
     write_request(channel, device, request, false, 0, data, length);
 }
 
-void vendor_class_rd_request(IUsbChannel& channel, Device* device, unsigned char requestType, UrbView& request)
+void vendor_class_rd_request(Channel& channel, Device* device, unsigned char requestType, UrbView& request)
 {
     read_request(channel, device, request, ReadKind::VendorIn, requestType);
 }
 
-void vendor_class_wr_request(IUsbChannel& channel, Device* device, unsigned char requestType, UrbView& request,
+void vendor_class_wr_request(Channel& channel, Device* device, unsigned char requestType, UrbView& request,
                              const unsigned char* data, std::uint32_t length)
 {
     write_request(channel, device, request, true, requestType, data, length);
 }
 
-void get_status_request(IUsbChannel& channel, Device* device, UrbView& request, unsigned char requestType)
+void get_status_request(Channel& channel, Device* device, UrbView& request, unsigned char requestType)
 {
     read_request(channel, device, request, ReadKind::Status, requestType);
 }
 
-void feature_request(IUsbChannel& channel, Device* device, UrbView& request, int set, unsigned char recipient)
+void feature_request(Channel& channel, Device* device, UrbView& request, int set, unsigned char recipient)
 {
     try {
         device->get_driver().usbr_feature_request(set, recipient, request.u16(Urb::FeatureSelector),
@@ -300,7 +300,7 @@ void feature_request(IUsbChannel& channel, Device* device, UrbView& request, int
     channel.SendMsg(*reply);
 }
 
-void pipe_request(IUsbChannel& channel, Device* device, UrbView& request)
+void pipe_request(Channel& channel, Device* device, UrbView& request)
 {
     const int operation = request.function() == ResetPipe ? 1 : 0;
     const int endpoint = device->get_pipe_from_handle(request.u64(Urb::PipeHandle));
@@ -316,7 +316,7 @@ void pipe_request(IUsbChannel& channel, Device* device, UrbView& request)
     channel.SendMsg(reply);
 }
 
-void get_iso_frame(IUsbChannel& channel, Device* device, UrbView& request)
+void get_iso_frame(Channel& channel, Device* device, UrbView& request)
 {
     int frame = 0;
     try {
@@ -333,7 +333,7 @@ void get_iso_frame(IUsbChannel& channel, Device* device, UrbView& request)
 
 // Sends the request's own block back with Status: the answer of the selections
 // and of a failed frame-number request.
-void answerWithOwnBlock(IUsbChannel& channel, UrbView& request, std::uint64_t status)
+void answerWithOwnBlock(Channel& channel, UrbView& request, std::uint64_t status)
 {
     put64(request.at(Urb::Status), status);
     channel.SendMsg(request.message());
@@ -375,7 +375,7 @@ void selectConfigurationSteps(Device* device, UrbView& request)
     device->start_response_thread();
 }
 
-void select_configuration(IUsbChannel& channel, Device* device, UrbView& request)
+void select_configuration(Channel& channel, Device* device, UrbView& request)
 {
     try {
         selectConfigurationSteps(device, request);
@@ -385,7 +385,7 @@ void select_configuration(IUsbChannel& channel, Device* device, UrbView& request
     }
 }
 
-void select_interface(IUsbChannel& channel, Device* device, UrbView& request)
+void select_interface(Channel& channel, Device* device, UrbView& request)
 {
     try {
         const std::uint64_t end = request.message().GetLength() - UrbAt;
@@ -402,7 +402,7 @@ void select_interface(IUsbChannel& channel, Device* device, UrbView& request)
 
 // Bulk, interrupt and isochronous transfers: the direction follows the
 // endpoint's, and the checked request goes to the device's request queue.
-void queue_transfer(IUsbChannel& channel, Device* device, UrbView& request)
+void queue_transfer(Channel& channel, Device* device, UrbView& request)
 {
     const int endpoint = device->get_pipe_from_handle(request.u64(Urb::PipeHandle));
     std::uint64_t flags = request.u64(Urb::TransferFlags) & ~TransferDirectionIn;
@@ -416,7 +416,7 @@ void queue_transfer(IUsbChannel& channel, Device* device, UrbView& request)
     device->get_req_queue().put_task(std::unique_ptr<UsbProtocolMsg>(request.message().Take()));
 }
 
-void execute(IUsbChannel& channel, Device* device, UrbView& request, const Request& kind)
+void execute(Channel& channel, Device* device, UrbView& request, const Request& kind)
 {
     switch (kind.kind) {
     case Kind::Pipe:
@@ -478,7 +478,7 @@ void fill_setup_pkt(unsigned char* setup, UsbProtocolMsg& message, unsigned char
     setup[0] = requestType;
 }
 
-void fct_failure(IUsbChannel& channel, Device*, UsbProtocolMsg& message)
+void fct_failure(Channel& channel, Device*, UsbProtocolMsg& message)
 {
     UrbView request(message);
     unsigned char setup[8];
@@ -488,7 +488,7 @@ void fct_failure(IUsbChannel& channel, Device*, UsbProtocolMsg& message)
     channel.SendMsg(*reply);
 }
 
-void decode_wdm_msg(IUsbChannel& channel, Device* device, UsbProtocolMsg& message)
+void decode_wdm_msg(Channel& channel, Device* device, UsbProtocolMsg& message)
 {
     UrbView request(message);
     if (!request.has(0, Urb::HeaderSize)) {

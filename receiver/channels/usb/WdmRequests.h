@@ -1,7 +1,7 @@
 #pragma once
 
 class Device;
-class IUsbChannel;
+class Channel;
 class UsbProtocolMsg;
 
 // Executes the sender's WDM requests on a local device: configuration and
@@ -20,11 +20,11 @@ class UsbProtocolMsg;
 
 // Executes one request. Takes the message's block over only when it queues a
 // transfer.
-void decode_wdm_msg(IUsbChannel& channel, Device* device, UsbProtocolMsg& message);
+void decode_wdm_msg(Channel& channel, Device* device, UsbProtocolMsg& message);
 
 // The 8-byte USB setup packet of a descriptor, feature, status, vendor or class
 // request; all zero for other functions.
 void fill_setup_pkt(unsigned char* setup, UsbProtocolMsg& request, unsigned char requestType);
 
 // Sends the failure reply: a 168-byte control transfer with USBD_STATUS_ERROR.
-void fct_failure(IUsbChannel& channel, Device* device, UsbProtocolMsg& request);
+void fct_failure(Channel& channel, Device* device, UsbProtocolMsg& request);

@@ -10,8 +10,10 @@
 #include "ClipboardManager.h"
 #include "LogCapture.h"
 #include "RecordingClipboard.h"
+#include "RemoteCpb.h"
 #include "RemoteOperations.h"
 #include "SenderDeviceFactory.h"
+#include "WaitingRequest.h"
 
 #include <ReceiverSessionIce.h>
 
@@ -265,6 +267,39 @@ INSTANTIATE_TEST_SUITE_P(Clipboard, SenderVersion,
                                            VersionCase{"pulling_sender", 0, false, 0},
                                            VersionCase{"older_sender", 1, true, 0}),
                          [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+// The remote clipboard of a sender that takes pushes (version 1): the
+// receiver's data goes to the sender as it is set, in order, and nothing is
+// kept for the sender to fetch: a request of the sender finds no data and is
+// answered with none once its wait ends.
+TEST_F(ClipboardChannel, a_remote_clipboard_pushes_to_a_sender_of_version_one_and_queues_nothing)
+{
+    TestPeer::SenderScript script;
+    script.clipboardVersion = 1;
+    start(script);
+    device->enable();
+    const ZyrClipboard::RemoteCpbPtr remote = new ZyrClipboard::RemoteCpb(device);
+    remote->slotEnable();
+    // Its operations run in order: once the filter arrives, the version is known.
+    remote->setFilter("|1|");
+    ASSERT_TRUE(sender->log().waitFor("Clipboard.setClipboardFormatFilterString", 1, kPatience));
+    ASSERT_EQ(sender->log().calls("Clipboard.getInterfaceVersion").size(), 1u);
+
+    remote->setData(ClipboardData{3, {'o', 'n', 'e'}, 0});
+    remote->slotSetChunkSize(1); // changes nothing
+    remote->setData(ClipboardData{3, {'t', 'w', 'o'}, 0});
+    ASSERT_TRUE(sender->log().waitFor("Clipboard.setClipboardData", 2, kPatience));
+    const std::vector<TestPeer::RecordedCall> pushed = sender->log().calls("Clipboard.setClipboardData");
+    ASSERT_EQ(pushed.size(), 2u);
+    EXPECT_EQ(pushed[0].bytes, (Ice::ByteSeq{'o', 'n', 'e'}));
+    EXPECT_EQ(pushed[1].bytes, (Ice::ByteSeq{'t', 'w', 'o'}));
+
+    const ClipboardTest::WaitingRequestPtr request = new ClipboardTest::WaitingRequest();
+    remote->slotGetData(request);
+    ASSERT_TRUE(waitUntil([&] { return request->answers().size() == 1; }, kPatience));
+    EXPECT_EQ(request->answers().front(), None);
+    remote->stop();
+}
 
 TEST_F(ClipboardChannel, a_failed_call_is_logged_once_and_nothing_more_goes_out)
 {

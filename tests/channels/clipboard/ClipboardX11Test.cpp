@@ -106,11 +106,19 @@ public:
             return;
         channel->setEnable(true);
         // Ready once the receiver knows the version and follows the X11 clipboard.
+        // The remote clipboard runs its operations in order: a filter sent after
+        // the question reaches the sender once the answer is taken.
+        IceUtil::Handle<ZyrClipboard::RemoteCpb> remote;
         EXPECT_TRUE(pumpUntil([&] {
-            const IceUtil::Handle<ZyrClipboard::RemoteCpb> remote = remoteClipboard();
-            return sender->log().count("Clipboard.getInterfaceVersion") == 1 && remote &&
-                   remote->interfaceVersion() == clipboardVersion;
+            remote = remoteClipboard();
+            return sender->log().count("Clipboard.getInterfaceVersion") == 1 && remote;
         }));
+        if (!remote)
+            return;
+        const std::size_t filters = sender->log().count("Clipboard.setClipboardFormatFilterString");
+        remote->setFilter("|1|");
+        EXPECT_TRUE(pumpUntil(
+            [&] { return sender->log().count("Clipboard.setClipboardFormatFilterString") > filters; }));
         const ZyrClipboard::IClipboardPtr local = ZyrClipboard::ClipboardManager::Instance()->getLocalClipboard();
         EXPECT_TRUE(local && local->isClipboardEnabled());
         QCoreApplication::processEvents();

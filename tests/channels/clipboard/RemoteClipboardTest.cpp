@@ -1,43 +1,21 @@
-// The remote clipboard over a clipboard device session that is not paired: its
-// queue of chunks for a pulling sender, the switch that follows its session,
-// its answers to the sender's data requests, and its teardown while an answer
-// waits.
+// The remote clipboard over a clipboard device session that is not paired (a
+// sender of version 0, which pulls): its queue of chunks, the switch that
+// follows its session, its answers to the sender's data requests, and its
+// teardown while an answer waits. A pushing sender: ClipboardDeviceSessionTest.
 #include "ClipboardManager.h"
 #include "PumpUntil.h"
 #include "RemoteCpb.h"
 #include "TestCommunicator.h"
+#include "WaitingRequest.h"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace {
 
 using ZyrClipboard::ClipboardData;
 using ZyrClipboard::RemoteCpb;
-
-// A sender's waiting getClipboardData, as the servant hands it on.
-class WaitingRequest final : public ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardData
-{
-public:
-    void ice_response(const ClipboardData& data) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_answers.push_back(data);
-    }
-    void ice_exception(const std::exception&) override {}
-    void ice_exception() override {}
-
-    std::vector<ClipboardData> answers()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_answers;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<ClipboardData> m_answers;
-};
+using ClipboardTest::WaitingRequest;
+using ClipboardTest::WaitingRequestPtr;
 
 ClipboardData record(int n, int remaining = 0)
 {
@@ -54,11 +32,16 @@ protected:
         ZyrClipboard::ClipboardManager::destroy();
     }
 
-    // The sender's interface version as 1: a session that cannot ask answers 1.
-    void asPushingSender()
+    // What a request of the sender is answered with when data is set after it:
+    // the first chunk still queued, else that data. Shows what the queue held
+    // through the sender's own requests.
+    ClipboardData answerToARequestBeforeSetting(const ClipboardData& data)
     {
-        remote->slotEnable();
-        ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return remote->interfaceVersion() == 1; }));
+        const WaitingRequestPtr request = new WaitingRequest();
+        remote->slotGetData(request);
+        remote->setData(data);
+        EXPECT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
+        return request->answers().empty() ? ClipboardData{-1, {}, -1} : request->answers().front();
     }
 
     TestSupport::TestCommunicator communicator;
@@ -87,8 +70,7 @@ class PullingSender : public RemoteClipboard, public ::testing::WithParamInterfa
 TEST_P(PullingSender, gets_the_data_as_queued_chunks_one_per_request)
 {
     remote->setData(record(GetParam().bytes, GetParam().remaining));
-    ASSERT_EQ(remote->queuedChunks(), GetParam().entries.size());
-    std::vector<IceUtil::Handle<WaitingRequest>> requests;
+    std::vector<WaitingRequestPtr> requests;
     for (std::size_t i = 0; i < GetParam().entries.size(); ++i) {
         requests.push_back(new WaitingRequest());
         remote->slotGetData(requests.back());
@@ -100,7 +82,8 @@ TEST_P(PullingSender, gets_the_data_as_queued_chunks_one_per_request)
         EXPECT_EQ(answer.bytes.size(), static_cast<std::size_t>(GetParam().entries[i].first)) << i;
         EXPECT_EQ(answer.remaining, GetParam().entries[i].second) << i;
     }
-    EXPECT_EQ(remote->queuedChunks(), 0u);
+    // Nothing more was queued.
+    EXPECT_EQ(answerToARequestBeforeSetting(record(7)), record(7));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,21 +98,10 @@ TEST_F(RemoteClipboard, a_new_announcement_or_selection_drops_chunks_the_sender_
 {
     remote->setData(record(10));
     remote->update({"1"});
-    EXPECT_EQ(remote->queuedChunks(), 0u);
+    EXPECT_EQ(answerToARequestBeforeSetting(record(7)), record(7));
     remote->setData(record(10));
     remote->slotSelectType(ZyrClipboard::ClipboardTypeInfo{"1", 7});
-    EXPECT_EQ(remote->queuedChunks(), 0u);
-}
-
-TEST_F(RemoteClipboard, a_pushing_sender_gets_nothing_queued)
-{
-    asPushingSender();
-    remote->setData(record(10));
-    remote->setData(record(10));
-    remote->update({"1"});
-    EXPECT_EQ(remote->queuedChunks(), 0u);
-    remote->slotSetChunkSize(4096); // changes nothing
-    EXPECT_EQ(remote->queuedChunks(), 0u);
+    EXPECT_EQ(answerToARequestBeforeSetting(record(7)), record(7));
 }
 
 TEST_F(RemoteClipboard, follows_its_session_and_not_the_clipboard_switch)
@@ -151,12 +123,12 @@ TEST_F(RemoteClipboard, follows_its_session_and_not_the_clipboard_switch)
 // good.
 TEST_F(RemoteClipboard, letting_go_while_requests_wait_answers_each_with_no_data)
 {
-    const std::vector<IceUtil::Handle<WaitingRequest>> requests{new WaitingRequest(), new WaitingRequest()};
-    for (const IceUtil::Handle<WaitingRequest>& request : requests)
+    const std::vector<WaitingRequestPtr> requests{new WaitingRequest(), new WaitingRequest()};
+    for (const WaitingRequestPtr& request : requests)
         remote->slotGetData(request);
     remote->stop();
     remote = nullptr;
-    for (const IceUtil::Handle<WaitingRequest>& request : requests) {
+    for (const WaitingRequestPtr& request : requests) {
         ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
         EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
     }

@@ -35,7 +35,7 @@ TEST(Connection, connect_notices_usb_messages_and_other_codes_are_ignored)
     fixture.send(usb);
     EXPECT_EQ(fixture.channel.count(), 0u);
     EXPECT_EQ(log.text(), "");
-    EXPECT_EQ(fixture.connection->identify_device(FakeUsb::FakeUsbDriver::nodePath(3)), 1);
+    EXPECT_EQ(fixture.connection->identify_device(fixture.path), 1);
 }
 
 TEST(Connection, unknown_types_and_broken_sizes_are_logged_and_dropped)
@@ -77,12 +77,14 @@ TEST(Connection, unknown_types_and_broken_sizes_are_logged_and_dropped)
 
 TEST(Connection, identity_is_the_whole_session_id)
 {
-    RecordingChannel channel("session-42");
-    Connection connection(channel);
-    EXPECT_EQ(connection.identity("session-42"), 1);
-    EXPECT_EQ(connection.identity("session-4"), 0);
-    EXPECT_EQ(connection.identity("session-421"), 0);
-    RecordingChannel same("session-42");
+    FakeUsb::FakeUsbDriver driver;
+    PairedChannel paired;
+    Connection connection(paired.channel());
+    const std::string id = paired.get_identity();
+    EXPECT_EQ(connection.identity(id), 1);
+    EXPECT_EQ(connection.identity(id.substr(0, id.size() - 1)), 0);
+    EXPECT_EQ(connection.identity(id + "1"), 0);
+    Channel same(*paired.session()); // a second channel of the same session
     EXPECT_EQ(connection.identity(same), 1);
 }
 
@@ -90,22 +92,21 @@ TEST(Connection, the_sender_giving_a_device_back_removes_it_through_the_managers
 {
     FakeUsb::FakeUsbDriver driver;
     driver.plug(3, testDevice());
-    RecordingChannel channel;
-    Connection* connection = channel.attach();
-    ASSERT_NE(connection, nullptr);
+    std::string path = driver.nodePath(3);
+    PairedChannel paired;
     UsbManager* manager = UsbManager::Instance();
-    manager->AddDevice(driver.nodePath(3), channel.get_identity());
-    ASSERT_EQ(channel.count(), 1u);
+    manager->AddDevice(path, paired.get_identity());
+    ASSERT_EQ(paired.count(), 1u);
 
     const Bytes disable = controlMessage(DisableDevice, 3, DisableDeviceSize);
-    connection->dispatch(new UsbProtocolMsg(disable.data(), disable.size()));
-    EXPECT_EQ(manager->devicesOf(channel.get_identity()).size(), 1u) << "nobody listens: the device stays";
+    paired.channel().RecvMsg(disable);
+    EXPECT_EQ(manager->CheckForDevice(path), 1) << "nobody listens: the device stays";
 
     QObject receiver;
     QObject::connect(manager, &UsbManager::UsbDeviceDisconnected, &receiver,
-                     [manager](std::string& path) { manager->RemoveDevice(path); }, Qt::DirectConnection);
-    connection->dispatch(new UsbProtocolMsg(disable.data(), disable.size()));
-    EXPECT_TRUE(manager->devicesOf(channel.get_identity()).empty());
-    ASSERT_EQ(channel.count(), 2u);
-    EXPECT_EQ(get(channel.messages()[1], EventAt, 4), 2u);
+                     [manager](std::string& removed) { manager->RemoveDevice(removed); }, Qt::DirectConnection);
+    paired.channel().RecvMsg(disable);
+    EXPECT_EQ(manager->CheckForDevice(path), 0);
+    ASSERT_EQ(paired.count(), 2u);
+    EXPECT_EQ(get(paired.messages()[1], EventAt, 4), 2u);
 }

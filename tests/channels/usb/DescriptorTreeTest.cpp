@@ -3,6 +3,7 @@
 #include "CfgData.h"
 #include "DescriptorBuilder.h"
 #include "DeviceDesc.h"
+#include "Driver.h"
 #include "Exception.h"
 #include "UsbTestKit.h"
 
@@ -17,16 +18,29 @@ using UsbTestKit::get;
 
 namespace {
 
+// A device of the fake driver with these configurations, its node opened.
+struct ScriptedDevice
+{
+    explicit ScriptedDevice(const std::vector<Bytes>& configurations)
+    {
+        FakeUsb::DeviceScript script;
+        script.deviceDescriptor =
+            FakeUsb::deviceDescriptor(0x1234, 0x5678, static_cast<std::uint8_t>(configurations.size()));
+        script.configurations = configurations;
+        fake.plug(3, script);
+        node.connect_device(FakeUsb::FakeUsbDriver::nodePath(3));
+    }
+
+    FakeUsb::FakeUsbDriver fake;
+    Driver node;
+};
+
+// The tree read through the node, as a device builds it when it connects.
 std::unique_ptr<DeviceDesc> treeOf(const std::vector<Bytes>& configurations)
 {
-    const Bytes device = FakeUsb::deviceDescriptor(0x1234, 0x5678, static_cast<std::uint8_t>(configurations.size()));
-    std::list<std::unique_ptr<CfgData>> data;
-    for (const Bytes& bytes : configurations) {
-        data.emplace_back(new CfgData());
-        data.back()->assign(bytes.data(), static_cast<int>(bytes.size()));
-    }
+    ScriptedDevice device(configurations);
     std::unique_ptr<DeviceDesc> tree(new DeviceDesc());
-    tree->create(device.data(), std::move(data), 3);
+    tree->create(device.node, 3);
     return tree;
 }
 
@@ -199,13 +213,18 @@ TEST(DescriptorTree, broken_descriptor_data_is_refused_without_reading_past_it)
 TEST(DescriptorTree, the_walk_ends_at_a_descriptor_that_cannot_advance)
 {
     const Bytes bytes{9, 2, 20, 0, 1, 1, 0, 0x80, 50, 2, 0x24, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    CfgData data;
-    data.assign(bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_EQ(data.find_next_desc(4, 4), -1);
-    EXPECT_EQ(data.offset, data.length);
+    {
+        ScriptedDevice device({bytes});
+        CfgData data;
+        data.create(device.node, 0);
+        EXPECT_EQ(data.find_next_desc(4, 4), -1);
+        EXPECT_EQ(data.offset, data.length);
+    }
     Bytes zero = bytes;
     zero[11] = 0;
     zero[9] = 0;
-    data.assign(zero.data(), static_cast<int>(zero.size()));
+    ScriptedDevice device({zero});
+    CfgData data;
+    data.create(device.node, 0);
     EXPECT_EQ(data.find_next_desc(4, 5), -1) << "a zero bLength ends the walk";
 }

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -236,6 +240,36 @@ TEST(SystemUsbDriver, a_hung_up_descriptor_is_readable_and_one_not_open_fails)
     EXPECT_EQ(errno, EBADF);
 }
 
+// A process with many descriptors open may give a node a number past what a
+// select set holds (1024): the wait for a completion still watches that node,
+// and touches nothing else.
+TEST(SystemUsbDriver, a_node_numbered_past_a_select_set_is_waited_for_as_any_other)
+{
+    const int high = 1500;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur <= static_cast<rlim_t>(high))
+            GTEST_SKIP() << "this program may not open descriptor " << high;
+    }
+    UsbDriver& system = UsbDriver::current();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(dup2(ends[0], high), high);
+    close(ends[0]);
+    EXPECT_EQ(system.poll(high, 0), 0) << "nothing to read yet";
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    EXPECT_EQ(system.poll(high, 1000), 1);
+    char byte = 0;
+    EXPECT_EQ(system.read(high, &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    close(high);
+    close(ends[1]);
+}
+
 // A program the receiver starts (its help or log viewer) holds none of the
 // driver's nodes and none of the hot-plug sockets. One that held the control
 // node after the receiver ended would keep the driver's ownership from the next
@@ -250,8 +284,7 @@ TEST(SystemUsbDriver, its_nodes_and_the_hot_plug_sockets_stay_out_of_programs_th
     const int node = UsbDriver::current().open(dir.write("ostrelusb3", ""), O_RDWR | O_NONBLOCK);
     ASSERT_GE(node, 0);
     const std::string socketPath = dir.file("tralvic-usb");
-    const std::unique_ptr<CDomainSocket> listener =
-        CServerDomainSocketFactory::Instance()->makeIpc(socketPath.c_str());
+    const std::unique_ptr<CDomainSocket> listener(CServerDomainSocketFactory::Instance()->makeIpc(socketPath.c_str()));
     ASSERT_TRUE(listener);
     CDomainSocket client(AF_UNIX, SOCK_STREAM, 0);
     client.Connect(socketPath.c_str());

@@ -40,7 +40,7 @@ protected:
         // bind, before the listener listens. A request that asks for nothing is
         // served without a trace.
         EXPECT_TRUE(waitUntil([] {
-            return announce(InjectorMsg::NoAction, "/dev/ostrelusb0", UsbPaths::socketPath());
+            return announce(injectorMsg::NoAction, "/dev/ostrelusb0", UsbPaths::socketPath());
         }));
     }
     ~HotPlugSocket() override { manager->HotPlugEnable(false); }
@@ -55,9 +55,9 @@ protected:
 TEST_F(HotPlugSocket, arrivals_and_removals_reach_the_manager_once_each)
 {
     TestSupport::LogCapture log(2);
-    ASSERT_TRUE(announce(InjectorMsg::DeviceArrived, "/dev/ostrelusb3", UsbPaths::socketPath()));
-    ASSERT_TRUE(announce(InjectorMsg::NoAction, "/dev/ostrelusb4", UsbPaths::socketPath()));
-    ASSERT_TRUE(announce(InjectorMsg::DeviceRemoved, "/dev/ostrelusb3", UsbPaths::socketPath()));
+    ASSERT_TRUE(announce(injectorMsg::DeviceArrived, "/dev/ostrelusb3", UsbPaths::socketPath()));
+    ASSERT_TRUE(announce(injectorMsg::NoAction, "/dev/ostrelusb4", UsbPaths::socketPath()));
+    ASSERT_TRUE(announce(injectorMsg::DeviceRemoved, "/dev/ostrelusb3", UsbPaths::socketPath()));
     ASSERT_TRUE(waitUntil([&] { return session.notices().size() == 2; }));
     EXPECT_EQ(session.notices(), (std::vector<std::string>{"+/dev/ostrelusb3", "-/dev/ostrelusb3"}));
     EXPECT_EQ(log.text(), "");
@@ -83,8 +83,8 @@ TEST_F(HotPlugSocket, unknown_types_and_foreign_paths_are_refused)
         ASSERT_TRUE(announce(c.type, c.path, UsbPaths::socketPath()));
         EXPECT_TRUE(waitUntil([&] { return log.contains(std::string(ProcessLine) + c.line); })) << c.path;
     }
-    InjectorMsg unterminated{};
-    unterminated.type = InjectorMsg::DeviceArrived;
+    injectorMsg unterminated{};
+    unterminated.type = injectorMsg::DeviceArrived;
     std::memset(unterminated.devicePath, '7', sizeof unterminated.devicePath);
     std::memcpy(unterminated.devicePath, "/dev/ostrelusb", 14);
     TestSupport::LogCapture log(2);
@@ -95,10 +95,10 @@ TEST_F(HotPlugSocket, unknown_types_and_foreign_paths_are_refused)
 
 TEST_F(HotPlugSocket, a_request_in_pieces_is_read_whole_and_only_the_first_counts)
 {
-    InjectorMsg requests[2] = {};
-    requests[0].type = InjectorMsg::DeviceArrived;
+    injectorMsg requests[2] = {};
+    requests[0].type = injectorMsg::DeviceArrived;
     std::strcpy(requests[0].devicePath, "/dev/ostrelusb7");
-    requests[1].type = InjectorMsg::DeviceArrived;
+    requests[1].type = injectorMsg::DeviceArrived;
     std::strcpy(requests[1].devicePath, "/dev/ostrelusb8");
     ASSERT_TRUE(announceBytes(&requests[0], sizeof requests[0], UsbPaths::socketPath(), 100, 50));
     ASSERT_TRUE(announceBytes(requests, sizeof requests, UsbPaths::socketPath()));
@@ -110,8 +110,8 @@ TEST_F(HotPlugSocket, a_request_in_pieces_is_read_whole_and_only_the_first_count
 TEST_F(HotPlugSocket, a_client_that_stops_short_is_logged_and_ignored)
 {
     TestSupport::LogCapture log(2);
-    InjectorMsg request{};
-    request.type = InjectorMsg::DeviceArrived;
+    injectorMsg request{};
+    request.type = injectorMsg::DeviceArrived;
     std::strcpy(request.devicePath, "/dev/ostrelusb3");
     ASSERT_TRUE(announceBytes(&request, 100, UsbPaths::socketPath()));
     EXPECT_TRUE(waitUntil([&] { return log.contains("ERROR - virtual void InjectorThread::run() - failure on socket read"); }));
@@ -138,8 +138,8 @@ int announceAsNobody(const std::string& socketPath)
         return -1;
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socketPath.c_str());
-    InjectorMsg request{};
-    request.type = InjectorMsg::DeviceArrived;
+    injectorMsg request{};
+    request.type = injectorMsg::DeviceArrived;
     std::strcpy(request.devicePath, "/dev/ostrelusb3");
     const pid_t child = fork();
     if (child == 0) {
@@ -200,11 +200,11 @@ TEST(HotPlugListener, a_stale_socket_file_does_not_stop_the_listener)
     UsbManager* manager = UsbManager::Instance();
     SessionStandIn session;
     manager->HotPlugEnable(true);
-    EXPECT_TRUE(waitUntil([&] { return announce(InjectorMsg::DeviceArrived, "/dev/ostrelusb3", UsbPaths::socketPath()); }));
+    EXPECT_TRUE(waitUntil([&] { return announce(injectorMsg::DeviceArrived, "/dev/ostrelusb3", UsbPaths::socketPath()); }));
     EXPECT_TRUE(waitUntil([&] { return session.notices().size() == 1; }));
     manager->HotPlugEnable(false);
     manager->HotPlugEnable(true); // a new listener each time
-    EXPECT_TRUE(waitUntil([&] { return announce(InjectorMsg::DeviceRemoved, "/dev/ostrelusb3", UsbPaths::socketPath()); }));
+    EXPECT_TRUE(waitUntil([&] { return announce(injectorMsg::DeviceRemoved, "/dev/ostrelusb3", UsbPaths::socketPath()); }));
     EXPECT_TRUE(waitUntil([&] { return session.notices().size() == 2; }));
     manager->HotPlugEnable(false);
 }

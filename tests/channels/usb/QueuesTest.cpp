@@ -31,7 +31,12 @@ TEST(RequestQueue, takes_the_oldest_request_of_a_pipe_or_of_any)
     queue.put_task(record(3, 20));
     EXPECT_EQ(queue.get_task(20)->GetSequenceNum(), 2u) << "older records of other pipes stay";
     EXPECT_EQ(queue.get_task(UsbWire::AnyPipe)->GetSequenceNum(), 1u);
-    EXPECT_EQ(queue.size(), 1u);
+    queue.lock();
+    std::unique_ptr<UsbProtocolMsg> left(queue.get_pending_task(UsbWire::AnyPipe));
+    EXPECT_FALSE(queue.get_pending_task(UsbWire::AnyPipe)) << "one was left";
+    queue.unlock();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->GetSequenceNum(), 3u);
 }
 
 TEST(RequestQueue, cancel_removes_the_older_of_two_and_nothing_unknown)
@@ -41,8 +46,12 @@ TEST(RequestQueue, cancel_removes_the_older_of_two_and_nothing_unknown)
     queue.put_task(record(5, 20));
     EXPECT_EQ(queue.cancel_task(9), 0);
     EXPECT_EQ(queue.cancel_task(5), 1);
-    EXPECT_EQ(queue.get_task(UsbWire::AnyPipe)->GetSequenceNum(), 5u);
-    EXPECT_EQ(queue.size(), 0u);
+    const std::unique_ptr<UsbProtocolMsg> left = queue.get_task(UsbWire::AnyPipe);
+    EXPECT_EQ(left->GetSequenceNum(), 5u);
+    EXPECT_EQ(UsbWire::get64(left->GetMsgData() + UsbWire::UrbAt + UsbWire::Urb::PipeHandle), 20u) << "the younger one";
+    queue.lock();
+    EXPECT_FALSE(queue.get_pending_task(UsbWire::AnyPipe));
+    queue.unlock();
 }
 
 TEST(RequestQueue, an_empty_queue_times_out_and_stays_usable)
@@ -63,7 +72,10 @@ TEST(ResponseQueue, finds_requests_by_sequence_number)
     EXPECT_FALSE(queue.remove_entry(8));
     EXPECT_EQ(queue.remove_entry(7).get(), first);
     EXPECT_FALSE(queue.remove_record(first)) << "taken already";
-    EXPECT_EQ(queue.size(), 1u);
+    const std::unique_ptr<UsbProtocolMsg> second = queue.remove_entry(7);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.get(), first);
+    EXPECT_FALSE(queue.remove_entry(7));
 }
 
 TEST(CThread, a_thread_that_ran_still_counts_as_started)

@@ -3,6 +3,7 @@
 #include "CDomainSocket.h"
 #include "CTcpSocket.h"
 #include "Exception.h"
+#include "HangWatch.h"
 #include "LogCapture.h"
 #include "SocketFactories.h"
 #include "SysException.h"
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -105,6 +108,32 @@ TEST(Socket, timed_read_has_one_budget_for_the_whole_read)
     EXPECT_LT(sentBeforeTheEnd, 7) << "the budget does not restart with each arrival";
 }
 
+// A socket numbered past what a select set holds (1024) is waited for as any
+// other: the wait touches nothing beyond it.
+TEST(Socket, a_socket_numbered_past_a_select_set_is_read_with_a_time_limit)
+{
+    const int high = 1600;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur <= static_cast<rlim_t>(high))
+            GTEST_SKIP() << "this program may not open descriptor " << high;
+    }
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(dup2(fds[0], high), high);
+    close(fds[0]);
+    CDomainSocket socket(high);
+    ASSERT_EQ(write(fds[1], "abcd", 4), 4);
+    Bytes four(4);
+    socket.TimedRead(four.data(), 4, 2000);
+    EXPECT_EQ(four, (Bytes{'a', 'b', 'c', 'd'}));
+    close(fds[1]);
+}
+
 TEST(Socket, a_timed_read_without_budget_still_takes_the_bytes_already_there)
 {
     Pair pair;
@@ -119,13 +148,13 @@ TEST(Socket, timed_accept_returns_0_when_idle_and_1_with_a_client)
 {
     TestSupport::TempDir dir("/tmp"); // short enough for a socket's path
     const std::string path = dir.file("listener");
-    std::unique_ptr<CDomainSocket> listener = CServerDomainSocketFactory::Instance()->makeIpc(path.c_str());
+    std::unique_ptr<CDomainSocket> listener(CServerDomainSocketFactory::Instance()->makeIpc(path.c_str()));
     ASSERT_TRUE(listener);
     CDomainSocket connection;
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(listener->TimedAccept(connection, 100), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
-    std::unique_ptr<CDomainSocket> client = CClientDomainSocketFactory::Instance()->makeIpc(path.c_str());
+    std::unique_ptr<CDomainSocket> client(CClientDomainSocketFactory::Instance()->makeIpc(path.c_str()));
     ASSERT_TRUE(client);
     EXPECT_EQ(listener->TimedAccept(connection, 100), 1);
     EXPECT_GE(connection.getSocketFiledesc(), 0);
@@ -161,6 +190,25 @@ TEST(Socket, stream_operators_have_fixed_wire_forms)
     EXPECT_EQ(text, "abc");
 }
 
+// Whether the peer has gone: a peer that wrote has not, one that closed has.
+// A socket without a descriptor has no peer and counts as dropped at once: a
+// wait on no descriptor would never end.
+TEST(Socket, connection_dropped_tells_a_live_peer_from_a_gone_one_and_needs_no_descriptor_to_say_so)
+{
+    Pair pair;
+    pair.send({1});
+    EXPECT_FALSE(pair.socket->ConnectionDropped());
+    close(pair.peer);
+    pair.peer = -1;
+    Bytes one(1);
+    pair.socket->Read(one.data(), 1);
+    EXPECT_TRUE(pair.socket->ConnectionDropped());
+
+    const TestSupport::HangWatch watch("ConnectionDropped on a socket without a descriptor");
+    CDomainSocket empty;
+    EXPECT_TRUE(empty.ConnectionDropped());
+}
+
 TEST(Socket, nothing_is_done_without_a_descriptor)
 {
     CDomainSocket empty;
@@ -177,8 +225,6 @@ TEST(Socket, nothing_is_done_without_a_descriptor)
         [&] { empty.Send(buffer, 4, 0); },
         [&] { empty.Recv(text); },
         [&] { empty << 1; },
-        [&] { empty.getDebug(value); },
-        [&] { empty.setSocketBlocking(1); },
         [&] { empty.Shutdown(SHUT_RDWR); },
     };
     for (std::size_t i = 0; i < operations.size(); ++i) {
@@ -191,6 +237,14 @@ TEST(Socket, nothing_is_done_without_a_descriptor)
             EXPECT_STREQ(e.what(), "not a valid socket descriptor") << i;
         }
     }
+    // The option calls ask the system as they are, and report its refusal.
+    TestSupport::LogCapture log(2);
+    EXPECT_EQ(empty.getDebug(value), 1);
+    EXPECT_EQ(empty.setSocketBlocking(1), 1);
+    EXPECT_EQ(empty.setLingerSeconds(3), 1);
+    EXPECT_TRUE(log.contains("ERROR - CSocket::getDebug: SO_DEBUG get failed")) << log.text();
+    EXPECT_TRUE(log.contains("ERROR - CSocket::setSocketBlocking: F_GETFL failed")) << log.text();
+    EXPECT_TRUE(log.contains("ERROR - CSocket::setLingerSeconds: SO_LINGER set failed")) << log.text();
 }
 
 TEST(Socket, options_and_their_summary)
@@ -229,23 +283,22 @@ TEST(SocketFactories, make_one_factory_each_and_refuse_what_cannot_work)
     EXPECT_EQ(CTcpSocketFactory::Instance(), CTcpSocketFactory::Instance());
     TestSupport::LogCapture log(2);
     const std::string tooLong = "/tmp/" + std::string(120, 'x');
-    EXPECT_FALSE(CServerDomainSocketFactory::Instance()->makeIpc(tooLong.c_str()));
+    EXPECT_FALSE(std::unique_ptr<CSocket>(CServerDomainSocketFactory::Instance()->makeIpc(tooLong.c_str())));
     EXPECT_TRUE(log.contains("ERROR - CServerDomainSocketFactory::makeIpc: socket path too long"));
-    EXPECT_FALSE(CClientDomainSocketFactory::Instance()->makeIpc("/nonexistent/socket"));
+    EXPECT_FALSE(std::unique_ptr<CSocket>(CClientDomainSocketFactory::Instance()->makeIpc("/nonexistent/socket")));
     EXPECT_TRUE(log.contains("ERROR - CClientDomainSocketFactory::makeIpc: connect to socket failed"));
-    EXPECT_FALSE(CClientTcpSocketFactory::Instance()->makeIpc("999.1.1.1", 1));
+    EXPECT_FALSE(std::unique_ptr<CSocket>(CClientTcpSocketFactory::Instance()->makeIpc("999.1.1.1", 1)));
     EXPECT_TRUE(log.contains("ERROR - CClientTcpSocketFactor::makeIpc: inet_pton failed"));
 }
 
 TEST(SocketFactories, tcp_server_and_client_meet_on_loopback)
 {
-    std::unique_ptr<CTcpSocket> server = CServerTcpSocketFactory::Instance()->makeIpc(0);
+    std::unique_ptr<CTcpSocket> server(CServerTcpSocketFactory::Instance()->makeIpc(0));
     ASSERT_TRUE(server);
     sockaddr_in local{};
     socklen_t length = sizeof local;
     ASSERT_EQ(getsockname(server->getSocketFiledesc(), reinterpret_cast<sockaddr*>(&local), &length), 0);
-    std::unique_ptr<CTcpSocket> client =
-        CClientTcpSocketFactory::Instance()->makeIpc("127.0.0.1", ntohs(local.sin_port));
+    std::unique_ptr<CTcpSocket> client(CClientTcpSocketFactory::Instance()->makeIpc("127.0.0.1", ntohs(local.sin_port)));
     ASSERT_TRUE(client);
     CTcpSocket connection;
     ASSERT_EQ(server->TimedAccept(connection, 2000), 1);

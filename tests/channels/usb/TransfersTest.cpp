@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 using namespace UsbTestKit;
 using namespace UsbWire;
@@ -161,6 +162,31 @@ TEST_F(Transfers, isochronous_in_builds_the_packets_and_answers_every_packet)
     }
 }
 
+// The data area of an isochronous IN transfer follows the request's MsgSize
+// bytes in the block made for it, whatever the URB's Length field says: one
+// that claims more than the message holds must not send the device's data past
+// the block, nor one that claims less over the packet array.
+TEST_F(Transfers, isochronous_in_data_lands_after_the_request_whatever_its_urb_length_says)
+{
+    const std::uint64_t handle = isoPipe(0x83);
+    std::uint32_t sequence = 225;
+    for (const int change : {0, 400, -100}) {
+        SCOPED_TRACE(change);
+        Bytes request = isoRequest(sequence++, 3, handle, true, 300, {{0, 100}, {100, 100}, {200, 100}});
+        putUrb(request, Urb::Length, 2, static_cast<std::uint64_t>(static_cast<int>(urb(request, Urb::Length, 2)) + change));
+        Bytes data(300);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        fixture.fake.queueInData(data);
+        const Bytes reply = fixture.exchange(request);
+        ASSERT_EQ(reply.size(), request.size() + 300);
+        EXPECT_EQ(urb(reply, Urb::TransferBuffer, 8), request.size() - UrbAt);
+        EXPECT_EQ(Bytes(reply.begin() + static_cast<long>(request.size()), reply.end()), data);
+        EXPECT_EQ(urb(reply, Urb::IsoPackets + Urb::IsoPacketSize + Urb::IsoPacketOffset, 8), 100u)
+            << "the packet array stays as sent";
+    }
+}
+
 TEST_F(Transfers, isochronous_out_answers_without_its_data_and_maps_its_status)
 {
     const std::uint64_t handle = isoPipe(0x04);
@@ -208,21 +234,34 @@ TEST_F(Transfers, a_transfer_the_driver_refuses_is_answered_with_an_error)
     ASSERT_EQ(reply.size(), 160u);
     EXPECT_EQ(urb(reply, Urb::Status, 8), 0x80000000u);
     EXPECT_EQ(urb(reply, Urb::TransferBufferLength, 8), 0u);
-    EXPECT_EQ(fixture.device()->get_resp_queue().size(), 0u);
+    // Not left filed for a completion: one with its number finds nothing.
+    TestSupport::LogCapture log(2);
+    fixture.fake.pushCompletion(UsbDriverResp{250, 0, 0, 0, 0});
+    EXPECT_TRUE(waitUntil([&] {
+        return log.contains(
+            "ERROR - virtual void Device::dispatch(UsbDriverResp&) - Inconsistent async queue, can't find 250");
+    }));
 }
 
-// A reply whose send fails with something other than a system error leaves
-// its completion's dispatch with that exception: the response thread goes on,
-// and the device's next completion is still answered.
+// A reply whose send fails (the channel cannot copy it: no memory) leaves its
+// completion's dispatch with that exception: the response thread goes on, and
+// the device's next completion is still answered.
 TEST_F(Transfers, a_send_that_throws_leaves_the_response_thread_answering_the_next_completion)
 {
-    fixture.fake.setInstantIn(true);
-    fixture.channel.failSends(1, false);
+    fixture.fake.setAutoComplete(false);
     fixture.send(bulkRequest(251, 3, pipe(0x81), true, 8));
     fixture.send(bulkRequest(252, 3, pipe(0x81), true, 8));
+    waitForTransfer(1);
+    // The response thread reads the node whatever comes; its copy of the first
+    // reply (160 bytes and the 8 read) for the channel fails.
+    ASSERT_TRUE(waitUntil([&] { return fixture.fake.readerThread() != std::thread::id(); }));
+    failAllocation(168, fixture.fake.readerThread());
+    ASSERT_TRUE(fixture.fake.complete(251, 0, 8));
+    ASSERT_TRUE(fixture.fake.complete(252, 0, 8));
     const Bytes reply = fixture.channel.waitForMessage(0);
     ASSERT_FALSE(reply.empty()) << "the response thread ended with the failed send";
     EXPECT_EQ(get(reply, 12, 4), 252u);
+    EXPECT_EQ(fixture.channel.count(), 1u);
 }
 
 // Without a configuration the transfer's pipe cannot be looked up: the request
@@ -232,39 +271,47 @@ TEST(TransfersUnconfigured, a_transfer_before_a_configuration_is_dropped_unanswe
     DeviceFixture fresh;
     fresh.send(bulkRequest(251, 3, 1, true, 64)); // handled when it returns
     EXPECT_EQ(fresh.channel.count(), 0u);
-    EXPECT_EQ(fresh.device()->get_req_queue().size(), 0u);
     EXPECT_TRUE(fresh.fake.transfers().empty());
+    // Not queued either: once configured, the device's one request thread
+    // writes the next transfer as its first.
+    const Bytes configured = fresh.configure();
+    fresh.send(bulkRequest(252, 3, pipeHandle(configured, 0x02), false, 4, {1, 2, 3, 4}));
+    ASSERT_TRUE(waitUntil([&] { return !fresh.fake.transfers().empty(); }));
+    EXPECT_EQ(fresh.fake.transfers().front().record.sequence, 252u);
 }
 
 TEST_F(Transfers, cancel_withdraws_a_queued_request_or_asks_the_driver)
 {
     Device* device = fixture.device();
     device->stop_request_threads();
-    fixture.send(bulkRequest(260, 3, pipe(0x81), true, 64));
-    fixture.send(bulkRequest(261, 3, pipe(0x81), true, 64));
-    ASSERT_EQ(device->get_req_queue().size(), 2u);
+    for (std::uint32_t sequence : {260u, 261u, 262u})
+        fixture.send(bulkRequest(sequence, 3, pipe(0x81), true, 64));
 
     Bytes cancel = controlMessage(Cancel, 3, CancelSize);
     put(cancel, CancelSequenceNumAt, 4, 260);
-    put(cancel, CancelPipeHandleAt, 8, DefaultPipeHandle);
+    put(cancel, CancelPipeHandleAt, 8, DefaultPipeHandle); // the default pipe's requests are not cancelled
     fixture.send(cancel);
-    EXPECT_EQ(device->get_req_queue().size(), 2u) << "the default pipe's requests are not cancelled";
+    put(cancel, CancelSequenceNumAt, 4, 261);
     put(cancel, CancelPipeHandleAt, 8, pipe(0x81));
     fixture.send(cancel);
-    EXPECT_EQ(device->get_req_queue().size(), 1u);
-    EXPECT_TRUE(fixture.fake.commandsOf(DriverAbi::CancelTransfer).empty());
+    EXPECT_TRUE(fixture.fake.commandsOf(DriverAbi::CancelTransfer).empty()) << "withdrawn while queued";
 
     fixture.fake.setAutoComplete(false);
     device->start_request_threads();
-    waitForTransfer(0);
-    put(cancel, CancelSequenceNumAt, 4, 261);
+    waitForTransfer(1);
+    const std::vector<FakeUsb::Transfer> written = fixture.fake.transfers();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].record.sequence, 260u);
+    EXPECT_EQ(written[1].record.sequence, 262u);
+
+    put(cancel, CancelSequenceNumAt, 4, 262);
     put(cancel, CancelPipeHandleAt, 8, 4242); // names no pipe
     fixture.send(cancel);
     EXPECT_TRUE(fixture.fake.commandsOf(DriverAbi::CancelTransfer).empty());
     put(cancel, CancelPipeHandleAt, 8, pipe(0x81));
     fixture.send(cancel);
     ASSERT_EQ(fixture.fake.commandsOf(DriverAbi::CancelTransfer).size(), 1u);
-    EXPECT_EQ(fixture.fake.commandsOf(DriverAbi::CancelTransfer)[0].block, (Bytes{0x05, 1, 0, 0, 0x81, 0, 0, 0}));
+    EXPECT_EQ(fixture.fake.commandsOf(DriverAbi::CancelTransfer)[0].block, (Bytes{0x06, 1, 0, 0, 0x81, 0, 0, 0}));
     EXPECT_EQ(fixture.channel.count(), 0u) << "no reply for a cancel";
 }
 
@@ -281,25 +328,15 @@ TEST_F(Transfers, a_completion_nobody_waits_for_is_logged_and_dropped)
 
 TEST(WdmReplies, a_completed_request_of_another_function_is_logged_and_not_sent)
 {
+    FakeUsb::FakeUsbDriver driver;
+    PairedChannel channel;
     TestSupport::LogCapture log(2);
-    RecordingChannel channel;
     const Bytes request = controlRequest(5, 3, ControlTransfer, 0, 0);
     std::unique_ptr<UsbProtocolMsg> block(new UsbProtocolMsg(request.data(), request.size()));
-    encode_wdm_msg(channel, nullptr, std::move(block), UsbDriverResp{5, 0, 0, 0, 0});
+    encode_wdm_msg(channel.channel(), nullptr, std::move(block), UsbDriverResp{5, 0, 0, 0, 0});
     EXPECT_TRUE(log.contains("ERROR - void encode_wdm_msg(Channel&, Device*, USBR_MSG*, UsbDriverResp&) - Unknown "
                              "aysnc message"));
     EXPECT_EQ(channel.count(), 0u);
-}
-
-TEST(WdmReplies, a_failed_send_is_logged_and_the_block_released)
-{
-    TestSupport::LogCapture log(2);
-    RecordingChannel channel;
-    channel.failSends(1, true);
-    const Bytes request = bulkRequest(6, 3, 1, true, 0);
-    encode_wdm_msg(channel, nullptr, std::unique_ptr<UsbProtocolMsg>(new UsbProtocolMsg(request.data(), request.size())),
-                   UsbDriverResp{6, 0, 0, 0, 0});
-    EXPECT_TRUE(log.contains("ERROR - bulk_transfer_response: send failed: "));
 }
 
 TEST_F(Transfers, a_device_removed_with_requests_in_flight_says_so_first_and_releases_them)
@@ -310,7 +347,7 @@ TEST_F(Transfers, a_device_removed_with_requests_in_flight_says_so_first_and_rel
     fixture.device()->stop_request_threads();
     fixture.send(bulkRequest(271, 3, pipe(0x81), true, 64)); // waits in the request queue
     const auto start = std::chrono::steady_clock::now();
-    fixture.connection->delete_device(FakeUsb::FakeUsbDriver::nodePath(3));
+    fixture.connection->delete_device(fixture.path);
     // The transfer in flight never completes: waiting for it would never end.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     const std::vector<Bytes> sent = fixture.channel.messages();
@@ -318,5 +355,5 @@ TEST_F(Transfers, a_device_removed_with_requests_in_flight_says_so_first_and_rel
     EXPECT_EQ(get(sent[0], ControlCodeAt, 4), 1u);
     EXPECT_EQ(get(sent[0], EventAt, 4), 2u);
     EXPECT_TRUE(fixture.fake.unclaimed());
-    EXPECT_EQ(fixture.driver.openNodes(), 0);
+    EXPECT_EQ(fixture.driver.openNodes(), 1) << "only the USB manager's control node";
 }

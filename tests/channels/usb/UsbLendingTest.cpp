@@ -39,7 +39,7 @@ TEST_F(UsbLending, plugged_devices_are_announced_and_answer_the_senders_requests
     // Plugged in later: through the hot-plug socket, flags 4 carry neither bit.
     driver.plug(7, testDevice("4"));
     ASSERT_TRUE(waitUntil([&] {
-        FakeUsb::announce(InjectorMsg::DeviceArrived, driver.nodePath(7), UsbPaths::socketPath());
+        FakeUsb::announce(injectorMsg::DeviceArrived, driver.nodePath(7), UsbPaths::socketPath());
         return half->devices().size() == 3;
     }));
     const TestPeer::UsbNotice late = half->notices().at(2);
@@ -78,7 +78,7 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
     ASSERT_TRUE(half);
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = usbDeviceOfSession();
     ASSERT_TRUE(device);
-    const std::string id = device->getSessionId();
+    std::string path = driver.nodePath(3);
     const int nodesBefore = driver.openNodes();
     session.usbEnable(true);
     ASSERT_TRUE(half->waitForNotices(1));
@@ -95,7 +95,7 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
         ASSERT_TRUE(waitUntilClosed(pair));
         fake.queueInData({1, 2}); // the response thread's reply fails
         ASSERT_TRUE(waitUntil([&] { return !device->isAlive(); }));
-        EXPECT_EQ(UsbManager::Instance()->devicesOf(id).size(), 1u) << "lent until the session goes";
+        EXPECT_EQ(UsbManager::Instance()->CheckForDevice(path), 1) << "lent until the session goes";
         session.disconnect(DisconnectByReceiver);
         break;
     }
@@ -107,7 +107,7 @@ TEST_P(UsbRelease, frees_a_device_with_a_transfer_waiting_without_a_hang)
         break;
     }
     EXPECT_TRUE(waitUntil([&] { return fake.unclaimed() && driver.openNodes() == nodesBefore; }));
-    EXPECT_TRUE(UsbManager::Instance()->devicesOf(id).empty());
+    EXPECT_EQ(UsbManager::Instance()->CheckForDevice(path), 0);
     if (GetParam() == Release::SendFailure) {
         const std::vector<std::string> lines = log.lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

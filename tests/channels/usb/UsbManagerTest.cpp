@@ -1,6 +1,7 @@
 // The USB manager: registration with the driver, the device list, lending
 // devices to sessions, its connections, and a device's whole road from the
 // hot-plug socket to bulk and control transfers and back out.
+#include "Channel.h"
 #include "Connection.h"
 #include "LogCapture.h"
 #include "UsbManager.h"
@@ -55,10 +56,10 @@ TEST(UsbManager, enumeration_announces_the_listed_devices_that_no_session_holds)
     FakeUsb::FakeUsbDriver driver;
     driver.plug(3, testDevice());
     driver.plug(4, testDevice());
-    RecordingChannel channel;
-    channel.attach();
+    PairedChannel channel;
     UsbManager* manager = UsbManager::Instance();
-    manager->AddDevice(driver.nodePath(3), channel.get_identity());
+    std::string three = driver.nodePath(3);
+    manager->AddDevice(three, channel.get_identity());
     SessionStandIn session;
     driver.writeDevicesList("3\n4\n12x\n../../etc/passwd\n" + std::string(40, '7') + "\n");
     manager->EnumerateDevices();
@@ -74,68 +75,73 @@ TEST(UsbManager, a_device_is_lent_to_one_session_at_most)
 {
     FakeUsb::FakeUsbDriver driver;
     driver.plug(3, testDevice());
-    RecordingChannel first("first"), second("second");
-    first.attach();
-    second.attach();
+    PairedChannel first, second;
     UsbManager* manager = UsbManager::Instance();
+    std::string path = driver.nodePath(3);
     TestSupport::LogCapture log(2);
-    manager->AddDevice(driver.nodePath(3), "nobody");
+    manager->AddDevice(path, "nobody");
     EXPECT_EQ(log.text(), "") << "an unknown session is no error";
-    manager->AddDevice(driver.nodePath(3), "first");
-    manager->AddDevice(driver.nodePath(3), "second");
-    EXPECT_EQ(manager->devicesOf("first").size(), 1u);
-    EXPECT_TRUE(manager->devicesOf("second").empty());
-    EXPECT_EQ(manager->CheckForDevice(driver.nodePath(3)), 1);
+    EXPECT_EQ(manager->CheckForDevice(path), 0);
+    manager->AddDevice(path, first.get_identity());
+    manager->AddDevice(path, second.get_identity());
+    EXPECT_EQ(manager->CheckForDevice(path), 1);
+    EXPECT_EQ(first.count(), 1u) << "announced to the first session's sender";
+    EXPECT_EQ(second.count(), 0u) << "and to no other";
 
     manager->RemoveAllDevices("nobody");
     EXPECT_TRUE(log.contains("ERROR - virtual void UsbManager::RemoveAllDevices(const std::string&) - failed to find "
                              "channel"));
-    manager->RemoveAllDevices("first");
-    EXPECT_TRUE(manager->devicesOf("first").empty());
-    EXPECT_EQ(manager->CheckForDevice(driver.nodePath(3)), 0);
+    manager->RemoveAllDevices(second.get_identity());
+    EXPECT_EQ(manager->CheckForDevice(path), 1) << "the other session's devices stay";
+    manager->RemoveAllDevices(first.get_identity());
+    EXPECT_EQ(manager->CheckForDevice(path), 0);
+    EXPECT_EQ(first.count(), 2u) << "and its removal announced";
 }
 
 TEST(UsbManager, a_second_channel_of_one_session_gets_no_connection_and_takes_none_away)
 {
     FakeUsb::FakeUsbDriver driver;
     driver.plug(3, testDevice());
-    RecordingChannel first("same");
-    ASSERT_NE(first.attach(), nullptr);
-    UsbManager::Instance()->AddDevice(driver.nodePath(3), "same");
+    PairedChannel first;
+    std::string path = driver.nodePath(3);
+    UsbManager::Instance()->AddDevice(path, first.get_identity());
     {
-        RecordingChannel second("same");
-        EXPECT_EQ(second.attach(), nullptr);
+        TestSupport::LogCapture log(2);
+        Channel second(*first.session());
+        EXPECT_TRUE(log.contains("ERROR - Channel::Channel(ZyrUsb::PhysicalUsbDeviceSessionIce&) - failed to add "
+                                 "connection"));
+        second.RecvMsg(controlMessage(DisableDevice, 3, DisableDeviceSize));
+        EXPECT_TRUE(log.contains("ERROR - void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce&) - no connection"));
     }
-    EXPECT_EQ(UsbManager::Instance()->devicesOf("same").size(), 1u) << "the first channel's connection lives on";
+    EXPECT_EQ(UsbManager::Instance()->CheckForDevice(path), 1) << "the first channel's connection lives on";
 }
 
 TEST(UsbManager, device_info_file_name_is_the_devices_proc_entry)
 {
     FakeUsb::FakeUsbDriver driver;
     UsbManager* manager = UsbManager::Instance();
-    EXPECT_EQ(manager->DeviceInfoFileName("/dev/ostrelusb12"), driver.procDirectory() + "12");
-    EXPECT_THROW(manager->DeviceInfoFileName("/dev"), std::out_of_range);
+    std::string twelve = "/dev/ostrelusb12", tooShort = "/dev";
+    EXPECT_EQ(manager->DeviceInfoFileName(twelve), "/proc/driver/ostrelusb/12");
+    EXPECT_THROW(manager->DeviceInfoFileName(tooShort), std::out_of_range);
 }
 
 TEST(UsbManager, a_device_plugged_through_the_hot_plug_socket_is_used_and_removed)
 {
     FakeUsb::FakeUsbDriver driver;
     FakeUsb::FakeUsbDevice& fake = driver.plug(5, testDevice());
-    RecordingChannel channel("sender-session");
-    Connection* connection = channel.attach();
-    ASSERT_NE(connection, nullptr);
+    PairedChannel channel;
     UsbManager* manager = UsbManager::Instance();
-    SessionStandIn session("sender-session");
+    SessionStandIn session(channel.get_identity());
     manager->HotPlugEnable(true);
     auto send = [&](const Bytes& message) {
         const std::size_t before = channel.count();
-        connection->dispatch(new UsbProtocolMsg(message.data(), message.size()));
+        channel.channel().RecvMsg(message);
         return channel.waitForMessage(before);
     };
 
     // Plugged: announced to the sender.
     ASSERT_TRUE(waitUntil([&] {
-        return FakeUsb::announce(InjectorMsg::DeviceArrived, driver.nodePath(5), UsbPaths::socketPath());
+        return FakeUsb::announce(injectorMsg::DeviceArrived, driver.nodePath(5), UsbPaths::socketPath());
     }));
     const Bytes arrival = channel.waitForMessage(0);
     ASSERT_EQ(arrival.size(), ConnectSize);
@@ -164,13 +170,15 @@ TEST(UsbManager, a_device_plugged_through_the_hot_plug_socket_is_used_and_remove
     EXPECT_EQ(Bytes(control.begin() + 168, control.end()), fake.script.deviceDescriptor);
 
     // Unplugged: the sender is told, the node is given back.
-    ASSERT_TRUE(FakeUsb::announce(InjectorMsg::DeviceRemoved, driver.nodePath(5), UsbPaths::socketPath()));
-    ASSERT_TRUE(waitUntil([&] { return manager->devicesOf("sender-session").empty(); }));
+    ASSERT_TRUE(FakeUsb::announce(injectorMsg::DeviceRemoved, driver.nodePath(5), UsbPaths::socketPath()));
+    std::string five = driver.nodePath(5);
+    ASSERT_TRUE(waitUntil([&] { return manager->CheckForDevice(five) == 0; }));
     const Bytes removal = channel.messages().back();
     EXPECT_EQ(get(removal, EventAt, 4), 2u);
     EXPECT_TRUE(fake.unclaimed());
     EXPECT_EQ(session.notices(),
               (std::vector<std::string>{"+" + driver.nodePath(5), "-" + driver.nodePath(5)}));
     manager->HotPlugEnable(false);
-    EXPECT_FALSE(manager->isHotPlugEnabled());
+    EXPECT_FALSE(FakeUsb::announce(injectorMsg::DeviceArrived, driver.nodePath(5), UsbPaths::socketPath()))
+        << "nobody listens on the hot-plug socket";
 }

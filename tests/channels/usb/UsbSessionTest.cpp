@@ -56,7 +56,9 @@ TEST_F(UsbSession, a_lent_device_is_announced_and_its_configuration_is_selected_
     ASSERT_TRUE(half);
     EXPECT_EQ(half->getRemoteTwowayProxy()->ice_id(), "::ZyrUsb::PhysicalUsbDeviceSessionIceIntf");
 
-    UsbManager::Instance()->AddDevice(driver.nodePath(3), device->getSessionId());
+    std::string three = driver.nodePath(3);
+
+    UsbManager::Instance()->AddDevice(three, device->getSessionId());
     ASSERT_TRUE(half->waitForNotices(1));
     EXPECT_EQ(sender->log().calls("Usb.SendMsg").at(0).bytes,
               hex("36000000 01000000 02000000 01000000 1400 01000000 01000000 03000000 6d04 2bc5 0000"
@@ -82,7 +84,7 @@ TEST_F(UsbSession, messages_from_three_threads_at_once_arrive_whole_and_each_thr
     for (std::uint32_t t = 1; t <= 3; ++t)
         threads.emplace_back([&, t] {
             for (std::uint32_t i = 0; i < perThread; ++i)
-                device->getChannel()->SendMsg(*tagged(t * 1000 + i, 16 + (i % 7) * 5));
+                device->m_channel->SendMsg(*tagged(t * 1000 + i, 16 + (i % 7) * 5));
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -100,15 +102,15 @@ TEST_F(UsbSession, nothing_is_sent_by_a_session_not_paired_or_disabled)
     TestSupport::LogCapture log(5);
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr unpaired =
         ZyrUsb::PhysicalUsbDeviceSessionIce::create(session.getDeviceFactory()->getCommunicator(), nullptr);
-    unpaired->getChannel()->SendMsg(*tagged(1, 16));
+    unpaired->m_channel->SendMsg(*tagged(1, 16));
 
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
     const TestPeer::SenderUsbDevicePtr half = usbHalf();
     ASSERT_TRUE(half);
     device->disable();
-    device->getChannel()->SendMsg(*tagged(2, 16));
+    device->m_channel->SendMsg(*tagged(2, 16));
     device->enable();
-    device->getChannel()->SendMsg(*tagged(3, 16));
+    device->m_channel->SendMsg(*tagged(3, 16));
     // One connection, in order: once the third is in, the second would be too.
     ASSERT_TRUE(sender->log().waitFor("Usb.SendMsg"));
     EXPECT_EQ(received(*sender), std::vector<std::string>{"type 4"});
@@ -122,7 +124,8 @@ TEST_F(UsbSession, the_senders_messages_reach_the_usb_stack_only_whole)
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
     const TestPeer::SenderUsbDevicePtr half = usbHalf();
     ASSERT_TRUE(half);
-    UsbManager::Instance()->AddDevice(driver.nodePath(3), device->getSessionId());
+    std::string three = driver.nodePath(3);
+    UsbManager::Instance()->AddDevice(three, device->getSessionId());
     ASSERT_TRUE(half->waitForNotices(1));
 
     struct Case
@@ -156,15 +159,16 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_the_devices_stay_until_the_s
     const TestPeer::SenderUsbDevicePtr half = usbHalf();
     ASSERT_TRUE(half);
     UsbManager* manager = UsbManager::Instance();
-    manager->AddDevice(driver.nodePath(3), device->getSessionId());
+    std::string three = driver.nodePath(3);
+    manager->AddDevice(three, device->getSessionId());
     ASSERT_TRUE(half->waitForNotices(1));
     const Ice::ConnectionPtr pair = device->getRemoteOnewayProxy()->ice_getCachedConnection();
     half->dropConnection();
     ASSERT_TRUE(waitUntilClosed(pair));
 
     TestSupport::LogCapture log(5);
-    device->getChannel()->SendMsg(*tagged(1, 16)); // not sent again, nor over a new connection
-    device->getChannel()->SendMsg(*tagged(2, 16));
+    device->m_channel->SendMsg(*tagged(1, 16)); // not sent again, nor over a new connection
+    device->m_channel->SendMsg(*tagged(2, 16));
     EXPECT_FALSE(device->isAlive());
     // The session's own watch may log the lost connection too; the send is logged once.
     std::vector<std::string> sends;
@@ -177,15 +181,18 @@ TEST_F(UsbSession, a_failed_send_is_logged_once_and_the_devices_stay_until_the_s
     EXPECT_NE(line.find("ERROR - SendMsg"), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 9), "Exception") << "the exception right after the name: " << line;
     EXPECT_EQ(received(*sender), std::vector<std::string>{"arrived 3 046d:c52b"});
-    EXPECT_TRUE(device->getChannel()->has_connection());
-    EXPECT_EQ(manager->devicesOf(device->getSessionId()).size(), 1u) << "lent until the session goes";
+    std::string path = driver.nodePath(3);
+    EXPECT_EQ(manager->CheckForDevice(path), 1) << "lent until the session goes";
 
     device->destroy();
-    EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }));
-    EXPECT_FALSE(device->getChannel()->has_connection());
-    // The session's connection is gone: no device is lent to it again.
-    manager->AddDevice(driver.nodePath(3), device->getSessionId());
-    EXPECT_TRUE(manager->devicesOf(device->getSessionId()).empty());
+    EXPECT_TRUE(waitUntil([&] { return manager->CheckForDevice(path) == 0 && fake.unclaimed(); }));
+    // The session's connection is gone: no device is lent to it again, and
+    // what the sender would still send finds no connection.
+    manager->AddDevice(path, device->getSessionId());
+    EXPECT_EQ(manager->CheckForDevice(path), 0);
+    TestSupport::LogCapture afterwards(2);
+    device->m_channel->RecvMsg(hex("10000000 01000000 04000000 01000000"));
+    EXPECT_TRUE(afterwards.contains("ERROR - void Channel::RecvMsg(const ZyrUsb::PhysicalUsbBufferIce&) - no connection"));
 }
 
 // The sender may take its USB device session away through the device factory
@@ -198,16 +205,17 @@ TEST_F(UsbSession, a_session_the_sender_removes_gives_its_devices_back_at_once)
     const TestPeer::SenderUsbDevicePtr half = usbHalf();
     ASSERT_TRUE(half);
     UsbManager* manager = UsbManager::Instance();
-    manager->AddDevice(driver.nodePath(3), device->getSessionId());
+    std::string path = driver.nodePath(3);
+    manager->AddDevice(path, device->getSessionId());
     ASSERT_TRUE(half->waitForNotices(1));
-    ASSERT_EQ(manager->devicesOf(device->getSessionId()).size(), 1u);
+    ASSERT_EQ(manager->CheckForDevice(path), 1);
 
     ZyrCore::DeviceFactoryIceIntfPrx::uncheckedCast(sender->deviceFactory()->getRemoteTwowayProxy()->ice_twoway())
         ->removeDeviceSession(device->getSessionId());
-    EXPECT_TRUE(waitUntil([&] { return manager->devicesOf(device->getSessionId()).empty() && fake.unclaimed(); }))
+    EXPECT_TRUE(waitUntil([&] { return manager->CheckForDevice(path) == 0 && fake.unclaimed(); }))
         << "the device is this machine's again";
-    manager->AddDevice(driver.nodePath(3), device->getSessionId());
-    EXPECT_TRUE(manager->devicesOf(device->getSessionId()).empty()) << "lent to a session that is gone";
+    manager->AddDevice(path, device->getSessionId());
+    EXPECT_EQ(manager->CheckForDevice(path), 0) << "lent to a session that is gone";
 }
 
 } // namespace

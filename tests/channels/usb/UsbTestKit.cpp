@@ -8,74 +8,162 @@
 #include "UsbWire.h"
 #include "WaitUntil.h"
 
+#include <IceUtil/UUID.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 
 using namespace UsbWire;
 
 namespace UsbTestKit {
 
-RecordingChannel::~RecordingChannel()
-{
-    if (m_attached)
-        UsbManager::Instance()->RemoveConnection(*this);
-}
+namespace {
 
-Connection* RecordingChannel::attach()
+// The USB programs' tests reach the driver's files at their fixed paths: where
+// the fake driver cannot be made (no mount namespace of the program's own),
+// they are skipped, each with the reason.
+class FakeDriverFolders final : public ::testing::Environment
 {
-    m_attached = true;
-    return UsbManager::Instance()->AddConnection(*this);
-}
-
-void RecordingChannel::SendMsg(UsbProtocolMsg& msg)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_failures > 0) {
-        --m_failures;
-        if (m_systemFailure)
-            throw ZyrUtilities::SysException("send failed", EIO);
-        throw std::runtime_error("send failed");
+public:
+    void SetUp() override
+    {
+        const std::string unavailable = FakeUsb::FakeUsbDriver::unavailable();
+        if (!unavailable.empty())
+            GTEST_SKIP() << unavailable;
     }
-    const std::size_t size = msg.GetMsgSize();
-    EXPECT_LE(size, msg.GetBlockSize()) << "a message must never be sent past its block";
-    const unsigned char* data = msg.GetMsgData();
-    m_messages.emplace_back(data, data + std::min(size, msg.GetBlockSize()));
-    m_sent.notify_all();
+};
+
+::testing::Environment* const g_fakeDriverFolders = ::testing::AddGlobalTestEnvironment(new FakeDriverFolders);
+
+} // namespace
+
+namespace {
+
+// The messages the kit sends itself to see that everything sent before has
+// arrived: USB messages (type 4, which the USB core never sends) with a
+// sequence number of this form.
+const std::uint32_t FlushMark = 0x7e570000;
+
+bool isFlush(const Bytes& message)
+{
+    return message.size() == HeaderSize && get(message, MsgTypeAt, 4) == UsbMessage &&
+           (get(message, SequenceNumAt, 4) & 0xffff0000u) == FlushMark;
 }
 
-std::vector<Bytes> RecordingChannel::messages() const
+} // namespace
+
+PairedChannel::PairedChannel()
+    : m_senderIce(TestSupport::Transport::Tcp, {"Ice.ThreadPool.Server.Serialize=1"})
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_messages;
+    m_senderAdapter =
+        m_senderIce.get()->createObjectAdapterWithEndpoints("TestSender", m_senderIce.loopbackEndpoints());
+    m_senderAdapter->activate();
+    m_senderHalf = TestPeer::SenderUsbDevice::create(m_senderIce.get(), m_senderAdapter, m_senderState);
+    const Ice::ObjectPrx half = m_senderHalf->createServant("", "TestSender", IceUtil::generateUUID());
+    m_session = ZyrUsb::PhysicalUsbDeviceSessionIce::create(m_receiverIce.get(), nullptr);
+    m_session->connect(ZyrCore::SessionIceIntfPrx::uncheckedCast(m_receiverIce.get()->stringToProxy(half->ice_toString())),
+                       nullptr, "", "UsbTest", "usb");
+    EXPECT_TRUE(waitUntil([this] { return m_senderHalf->isConnected(); })) << "the sender's half was not paired";
 }
 
-Bytes RecordingChannel::waitForMessage(std::size_t index) const
+PairedChannel::~PairedChannel()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_sent.wait_for(lock, std::chrono::seconds(5), [&] { return m_messages.size() > index; }))
+    m_session->destroy();
+    m_session = nullptr;
+    m_senderHalf->destroy();
+    m_senderHalf = nullptr;
+}
+
+std::vector<Bytes> PairedChannel::received()
+{
+    std::vector<Bytes> messages;
+    for (const TestPeer::RecordedCall& call : m_senderState.log.calls("Usb.SendMsg"))
+        if (!isFlush(call.bytes))
+            messages.push_back(call.bytes);
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(std::min(m_cleared, messages.size())));
+    return messages;
+}
+
+void PairedChannel::flush()
+{
+    Bytes mark(HeaderSize, 0);
+    put(mark, MsgSizeAt, 4, HeaderSize);
+    put(mark, VersionAt, 4, 1);
+    put(mark, MsgTypeAt, 4, UsbMessage);
+    put(mark, SequenceNumAt, 4, FlushMark | (++m_flushes & 0xffffu));
+    UsbProtocolMsg message(mark.data(), mark.size());
+    channel().SendMsg(message);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const TestPeer::RecordedCall& call : m_senderState.log.calls("Usb.SendMsg"))
+            if (call.bytes == mark)
+                return true;
+        return false;
+    })) << "the sender's half did not get what was sent";
+}
+
+std::vector<Bytes> PairedChannel::messages()
+{
+    flush();
+    return received();
+}
+
+std::size_t PairedChannel::count()
+{
+    return messages().size();
+}
+
+Bytes PairedChannel::waitForMessage(std::size_t index)
+{
+    std::vector<Bytes> messages;
+    if (!waitUntil([&] {
+            messages = received();
+            return messages.size() > index;
+        }))
         return {};
-    return m_messages[index];
+    return messages[index];
 }
 
-std::size_t RecordingChannel::count() const
+void PairedChannel::clear()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_messages.size();
+    flush();
+    m_cleared += received().size();
 }
 
-void RecordingChannel::clear()
+namespace {
+
+// The allocation failure failAllocation arms: the size and the thread, while armed.
+std::mutex g_allocationMutex;
+std::atomic<bool> g_allocationArmed{false};
+std::size_t g_failingSize = 0;
+std::thread::id g_failingThread;
+
+bool allocationFails(std::size_t size)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_messages.clear();
+    if (!g_allocationArmed.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard<std::mutex> lock(g_allocationMutex);
+    if (!g_allocationArmed.load(std::memory_order_relaxed) || size != g_failingSize ||
+        std::this_thread::get_id() != g_failingThread)
+        return false;
+    g_allocationArmed.store(false, std::memory_order_release);
+    return true;
 }
 
-void RecordingChannel::failSends(int n, bool systemError)
+} // namespace
+
+void failAllocation(std::size_t size, std::thread::id on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_failures = n;
-    m_systemFailure = systemError;
+    std::lock_guard<std::mutex> lock(g_allocationMutex);
+    g_failingSize = size;
+    g_failingThread = on;
+    g_allocationArmed.store(true, std::memory_order_release);
 }
 
 std::uint64_t get(const Bytes& bytes, std::size_t at, std::size_t size)
@@ -246,9 +334,9 @@ std::uint64_t pipeHandle(const Bytes& reply, std::uint8_t endpoint)
     return 0;
 }
 
-DeviceFixture::DeviceFixture() : fake(driver.plug(3, testDevice())), connection(new Connection(channel))
+DeviceFixture::DeviceFixture() : fake(driver.plug(3, testDevice())), connection(new Connection(channel.channel()))
 {
-    connection->add_device(FakeUsb::FakeUsbDriver::nodePath(3));
+    connection->add_device(path);
     EXPECT_EQ(channel.count(), 1u) << "the arrival notice";
     channel.clear();
 }
@@ -318,3 +406,64 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 } // namespace UsbTestKit
+
+// The test program's allocation functions: the C allocator, with the failure
+// failAllocation arms. Every form that is not over-aligned is replaced, so that
+// what one allocates another frees (the address sanitizer checks that).
+void* operator new(std::size_t size)
+{
+    if (UsbTestKit::allocationFails(size))
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}

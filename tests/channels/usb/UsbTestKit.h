@@ -2,7 +2,11 @@
 
 #include "Connection.h"
 #include "FakeUsbDriver.h"
-#include "IUsbChannel.h"
+#include "Channel.h"
+#include "PhysicalUsbDeviceSessionIce.h"
+#include "SenderState.h"
+#include "SenderUsbDevice.h"
+#include "TestCommunicator.h"
 #include "UsbProtocolMsg.h"
 
 #include <QObject>
@@ -14,44 +18,66 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-// What the USB tests share: a recording stand-in for the USB channel, builders
-// of the sender's messages, a scripted device and a fixture that lends it to
-// one connection.
+// What the USB tests share: the channel of a USB device session paired with
+// the test sender, builders of the sender's messages, a scripted device and a
+// fixture that lends it to one connection.
 namespace UsbTestKit {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Records every message the USB core sends to the sender (the first MsgSize
-// bytes, as a channel sends them). attach() registers it with the USB manager.
-class RecordingChannel final : public IUsbChannel
+// The channel of a real USB device session, paired on loopback with the test
+// sender's half of it (TestPeer::SenderUsbDevice), which records every message
+// the USB core sends through the channel. Being a channel, it is registered
+// with the USB manager under the session id from the start. Made before
+// anything asks for the USB manager (after the fake driver), destroyed before it.
+// Threads: the test's; what the USB core sends arrives on the sender's one
+// dispatch thread, in the order the session sent it.
+class PairedChannel final
 {
 public:
-    explicit RecordingChannel(std::string identity = "usb-session-1") : m_identity(std::move(identity)) {}
-    ~RecordingChannel() override;
+    PairedChannel();
+    ~PairedChannel();
+    PairedChannel(const PairedChannel&) = delete;
+    PairedChannel& operator=(const PairedChannel&) = delete;
 
-    Connection* attach();
-    const std::string& get_identity() const override { return m_identity; }
-    void SendMsg(UsbProtocolMsg& msg) override;
+    Channel& channel() { return *m_session->m_channel; }
+    const ZyrUsb::PhysicalUsbDeviceSessionIcePtr& session() const { return m_session; }
+    std::string& get_identity() { return channel().get_identity(); }
 
-    std::vector<Bytes> messages() const;
+    // What reached the sender so far, oldest first: every message sent before
+    // the call (on any thread) has arrived by then.
+    std::vector<Bytes> messages();
+    std::size_t count();
     // The message with that index, waiting up to 5 s for it; empty when none came.
-    Bytes waitForMessage(std::size_t index) const;
-    std::size_t count() const;
+    Bytes waitForMessage(std::size_t index);
+    // Forgets what reached the sender so far.
     void clear();
-    // The next n sends throw this exception kind before recording.
-    void failSends(int n, bool systemError);
+    // The reply with that sequence number, waiting up to 5 s for it; empty when none came.
+    Bytes waitForReply(std::uint32_t sequence) { return m_senderHalf->waitForReply(sequence); }
 
 private:
-    const std::string m_identity;
-    bool m_attached = false;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_sent;
-    std::vector<Bytes> m_messages;
-    int m_failures = 0;
-    bool m_systemFailure = true;
+    // Sends a message of its own through the channel and waits for it: the
+    // session sends in order, and the sender handles one message at a time.
+    void flush();
+    std::vector<Bytes> received();
+
+    TestSupport::TestCommunicator m_senderIce;
+    Ice::ObjectAdapterPtr m_senderAdapter;
+    TestPeer::SenderState m_senderState;
+    TestPeer::SenderUsbDevicePtr m_senderHalf;
+    TestSupport::TestCommunicator m_receiverIce;
+    ZyrUsb::PhysicalUsbDeviceSessionIcePtr m_session;
+    std::uint32_t m_flushes = 0;
+    std::size_t m_cleared = 0;
 };
+
+// The next allocation of exactly size bytes through operator new on the
+// thread on fails with std::bad_alloc, once: the way a send of the USB core can
+// fail (the channel copies the message before sending).
+void failAllocation(std::size_t size, std::thread::id on);
 
 // Little-endian reads and writes in a message, at message offsets and at URB offsets.
 std::uint64_t get(const Bytes& bytes, std::size_t at, std::size_t size);
@@ -96,7 +122,8 @@ FakeUsb::DeviceScript testDevice(const std::string& flags = "0");
 std::uint64_t pipeHandle(const Bytes& reply, std::uint8_t endpoint);
 
 // A fake driver with the test device plugged in as number 3 and lent to one
-// connection whose channel records what is sent; the arrival notice is consumed.
+// connection of a paired channel (not the USB manager's own connection for
+// it); the arrival notice is consumed.
 class DeviceFixture
 {
 public:
@@ -113,7 +140,8 @@ public:
 
     FakeUsb::FakeUsbDriver driver;
     FakeUsb::FakeUsbDevice& fake;
-    RecordingChannel channel;
+    std::string path = FakeUsb::FakeUsbDriver::nodePath(3); // the device's node
+    PairedChannel channel;
     std::unique_ptr<Connection> connection;
     std::uint32_t nextSequence = 100;
 };

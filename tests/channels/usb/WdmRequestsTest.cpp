@@ -66,12 +66,14 @@ TEST_F(WdmRequests, select_configuration_rewrites_the_records_and_starts_the_thr
 
     ASSERT_EQ(fixture.fake.commandsOf(DriverAbi::SetConfiguration).size(), 1u);
     EXPECT_EQ(fixture.fake.commandsOf(DriverAbi::SetInterface).size(), 2u);
-    EXPECT_EQ(fixture.device()->requestThreadCount(), 1u);
-    EXPECT_TRUE(fixture.device()->hasResponseThread());
+    const std::uint64_t out = pipeHandle(reply, 0x02);
+    const Bytes first = fixture.exchange(bulkRequest(60, 3, out, false, 2, {1, 2}));
+    EXPECT_EQ(get(first, SequenceNumAt, 4), 60u) << "a request thread writes, the response thread answers";
 
     fixture.configure(); // a second selection replaces the threads
-    EXPECT_EQ(fixture.device()->requestThreadCount(), 1u);
-    EXPECT_TRUE(fixture.device()->hasResponseThread());
+    const Bytes second = fixture.exchange(bulkRequest(61, 3, out, false, 2, {1, 2}));
+    EXPECT_EQ(get(second, SequenceNumAt, 4), 61u);
+    EXPECT_EQ(fixture.fake.transfers().size(), 2u);
 }
 
 TEST_F(WdmRequests, a_select_configuration_that_cannot_be_done_is_answered_with_an_error)
@@ -109,7 +111,8 @@ TEST_F(WdmRequests, select_interface_answers_the_new_setting_and_restarts_the_th
     EXPECT_EQ(urb(reply, 36 + 24 + 2, 1), 0x83u) << "the isochronous pipes of alternate setting 1";
     const auto last = fixture.fake.commandsOf(DriverAbi::SetInterface).back();
     EXPECT_EQ(last.block, (Bytes{0, 1}));
-    EXPECT_EQ(fixture.device()->requestThreadCount(), 1u);
+    const Bytes transfer = fixture.exchange(isoRequest(52, 3, urb(reply, 36 + 24 + 32 + 8, 8), false, 4, {{0, 4}}));
+    EXPECT_EQ(urb(transfer, Urb::Status, 8), 0u) << "a request thread serves the new setting's pipes";
 
     const Bytes unknown = fixture.exchange(selectInterface(51, 3, {0, 7, 2}));
     EXPECT_EQ(urb(unknown, Urb::Status, 8), StatusError);

@@ -289,6 +289,7 @@ protected:
     void SetUp() override
     {
         SettingDomain::SetUp();
+        REQUIRE_FAKE_USB_DRIVER();
         m_driver = std::make_unique<FakeUsb::FakeUsbDriver>();
         ASSERT_TRUE(UsbManager::Instance()->IsUsbSupported());
     }

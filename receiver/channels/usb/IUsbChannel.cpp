@@ -1,3 +1,0 @@
-#include "IUsbChannel.h"
-
-IUsbChannel::~IUsbChannel() = default;
