@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace ostrel_dovra_clientlib {
+
 CxProcess* CxProcessFactory::CreateProcess()
 {
     return new CxLnxProcess();
@@ -165,3 +167,5 @@ bool CxLnxProcess::IsRunning()
     std::ifstream cmdline(procFile(m_pid, "cmdline"));
     return cmdline.is_open();
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // CxProcess on Linux. Detached: fork and execve with exactly the added
 // variables as environment; standard input and output are /dev/null, standard
 // error is /dev/null too unless the Debug value is non-zero. An exec failure is
@@ -47,3 +49,5 @@ private:
     int m_pid = 0;
     bool m_waitForCompletion = false;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 // One outside program, started detached (the object keeps its pid and can test,
 // reap and kill it) or run to completion. Programs are always started through
 // fork and exec with an argument vector, never through a shell. Not thread-safe:
@@ -31,3 +33,5 @@ public:
     virtual bool IsRunning() = 0;
     virtual ~CxProcess() = default;
 };
+
+} // namespace ostrel_dovra_clientlib

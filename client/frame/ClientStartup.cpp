@@ -23,6 +23,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 const char* const ClientProductName = "Ostrel Tarnix Client";
 const char* const ReceiverProgramName = "tralvic";
 

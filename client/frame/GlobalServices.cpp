@@ -15,6 +15,8 @@
 #include <deque>
 #include <utility>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 namespace {
 
 using PendingList = std::deque<std::pair<std::string, std::string>>;

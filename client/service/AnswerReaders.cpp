@@ -9,6 +9,8 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -17,7 +17,7 @@ class wsdovra__ExtendedRedirectInformation;
 
 // Name and Description trimmed (empty when missing); IsPublic 0 when the
 // trimmed Public text is exactly "0" or "False", else 1.
-CxRoleEntry ReadRoleEntry(const wsdovra__RoleEntry& role);
+ostrel_dovra_clientlib::CxRoleEntry ReadRoleEntry(const wsdovra__RoleEntry& role);
 
 // One entry per protocol of the list, in order (nil entries skipped); the
 // version is not taken. A missing list gives none.

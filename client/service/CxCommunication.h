@@ -48,6 +48,8 @@ class wsdovra__RedirectDocument3;
 class wsdovra__TIMEZONEINFORMATION;
 class tarnixapi__TApiGenericReturnList;
 
+namespace ostrel_dovra_clientlib {
+
 // Network time-outs in seconds; 0 keeps the runtime's value. Filled from the
 // configuration keys SendTimeout, ReceiveTimeout and ConnectTimeout.
 struct CxSoapTimeouts
@@ -69,8 +71,6 @@ constexpr const char* NoHttps = "*NOHTTPS*";    // the server speaks no https, a
 constexpr const char* TlsSetup = "*TLSSETUP*";  // the client's own TLS set-up failed (its CA file cannot be read)
 constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
 } // namespace CxErrorTag
-
-namespace ostrel_dovra_clientlib {
 
 class CxCommunication : public CxObject
 {

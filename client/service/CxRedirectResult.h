@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One role the service offers.
 struct CxRoleEntry
 {
@@ -78,3 +80,5 @@ struct CxRedirectResultV3
     // Texts and lists emptied; DocumentType is left as it is.
     void Reset();
 };
+
+} // namespace ostrel_dovra_clientlib

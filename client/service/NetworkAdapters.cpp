@@ -11,6 +11,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+using ostrel_dovra_clientlib::CxNetworkAdapterRecord;
+
 namespace {
 
 std::string numericHost(const struct sockaddr* address)

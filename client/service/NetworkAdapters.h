@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // The working record of one adapter during a scan.
 struct CxNetworkAdapterRecord
 {
@@ -20,6 +22,8 @@ struct CxNetworkAdapterRecord
     std::vector<std::string> IpMasks;     // one entry: the netmask, dotted
     std::string Name;                     // the interface name ("eth0", "eth0:1")
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // One IPv4 address of an interface, as the system lists it.
 struct InterfaceAddress
@@ -56,12 +60,13 @@ std::vector<std::string> ReadGateways(const std::string& interfaceName);
 // with "lo": the hardware address and the gateways come from the two
 // functions, then a record whose address is listed already is dropped. Logs
 // each record it adds.
-std::vector<CxNetworkAdapterRecord> MergeAdapters(
-    const std::vector<InterfaceAddress>& addresses,
-    const std::function<std::string(const std::string&)>& hardwareAddressOf,
-    const std::function<std::vector<std::string>(const std::string&)>& gatewaysOf);
+std::vector<ostrel_dovra_clientlib::CxNetworkAdapterRecord>
+MergeAdapters(const std::vector<InterfaceAddress>& addresses,
+              const std::function<std::string(const std::string&)>& hardwareAddressOf,
+              const std::function<std::vector<std::string>(const std::string&)>& gatewaysOf);
 
 // The distinct hardware addresses (unknown ones left out) and the distinct
 // IPv4 addresses of the adapters, each in adapter order.
-void CollectAddresses(const std::vector<CxNetworkAdapterRecord>& adapters, std::vector<std::string>& hardwareAddresses,
+void CollectAddresses(const std::vector<ostrel_dovra_clientlib::CxNetworkAdapterRecord>& adapters,
+                      std::vector<std::string>& hardwareAddresses,
                       std::vector<std::string>& networkAddresses);

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
+
 namespace {
 
 using TestSupport::TempDir;

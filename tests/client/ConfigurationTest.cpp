@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 namespace {
 
 using TestSupport::TempDir;

@@ -28,6 +28,9 @@
 
 #include <X11/Xlib.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
+
 namespace {
 
 using TestSupport::TempDir;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxMutex;
 using ostrel_dovra_clientlib::CxObject;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 namespace {
 void discard(const char*) {}
 } // namespace

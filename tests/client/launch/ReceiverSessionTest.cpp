@@ -24,6 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxLumoClient;

@@ -35,6 +35,18 @@
 #include <unistd.h>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxAuthenticationRecord;
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
+using ostrel_dovra_clientlib::CxRedirectDocument;
+using ostrel_dovra_clientlib::CxRedirectResult;
+using ostrel_dovra_clientlib::CxRedirectResultV2;
+using ostrel_dovra_clientlib::CxRedirectResultV3;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxRoleListDocument;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxCommunication;

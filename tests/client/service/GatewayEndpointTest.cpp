@@ -18,6 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxRedirectDocument;
+using ostrel_dovra_clientlib::CxRedirectResultV3;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxCommunication;
 

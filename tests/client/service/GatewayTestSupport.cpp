@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
 
 namespace GatewayTest {
 

@@ -128,7 +128,8 @@ class Gateway : public ostrel_dovra_clientlib::CxCommunication
 {
 public:
     // caFile: by default the test certificate; "" for none.
-    explicit Gateway(const std::string& url, const CxSoapTimeouts* timeouts = nullptr,
+    explicit Gateway(const std::string& url,
+                     const ostrel_dovra_clientlib::CxSoapTimeouts* timeouts = nullptr,
                      const std::string& caFile = Certificate().CertificatePem(), int isClient = 1);
     const std::string& ServerUrl() const { return m_ServerUrl; }
     const std::string& Url() const { return m_Url; }

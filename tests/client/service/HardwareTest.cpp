@@ -30,6 +30,9 @@
 #include <unistd.h>
 #include <utility>
 
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxNetworkAdapterRecord;
+
 using ClientTest::PrivateFolders;
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxHardware;

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+using ostrel_dovra_clientlib::CxGenericReturn;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxLayoutEntry;
+using ostrel_dovra_clientlib::CxLayoutRecord;
+using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxCommunication;
 

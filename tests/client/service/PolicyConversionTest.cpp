@@ -10,6 +10,7 @@
 #include <functional>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 
