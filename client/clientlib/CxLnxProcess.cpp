@@ -75,6 +75,7 @@ int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietS
     request.environment = environment;
     request.standardError = quietStderr ? SpawnRequest::DevNull : SpawnRequest::Inherit;
     request.workingDirectory = m_path;
+    request.execFailureEndsChild = true;
     int error = 0;
     return SpawnChild(request, error);
 }

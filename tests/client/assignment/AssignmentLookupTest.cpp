@@ -19,6 +19,7 @@
 #include "GatewayTestSupport.h"
 #include "GlobalServices.h"
 #include "StringUtils.h"
+#include "SysLogSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "LumoCommunicatorSingleton.h"
+#include "SysLogSink.h"
 
 #include <gtest/gtest.h>
 

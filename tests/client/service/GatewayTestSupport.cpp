@@ -1,6 +1,7 @@
 #include "GatewayTestSupport.h"
 
 #include "DebugLog.h"
+#include "SysLogSink.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
