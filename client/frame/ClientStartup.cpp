@@ -12,6 +12,7 @@
 #include "SignalMonitor.h"
 #include "SignalObserver.h"
 #include "StringUtils.h"
+#include "SystemPaths.h"
 #include "TerminateAtOnce.h"
 
 #include <QGuiApplication>
@@ -149,7 +150,7 @@ int RunMorvik(int& argc, char** argv)
         return 0;
     }
     if (pidFile->IsOwner())
-        RememberOwnPidFile(pidFile->Path());
+        RememberOwnPidFile(PidFilePath());
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
     _g_SetInternalSettings(internalSettings);
