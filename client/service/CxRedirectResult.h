@@ -22,6 +22,15 @@ struct CxRoleEntry
     int IsPublic = 1; // 0 when the service's Public text is "0" or "False"
 };
 
+// One protocol the resource can be reached on: a SessionProtocol code and
+// the service port of that protocol.
+struct CxProtocolEntry
+{
+    int Protocol = 0; // 0 Automatic, 1 MsRdp, 2 MsRdp6, 3 OstrelLumo, 4 Console, 5 MsICA
+    int Port = 0;
+    std::string Version; // the answer's ProtocolVersion is not taken: empty
+};
+
 // Document types of the result records (the wire's 0 and 1 are swapped).
 enum CxDocumentType
 {

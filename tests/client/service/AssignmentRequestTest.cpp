@@ -464,10 +464,10 @@ TEST(AssignmentRequests, generation_2_redirect_lists_its_protocols)
     const CxRedirectResultV2 result = gateway.GetAssignmentV2("alice", "Staff", 0, 3, 0);
     ASSERT_EQ(CxRedirectDocument, result.DocumentType) << result.Error;
     ASSERT_EQ(2u, result.Protocols.size());
-    EXPECT_EQ(3, result.Protocols[0].Code);
+    EXPECT_EQ(3, result.Protocols[0].Protocol);
     EXPECT_EQ(42966, result.Protocols[0].Port);
     EXPECT_EQ("", result.Protocols[0].Version);
-    EXPECT_EQ(1, result.Protocols[1].Code);
+    EXPECT_EQ(1, result.Protocols[1].Protocol);
     EXPECT_EQ(3389, result.Protocols[1].Port);
     EXPECT_TRUE(result.Settings.ImageQualityMutable == false);
     EXPECT_FALSE(log.Has("V2 Redirect received\n")); // the request with role logs no redirect
