@@ -157,7 +157,7 @@ public:
     static CxAssignmentDocumentV2 m_DocumentV2;
     static CxAssignmentDocumentV3 m_DocumentV3;
 
-protected:
+private:
     uint16_t m_Lcid = 0;
     int m_IsClient = 0;
     std::string m_ServerUrl;           // the address as given; named in the ALERT lines
@@ -167,7 +167,6 @@ protected:
     std::string m_AgentVersion;
     SoapContextSettings m_SoapSettings; // how every call's context is made
 
-private:
     enum class Generation
     {
         V1 = 1,

@@ -214,6 +214,17 @@ Gateway::Gateway(const std::string& url, const CxSoapTimeouts* timeouts, const s
 {
 }
 
+std::string ApiUrlOf(const std::string& address)
+{
+    return (address.find("://") == std::string::npos ? "http://" + address : address) + "/api/api.asmx";
+}
+
+std::string SecureApiUrlOf(const std::string& address)
+{
+    const size_t scheme = address.find("://");
+    return "https://" + (scheme == std::string::npos ? address : address.substr(scheme + 3)) + "/api/api.asmx";
+}
+
 const TestPeer::AllocationRequest* FindRequest(const std::vector<TestPeer::AllocationRequest>& requests,
                                                const std::string& operation)
 {
