@@ -387,6 +387,27 @@ TEST(AssignmentRequests, role_lists_in_every_generation)
     EXPECT_TRUE(log.Has("--> V3 Role: Others () [Public = 1]\n"));
 }
 
+// A nil entry of a list the service sends (here the roles) is passed over:
+// the entries around it are read, and nothing is taken from it.
+TEST(AssignmentRequests, nil_entries_of_a_list_are_passed_over)
+{
+    auto service = StartService(R"(on RequestRedirectL3 body <<END
+<wsdovra:RequestRedirectL3Response><wsdovra:RequestRedirectL3Result>
+<wsdovra:DocumentType>RoleDocument</wsdovra:DocumentType>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Admins</wsdovra:Name></wsdovra:Roles>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Users</wsdovra:Name></wsdovra:Roles><wsdovra:Fault/>
+</wsdovra:RequestRedirectL3Result></wsdovra:RequestRedirectL3Response>
+END
+)");
+    Gateway gateway(service->Url());
+    const CxRedirectResultV3 result =
+        gateway.GetAssignmentV3("bob", CxAuthenticationRecord(), CxHardwareRecord(), 0, 3, 0);
+    EXPECT_EQ(CxRoleListDocument, result.DocumentType) << result.Error;
+    ASSERT_EQ(2u, result.Roles.size());
+    EXPECT_EQ("Admins", result.Roles[0].Name);
+    EXPECT_EQ("Users", result.Roles[1].Name);
+}
+
 TEST(AssignmentRequests, a_role_list_answering_a_request_with_role_is_unknown)
 {
     const char* const roleAnswer = R"(on RequestRedirectByRoleL3 user=carol body <wsdovra:RequestRedirectByRoleL3Response/>
