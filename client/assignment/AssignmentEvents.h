@@ -30,35 +30,38 @@ public:
 class AssignmentDoneEvent : public CustomEvent<AssignmentDoneEvent>
 {
 public:
-    AssignmentDoneEvent(int kind, const std::vector<CxRoleEntry>& roles, const QString& text, const QString& detail,
-                        const CxRedirectResult& result, const CxRedirectResultV2& result2,
-                        const CxRedirectResultV3& result3)
-        : m_Kind(kind), m_Roles(roles), m_Text(text), m_Detail(detail), m_Result(result), m_Result2(result2),
-          m_Result3(result3)
+    AssignmentDoneEvent(int kind, const std::vector<ostrel_dovra_clientlib::CxRoleEntry>& roles,
+                        const QString& text, const QString& detail,
+                        const ostrel_dovra_clientlib::CxRedirectResult& result,
+                        const ostrel_dovra_clientlib::CxRedirectResultV2& result2,
+                        const ostrel_dovra_clientlib::CxRedirectResultV3& result3)
+        : m_Kind(kind), m_Roles(roles), m_Text(text), m_Detail(detail), m_Result(result),
+          m_Result2(result2), m_Result3(result3)
     {
     }
     int m_Kind;
-    std::vector<CxRoleEntry> m_Roles;
+    std::vector<ostrel_dovra_clientlib::CxRoleEntry> m_Roles;
     QString m_Text;   // a tag of the gateway, the service's fault text, or the lookup's own text
     QString m_Detail; // the answer's second text
-    CxRedirectResult m_Result;
-    CxRedirectResultV2 m_Result2;
-    CxRedirectResultV3 m_Result3;
+    ostrel_dovra_clientlib::CxRedirectResult m_Result;
+    ostrel_dovra_clientlib::CxRedirectResultV2 m_Result2;
+    ostrel_dovra_clientlib::CxRedirectResultV3 m_Result3;
 };
 
 // Assignments were found at m_Version; only that version's record is read.
 class AssignmentFoundEvent : public CustomEvent<AssignmentFoundEvent>
 {
 public:
-    AssignmentFoundEvent(int version, const CxRedirectResult& result, const CxRedirectResultV2& result2,
-                         const CxRedirectResultV3& result3)
+    AssignmentFoundEvent(int version, const ostrel_dovra_clientlib::CxRedirectResult& result,
+                         const ostrel_dovra_clientlib::CxRedirectResultV2& result2,
+                         const ostrel_dovra_clientlib::CxRedirectResultV3& result3)
         : m_Version(version), m_Result(result), m_Result2(result2), m_Result3(result3)
     {
     }
     int m_Version;
-    CxRedirectResult m_Result;
-    CxRedirectResultV2 m_Result2;
-    CxRedirectResultV3 m_Result3;
+    ostrel_dovra_clientlib::CxRedirectResult m_Result;
+    ostrel_dovra_clientlib::CxRedirectResultV2 m_Result2;
+    ostrel_dovra_clientlib::CxRedirectResultV3 m_Result3;
 };
 
 // The role choice ended without a role.

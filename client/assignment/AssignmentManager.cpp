@@ -13,6 +13,12 @@
 
 #include <chrono>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxRedirectDocument;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxRoleListDocument;
+
 namespace {
 
 const char* const StepDownTag = "*STEPDOWN*";

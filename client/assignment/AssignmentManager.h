@@ -31,16 +31,19 @@
 
 class AssignmentDoneEvent;
 class AssignmentManagerThread;
-class CxConfiguration;
 class FindAssignmentEvent;
 class IRoleChooser;
 class IRoleChooserFactory;
 class QWidget;
 
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
+
 class AssignmentManager final : public QObject
 {
 public:
-    AssignmentManager(QObject* owner, QWidget* parent, const QString& caption, CxConfiguration* configuration,
+    AssignmentManager(QObject* owner, QWidget* parent, const QString& caption, ostrel_dovra_clientlib::CxConfiguration* configuration,
                       IRoleChooserFactory& chooserFactory);
     ~AssignmentManager() override;
     AssignmentManager(const AssignmentManager&) = delete;
@@ -52,7 +55,7 @@ public:
     void FindNextPending(const QString& user, const QString& role);
 
     // Lets the user choose among roles; true when at least one was chosen.
-    bool SelectRole(const std::vector<CxRoleEntry>& roles);
+    bool SelectRole(const std::vector<ostrel_dovra_clientlib::CxRoleEntry>& roles);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -69,12 +72,12 @@ private:
 
     QObject* m_Owner;
     QWidget* m_Parent;
-    CxConfiguration* m_Configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_Configuration;
     IRoleChooserFactory& m_ChooserFactory;
     std::unique_ptr<IRoleChooser> m_RoleDialog;
     int m_Version = 3;
     bool m_Cancelled = false;
-    std::vector<CxRoleEntry> m_Roles;
+    std::vector<ostrel_dovra_clientlib::CxRoleEntry> m_Roles;
     QString m_Text;
     QString m_Detail;
     AssignmentManagerThread* m_Worker = nullptr; // the worker started last; one of m_Workers

@@ -17,7 +17,11 @@
 #include <vector>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxErrorDocument;
 using ostrel_dovra_clientlib::CxHardware;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxRoleEntry;
 
 namespace {
 

@@ -29,35 +29,35 @@
 #include <memory>
 #include <mutex>
 
-class CxConfiguration;
 class QObject;
 
 namespace ostrel_dovra_clientlib {
+class CxConfiguration;
 class CxHardware;
 }
 
 // The parameters of one assignment request.
 struct AssignmentRequest
 {
-    CxConfiguration* m_Configuration = nullptr; // not owned
+    ostrel_dovra_clientlib::CxConfiguration* m_Configuration = nullptr; // not owned
     // The worker's answer records, set when the request is prepared; the
     // answer is stored in the one of the request's version.
-    CxRedirectResult* m_Result = nullptr;
-    CxRedirectResultV2* m_Result2 = nullptr;
-    CxRedirectResultV3* m_Result3 = nullptr;
+    ostrel_dovra_clientlib::CxRedirectResult* m_Result = nullptr;
+    ostrel_dovra_clientlib::CxRedirectResultV2* m_Result2 = nullptr;
+    ostrel_dovra_clientlib::CxRedirectResultV3* m_Result3 = nullptr;
     int m_Protocol = 0;           // 0 Automatic, 1 RDP, 3 the remote-display protocol (versions 2, 3)
     int m_SupportedProtocols = 0; // bit 0 RDP, bit 1 the remote-display protocol (versions 2, 3)
     QString m_User;
     QString m_Role;               // empty: none; version 3 takes the forced role in its place
     int m_Version = 0;            // 1, 2 or 3
     int m_QueryFlags = 0;         // 1 when public roles are enabled (versions 2, 3)
-    CxAuthenticationRecord m_Auth; // version 3 without role; wiped after the call
+    ostrel_dovra_clientlib::CxAuthenticationRecord m_Auth; // version 3 without role; wiped after the call
 };
 
 class AssignmentManagerThread final : public QThread
 {
 public:
-    AssignmentManagerThread(QObject* receiver, CxConfiguration* configuration, const QString& user,
+    AssignmentManagerThread(QObject* receiver, ostrel_dovra_clientlib::CxConfiguration* configuration, const QString& user,
                             const QString& role, int version);
     ~AssignmentManagerThread() override;
     AssignmentManagerThread(const AssignmentManagerThread&) = delete;
@@ -95,9 +95,9 @@ private:
     QObject* m_Receiver; // not owned
     std::unique_ptr<AssignmentRequest> m_Request;
     std::unique_ptr<ostrel_dovra_clientlib::CxHardware> m_Hardware;
-    CxRedirectResult m_Result;
-    CxRedirectResultV2 m_Result2;
-    CxRedirectResultV3 m_Result3;
+    ostrel_dovra_clientlib::CxRedirectResult m_Result;
+    ostrel_dovra_clientlib::CxRedirectResultV2 m_Result2;
+    ostrel_dovra_clientlib::CxRedirectResultV3 m_Result3;
 
     std::mutex m_cancelMutex; // orders Cancel against the posting of the answer
     bool m_cancelled = false;

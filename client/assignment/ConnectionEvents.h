@@ -18,7 +18,7 @@
 struct DispatchRecord
 {
     int m_Version = 0;
-    CxSessionSettings m_Policy; // the server's policy of this answer
+    ostrel_dovra_clientlib::CxSessionSettings m_Policy; // the server's policy of this answer
     QString m_RedirectAddress;
     QString m_RedirectHostname;
     std::vector<ostrel_dovra_clientlib::CxAssignment> m_Assignments;

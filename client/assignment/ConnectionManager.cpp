@@ -28,6 +28,11 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxSessionSettings;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
+namespace CxErrorTag = ostrel_dovra_clientlib::CxErrorTag;
 
 namespace ostrel_dovra_morvik {
 

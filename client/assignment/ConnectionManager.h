@@ -36,11 +36,14 @@ class AssignmentDoneEvent;
 class AssignmentFoundEvent;
 class AssignmentManager;
 class ConnectionThread;
-class CxConfiguration;
 struct DispatchRecord;
 class IConnectionHost;
 class IRemoteClientLaunchers;
 class QWidget;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
 
 namespace ostrel_dovra_morvik {
 
@@ -48,7 +51,7 @@ class ConnectionManager final : public QObject,
                                 public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
 public:
-    ConnectionManager(QWidget* mainForm, const QString& caption, CxConfiguration* configuration,
+    ConnectionManager(QWidget* mainForm, const QString& caption, ostrel_dovra_clientlib::CxConfiguration* configuration,
                       QObject* eventReceiver, IConnectionHost& host, IRemoteClientLaunchers& launchers);
     ~ConnectionManager() override;
     ConnectionManager(const ConnectionManager&) = delete;
@@ -99,8 +102,8 @@ private:
     void ApplyUsbOption(std::vector<ostrel_dovra_clientlib::CxAssignment>& assignments);
     void AddConnectionThreads();
 
-    CxConfiguration* m_Configuration;
-    CxSessionSettings m_MergedPolicy;
+    ostrel_dovra_clientlib::CxConfiguration* m_Configuration;
+    ostrel_dovra_clientlib::CxSessionSettings m_MergedPolicy;
     QObject* m_EventReceiver;
     std::unique_ptr<AssignmentManager> m_AssignmentManager;
     std::vector<std::string> m_Gateways;

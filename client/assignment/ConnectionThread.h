@@ -38,21 +38,24 @@
 #include <mutex>
 #include <string>
 
-class CxConfiguration;
 class IRemoteClient;
 class IRemoteClientLaunchers;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
 
 class ConnectionThread final : public QThread
 {
 public:
-    ConnectionThread(CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
+    ConnectionThread(ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
     ~ConnectionThread() override;
     ConnectionThread(const ConnectionThread&) = delete;
     ConnectionThread& operator=(const ConnectionThread&) = delete;
 
     // Asks the thread to take the next pending assignment and run it with
     // this merged policy and the configuration's current log-on values.
-    void Activate(const CxSessionSettings& policy);
+    void Activate(const ostrel_dovra_clientlib::CxSessionSettings& policy);
     // Ends the loop: at once when idle, after the session when busy.
     void Stop();
     // Ends the loop, and the session too when busy (its launcher's Stop).
@@ -79,7 +82,7 @@ private:
     // What one activation hands the thread.
     struct Order
     {
-        CxSessionSettings policy;
+        ostrel_dovra_clientlib::CxSessionSettings policy;
         std::string user;
         std::string domain;
         std::string scrambledInsecurePassword;
@@ -96,7 +99,7 @@ private:
 
     std::unique_ptr<IRemoteClient> m_RemoteClient; // set under m_mutex, by the connection thread
     ostrel_dovra_clientlib::CxAssignment m_Assignment; // written only by the connection thread
-    CxConfiguration* m_Configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_Configuration;
     IRemoteClientLaunchers& m_Launchers;
 
     std::mutex m_mutex;

@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-// One protocol a resource offers (a SessionProtocol code and its port). The
-// generation-2 answer lists the same entries (CxProtocolEntry).
+// One protocol a resource offers (a SessionProtocol code and its port).
 struct CxProtocolInfo
 {
     int32_t Code = 0; // 0 Automatic, 1 MsRdp, 2 MsRdp6, 3 OstrelLumo, 4 Console, 5 MsICA
     int32_t Port = 0;
     std::string Version; // the generation-3 reader leaves it empty
 };
-using CxProtocolEntry = CxProtocolInfo;
 
 // The state of an assignment. Live: Pending, Connected, Connecting; ended:
 // Disconnected, Unavailable, Failed; failed: Unavailable, Failed.

@@ -28,6 +28,7 @@ CxAssignment notFound()
 
 CxAssignmentQueue::CxAssignmentQueue() : m_Mutex(new CxMutex(""))
 {
+    m_Mutex->Initialize();
 }
 
 CxAssignmentQueue::~CxAssignmentQueue()

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxConfiguration;
 
 namespace {
 

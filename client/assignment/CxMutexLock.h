@@ -7,11 +7,14 @@
 class CxMutexLock final
 {
 public:
-    explicit CxMutexLock(CxMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    explicit CxMutexLock(ostrel_dovra_clientlib::CxMutex& mutex) : m_mutex(mutex)
+    {
+        m_mutex.Lock();
+    }
     ~CxMutexLock() { m_mutex.Unlock(); }
     CxMutexLock(const CxMutexLock&) = delete;
     CxMutexLock& operator=(const CxMutexLock&) = delete;
 
 private:
-    CxMutex& m_mutex;
+    ostrel_dovra_clientlib::CxMutex& m_mutex;
 };

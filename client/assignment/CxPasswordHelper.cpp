@@ -3,6 +3,8 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+using ostrel_dovra_clientlib::CxMutex;
+
 CxPasswordHelper* CxPasswordHelper::GetInstance()
 {
     // Never destroyed: it lives until the process ends.

@@ -51,7 +51,7 @@ public:
 
     // The connection lock (see the class comment). Only the receiver
     // session supervision takes and releases it.
-    CxMutex* const m_Mutex;
+    ostrel_dovra_clientlib::CxMutex* const m_Mutex;
 
     CxPasswordHelper(const CxPasswordHelper&) = delete;
     CxPasswordHelper& operator=(const CxPasswordHelper&) = delete;

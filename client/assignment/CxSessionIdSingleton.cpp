@@ -2,6 +2,8 @@
 
 #include "CxMutexLock.h"
 
+using ostrel_dovra_clientlib::CxMutex;
+
 namespace {
 
 int g_nextSessionId = 0;

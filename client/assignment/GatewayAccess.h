@@ -22,8 +22,9 @@ public:
     GatewayAccess() = delete;
 
     // CxCommunicationSingleton::Create; never waits for a running call.
-    static void Replace(const std::string& url, const std::string& agentVersion, int lcid, bool isClient,
-                        const CxSoapTimeouts& timeouts, const std::string& caFile);
+    static void Replace(const std::string& url, const std::string& agentVersion, int lcid,
+                        bool isClient, const ostrel_dovra_clientlib::CxSoapTimeouts& timeouts,
+                        const std::string& caFile);
 
     // call(CxCommunication&) on the current gateway, its calls ended at once
     // when canceller is aborted; returns what call returns.

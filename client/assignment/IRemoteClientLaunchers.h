@@ -51,8 +51,9 @@ public:
     // The launcher for a protocol code: 0 and 3 the receiver's, every other
     // code the rdesktop launcher. settings, user and domain are copied. Any
     // thread; the caller owns the launcher.
-    virtual std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings,
-                                                  const std::string& user, const std::string& domain) = 0;
+    virtual std::unique_ptr<IRemoteClient>
+    Create(int protocol, const ostrel_dovra_clientlib::CxSessionSettings& settings,
+           const std::string& user, const std::string& domain) = 0;
     // The client's end, once stopped sessions have had their time: ends at
     // once what a stop cannot (the receiver's automation calls in flight,
     // which a receiver that does not answer would hold), so that every

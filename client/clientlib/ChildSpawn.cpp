@@ -78,6 +78,8 @@ pid_t SpawnChild(const SpawnRequest& request, int& error)
             failure = errno;
         else {
             execve(request.program.c_str(), argv.data(), childEnvironment);
+            if (request.execFailureEndsChild)
+                _exit(0);
             failure = errno;
         }
         ssize_t ignored = write(status[1], &failure, sizeof failure);

@@ -4,7 +4,8 @@
 // vector and the environment are built before the fork, the child only moves
 // descriptors, clears its signal mask, changes directory and executes (never
 // through a shell), and an exec that fails is reported to the parent over a
-// close-on-exec pipe instead of looking like a program that ran. Any thread.
+// close-on-exec pipe instead of looking like a program that ran (unless the
+// caller asks for the program that ends at once). Any thread.
 
 #include <string>
 #include <sys/types.h>
@@ -23,8 +24,12 @@ struct SpawnRequest
     int standardOutput = DevNull;        // ... as 1
     int standardError = DevNull;         // ... as 2
     std::string workingDirectory;        // empty: the parent's; a failed change is ignored
+    // true: a program that cannot be executed shows as a child that ends at
+    // once with status 0 (the caller gets its pid), not as a failed start.
+    bool execFailureEndsChild = false;
 };
 
 // The child's pid, or -1 when the fork failed or the program could not be
-// executed (the child is then already reaped; error holds the errno).
+// executed (the child is then already reaped; error holds the errno; see
+// execFailureEndsChild).
 pid_t SpawnChild(const SpawnRequest& request, int& error);

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 // One "key=value" line per call; the When conditions stay with the caller.
@@ -181,3 +183,5 @@ int CxConfiguration::SaveAs(const char* path, const CxSessionSettings* settings,
         w.line(step);
     return 0;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -45,6 +45,8 @@ bool FileIsReadable(const std::string& path)
     return true;
 }
 
+namespace ostrel_dovra_clientlib {
+
 CxConfiguration::CxConfiguration(char mode) : CxConfiguration(mode, std::string())
 {
 }
@@ -305,3 +307,5 @@ void CxConfiguration::readDefaultPolicy()
         ReadPolicy(DefaultPolicy);
     }
 }
+
+} // namespace ostrel_dovra_clientlib

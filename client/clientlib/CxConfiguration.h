@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // The session-bar part of the configuration ("ConnectionBar." keys).
 struct CxConnectionBarSettings
 {
@@ -154,6 +156,8 @@ private:
     std::vector<std::string> m_GlobalDirs;
     std::string m_PendingDefaultPolicy; // DefaultPolicy as read, held back to the end of a file
 };
+
+} // namespace ostrel_dovra_clientlib
 
 extern const char* const PersonalFileName;     // "morvdc.tarnix"
 extern const char* const AccessDeviceFileName; // "morvdc_accessdevice.tarnix"

@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace ostrel_dovra_clientlib {
+
 CxProcess* CxProcessFactory::CreateProcess()
 {
     return new CxLnxProcess();
@@ -73,6 +75,7 @@ int CxLnxProcess::spawn(const std::vector<std::string>& environment, bool quietS
     request.environment = environment;
     request.standardError = quietStderr ? SpawnRequest::DevNull : SpawnRequest::Inherit;
     request.workingDirectory = m_path;
+    request.execFailureEndsChild = true;
     int error = 0;
     return SpawnChild(request, error);
 }
@@ -165,3 +168,5 @@ bool CxLnxProcess::IsRunning()
     std::ifstream cmdline(procFile(m_pid, "cmdline"));
     return cmdline.is_open();
 }
+
+} // namespace ostrel_dovra_clientlib

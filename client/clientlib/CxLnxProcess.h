@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // CxProcess on Linux. Detached: fork and execve with exactly the added
 // variables as environment; standard input and output are /dev/null, standard
-// error is /dev/null too unless the Debug value is non-zero. An exec failure is
-// reported back over a close-on-exec pipe and leaves pid -1. Run to completion:
-// fork and execve with the client's environment plus the added variables and
-// the client's standard error, then waitpid; the client's own environment is
-// not changed.
+// error is /dev/null too unless the Debug value is non-zero. A program that
+// cannot be executed shows as a child that ends at once with status 0; only a
+// failed fork leaves pid -1. Run to completion: fork and execve with the
+// client's environment plus the added variables and the client's standard
+// error, then waitpid; the client's own environment is not changed.
 class CxLnxProcess final : public CxProcess
 {
 public:
@@ -47,3 +49,5 @@ private:
     int m_pid = 0;
     bool m_waitForCompletion = false;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -1,5 +1,7 @@
 #include "CxMutex.h"
 
+namespace ostrel_dovra_clientlib {
+
 CxMutex::CxMutex(const char* /*name*/)
 {
     pthread_mutex_init(&m_mutex, nullptr);
@@ -25,3 +27,5 @@ int CxMutex::Unlock()
 {
     return pthread_mutex_unlock(&m_mutex);
 }
+
+} // namespace ostrel_dovra_clientlib

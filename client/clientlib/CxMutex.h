@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+namespace ostrel_dovra_clientlib {
+
 // The client library's lock (assignment queue, session-id counters, password
 // store): a plain, non-recursive POSIX mutex. Lock and Unlock on one thread.
 class CxMutex
@@ -20,3 +22,5 @@ private:
     char* m_name = nullptr; // the name argument is not kept
     pthread_mutex_t m_mutex;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 // One outside program, started detached (the object keeps its pid and can test,
 // reap and kill it) or run to completion. Programs are always started through
 // fork and exec with an argument vector, never through a shell. Not thread-safe:
@@ -15,8 +17,9 @@ public:
     virtual void AddArgument(const std::string& argument) = 0;
     // Adds a variable unless one of that name is already there (the first value stays).
     virtual void AddEnvironment(const std::string& name, const std::string& value) = 0;
-    // Detached: GetPid gives the child's pid, or -1 when the start (including
-    // exec) failed. Run to completion: returns when the program has ended.
+    // Detached: GetPid gives the child's pid (a program that cannot be
+    // executed ends at once with status 0), or -1 when the fork failed. Run
+    // to completion: returns when the program has ended.
     virtual void Start() = 0;
     // Kills a running detached child with SIGKILL and reaps it.
     virtual void Stop() = 0;
@@ -31,3 +34,5 @@ public:
     virtual bool IsRunning() = 0;
     virtual ~CxProcess() = default;
 };
+
+} // namespace ostrel_dovra_clientlib

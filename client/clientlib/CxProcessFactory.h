@@ -2,6 +2,8 @@
 
 #include "CxProcess.h"
 
+namespace ostrel_dovra_clientlib {
+
 // Hands out the platform's CxProcess; the caller owns (and deletes) the result.
 class CxProcessFactory
 {
@@ -9,3 +11,5 @@ public:
     virtual ~CxProcessFactory() = default;
     static CxProcess* CreateProcess();
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -1,5 +1,7 @@
 #include "CxSessionSettings.h"
 
+namespace ostrel_dovra_clientlib {
+
 CxSessionSettings::CxSessionSettings()
 {
     Reset();
@@ -103,3 +105,5 @@ void CxSessionSettings::Reset()
     KeyRepeatEnabled = 0;
     KeyRepeatEnabledOverride = 1;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 class CxSessionSettings
 {
 public:
@@ -119,3 +121,5 @@ public:
     int32_t KeyRepeatEnabled;
     int32_t KeyRepeatEnabledOverride;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -13,15 +13,11 @@ namespace {
 constexpr size_t LineBufferSize = 1024;
 
 std::atomic<int> g_debugValue{0};
-std::atomic<SysLogSink> g_sysLogSink{nullptr};
 
 void sendToSysLog(const char* text)
 {
     std::lock_guard<std::mutex> lock(ProcessMutex());
-    if (SysLogSink sink = g_sysLogSink.load())
-        sink(text);
-    else
-        syslog(LOG_INFO, "%s", text);
+    syslog(LOG_INFO, "%s", text);
 }
 
 } // namespace
@@ -102,7 +98,3 @@ void CloseSysLog()
     closelog();
 }
 
-void SetSysLogSink(SysLogSink sink)
-{
-    g_sysLogSink.store(sink);
-}

@@ -50,7 +50,3 @@ void _g_FileLog(const char* format, ...) MORVIK_PRINTF(1, 2);
 void OpenSysLog();
 void CloseSysLog();
 
-// Tests replace the system log with a sink of their own (null restores syslog).
-// The sink is called under the process mutex.
-using SysLogSink = void (*)(const char* text);
-void SetSysLogSink(SysLogSink sink);

@@ -6,6 +6,8 @@
 #include "ProfileReader.h"
 #include "StringUtils.h"
 
+namespace ostrel_dovra_clientlib {
+
 namespace {
 
 const char* const DrivesDynamicInFile = "DrivesDynamic:;";
@@ -136,3 +138,5 @@ void CxConfiguration::ReadPolicy(const std::string& policyName)
     plainWithFlag(KeyMicrophoneEnabled, s.MicrophoneEnabled, s.MicrophoneEnabledOverride);
     plainWithFlag(KeyKeyRepeatEnabled, s.KeyRepeatEnabled, s.KeyRepeatEnabledOverride);
 }
+
+} // namespace ostrel_dovra_clientlib

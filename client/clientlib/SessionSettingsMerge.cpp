@@ -1,5 +1,7 @@
 #include "SessionSettingsMerge.h"
 
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 namespace {
 
 // Step 5: the drive redirection, decided by the policy's MapDrivesOverride.

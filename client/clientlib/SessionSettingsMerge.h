@@ -9,5 +9,6 @@
 // policy's; values the policy leaves open (-1) come from local. local may be
 // null; a null policy leaves merged untouched. Neither input is changed. Runs
 // on the caller's thread; the caller keeps the three records still meanwhile.
-void MergeSessionSettings(const CxSessionSettings* policy, const CxSessionSettings* local,
-                          CxSessionSettings* merged);
+void MergeSessionSettings(const ostrel_dovra_clientlib::CxSessionSettings* policy,
+                          const ostrel_dovra_clientlib::CxSessionSettings* local,
+                          ostrel_dovra_clientlib::CxSessionSettings* merged);

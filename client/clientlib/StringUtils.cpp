@@ -2,12 +2,15 @@
 
 #include "AsciiCase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 const char* const ProgramVersion = "3.2.0.0";
 
@@ -69,12 +72,16 @@ int FindStringIndex(const char* const* table, int count, const char* text)
 
 long StringToInt(const std::string& text)
 {
-    return strtol(text.c_str(), nullptr, 0);
+    return StringToInt(text, 0);
 }
 
 long StringToInt(const std::string& text, int base)
 {
-    return strtol(text.c_str(), nullptr, base);
+    // A value outside the 32-bit range stops at its limit, as strtol's own
+    // range does where long has 32 bits: 4294967295 is no -1 ("not given")
+    // once its caller keeps 32 bits of it.
+    const long value = strtol(text.c_str(), nullptr, base);
+    return std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
 unsigned short StringToUShort(const std::string& text, int base)

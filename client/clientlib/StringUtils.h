@@ -17,8 +17,9 @@ int CompareNoCase(const std::string& a, const std::string& b);
 // Index of the first of count entries that begins with text (case ignored), or -1.
 int FindStringIndex(const char* const* table, int count, const char* text);
 
-long StringToInt(const std::string& text);           // strtol, base 0
-long StringToInt(const std::string& text, int base); // strtol, given base
+// strtol (base 0, or the given base), kept within the 32-bit range.
+long StringToInt(const std::string& text);
+long StringToInt(const std::string& text, int base);
 unsigned short StringToUShort(const std::string& text, int base = 0);
 std::string IntToString(int value);
 std::string CopyString(const std::string& text);

@@ -1,5 +1,10 @@
 #include "ClientEvents.h"
 
+// Registered before main although nothing makes one.
+template class CustomEvent<ConnectTerminatedEvent>;
+template class CustomEvent<ConnectErrorEvent>;
+template class CustomEvent<PrintEvent>;
+
 int CustomEventCounter::Next()
 {
     static std::atomic<int> counter{0};

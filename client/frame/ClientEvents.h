@@ -2,7 +2,8 @@
 
 // The event classes of the client frame and its process-wide services. Payload
 // fields are public. The classes of the assignment management, the main window
-// and the session bar are declared with those parts.
+// and the session bar are declared with those parts, apart from the three of
+// theirs that carry nothing and that nothing posts (end of this file).
 
 #include "CustomEvent.h"
 
@@ -153,5 +154,18 @@ class SignalEvent : public CustomEvent<SignalEvent>
 
 // Asks the application to run the modal event queue.
 class InvokeCustomEvents : public CustomEvent<InvokeCustomEvents>
+{
+};
+
+// Classes of the assignment management (a connect ended, a connect failed)
+// and of the main window (print the connection threads) that carry nothing;
+// nothing in the client posts them. Each has its type number all the same.
+class ConnectTerminatedEvent : public CustomEvent<ConnectTerminatedEvent>
+{
+};
+class ConnectErrorEvent : public CustomEvent<ConnectErrorEvent>
+{
+};
+class PrintEvent : public CustomEvent<PrintEvent>
 {
 };

@@ -12,6 +12,7 @@
 #include "SignalMonitor.h"
 #include "SignalObserver.h"
 #include "StringUtils.h"
+#include "SystemPaths.h"
 #include "TerminateAtOnce.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <sstream>
 #include <unistd.h>
+
+using ostrel_dovra_clientlib::CxConfiguration;
 
 const char* const ClientProductName = "Ostrel Tarnix Client";
 const char* const ReceiverProgramName = "tralvic";
@@ -147,7 +150,7 @@ int RunMorvik(int& argc, char** argv)
         return 0;
     }
     if (pidFile->IsOwner())
-        RememberOwnPidFile(pidFile->Path());
+        RememberOwnPidFile(PidFilePath());
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
     _g_SetInternalSettings(internalSettings);

@@ -3,9 +3,12 @@
 #include <memory>
 #include <string>
 
-class CxConfiguration;
 class IAssignmentQueue;
 class IClientApplication;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
 
 // The program's name and its two version lines for "-v".
 extern const char* const ClientProductName; // "Ostrel Tarnix Client"
@@ -30,7 +33,7 @@ int RunMorvik(int& argc, char** argv);
 // management and the main window (the morvik executable supplies them).
 std::unique_ptr<IAssignmentQueue> CreateAssignmentQueue();
 std::unique_ptr<IClientApplication> CreateClientApplication(int& argc, char** argv,
-                                                            CxConfiguration* configuration);
+                                                            ostrel_dovra_clientlib::CxConfiguration* configuration);
 
 // The receiver's program name: a stored receiver pid is ended only when it
 // still names this program of the same user.

@@ -15,6 +15,8 @@
 #include <deque>
 #include <utility>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 namespace {
 
 using PendingList = std::deque<std::pair<std::string, std::string>>;
@@ -39,7 +41,6 @@ struct ProcessState
     std::string connectError;        // process mutex
     std::atomic<bool> connectErrorPending{false};
 
-    std::mutex credentialRequest; // one credential request at a time
     std::mutex credentialAnswer;  // guards the stored answer
     std::string dialogUser;
     std::string dialogPassword;
@@ -371,7 +372,6 @@ std::string _g_GetConnectErrorText(int /*unused*/, int code)
 void _g_GetCredentialsFromUser(const std::string& prompt, std::string& user, std::string& password)
 {
     ProcessState& s = state();
-    std::lock_guard<std::mutex> request(s.credentialRequest);
     CxDebugLog("_g_GetCredentialsFromUser( )\n");
     auto completion = std::make_shared<CredentialsCompletion>();
     {

@@ -10,20 +10,23 @@
 #include <memory>
 #include <string>
 
-class CxConfiguration;
 class IAssignmentQueue;
 class IClientApplication;
 class InternalSettings;
 class SignalMonitor;
 
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
+
 // Set once by main (GUI thread) before the services are used.
-void _g_SetConfiguration(CxConfiguration* configuration);
+void _g_SetConfiguration(ostrel_dovra_clientlib::CxConfiguration* configuration);
 void _g_SetInternalSettings(InternalSettings* settings);
 void _g_SetApplication(IClientApplication* application);
 void _g_SetAssignmentQueue(std::unique_ptr<IAssignmentQueue> queue);
 void _g_SetSignalMonitor(SignalMonitor* monitor);
 
-CxConfiguration* _g_GetConfiguration();
+ostrel_dovra_clientlib::CxConfiguration* _g_GetConfiguration();
 InternalSettings* _g_GetInternalSettings();
 // The process's queue for the GUI thread, which is where it is deleted; any
 // other thread takes an AssignmentQueueHold. Setting another queue deletes

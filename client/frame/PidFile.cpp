@@ -9,34 +9,48 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-PidFile::PidFile() : PidFile(PidFilePath())
+namespace {
+
+// A process's program as a path: the target of its /proc entry's "exe" link,
+// also after the file was replaced on disk (an upgrade of the client), when
+// the link names it with " (deleted)" after the path.
+std::string programOfProcess(int pid)
 {
+    static const std::string Deleted = " (deleted)";
+    std::string path = ExecutableOfProcess(pid);
+    if (path.size() > Deleted.size() && path.compare(path.size() - Deleted.size(), Deleted.size(), Deleted) == 0)
+        path.erase(path.size() - Deleted.size());
+    return path;
 }
 
-PidFile::PidFile(const std::string& path) : m_path(path)
+// True when pid > 0, other than this process, is a live process running
+// this program: its executable is this one's, or, where another user's
+// executable cannot be read, its command name is this one's.
+bool isClient(int pid)
 {
+    if (pid <= 0 || pid == getpid() || !IsProcessRunning(pid))
+        return false;
+    const std::string executable = programOfProcess(pid);
+    if (!executable.empty())
+        return executable == programOfProcess(0);
+    const std::string name = CommandNameOfProcess(pid);
+    return !name.empty() && name == CommandNameOfProcess(0);
 }
+
+// isClient, and a process of this user.
+bool isOurClient(int pid)
+{
+    return IsOwnUsersProcess(pid) && isClient(pid);
+}
+
+} // namespace
+
+PidFile::PidFile() = default;
 
 PidFile::~PidFile()
 {
     if (m_owner)
         Remove();
-}
-
-bool PidFile::IsClient(int pid)
-{
-    if (pid <= 0 || pid == getpid() || !IsProcessRunning(pid))
-        return false;
-    const std::string executable = ExecutableOfProcess(pid);
-    if (!executable.empty())
-        return executable == ExecutableOfProcess(0);
-    const std::string name = CommandNameOfProcess(pid);
-    return !name.empty() && name == CommandNameOfProcess(0);
-}
-
-bool PidFile::IsOurClient(int pid)
-{
-    return IsOwnUsersProcess(pid) && IsClient(pid);
 }
 
 bool PidFile::IsRunning()
@@ -45,7 +59,7 @@ bool PidFile::IsRunning()
     // that another program has taken since its client ended does not, or no
     // client would start again until the file went.
     const int pid = ReadPid();
-    if (pid != -1 && pid != getpid() && IsClient(pid))
+    if (pid != -1 && pid != getpid() && isClient(pid))
         return true;
     WritePid();
     return false;
@@ -53,7 +67,7 @@ bool PidFile::IsRunning()
 
 int PidFile::ReadPid()
 {
-    const int fd = open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(PidFilePath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     char text[32] = {};
@@ -70,8 +84,8 @@ int PidFile::ReadPid()
 void PidFile::WritePid()
 {
     m_owner = true;
-    unlink(m_path.c_str()); // a file of ours, or a link someone left: start afresh
-    const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    unlink(PidFilePath().c_str()); // a file of ours, or a link someone left: start afresh
+    const int fd = open(PidFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     const std::string text = std::to_string(getpid()) + "\n";
@@ -85,11 +99,11 @@ void PidFile::SignalRunning()
     // SIGUSR1 ends a process that does not catch it: only a client of this
     // user gets it.
     const int pid = ReadPid();
-    if (IsOurClient(pid))
+    if (isOurClient(pid))
         kill(pid, SIGUSR1);
 }
 
 void PidFile::Remove()
 {
-    unlink(m_path.c_str());
+    unlink(PidFilePath().c_str());
 }

@@ -2,16 +2,17 @@
 
 #include <string>
 
-// The single-instance guard: the pid file (PidFilePath(), "/tmp/.morvik.pid",
-// one per machine) holding the running client's process id and a newline.
-// Opened without following links. A stored pid counts as a running client when
-// it names a live process running this program, of whichever user; it is
-// signalled only when that process is also this user's. main only (GUI thread).
+// The single-instance guard: the pid file ("/tmp/.morvik.pid", one per
+// machine) holding the running client's process id and a newline. Opened
+// without following links. A stored pid counts as a running client when it
+// names a live process running this program, of whichever user (also when
+// the file the program was started from has since been replaced); it is
+// signalled only when that process is also this user's. main only (GUI
+// thread).
 class PidFile final
 {
 public:
-    PidFile();
-    explicit PidFile(const std::string& path);
+    PidFile(); // touches no file
     ~PidFile(); // removes the file when this process owns it
     PidFile(const PidFile&) = delete;
     PidFile& operator=(const PidFile&) = delete;
@@ -28,17 +29,9 @@ public:
     void SignalRunning();
     void Remove();
 
+    // Whether this process has written its own id into the file.
     bool IsOwner() const { return m_owner; }
-    const std::string& Path() const { return m_path; }
-
-    // True when pid > 0, other than this process, is a live process running
-    // this program: its executable is this one's, or, where another user's
-    // executable cannot be read, its command name is this one's.
-    static bool IsClient(int pid);
-    // IsClient, and a process of this user.
-    static bool IsOurClient(int pid);
 
 private:
-    std::string m_path;
     bool m_owner = false;
 };

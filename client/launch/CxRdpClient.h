@@ -86,7 +86,7 @@ private:
 std::string RdesktopVersionFromBanner(const std::string& line, bool& found);
 
 // rdesktop's experience text for the four features ("l", "b", "m" or "0x.").
-std::string RdesktopExperienceText(const CxSessionSettings& settings);
+std::string RdesktopExperienceText(const ostrel_dovra_clientlib::CxSessionSettings& settings);
 
 // The drive list as rdesktop's disk redirection wants it:
 // "docs:/home/docs;tmp:/tmp" becomes "docs=/home/docs,tmp=/tmp".

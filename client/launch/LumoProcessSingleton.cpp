@@ -5,6 +5,9 @@
 
 #include <mutex>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
+
 namespace {
 
 CxProcess* m_Process = nullptr;

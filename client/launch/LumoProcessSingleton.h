@@ -11,7 +11,9 @@
 // leaves the receiver can use them at the same time. The state queries need
 // the process object (they answer "ended" without one).
 
+namespace ostrel_dovra_clientlib {
 class CxProcess;
+}
 
 class LumoProcessSingleton final
 {
@@ -19,7 +21,7 @@ public:
     LumoProcessSingleton() = delete;
 
     // The receiver's process object (made now when there is none); owned here.
-    static CxProcess* GetInstance();
+    static ostrel_dovra_clientlib::CxProcess* GetInstance();
     // Kills the receiver when it still runs, reaps it and frees the object.
     static void Destroy();
 

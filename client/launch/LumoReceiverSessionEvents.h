@@ -12,14 +12,16 @@
 
 #include "IceTralvicTypeInfo.h"
 
+namespace ostrel_dovra_clientlib {
 class CxProcess;
+}
 
 class LumoReceiverSessionEvents : public ZyrTralvic::IIceSessionEvents
 {
 public:
     // The receiver session this servant is registered with, and the receiver
     // process (not owned).
-    void SetSession(const ZyrTralvic::IIceSessionPrx& session, CxProcess* process)
+    void SetSession(const ZyrTralvic::IIceSessionPrx& session, ostrel_dovra_clientlib::CxProcess* process)
     {
         m_ReceiverSession = session;
         m_ReceiverProcess = process;
@@ -38,5 +40,5 @@ public:
 
 protected:
     ZyrTralvic::IIceSessionPrx m_ReceiverSession;
-    CxProcess* m_ReceiverProcess = nullptr;
+    ostrel_dovra_clientlib::CxProcess* m_ReceiverProcess = nullptr;
 };

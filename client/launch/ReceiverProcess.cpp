@@ -27,6 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
+
 namespace {
 
 std::atomic<int> g_endpointWaitLimitMs{60000};

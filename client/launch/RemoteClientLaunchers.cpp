@@ -8,6 +8,7 @@ using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxLumoClient;
 using ostrel_dovra_clientlib::CxRdpClient;
 using ostrel_dovra_clientlib::CxRemoteClient;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -11,7 +11,9 @@ class RemoteClientLaunchers final : public IRemoteClientLaunchers
 public:
     bool IsLumoClientAvailable() override;
     bool IsRdpClientAvailable() override;
-    std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings, const std::string& user,
+    std::unique_ptr<IRemoteClient> Create(int protocol,
+                                          const ostrel_dovra_clientlib::CxSessionSettings& settings,
+                                          const std::string& user,
                                           const std::string& domain) override;
     // Destroys the receiver's automation communicator for good.
     void AbortSessions() override;

@@ -18,6 +18,8 @@
 #include <chrono>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxMutex;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -9,6 +9,9 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxProtocolEntry;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 
@@ -160,7 +163,7 @@ std::vector<CxProtocolEntry> ReadProtocolList(const wsdovra__ProtocolsListObject
         if (!item)
             continue;
         CxProtocolEntry entry;
-        entry.Code = static_cast<int32_t>(item->ProtocolName);
+        entry.Protocol = static_cast<int>(item->ProtocolName);
         entry.Port = item->ProtocolServicePort;
         protocols.push_back(entry);
     }
@@ -199,7 +202,13 @@ CxAssignment ReadAssignment(const wsdovra__ExtendedRedirectInformation& item)
         record.m_DynamicPolicy.push_back(item.DynamicPolicy[i]);
         CxDebugLog("--- Dynamic Policy %d: %s\n", static_cast<int>(i), item.DynamicPolicy[i].c_str());
     }
-    record.m_Protocols = ReadProtocolList(item.Protocols);
+    for (const CxProtocolEntry& entry : ReadProtocolList(item.Protocols)) {
+        CxProtocolInfo protocol;
+        protocol.Code = entry.Protocol;
+        protocol.Port = entry.Port;
+        protocol.Version = entry.Version;
+        record.m_Protocols.push_back(protocol);
+    }
     record.m_State = CxAssignmentState::Disconnected;
     record.m_ErrorCode = 0;
     if (item.AssignmentRole)

@@ -6,6 +6,9 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+using ostrel_dovra_clientlib::CxAuthenticationRecord;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+
 namespace {
 
 // The machine description of a request and the texts and lists it points to.

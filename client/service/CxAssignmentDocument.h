@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 struct CxAssignmentDocumentV1
 {
     std::vector<std::string> Arguments; // the user id, then the role when one is chosen
@@ -40,3 +42,5 @@ struct CxAssignmentDocumentV3
     CxHardwareRecord Hardware;
     CxAuthenticationRecord Authentication;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 struct CxAuthenticationRecord
 {
     std::string Password; // sent unchanged
     std::string Token;    // sent unchanged
     int32_t Mode = 0;     // 1: Kerberos; any other value: password
 };
+
+} // namespace ostrel_dovra_clientlib

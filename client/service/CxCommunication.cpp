@@ -70,7 +70,7 @@ void CxCommunication::Construct(const std::string& url, const std::string& agent
 
     // Server authentication is always required over https; a CA file that
     // cannot be used shows now, and then on every https call.
-    CxDebugLog("SSL Authentication is: %ld\n", 1L);
+    CxDebugLog("SSL Authentication is: %ld", 1L);
     const SoapCall probe(m_SoapSettings);
     if (!probe.TlsReady())
         LogTlsSetupFailure(m_SoapSettings.caFile, probe.TlsFailure());

@@ -48,6 +48,8 @@ class wsdovra__RedirectDocument3;
 class wsdovra__TIMEZONEINFORMATION;
 class tarnixapi__TApiGenericReturnList;
 
+namespace ostrel_dovra_clientlib {
+
 // Network time-outs in seconds; 0 keeps the runtime's value. Filled from the
 // configuration keys SendTimeout, ReceiveTimeout and ConnectTimeout.
 struct CxSoapTimeouts
@@ -69,8 +71,6 @@ constexpr const char* NoHttps = "*NOHTTPS*";    // the server speaks no https, a
 constexpr const char* TlsSetup = "*TLSSETUP*";  // the client's own TLS set-up failed (its CA file cannot be read)
 constexpr const char* Memory = "*MEM*";         // the event report ran out of memory
 } // namespace CxErrorTag
-
-namespace ostrel_dovra_clientlib {
 
 class CxCommunication : public CxObject
 {
@@ -157,7 +157,7 @@ public:
     static CxAssignmentDocumentV2 m_DocumentV2;
     static CxAssignmentDocumentV3 m_DocumentV3;
 
-protected:
+private:
     uint16_t m_Lcid = 0;
     int m_IsClient = 0;
     std::string m_ServerUrl;           // the address as given; named in the ALERT lines
@@ -167,7 +167,6 @@ protected:
     std::string m_AgentVersion;
     SoapContextSettings m_SoapSettings; // how every call's context is made
 
-private:
     enum class Generation
     {
         V1 = 1,

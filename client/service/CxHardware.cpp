@@ -8,6 +8,7 @@
 #include "StringUtils.h"
 #include "SystemPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -22,6 +23,11 @@ bool isExecutable(const std::string& path)
     return access(path.c_str(), X_OK) == 0;
 }
 
+bool containsString(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
 bool exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
@@ -30,8 +36,15 @@ bool exists(const std::string& path)
 // The first line of a file ("" when it cannot be read or is empty).
 std::string firstLine(const std::string& path)
 {
-    const std::vector<std::string> lines = ReadFileLines(path, 1023, 1);
-    return lines.empty() ? std::string() : lines.front();
+    const FileLines file = ReadFileLines(path, 1023, 1);
+    return file.lines.empty() ? std::string() : file.lines.front();
+}
+
+// The lines of dmidecode's output, or of those that hold filter.
+std::vector<std::string> dmidecodeLines(const std::string& program, const char* filter)
+{
+    // The path is one of the two fixed ones; the filter is ours.
+    return RunCommand(program + (filter ? std::string(" | /bin/fgrep \"") + filter + "\"" : std::string())).lines;
 }
 
 } // namespace
@@ -111,7 +124,7 @@ void CxHardware::ReadOperatingSystem()
         if (!architecture.empty())
             name += " (" + architecture + ")";
     } else if (exists(suse)) {
-        const std::vector<std::string> lines = ReadFileLines(suse);
+        const std::vector<std::string> lines = ReadFileLines(suse).lines;
         if (!lines.empty()) {
             name = lines.front();
             service = MachineText::SuseServicePack(lines);
@@ -128,7 +141,7 @@ void CxHardware::ReadOperatingSystem()
 
 std::string CxHardware::ReadProcWords(const std::string& name, const std::string& needle, int first, int last) const
 {
-    return MachineText::Words(ReadFileLines(ProcDirectory() + "/" + name), needle, first, last);
+    return MachineText::Words(ReadFileLines(ProcDirectory() + "/" + name).lines, needle, first, last);
 }
 
 std::string CxHardware::ReadArchitecture() const
@@ -152,27 +165,35 @@ bool CxHardware::LocateDmidecode()
     return !m_DmidecodePath.empty();
 }
 
-std::vector<std::string> CxHardware::RunDmidecode(const char* filter) const
-{
-    // The path is one of the two fixed ones; the filter is ours.
-    return RunCommand(m_DmidecodePath + (filter ? std::string(" | /bin/fgrep \"") + filter + "\"" : std::string()))
-        .lines;
-}
-
 void CxHardware::ReadDmiSystemInformation()
 {
     if (m_DmidecodePath.empty())
         return;
-    const std::string serial = MachineText::DmiSystemSerialNumber(RunDmidecode(nullptr));
-    if (!serial.empty())
-        m_SerialNumber = serial;
+    // Each of the four lines gives its value only when it holds its own label.
+    const char* const labels[] = {"Manufacturer:", "Product Name:", "Version:", "Serial Number:"};
+    std::string values[4];
+    const std::vector<std::string> lines = MachineText::DmiSystemLines(dmidecodeLines(m_DmidecodePath, nullptr));
+    for (size_t i = 0; i < lines.size() && i < 4; ++i) {
+        if (lines[i].find(labels[i]) != std::string::npos)
+            values[i] = ValueAfterColon(TrimString(lines[i]));
+    }
+    if (!values[3].empty())
+        m_SerialNumber = TrimString(values[3]);
+}
+
+std::string CxHardware::ValueAfterColon(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 2 > text.size())
+        return std::string();
+    return text.substr(colon + 2);
 }
 
 void CxHardware::ReadDmiEnclosureInformation()
 {
     if (m_DmidecodePath.empty())
         return;
-    const MachineText::DmiEnclosure enclosure = MachineText::DmiEnclosureStrings(RunDmidecode(nullptr));
+    const MachineText::DmiEnclosure enclosure = MachineText::DmiEnclosureStrings(dmidecodeLines(m_DmidecodePath, nullptr));
     if (!enclosure.string1.empty())
         m_EnclosureString1 = enclosure.string1;
     if (!enclosure.string2.empty())
@@ -192,21 +213,21 @@ std::string CxHardware::ReadAssetTag()
 {
     if (m_DmidecodePath.empty())
         return std::string();
-    return MachineText::ValueAfterLabel(RunDmidecode("Asset Tag"), "Asset Tag:");
+    return MachineText::ValueAfterLabel(dmidecodeLines(m_DmidecodePath, "Asset Tag"), "Asset Tag:");
 }
 
 std::string CxHardware::ReadSerialNumber()
 {
-    // The user's own override comes first; no HOME, no override.
-    const char* home = getenv("HOME");
-    if (home && *home) {
-        const std::string path = std::string(home) + "/.vadidurarizu/tralvic/adser";
-        if (access(path.c_str(), R_OK) == 0)
-            return firstLine(path);
+    // The user's own override comes first; no HOME, no override. Only a
+    // regular file counts: a FIFO there would hold the scan for good.
+    if (const char* home = getenv("HOME")) {
+        const FileLines file = ReadFileLines(std::string(home) + "/.vadidurarizu/tralvic/adser", 1023, 1);
+        if (file.opened)
+            return file.lines.empty() ? std::string() : file.lines.front();
     }
     if (m_DmidecodePath.empty())
         return NoSerialNumber;
-    return MachineText::SerialNumberLine(RunDmidecode("Serial Number"));
+    return MachineText::SerialNumberLine(dmidecodeLines(m_DmidecodePath, "Serial Number"));
 }
 
 std::string CxHardware::ReadHostname() const
@@ -220,9 +241,58 @@ std::string CxHardware::ReadHostname() const
 
 void CxHardware::ReadNetworkAddresses()
 {
-    const std::vector<CxNetworkAdapterRecord> adapters =
-        MergeAdapters(ListInterfaceAddresses(), &ReadHardwareAddress, &ReadGateways);
-    CollectAddresses(adapters, m_HardwareAddresses, m_NetworkAddresses);
+    std::vector<CxNetworkAdapterRecord> adapters;
+    ReadLinuxNetworkAdapters(adapters);
+    m_HardwareAddresses.clear();
+    m_NetworkAddresses.clear();
+    for (const CxNetworkAdapterRecord& adapter : adapters) {
+        // An adapter whose hardware address cannot be read adds none.
+        if (!adapter.HardwareAddress.empty() && !containsString(m_HardwareAddresses, adapter.HardwareAddress))
+            m_HardwareAddresses.push_back(adapter.HardwareAddress);
+        for (const std::string& address : adapter.IpAddresses) {
+            if (!containsString(m_NetworkAddresses, address))
+                m_NetworkAddresses.push_back(address);
+        }
+    }
+}
+
+void CxHardware::ReadLinuxNetworkAdapters(std::vector<CxNetworkAdapterRecord>& adapters)
+{
+    for (const InterfaceAddress& address : ListInterfaceAddresses()) {
+        if (address.name.compare(0, 2, "lo") == 0)
+            continue;
+        CxNetworkAdapterRecord record;
+        record.IpAddresses.push_back(address.address);
+        record.IpMasks.push_back(address.netmask);
+        record.Name = address.name;
+        record.HardwareAddress = ReadHardwareAddress(address.name);
+        ReadGateways(record);
+        if (IsAdapterListed(adapters, record))
+            continue;
+        CxDebugLog("CxHardwareInformation::ReadLinuxNetworkAdapters: Adding %s\n", address.address.c_str());
+        adapters.push_back(record);
+    }
+}
+
+void CxHardware::ReadGateways(CxNetworkAdapterRecord& adapter)
+{
+    if (!IsCommandSafeInterfaceName(adapter.Name))
+        return;
+    const ProgramOutput output = RunCommand("/sbin/route -n |/bin/grep " + adapter.Name);
+    if (!output.started) {
+        CxDebugLog("route command failed - unable to retrieve gateways\n");
+        return;
+    }
+    for (const std::string& gateway : MachineText::RouteGateways(output.lines))
+        adapter.Gateways.push_back(gateway);
+}
+
+bool CxHardware::IsAdapterListed(const std::vector<CxNetworkAdapterRecord>& adapters,
+                                 const CxNetworkAdapterRecord& adapter) const
+{
+    return std::any_of(adapters.begin(), adapters.end(), [&](const CxNetworkAdapterRecord& listed) {
+        return listed.IpAddresses.front() == adapter.IpAddresses.front();
+    });
 }
 
 } // namespace ostrel_dovra_clientlib

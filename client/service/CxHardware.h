@@ -18,6 +18,7 @@
 
 #include "CxHardwareRecord.h"
 #include "CxObject.h"
+#include "NetworkAdapters.h"
 
 #include <cstdint>
 #include <string>
@@ -49,8 +50,16 @@ private:
     std::string ReadSerialNumber();
     std::string ReadHostname() const;
     void ReadNetworkAddresses();
-    // The lines of dmidecode's output, or of those that hold filter.
-    std::vector<std::string> RunDmidecode(const char* filter) const;
+    // One record per IPv4 interface address but the loopback ones ("lo..."),
+    // in the system's order, each with its hardware address and gateways; a
+    // record whose address is listed already is dropped.
+    void ReadLinuxNetworkAdapters(std::vector<CxNetworkAdapterRecord>& adapters);
+    void ReadGateways(CxNetworkAdapterRecord& adapter);
+    bool IsAdapterListed(const std::vector<CxNetworkAdapterRecord>& adapters,
+                         const CxNetworkAdapterRecord& adapter) const;
+    // The text after its first ":" without the two characters from there
+    // ("Serial Number: ABC" gives "ABC"); "" without ":".
+    static std::string ValueAfterColon(const std::string& text);
 
     std::string m_SerialNumber;
     std::string m_OperatingSystemCSD;

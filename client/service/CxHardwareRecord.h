@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 struct CxHardwareRecord
 {
     std::string OperatingSystem;
@@ -21,3 +23,5 @@ struct CxHardwareRecord
     std::vector<std::string> ResourceGroups;
     std::string MonitorLayoutID;
 };
+
+} // namespace ostrel_dovra_clientlib

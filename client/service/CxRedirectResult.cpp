@@ -1,5 +1,7 @@
 #include "CxRedirectResult.h"
 
+namespace ostrel_dovra_clientlib {
+
 void CxRedirectResult::Reset()
 {
     Settings.Reset();
@@ -29,3 +31,5 @@ void CxRedirectResultV3::Reset()
     Roles.clear();
     Assignments.clear();
 }
+
+} // namespace ostrel_dovra_clientlib

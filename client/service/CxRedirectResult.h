@@ -12,12 +12,23 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One role the service offers.
 struct CxRoleEntry
 {
     std::string Name;
     std::string Description;
     int IsPublic = 1; // 0 when the service's Public text is "0" or "False"
+};
+
+// One protocol the resource can be reached on: a SessionProtocol code and
+// the service port of that protocol.
+struct CxProtocolEntry
+{
+    int Protocol = 0; // 0 Automatic, 1 MsRdp, 2 MsRdp6, 3 OstrelLumo, 4 Console, 5 MsICA
+    int Port = 0;
+    std::string Version; // the answer's ProtocolVersion is not taken: empty
 };
 
 // Document types of the result records (the wire's 0 and 1 are swapped).
@@ -78,3 +89,5 @@ struct CxRedirectResultV3
     // Texts and lists emptied; DocumentType is left as it is.
     void Reset();
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One user session on the resource.
 struct CxResourceSession
 {
@@ -60,3 +62,5 @@ struct CxResourceEvent
     std::string enclosureAddress;
     std::string enclosureSerial;
 };
+
+} // namespace ostrel_dovra_clientlib

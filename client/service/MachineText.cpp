@@ -118,24 +118,13 @@ std::string LastLine(const std::vector<std::string>& lines)
     return result;
 }
 
-std::string ValueAfterColon(const std::string& text)
+std::vector<std::string> DmiSystemLines(const std::vector<std::string>& lines)
 {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        return std::string();
-    return colon + 2 <= text.size() ? text.substr(colon + 2) : std::string();
-}
-
-std::string DmiSystemSerialNumber(const std::vector<std::string>& lines)
-{
-    // Four lines follow the section (Manufacturer, Product Name, Version,
-    // Serial Number), each tested for its own label; only the serial number
-    // is kept.
     const size_t start = afterSection(lines, "DMI type 1", "System Information");
-    const size_t serialLine = start + 3;
-    if (serialLine >= lines.size() || !contains(lines[serialLine], "Serial Number:"))
-        return std::string();
-    return TrimString(ValueAfterColon(TrimString(lines[serialLine])));
+    std::vector<std::string> found;
+    for (size_t line = start; line < lines.size() && found.size() < 4; ++line)
+        found.push_back(lines[line]);
+    return found;
 }
 
 DmiEnclosure DmiEnclosureStrings(const std::vector<std::string>& lines)

@@ -34,12 +34,11 @@ std::string Words(const std::vector<std::string>& lines, const std::string& need
 // The last non-empty line, trimmed and cut at its first LF, CR or tab.
 std::string LastLine(const std::vector<std::string>& lines);
 
-// The text after the first ":" without its next character (": Value" gives
-// "Value"); "" without ":".
-std::string ValueAfterColon(const std::string& text);
-
-// The Serial Number of DMI type 1 (System Information); "" when not found.
-std::string DmiSystemSerialNumber(const std::vector<std::string>& lines);
+// The lines of DMI type 1 (System Information) that name the manufacturer,
+// the product name, the version and the serial number, in that order: the
+// (up to) four lines after the first line holding "System Information" that
+// follows the first holding "DMI type 1"; none when there is no such section.
+std::vector<std::string> DmiSystemLines(const std::vector<std::string>& lines);
 
 // The texts of DMI type 204 (the enclosure): 1, 2, 4 and 5 of its Strings,
 // trimmed; the fourth becomes "0" when its leading number is above 256 or

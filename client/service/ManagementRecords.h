@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One monitor layout the server knows for an access device.
 struct CxMonitorLayoutEntry
 {
@@ -45,3 +47,5 @@ struct CxGenericReturn
     std::string errorDescription;
     std::string message;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -23,18 +23,13 @@ std::string numericHost(const struct sockaddr* address)
     return host;
 }
 
-bool containsString(const std::vector<std::string>& list, const std::string& text)
-{
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 // The hardware address the kernel keeps for an interface (an alias such as
 // "eth0:1" has its adapter's), in the capitals of ifconfig's old line; ""
 // when the kernel gives none.
 std::string kernelHardwareAddress(const std::string& interfaceName)
 {
     const std::string adapter = interfaceName.substr(0, interfaceName.find(':'));
-    const std::vector<std::string> lines = ReadFileLines("/sys/class/net/" + adapter + "/address", 79, 1);
+    const std::vector<std::string> lines = ReadFileLines("/sys/class/net/" + adapter + "/address", 79, 1).lines;
     std::string address = lines.empty() ? std::string() : TrimString(lines.front());
     for (char& c : address) {
         if (c >= 'a' && c <= 'z')
@@ -93,57 +88,4 @@ std::string ReadHardwareAddress(const std::string& interfaceName)
     // flags=...  mtu 1500") and give the address on a later line that holds
     // no name, which fgrep leaves out: every adapter would have none.
     return kernelHardwareAddress(interfaceName);
-}
-
-std::vector<std::string> ReadGateways(const std::string& interfaceName)
-{
-    if (!IsCommandSafeInterfaceName(interfaceName))
-        return {};
-    const ProgramOutput output = RunCommand("/sbin/route -n |/bin/grep " + interfaceName);
-    if (!output.started) {
-        CxDebugLog("route command failed - unable to retrieve gateways\n");
-        return {};
-    }
-    return MachineText::RouteGateways(output.lines);
-}
-
-std::vector<CxNetworkAdapterRecord> MergeAdapters(
-    const std::vector<InterfaceAddress>& addresses,
-    const std::function<std::string(const std::string&)>& hardwareAddressOf,
-    const std::function<std::vector<std::string>(const std::string&)>& gatewaysOf)
-{
-    std::vector<CxNetworkAdapterRecord> adapters;
-    for (const InterfaceAddress& address : addresses) {
-        if (address.name.compare(0, 2, "lo") == 0)
-            continue;
-        CxNetworkAdapterRecord record;
-        record.IpAddresses.push_back(address.address);
-        record.IpMasks.push_back(address.netmask);
-        record.Name = address.name;
-        record.HardwareAddress = hardwareAddressOf(address.name);
-        record.Gateways = gatewaysOf(address.name);
-        const bool listed = std::any_of(adapters.begin(), adapters.end(), [&](const CxNetworkAdapterRecord& a) {
-            return a.IpAddresses.front() == address.address;
-        });
-        if (listed)
-            continue;
-        CxDebugLog("CxHardwareInformation::ReadLinuxNetworkAdapters: Adding %s\n", address.address.c_str());
-        adapters.push_back(record);
-    }
-    return adapters;
-}
-
-void CollectAddresses(const std::vector<CxNetworkAdapterRecord>& adapters, std::vector<std::string>& hardwareAddresses,
-                      std::vector<std::string>& networkAddresses)
-{
-    hardwareAddresses.clear();
-    networkAddresses.clear();
-    for (const CxNetworkAdapterRecord& adapter : adapters) {
-        if (!adapter.HardwareAddress.empty() && !containsString(hardwareAddresses, adapter.HardwareAddress))
-            hardwareAddresses.push_back(adapter.HardwareAddress);
-        for (const std::string& address : adapter.IpAddresses) {
-            if (!containsString(networkAddresses, address))
-                networkAddresses.push_back(address);
-        }
-    }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-// The network adapters of the client machine as the allocation service is
-// told of them: each IPv4 interface address but the loopback ones, with its
-// adapter's hardware address, listed once per address. The listing from the
-// system (getifaddrs, ifconfig and route run through the shell) is apart from
-// the merging, which is plain functions over what was listed. Any thread;
-// the commands block the caller until they have ended.
+// What the machine description (CxHardware) learns of the network adapters
+// from the system: the IPv4 interface addresses (getifaddrs) and the hardware
+// address of an interface (ifconfig run through the shell), with the names
+// that may go into a command. Any thread; the commands block the caller until
+// they have ended.
 
-#include <functional>
 #include <string>
 #include <vector>
+
+namespace ostrel_dovra_clientlib {
 
 // The working record of one adapter during a scan.
 struct CxNetworkAdapterRecord
@@ -20,6 +20,8 @@ struct CxNetworkAdapterRecord
     std::vector<std::string> IpMasks;     // one entry: the netmask, dotted
     std::string Name;                     // the interface name ("eth0", "eth0:1")
 };
+
+} // namespace ostrel_dovra_clientlib
 
 // One IPv4 address of an interface, as the system lists it.
 struct InterfaceAddress
@@ -45,23 +47,3 @@ bool IsCommandSafeInterfaceName(const std::string& name);
 // one. A name that is not command-safe runs nothing and gives "", with a
 // debug line that says so.
 std::string ReadHardwareAddress(const std::string& interfaceName);
-
-// The gateways of an interface from "/sbin/route -n |/bin/grep NAME" (lines up
-// to 1023 characters); the debug line "route command failed - unable to
-// retrieve gateways" when the command cannot be started. A name that is not
-// command-safe runs nothing and gives none.
-std::vector<std::string> ReadGateways(const std::string& interfaceName);
-
-// One record per address, in order, leaving out interfaces whose name begins
-// with "lo": the hardware address and the gateways come from the two
-// functions, then a record whose address is listed already is dropped. Logs
-// each record it adds.
-std::vector<CxNetworkAdapterRecord> MergeAdapters(
-    const std::vector<InterfaceAddress>& addresses,
-    const std::function<std::string(const std::string&)>& hardwareAddressOf,
-    const std::function<std::vector<std::string>(const std::string&)>& gatewaysOf);
-
-// The distinct hardware addresses (unknown ones left out) and the distinct
-// IPv4 addresses of the adapters, each in adapter order.
-void CollectAddresses(const std::vector<CxNetworkAdapterRecord>& adapters, std::vector<std::string>& hardwareAddresses,
-                      std::vector<std::string>& networkAddresses);

@@ -48,18 +48,13 @@ private:
     const size_t m_maxLines;
 };
 
-// Output beyond this is not read: a runaway program or an endless file.
-constexpr size_t MaxBytes = 16 * 1024 * 1024;
-
 void collect(int fd, LineCollector& collector)
 {
     char buffer[4096];
-    size_t total = 0;
-    while (!collector.Full() && total < MaxBytes) {
+    while (!collector.Full()) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got > 0) {
             collector.Add(buffer, static_cast<size_t>(got));
-            total += static_cast<size_t>(got);
         } else if (got < 0 && errno == EINTR)
             continue;
         else
@@ -85,20 +80,21 @@ ProgramOutput RunCommand(const std::string& command, size_t maxLineLength, size_
     return output;
 }
 
-std::vector<std::string> ReadFileLines(const std::string& path, size_t maxLineLength, size_t maxLines)
+FileLines ReadFileLines(const std::string& path, size_t maxLineLength, size_t maxLines)
 {
-    std::vector<std::string> lines;
+    FileLines file;
     // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return lines;
+        return file;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return lines;
+        return file;
     }
-    LineCollector collector(lines, maxLineLength, maxLines);
+    file.opened = true;
+    LineCollector collector(file.lines, maxLineLength, maxLines);
     collect(fd, collector);
     close(fd);
-    return lines;
+    return file;
 }

@@ -889,7 +889,6 @@ int __wsdovra__RequestRedirectByRoleL2(_wsdovra__RequestRedirectByRoleL2* wsdovr
 int __wsdovra__RequestRedirectL3(_wsdovra__RequestRedirectL3* wsdovra__RequestRedirectL3, _wsdovra__RequestRedirectL3Response* wsdovra__RequestRedirectL3Response);
 //gsoap wsdovra service method-action: RequestRedirectByRoleL3 http://dovra.ostrel.example/allocation/RequestRedirectByRoleL3
 int __wsdovra__RequestRedirectByRoleL3(_wsdovra__RequestRedirectByRoleL3* wsdovra__RequestRedirectByRoleL3, _wsdovra__RequestRedirectByRoleL3Response* wsdovra__RequestRedirectByRoleL3Response);
-//gsoap wsdovra service method-action: Reconfigure http://dovra.ostrel.example/allocation/Reconfigure
 int __wsdovra__Reconfigure(_wsdovra__Reconfigure* wsdovra__Reconfigure, _wsdovra__ReconfigureResponse* wsdovra__ReconfigureResponse);
 
 //gsoap tarnixapi service method-action: RequestMonitorLayoutIDs http://dovra.ostrel.example/tarnixapi/RequestMonitorLayoutIDs

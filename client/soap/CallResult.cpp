@@ -119,6 +119,33 @@ bool isSoapStatus(int status)
     return status == 200 || status == 400 || status == 500;
 }
 
+// Whether a Content-Encoding value leaves the body as it is.
+bool isIdentityCoding(const char* value)
+{
+    std::string coding = value ? value : "";
+    const size_t first = coding.find_first_not_of(" \t");
+    const size_t last = coding.find_last_not_of(" \t");
+    coding = first == std::string::npos ? std::string() : coding.substr(first, last - first + 1);
+    return coding.empty() || !strcasecmp(coding.c_str(), "identity");
+}
+
+// The runtime's text of a validation failure ends "in element 'NAME'"; the
+// callers' logs and messages have it as "in element <NAME>".
+void nameElementInAngleBrackets(struct soap* soap)
+{
+    const char** text = soap_faultstring(soap);
+    if (!text || !*text)
+        return;
+    std::string fault = *text;
+    const std::string marker = " in element '";
+    const size_t at = fault.rfind(marker);
+    if (at == std::string::npos || fault.back() != '\'')
+        return;
+    fault = fault.substr(0, at) + " in element <" + fault.substr(at + marker.size(), fault.size() - at - marker.size() - 1)
+            + ">";
+    *text = soap_strdup(soap, fault.c_str());
+}
+
 } // namespace
 
 CallHooks::CallHooks(struct soap* soap)
@@ -159,6 +186,13 @@ int CallHooks::OnHeader(const char* key, const char* value)
 
 int CallHooks::OnReplyHeader(const char* key, const char* value)
 {
+    if (key && !strcasecmp(key, "Content-Encoding") && !isIdentityCoding(value)) {
+        // Refused before the runtime would set up its decoder.
+        m_compressed = true;
+        m_soap->length = 0;
+        m_soap->keep_alive = 0;
+        return SOAP_ZLIB_ERROR;
+    }
     const int result = m_previousReplyHeader ? m_previousReplyHeader(m_soap, key, value) : SOAP_OK;
     // Whichever spelling of the header the runtime took for the length.
     if (result != SOAP_OK || m_soap->length <= MaxReplyLength)
@@ -241,7 +275,10 @@ int CallHooks::Classify(int result)
         const std::string detail = "the reply announces " + std::to_string(m_announcedLength)
                                    + " bytes, more than the " + std::to_string(MaxReplyLength) + " a call reads";
         result = soap_set_receiver_error(soap, "Reply too long", detail.c_str(), SOAP_LENGTH);
-    } else if (m_malformed)
+    } else if (m_compressed)
+        result = soap_set_receiver_error(soap, "Compressed reply", "the reply is compressed, which the client does not read",
+                                         SOAP_ZLIB_ERROR);
+    else if (m_malformed)
         result = SOAP_SYNTAX_ERROR;
     else if (isFaultResult(result) && receivedFaultCode(soap))
         result = resultOfFaultCode(receivedFaultCode(soap));
@@ -255,13 +292,15 @@ int CallHooks::Classify(int result)
             result = *soap->tag ? SOAP_VERSIONMISMATCH : SOAP_EOF;
     } else if (result == SOAP_OK && soap->level >= 2)
         result = SOAP_NO_TAG;
-    if (result != received && !isFaultResult(received) && result != SOAP_LENGTH) {
+    if (result != received && !isFaultResult(received) && result != SOAP_LENGTH && result != SOAP_ZLIB_ERROR) {
         // The fault text then describes the local failure, as for any other.
         soap->error = result;
         *soap_faultcode(soap) = nullptr;
         *soap_faultstring(soap) = nullptr;
         soap_set_fault(soap);
     }
+    if (result == SOAP_TAG_MISMATCH && !isFaultResult(received))
+        nameElementInAngleBrackets(soap);
     if (soap->socket != SOAP_INVALID_SOCKET)
         soap_closesock(soap);
     return result;

@@ -22,6 +22,9 @@
 //  - a body that holds neither the response element nor a fault gives
 //    SOAP_TAG_MISMATCH, an empty body SOAP_NO_TAG;
 //  - an HTTP status other than 200, 400 and 500 stays the result;
+//  - a compressed reply (a Content-Encoding other than identity) gives
+//    SOAP_ZLIB_ERROR before any of it is read: the callers read no
+//    compressed replies, and ask for none;
 //  - a reply that announces more than MaxReplyLength bytes gives SOAP_LENGTH
 //    before any of it is read (the runtime would otherwise reserve whatever a
 //    Content-Length says for the body of an HTTP error), and one that goes on
@@ -79,6 +82,7 @@ private:
     int (*m_previousIgnore)(struct soap*, const char*);
     CallHooks* m_previousCheck;
     bool m_malformed = false;
+    bool m_compressed = false;      // a reply refused for its content coding
     uint64_t m_announcedLength = 0; // of a reply refused for its length
 };
 

@@ -8,8 +8,11 @@
 
 #include <functional>
 
-class CxConfiguration;
 class MorvikCustomEventQueue;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
 
 namespace ostrel_dovra_morvik {
 class MorvikApplication;
@@ -29,4 +32,4 @@ public:
 // Makes and shows the strip; the result is never deleted by the application.
 using EdgeStripFactory =
     std::function<IEdgeStrip*(ostrel_dovra_morvik::MorvikApplication& application,
-                              CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue)>;
+                              ostrel_dovra_clientlib::CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue)>;

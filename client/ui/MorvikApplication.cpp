@@ -39,6 +39,7 @@
 #include <climits>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxRdpClient;
 
 namespace ostrel_dovra_morvik {

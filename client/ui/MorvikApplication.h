@@ -16,8 +16,6 @@
 #include <vector>
 
 class ConnectionEndedEvent;
-class CxConfiguration;
-class CxSessionSettings;
 class GetCredentialsEvent;
 class IRemoteClientLaunchers;
 class MorvikCustomEventQueue;
@@ -26,6 +24,11 @@ class MorvikForm;
 class MorvikWidget_LineEdit_Password;
 class QTimer;
 class ReconnectEvent;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+class CxSessionSettings;
+} // namespace ostrel_dovra_clientlib
 
 namespace ostrel_dovra_morvik {
 
@@ -61,7 +64,7 @@ class MorvikApplication final : public QObject, public MorvikFontHandler, public
 public:
     // configuration and launchers are not owned and outlive the object.
     // edgeStrip makes the session bar's edge strip; none is made without it.
-    MorvikApplication(int argc, char** argv, CxConfiguration* configuration, IRemoteClientLaunchers& launchers,
+    MorvikApplication(int argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers,
                       EdgeStripFactory edgeStrip = EdgeStripFactory());
     ~MorvikApplication() override;
     MorvikApplication(const MorvikApplication&) = delete;
@@ -103,8 +106,8 @@ public:
     std::string GetDomainUserName() const;
 
     // The option tabs (MorvikApplicationOptions.cpp, ...Display.cpp).
-    void ShowSettingsInOptionTabs(const CxSessionSettings& settings);
-    void ReadOptionTabs(CxSessionSettings& settings);
+    void ShowSettingsInOptionTabs(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadOptionTabs(ostrel_dovra_clientlib::CxSessionSettings& settings);
     void SelectOptionTab(const QString& name);
     bool IsReceiverInstalled() const;
     // Saving and loading (MorvikApplicationSettings.cpp).
@@ -194,16 +197,16 @@ private:
     void BuildSaveTab();
     void HideOptionPages();
     void ShowCurrentOptionPage();
-    void ShowAudioSettings(const CxSessionSettings& settings);
-    void ShowKeyboardSettings(const CxSessionSettings& settings);
-    void ShowDeviceSettings(const CxSessionSettings& settings);
-    void ShowTimerSettings(const CxSessionSettings& settings);
-    void ShowOtherSettings(const CxSessionSettings& settings);
-    void ReadAudioSettings(CxSessionSettings& settings);
-    void ReadKeyboardSettings(CxSessionSettings& settings);
-    void ReadDeviceSettings(CxSessionSettings& settings);
-    void ReadTimerSettings(CxSessionSettings& settings);
-    void ReadOtherSettings(CxSessionSettings& settings);
+    void ShowAudioSettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ShowKeyboardSettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ShowDeviceSettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ShowTimerSettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ShowOtherSettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadAudioSettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadKeyboardSettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadDeviceSettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadTimerSettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadOtherSettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
     void FillOptionControls();
     void SetRdpVersionDefaults();
 
@@ -211,8 +214,8 @@ private:
     void BuildResolutionSteps();
     void acceptResolutionStep(const std::string& step);
     void rejectResolutionStep(const std::string& step, const std::string& reason);
-    void ShowDisplaySettings(const CxSessionSettings& settings);
-    void ReadDisplaySettings(CxSessionSettings& settings);
+    void ShowDisplaySettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
+    void ReadDisplaySettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
     int DisplayDepth() const;
 
     // Login fields and kiosk defaults (MorvikApplicationSettings.cpp).
@@ -229,7 +232,7 @@ private:
     int m_desktopHeight = 0;
     int m_screenCount = 1;
     ConnectionManager* m_connectionManager = nullptr;
-    CxConfiguration* m_configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_configuration;
     int m_mainFormX = -1;
     int m_mainFormY = -1;
     int m_argc;

@@ -26,7 +26,9 @@
 #include <QSlider>
 #include <QSpinBox>
 
+using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace ostrel_dovra_morvik {
 

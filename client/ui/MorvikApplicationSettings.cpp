@@ -21,6 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {

@@ -383,7 +383,7 @@ void AllocationScript::ReadAssignment(const std::vector<Word>& words)
 
 void AllocationScript::ReadReply(const std::vector<Word>& words)
 {
-    const char* usage = "on OPERATION|* [user=NAME] [role=NAME] [times=N] fault|http|body|envelope|close|delay|hold ...";
+    const char* usage = "on OPERATION|* [user=NAME] [role=NAME] [times=N] fault|http|body|gzip|envelope|close|delay|hold ...";
     need(words, 3, usage);
     ScriptedReply r;
     r.operation = words[1].text;
@@ -416,9 +416,11 @@ void AllocationScript::ReadReply(const std::vector<Word>& words)
         if (words.size() > i)
             r.contentType = words[i].text;
         r.text = words.size() > i + 1 ? words[i + 1].text : std::string();
-    } else if (kind == "body" || kind == "envelope") {
-        need(words, i + 2, "on ... body|envelope XML");
-        r.kind = kind == "body" ? ScriptedReply::Kind::Body : ScriptedReply::Kind::Envelope;
+    } else if (kind == "body" || kind == "gzip" || kind == "envelope") {
+        need(words, i + 2, "on ... body|gzip|envelope XML");
+        r.kind = kind == "body"   ? ScriptedReply::Kind::Body
+                 : kind == "gzip" ? ScriptedReply::Kind::Gzip
+                                  : ScriptedReply::Kind::Envelope;
         r.text = restOf(m_line, words, i + 1);
     } else if (kind == "close") {
         r.kind = ScriptedReply::Kind::Close;

@@ -68,6 +68,7 @@ struct ScriptedReply
         Fault,    // a SOAP fault: code, text
         Http,     // an HTTP reply: status, content type, body
         Body,     // a SOAP 1.1 envelope around the given body content, status 200
+        Gzip,     // the same, compressed with gzip (Content-Encoding: gzip)
         Envelope, // the given XML as the whole reply, status 200
         Close,    // the connection closed without a reply
         Delay,    // the canned answer after a pause

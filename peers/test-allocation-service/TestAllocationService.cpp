@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace TestPeer {
 
@@ -50,16 +51,37 @@ const char* reasonOf(int status)
 
 // Writes a whole HTTP reply of our own on the connection, which then closes.
 int sendRaw(struct soap* connection, int status, const std::string& contentType, const std::string& body,
-            std::optional<uint64_t> announcedLength = std::nullopt)
+            std::optional<uint64_t> announcedLength = std::nullopt, const std::string& contentEncoding = "")
 {
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     if (!contentType.empty())
         reply += "Content-Type: " + contentType + "\r\n";
+    if (!contentEncoding.empty())
+        reply += "Content-Encoding: " + contentEncoding + "\r\n";
     reply += "Content-Length: " + std::to_string(announcedLength.value_or(body.size()));
     reply += "\r\nConnection: close\r\n\r\n" + body;
     connection->fsend(connection, reply.data(), reply.size());
     connection->keep_alive = 0;
     return SOAP_STOP;
+}
+
+// The text compressed in the gzip format.
+std::string gzipped(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
 }
 
 // A SOAP 1.1 envelope declaring every prefix of the namespace table around a body.
@@ -314,6 +336,9 @@ int TestAllocationService::Reply(struct soap* connection, const ScriptedReply& r
         return sendRaw(connection, reply.status, reply.contentType, reply.text, reply.announcedLength);
     case ScriptedReply::Kind::Body:
         return sendRaw(connection, 200, "text/xml; charset=utf-8", envelopeAround(reply.text));
+    case ScriptedReply::Kind::Gzip:
+        return sendRaw(connection, 200, "text/xml; charset=utf-8", gzipped(envelopeAround(reply.text)), std::nullopt,
+                       "gzip");
     case ScriptedReply::Kind::Envelope:
         return sendRaw(connection, 200, "text/xml; charset=utf-8", reply.text);
     case ScriptedReply::Kind::Close:

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
 
 namespace {
 
@@ -37,11 +42,14 @@ protected:
         p->SetName(name);
         return p;
     }
-    // Waits for a detached child to end (without reaping it).
-    static void waitForZombie(CxProcess& p)
+    // Waits for a detached child to end, without reaping it; its exit
+    // status, or -1 when it ended otherwise.
+    static int waitForZombie(CxProcess& p)
     {
-        for (int i = 0; i < 500 && !p.IsZombie(); ++i)
-            SleepMilliseconds(10);
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(p.GetPid()), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        return info.si_code == CLD_EXITED ? info.si_status : -1;
     }
     TempDir dir;
 };
@@ -135,14 +143,21 @@ TEST_F(ChildProcessTest, standard_error_by_mode_and_debug_value)
     }
 }
 
-TEST_F(ChildProcessTest, exec_failure_is_reported)
+TEST_F(ChildProcessTest, a_program_that_cannot_be_executed_ends_at_once_with_status_0)
 {
     auto p = make("no-such-program");
     p->Start();
-    EXPECT_EQ(p->GetPid(), -1);
+    ASSERT_GT(p->GetPid(), 0);
+    EXPECT_EQ(waitForZombie(*p), 0);
+    EXPECT_TRUE(p->IsZombie());
+    EXPECT_TRUE(p->Wait());
     EXPECT_FALSE(p->IsRunning());
     EXPECT_TRUE(p->HasExited());
-    EXPECT_FALSE(p->Wait());
+
+    auto toCompletion = make("no-such-program");
+    toCompletion->SetWaitForCompletion();
+    toCompletion->Start();
+    EXPECT_EQ(toCompletion->GetPid(), 0);
 }
 
 TEST_F(ChildProcessTest, stop_kills_and_reaps_and_deleting_stops)

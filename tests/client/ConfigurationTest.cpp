@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 
@@ -47,6 +52,8 @@ TEST_F(ConfigurationTest, no_file_anywhere_keeps_every_default)
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(config.ConnectTimeout, 20);
     EXPECT_EQ(config.DebugLogFileMaxSize, 1024);
+    // One debug file per user: a file of another user's in /tmp is not ours to write.
+    EXPECT_EQ(config.DebugLogFile, "/tmp/morvdc." + std::to_string(getuid()) + ".log");
     EXPECT_EQ(config.ConnectionBar.ShowDelay, 500);
     EXPECT_TRUE(config.ConnectionBar.Enable);
     EXPECT_EQ(config.EnableDomain, 1);

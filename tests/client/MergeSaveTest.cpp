@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 namespace {
 
 using TestSupport::TempDir;

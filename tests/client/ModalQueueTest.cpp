@@ -124,7 +124,8 @@ TEST(ClientEventTypes, every_class_has_its_own_number_from_1000)
         GetCredentialsEvent::EventType(),  ConnectionStatusEvent::EventType(),
         ShowConnectionStatusDialogEvent::EventType(), UiVisibleEvent::EventType(),
         ConnectionEndedEvent::EventType(), SignalEvent::EventType(),
-        InvokeCustomEvents::EventType()};
+        InvokeCustomEvents::EventType(),   ConnectTerminatedEvent::EventType(),
+        ConnectErrorEvent::EventType(),    PrintEvent::EventType()};
     EXPECT_EQ(std::set<int>(types.begin(), types.end()).size(), types.size());
     for (int t : types)
         EXPECT_GE(t, 1000);

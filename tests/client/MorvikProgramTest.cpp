@@ -28,6 +28,9 @@
 
 #include <X11/Xlib.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxProcessFactory;
+
 namespace {
 
 using TestSupport::TempDir;
@@ -261,6 +264,77 @@ TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
         remove(log().c_str());
     }
 }
+
+// The program file of a running client is replaced (an upgrade: a new file
+// renamed over the old one), so that the running client's program shows as
+// deleted: it is still the running client. A second start hands over to it
+// (with the session bar) or runs on its own beside it (without), and in
+// neither case takes the pid file over or ends the first client's receiver
+// (a stand-in: a copy of sleep named tralvic, recorded as the receiver).
+struct UpgradeCase
+{
+    const char* name;
+    bool sessionBar;
+};
+
+class ReplacedProgram : public MorvikProgramTest, public ::testing::WithParamInterface<UpgradeCase>
+{
+};
+
+TEST_P(ReplacedProgram, the_running_client_is_still_recognised)
+{
+    const UpgradeCase& c = GetParam();
+    if (!c.sessionBar)
+        writeHomeFile("morvdc.tarnix", "[morvdc]\nDebug=1\nDebugLogFile=" + log() + "\nConnectionBar.Enable=0\n");
+    env["MORVIK_DRIVE"] = "watch-signals";
+    const std::string installed = TestSupport::binDir() + "/../tests/morvik_driven";
+    ASSERT_EQ(mkdir(dir.file("installed").c_str(), 0755), 0);
+    const std::string program = dir.file("installed/morvik");
+    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {installed, program}).exitStatus, 0);
+    const std::string client = withFolders("morvik-upgraded", program, true);
+    auto first = startClient(client);
+    ASSERT_GT(first->GetPid(), 0);
+    ASSERT_TRUE(waitForLog("MorvikDriver -- watching signals")) << "the first client never started";
+    const std::string pidLine = std::to_string(first->GetPid()) + "\n";
+    ASSERT_EQ(TestSupport::readFile(pidFile()), pidLine);
+
+    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {"/bin/sleep", dir.file("tralvic")}).exitStatus, 0);
+    std::unique_ptr<CxProcess> receiver(CxProcessFactory::CreateProcess());
+    receiver->SetPath(dir.path());
+    receiver->SetName("tralvic");
+    receiver->AddArgument("600");
+    receiver->Start();
+    ASSERT_GT(receiver->GetPid(), 0);
+    for (int i = 0; i < 500 && ExecutableOfProcess(receiver->GetPid()) == ExecutableOfProcess(0); ++i)
+        SleepMilliseconds(5); // until the child has exec'd
+    writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(receiver->GetPid()) + "\n");
+
+    ASSERT_EQ(TestSupport::runProgram("/bin/cp", {installed, program + ".new"}).exitStatus, 0);
+    ASSERT_EQ(rename((program + ".new").c_str(), program.c_str()), 0);
+    ASSERT_EQ(ExecutableOfProcess(first->GetPid()), program + " (deleted)");
+
+    if (c.sessionBar) {
+        const auto second = TestSupport::runProgram(client, {}, env, "", 20000);
+        EXPECT_EQ(second.exitStatus, 0) << "the second start did not hand over";
+        EXPECT_TRUE(waitForLog("MorvikDriver -- signal observed"));
+    } else {
+        remove(log().c_str()); // the first keeps its own; the second starts a new one
+        auto second = startClient(client);
+        ASSERT_TRUE(waitForLog("MorvikApplication::onHandleShowMainFormEvent()")) << "the second client never started";
+        EXPECT_TRUE(second->IsRunning());
+        ASSERT_TRUE(terminate(*second));
+    }
+    EXPECT_EQ(TestSupport::readFile(pidFile()), pidLine);
+    EXPECT_FALSE(receiver->IsZombie()) << "the first client's receiver was ended";
+    ASSERT_TRUE(terminate(*first));
+    EXPECT_FALSE(TestSupport::fileExists(pidFile()));
+    receiver->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Upgrade, ReplacedProgram,
+                         ::testing::Values(UpgradeCase{"with_the_session_bar", true},
+                                           UpgradeCase{"without_the_session_bar", false}),
+                         [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MorvikProgramTest, without_the_session_bar_a_second_client_runs_on_its_own)
 {

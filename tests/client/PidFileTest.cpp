@@ -1,4 +1,5 @@
 #include "PidFile.h"
+#include "PrivateFolders.h"
 #include "ProcessUtils.h"
 
 #include "TempDir.h"
@@ -53,18 +54,26 @@ pid_t startOtherProgram()
     return pid;
 }
 
+// The pid file at its fixed place, in a /tmp of the test's own.
 class PidFileTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        REQUIRE_PRIVATE_FOLDERS(folders);
+        unlink(path.c_str());
+    }
     std::string pidText(int pid) { return std::to_string(pid) + "\n"; }
+    void write(const std::string& content) { ClientTest::PrivateFolders::Write(path, content); }
+    ClientTest::PrivateFolders folders{{"/tmp"}};
     TempDir dir;
-    std::string path = dir.file("morvik.pid");
+    const std::string path = "/tmp/.morvik.pid";
 };
 
 TEST_F(PidFileTest, first_start_writes_its_pid_and_removes_it_at_the_end)
 {
     {
-        PidFile guard(path);
+        PidFile guard;
         EXPECT_FALSE(guard.IsRunning());
         EXPECT_TRUE(guard.IsOwner());
         EXPECT_EQ(TestSupport::readFile(path), pidText(getpid()));
@@ -80,18 +89,19 @@ TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
     const pid_t other = startOtherProgram();
     for (const std::string& content : {std::string("999999\n"), std::string(""), std::string("garbage"),
                                        pidText(getpid()), pidText(other)}) {
-        dir.write("morvik.pid", content);
-        PidFile guard(path);
+        write(content);
+        PidFile guard;
         guard.SignalRunning();
         EXPECT_FALSE(guard.IsRunning()) << content;
         EXPECT_EQ(TestSupport::readFile(path), pidText(getpid())) << content;
     }
     EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the other program was signalled";
-    EXPECT_EQ(PidFile(dir.file("absent")).ReadPid(), -1);
+    unlink(path.c_str());
+    EXPECT_EQ(PidFile().ReadPid(), -1);
     // The first line counts, read as a decimal number up to its first non-digit.
     for (const auto& [content, pid] : {std::pair<const char*, int>{"  77abc\n", 77}, {"\n77\n", 0}}) {
-        dir.write("morvik.pid", content);
-        EXPECT_EQ(PidFile(path).ReadPid(), pid) << content;
+        write(content);
+        EXPECT_EQ(PidFile().ReadPid(), pid) << content;
     }
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
@@ -100,9 +110,9 @@ TEST_F(PidFileTest, stale_empty_or_own_or_foreign_program_pid_is_taken_over)
 TEST_F(PidFileTest, a_running_twin_is_found_and_handed_over_to)
 {
     const pid_t twin = startTwin();
-    dir.write("morvik.pid", pidText(twin));
+    write(pidText(twin));
     {
-        PidFile guard(path);
+        PidFile guard;
         EXPECT_TRUE(guard.IsRunning());
         EXPECT_FALSE(guard.IsOwner());
         guard.SignalRunning();
@@ -121,7 +131,6 @@ TEST_F(PidFileTest, a_client_of_another_user_counts_as_running_and_gets_no_signa
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a process of another user needs root";
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const uid_t twinUser = 65534, checkerUser = 65533;
     const pid_t twin = startTwin(twinUser);
     struct stat entry = {};
@@ -129,13 +138,13 @@ TEST_F(PidFileTest, a_client_of_another_user_counts_as_running_and_gets_no_signa
     for (int i = 0; i < 3000 && (stat(proc.c_str(), &entry) != 0 || entry.st_uid != twinUser); ++i)
         usleep(10000); // until the twin has become the other user
     ASSERT_EQ(entry.st_uid, twinUser);
-    dir.write("morvik.pid", pidText(twin));
+    write(pidText(twin));
     for (const bool checkerIsRoot : {true, false}) {
         const pid_t checker = fork();
         if (checker == 0) {
             if (!checkerIsRoot && (setgid(checkerUser) != 0 || setuid(checkerUser) != 0))
                 _exit(3);
-            PidFile guard(path);
+            PidFile guard;
             const bool running = guard.IsRunning();
             guard.SignalRunning();
             _exit(running && !guard.IsOwner() ? 0 : 1);
@@ -155,7 +164,7 @@ TEST_F(PidFileTest, a_link_is_not_followed)
 {
     const std::string victim = dir.write("victim", "keep");
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
-    PidFile guard(path);
+    PidFile guard;
     EXPECT_EQ(guard.ReadPid(), -1);
     EXPECT_FALSE(guard.IsRunning());
     EXPECT_EQ(TestSupport::readFile(victim), "keep");

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using TestSupport::TempDir;
@@ -83,6 +86,26 @@ TEST_F(ProfileReaderTest, lists_sections_and_headers)
     EXPECT_TRUE(GetProfileSection("Gateways", dir.file("absent")).empty());
     EXPECT_EQ(GetProfileSectionNames(path),
               (std::vector<std::string>{"[Other]", "[MORVDC]", "[morvdc]", "[Gateways]", "[ morvdc ]"}));
+}
+
+// A list or a file longer than a listing buffer of 2048 (sections) or 512
+// (headers) bytes holds: its later lines are not dropped without a word.
+TEST(ProfileReaderListings, long_sections_and_many_headers_are_listed_whole)
+{
+    TempDir dir;
+    std::string text = "[Gateways]\n";
+    std::vector<std::string> hosts, headers = {"[Gateways]"};
+    for (int i = 0; i < 200; ++i) {
+        hosts.push_back("gateway-" + std::to_string(i) + ".example.com");
+        text += hosts.back() + "\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        headers.push_back("[Policy number " + std::to_string(i) + "]");
+        text += headers.back() + "\nOverride=1\n";
+    }
+    const std::string path = dir.write("long.tarnix", text);
+    EXPECT_EQ(GetProfileSection("Gateways", path), hosts);
+    EXPECT_EQ(GetProfileSectionNames(path), headers);
 }
 
 // Section, key and policy names match in any case, also in a Turkish C locale (which the program

@@ -5,17 +5,21 @@
 #include "FirewallRules.h"
 #include "ProcessUtils.h"
 #include "StringUtils.h"
+#include "SysLogSink.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
+using ostrel_dovra_clientlib::CxMutex;
 using ostrel_dovra_clientlib::CxObject;
 
 namespace {
@@ -49,6 +53,16 @@ TEST(StringUtils, comparison_conversion_and_lists)
     EXPECT_EQ(StringToInt("010"), 8);
     EXPECT_EQ(StringToInt("12abc"), 12);
     EXPECT_EQ(StringToInt("abc"), 0);
+    // Past the 32-bit range a value stops at its limit, whatever long holds.
+    for (const auto& [text, value] : {std::pair<const char*, long>{"4294967295", INT32_MAX},
+                                      {"4294967296", INT32_MAX},
+                                      {"2147483647", INT32_MAX},
+                                      {"-2147483648", INT32_MIN},
+                                      {"-4294967295", INT32_MIN},
+                                      {"0x100000000", INT32_MAX}}) {
+        EXPECT_EQ(StringToInt(text), value) << text;
+        EXPECT_EQ(StringToInt(text, 0), value) << text;
+    }
     EXPECT_EQ(StringToUShort("70000"), 4464);
     EXPECT_EQ(StringToUShort("-1"), 65535);
     EXPECT_EQ(IntToString(-42), "-42");
@@ -206,6 +220,14 @@ TEST_F(DebugLogTest, rotates_a_file_over_the_limit_at_open_only)
             EXPECT_EQ(TestSupport::readFile(path).size(), 1024u);
             EXPECT_EQ(TestSupport::readFile(path + ".old"), "older");
         }
+    }
+    // Limits of 2 GiB and more are no negative sizes, under which every file
+    // would be moved aside at every start: a small file stays.
+    for (int limit : {2097152, INT32_MAX}) {
+        dir.write("debug.log", "small");
+        ASSERT_TRUE(ProcessFileLogger().Open(path.c_str(), limit));
+        ProcessFileLogger().Close();
+        EXPECT_EQ(TestSupport::readFile(path), "small") << limit;
     }
 }
 

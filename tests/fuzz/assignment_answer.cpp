@@ -15,6 +15,7 @@
 #include <string>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "CxConfiguration.h"
 #include "DebugLog.h"
 #include "ProfileReader.h"
+#include "SysLogSink.h" // no sink: the system log's lines go nowhere
 
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +12,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-void discard(const char*) {}
-} // namespace
+using ostrel_dovra_clientlib::CxConfiguration;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetSysLogSink(&discard);
     if (!freopen("/dev/null", "w", stdout))
         return 0;
     // The load reads the two override layers from their installed place too,

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MachineText::SuseServicePack(lines);
     MachineText::Words(lines, "Linux version", 1, 3);
     MachineText::LastLine(lines);
-    MachineText::ValueAfterColon(lines.front());
-    MachineText::DmiSystemSerialNumber(lines);
+    MachineText::DmiSystemLines(lines);
     MachineText::DmiEnclosureStrings(lines);
     MachineText::ValueAfterLabel(lines, "Asset Tag:");
     MachineText::SerialNumberLine(lines);

@@ -399,9 +399,11 @@ TEST(AllocationService, answers_every_operation_of_both_services)
     EXPECT_EQ(16, calls);
     const auto requests = service.Requests();
     ASSERT_EQ(16u, requests.size());
+    // Each with its SOAPAction, but Reconfigure, which has none.
     for (const auto& r : requests)
-        EXPECT_EQ((r.path == "/api/api.asmx" ? AllocationSoap::ManagementApiAction(r.operation)
-                                             : AllocationSoap::AllocationServiceAction(r.operation)),
+        EXPECT_EQ((r.operation == "Reconfigure"     ? std::string()
+                   : r.path == "/api/api.asmx" ? AllocationSoap::ManagementApiAction(r.operation)
+                                               : AllocationSoap::AllocationServiceAction(r.operation)),
                   r.soapAction)
             << r.operation;
 }

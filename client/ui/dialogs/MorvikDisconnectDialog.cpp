@@ -16,6 +16,8 @@
 #include <QPushButton>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxConnectionBarSettings;
 
 namespace {
 

@@ -7,10 +7,13 @@
 
 #include <string>
 
-class CxConfiguration;
 class DisconnectDialog;
 class MorvikWidget_LineEdit_Password;
 class QWidget;
+
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
 
 // What the session bar's disconnect does: the dialog's result.
 namespace DisconnectChoice {
@@ -33,7 +36,7 @@ enum : int
 class MorvikDisconnectDialog final : public QObject, public MorvikFontHandler
 {
 public:
-    MorvikDisconnectDialog(QWidget* parent, const QString& captionPrefix, CxConfiguration* configuration, int scope,
+    MorvikDisconnectDialog(QWidget* parent, const QString& captionPrefix, ostrel_dovra_clientlib::CxConfiguration* configuration, int scope,
                            const std::string& userName, int sessionId);
     ~MorvikDisconnectDialog() override;
 
@@ -61,7 +64,7 @@ private:
 
     DisconnectDialog* m_form = nullptr;
     QString m_captionPrefix;
-    CxConfiguration* m_configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_configuration;
     int m_scope;
     int m_sessionId;
     int m_result = DisconnectChoice::Disconnect;

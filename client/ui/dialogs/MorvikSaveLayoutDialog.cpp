@@ -26,6 +26,8 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxLayoutEntry;
 
 namespace ostrel_dovra_morvik {
 

@@ -17,7 +17,7 @@ class SaveLayoutDialog;
 
 // The monitor layout as the session bar gathers it, the save layout dialog
 // edits it and the allocation-service client sends it.
-using CxLayoutInformation = CxLayoutRecord;
+using CxLayoutInformation = ostrel_dovra_clientlib::CxLayoutRecord;
 
 namespace ostrel_dovra_morvik {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CxConfiguration;
 class MorvikCustomEventQueue;
 class MorvikDisconnectDialog;
 class MorvikTopLineWidget;
@@ -23,10 +22,11 @@ class QMenu;
 class QRadioButton;
 class QScrollArea;
 class QTimer;
-struct CxLayoutRecord;
 
 namespace ostrel_dovra_clientlib {
 class CxAssignmentQueue;
+class CxConfiguration;
+struct CxLayoutRecord;
 }
 
 namespace ostrel_dovra_morvik {
@@ -66,7 +66,7 @@ class MorvikTopLineDialog final : public TopLineDialog,
     Q_OBJECT
 
 public:
-    MorvikTopLineDialog(MorvikApplication* application, CxConfiguration* configuration,
+    MorvikTopLineDialog(MorvikApplication* application, ostrel_dovra_clientlib::CxConfiguration* configuration,
                         MorvikTopLineWidget* topLineWidget, MorvikCustomEventQueue* eventQueue);
     ~MorvikTopLineDialog() override;
     MorvikTopLineDialog(const MorvikTopLineDialog&) = delete;
@@ -198,7 +198,7 @@ private:
 
     // The monitor layout (MorvikTopLineDialogLayout.cpp). False when the
     // client is ending (nothing gathered).
-    bool GatherLayoutInformation(std::vector<std::string>& layoutIds, CxLayoutRecord& layout);
+    bool GatherLayoutInformation(std::vector<std::string>& layoutIds, ostrel_dovra_clientlib::CxLayoutRecord& layout);
 
     // Sliding (MorvikTopLineDialogShowHide.cpp).
     void moveAlongEdge(int globalX, int globalY);
@@ -291,7 +291,7 @@ private:
     int m_dragLastX = 0;
     int m_dragLastY = 0;
     int m_firstVisibleIndex = 0;
-    CxConfiguration* m_configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_configuration;
     MorvikCustomEventQueue* m_eventQueue;
     // The contents widget of m_statusView, parent of every entry widget.
     QWidget* m_statusContents = nullptr;

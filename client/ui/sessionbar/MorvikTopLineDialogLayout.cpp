@@ -25,7 +25,12 @@
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxHardware;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxLayoutEntry;
+using ostrel_dovra_clientlib::CxLayoutRecord;
+using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
 
 namespace ostrel_dovra_morvik {
 

@@ -29,6 +29,8 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxConnectionBarSettings;
 
 namespace ostrel_dovra_morvik {
 

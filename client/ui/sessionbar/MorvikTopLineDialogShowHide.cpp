@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxConnectionBarSettings;
+
 namespace ostrel_dovra_morvik {
 
 namespace {

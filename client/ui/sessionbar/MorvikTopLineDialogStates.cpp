@@ -25,6 +25,8 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxConnectionBarSettings;
 
 namespace ostrel_dovra_morvik {
 

@@ -20,6 +20,7 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxConfiguration;
 
 namespace ostrel_dovra_morvik {
 

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {

@@ -29,9 +29,9 @@ class MorvikTopLineWidget final : public QWidget, public IEdgeStrip
 
 public:
     MorvikTopLineWidget(ostrel_dovra_morvik::MorvikApplication* application,
-                        CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue,
-                        QWidget* parent = nullptr, const char* name = nullptr,
-                        Qt::WindowFlags flags = Qt::WindowFlags());
+                        ostrel_dovra_clientlib::CxConfiguration* configuration,
+                        MorvikCustomEventQueue* eventQueue, QWidget* parent = nullptr,
+                        const char* name = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~MorvikTopLineWidget() override;
     MorvikTopLineWidget(const MorvikTopLineWidget&) = delete;
     MorvikTopLineWidget& operator=(const MorvikTopLineWidget&) = delete;
@@ -60,7 +60,7 @@ private:
     ostrel_dovra_morvik::MorvikApplication* m_application;
     int m_location = 0;
     QRect m_screenRect;
-    CxConfiguration* m_configuration;
+    ostrel_dovra_clientlib::CxConfiguration* m_configuration;
     MorvikCustomEventQueue* m_eventQueue;
     QPoint m_cursorPosition;
     QTimer* m_showTimer = nullptr;
@@ -74,4 +74,5 @@ QRect DesktopRect();
 // The application's EdgeStripFactory: makes the strip (with its bar) and
 // shows it. The strip stays reachable for the rest of the process.
 IEdgeStrip* CreateEdgeStrip(ostrel_dovra_morvik::MorvikApplication& application,
-                            CxConfiguration* configuration, MorvikCustomEventQueue* eventQueue);
+                            ostrel_dovra_clientlib::CxConfiguration* configuration,
+                            MorvikCustomEventQueue* eventQueue);

@@ -19,6 +19,7 @@
 #include "GatewayTestSupport.h"
 #include "GlobalServices.h"
 #include "StringUtils.h"
+#include "SysLogSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,13 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxErrorDocument;
 using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_clientlib::CxRedirectResult;
+using ostrel_dovra_clientlib::CxRedirectResultV2;
+using ostrel_dovra_clientlib::CxRedirectResultV3;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
 
 namespace {
 

@@ -61,16 +61,16 @@ class TestConfiguration
 public:
     TestConfiguration();
     ~TestConfiguration();
-    CxConfiguration* operator->() { return m_configuration.get(); }
-    CxConfiguration& operator*() { return *m_configuration; }
-    CxConfiguration* get() { return m_configuration.get(); }
+    ostrel_dovra_clientlib::CxConfiguration* operator->() { return m_configuration.get(); }
+    ostrel_dovra_clientlib::CxConfiguration& operator*() { return *m_configuration; }
+    ostrel_dovra_clientlib::CxConfiguration* get() { return m_configuration.get(); }
     ClientTest::PrivateFolders& folders() { return m_folders; }
     const TestSupport::TempHome& home() const { return m_home; }
 
 private:
     TestSupport::TempHome m_home;
     ClientTest::PrivateFolders m_folders{{"/etc", "/opt"}};
-    std::unique_ptr<CxConfiguration> m_configuration;
+    std::unique_ptr<ostrel_dovra_clientlib::CxConfiguration> m_configuration;
 };
 
 // A fresh queue registered as the process's queue while it lives.
@@ -189,7 +189,7 @@ struct LaunchRecord
     int protocol = -1;     // of Create
     std::string user;      // of Create
     std::string domain;    // of Create
-    CxSessionSettings settings; // of Create
+    ostrel_dovra_clientlib::CxSessionSettings settings; // of Create
     std::string connect;   // "rdp", "lumo" or "" (no Connect)
     ostrel_dovra_clientlib::CxAssignment assignment;
     bool useDomainInLogon = false;
@@ -208,7 +208,9 @@ public:
     ~RecordingLaunchers() override;
     bool IsLumoClientAvailable() override { ++probes; return lumoAvailable; }
     bool IsRdpClientAvailable() override { ++probes; return rdpAvailable; }
-    std::unique_ptr<IRemoteClient> Create(int protocol, const CxSessionSettings& settings, const std::string& user,
+    std::unique_ptr<IRemoteClient> Create(int protocol,
+                                          const ostrel_dovra_clientlib::CxSessionSettings& settings,
+                                          const std::string& user,
                                           const std::string& domain) override;
 
     std::vector<LaunchRecord> Records();

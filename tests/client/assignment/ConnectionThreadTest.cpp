@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include <thread>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxLumoClientApplication;

@@ -23,6 +23,7 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxProcess;
 using ostrel_dovra_morvik::ConnectionManager;
 
 namespace {

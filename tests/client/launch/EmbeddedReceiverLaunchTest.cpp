@@ -21,6 +21,9 @@
 #include <future>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxLumoClient;

@@ -5,6 +5,7 @@
 #include "LaunchPaths.h"
 #include "ProgramRun.h"
 #include "StringUtils.h"
+#include "SysLogSink.h"
 #include "WithoutMachineEtcOpt.h"
 
 #include <Ice/DispatchInterceptor.h>

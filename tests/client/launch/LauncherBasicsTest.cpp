@@ -32,6 +32,7 @@ using ostrel_dovra_clientlib::CxLumoClient;
 using ostrel_dovra_clientlib::CxObject;
 using ostrel_dovra_clientlib::CxRdpClient;
 using ostrel_dovra_clientlib::CxRemoteClient;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include <future>
 #include <sys/stat.h>
 
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxRdpClient;

@@ -11,6 +11,7 @@
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "LumoCommunicatorSingleton.h"
+#include "SysLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;

@@ -35,6 +35,18 @@
 #include <unistd.h>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxAuthenticationRecord;
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
+using ostrel_dovra_clientlib::CxRedirectDocument;
+using ostrel_dovra_clientlib::CxRedirectResult;
+using ostrel_dovra_clientlib::CxRedirectResultV2;
+using ostrel_dovra_clientlib::CxRedirectResultV3;
+using ostrel_dovra_clientlib::CxRoleEntry;
+using ostrel_dovra_clientlib::CxRoleListDocument;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxCommunication;
@@ -375,6 +387,27 @@ TEST(AssignmentRequests, role_lists_in_every_generation)
     EXPECT_TRUE(log.Has("--> V3 Role: Others () [Public = 1]\n"));
 }
 
+// A nil entry of a list the service sends (here the roles) is passed over:
+// the entries around it are read, and nothing is taken from it.
+TEST(AssignmentRequests, nil_entries_of_a_list_are_passed_over)
+{
+    auto service = StartService(R"(on RequestRedirectL3 body <<END
+<wsdovra:RequestRedirectL3Response><wsdovra:RequestRedirectL3Result>
+<wsdovra:DocumentType>RoleDocument</wsdovra:DocumentType>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Admins</wsdovra:Name></wsdovra:Roles>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Users</wsdovra:Name></wsdovra:Roles><wsdovra:Fault/>
+</wsdovra:RequestRedirectL3Result></wsdovra:RequestRedirectL3Response>
+END
+)");
+    Gateway gateway(service->Url());
+    const CxRedirectResultV3 result =
+        gateway.GetAssignmentV3("bob", CxAuthenticationRecord(), CxHardwareRecord(), 0, 3, 0);
+    EXPECT_EQ(CxRoleListDocument, result.DocumentType) << result.Error;
+    ASSERT_EQ(2u, result.Roles.size());
+    EXPECT_EQ("Admins", result.Roles[0].Name);
+    EXPECT_EQ("Users", result.Roles[1].Name);
+}
+
 TEST(AssignmentRequests, a_role_list_answering_a_request_with_role_is_unknown)
 {
     const char* const roleAnswer = R"(on RequestRedirectByRoleL3 user=carol body <wsdovra:RequestRedirectByRoleL3Response/>
@@ -452,10 +485,10 @@ TEST(AssignmentRequests, generation_2_redirect_lists_its_protocols)
     const CxRedirectResultV2 result = gateway.GetAssignmentV2("alice", "Staff", 0, 3, 0);
     ASSERT_EQ(CxRedirectDocument, result.DocumentType) << result.Error;
     ASSERT_EQ(2u, result.Protocols.size());
-    EXPECT_EQ(3, result.Protocols[0].Code);
+    EXPECT_EQ(3, result.Protocols[0].Protocol);
     EXPECT_EQ(42966, result.Protocols[0].Port);
     EXPECT_EQ("", result.Protocols[0].Version);
-    EXPECT_EQ(1, result.Protocols[1].Code);
+    EXPECT_EQ(1, result.Protocols[1].Protocol);
     EXPECT_EQ(3389, result.Protocols[1].Port);
     EXPECT_TRUE(result.Settings.ImageQualityMutable == false);
     EXPECT_FALSE(log.Has("V2 Redirect received\n")); // the request with role logs no redirect

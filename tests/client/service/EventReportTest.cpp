@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using ostrel_dovra_clientlib::CxResourceEvent;
+using ostrel_dovra_clientlib::CxResourceProtocol;
+using ostrel_dovra_clientlib::CxResourceSession;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxCommunication;
 

@@ -18,6 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxRedirectDocument;
+using ostrel_dovra_clientlib::CxRedirectResultV3;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxCommunication;
 
@@ -37,17 +43,34 @@ class EndpointsFromAddress : public ::testing::TestWithParam<UrlCase>
 {
 };
 
+// The three endpoints, as the gateway names them in its debug lines when it
+// is made and whenever its address is set.
 TEST_P(EndpointsFromAddress, follow_the_typed_address)
 {
     const UrlCase& c = GetParam();
+    LogRecorder log;
     Gateway gateway(c.typed, nullptr, "", c.isClient);
-    EXPECT_EQ(c.typed, gateway.ServerUrl());
-    EXPECT_EQ(c.url, gateway.Url());
-    EXPECT_EQ(c.api, gateway.ApiUrl());
-    EXPECT_EQ(c.secureApi, gateway.SecureApiUrl());
+    const std::vector<std::string> endpoints = {std::string("m_Url = ") + c.url + "\n",
+                                                std::string("m_Url_TarnixApi = ") + c.api + "\n",
+                                                std::string("m_Url_SecureTarnixApi = ") + c.secureApi + "\n"};
+    for (const std::string& line : endpoints)
+        EXPECT_TRUE(log.Has(line)) << line;
+    log.Clear();
     std::string argument = c.typed;
     gateway.SetUrl(argument);
     EXPECT_EQ(c.rewritten, argument);
+    EXPECT_EQ(endpoints, log.Lines());
+}
+
+// The alert lines name the server as the user typed it, capitals and all.
+TEST(GatewaySetUp, alerts_name_the_address_as_typed)
+{
+    RefusingPort port;
+    const std::string typed = "HTTP://127.0.0.1:" + std::to_string(port.Port());
+    Gateway gateway(typed);
+    LogRecorder log;
+    EXPECT_EQ(ostrel_dovra_clientlib::CxErrorDocument, gateway.GetAssignmentV1("alice").DocumentType);
+    EXPECT_TRUE(log.Has("ALERT: The Tarnix Server located at " + typed + " is not responding or is misconfigured\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,40 +88,34 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"", 0, "http://", "http:///resource/query.asmx", "http:///api/api.asmx",
                 "https:///api/api.asmx"}));
 
-struct Timeouts
-{
-    int send, receive, connect;
-};
-
-// The time-outs of a call made by the gateway.
-Timeouts callTimeouts(const Gateway& gateway)
-{
-    SoapCall call(gateway.SoapSettings());
-    return {call.Soap()->send_timeout, call.Soap()->recv_timeout, call.Soap()->connect_timeout};
-}
-
+// A zero keeps the runtime's value (no limit), the others apply to every
+// call; the locale goes out as LCID with only its low 16 bits.
 TEST(GatewaySetUp, time_outs_of_zero_keep_the_runtime_values_and_lcid_keeps_16_bits)
 {
-    {
-        const CxSoapTimeouts timeouts{5, 6, 7};
-        Gateway gateway("host", &timeouts, "");
-        const Timeouts set = callTimeouts(gateway);
-        EXPECT_EQ(5, set.send);
-        EXPECT_EQ(6, set.receive);
-        EXPECT_EQ(7, set.connect);
-    }
+    // No receive limit with {0, 0, 20}: a late reply is read. One of a
+    // second with {0, 1, 0}: a reply the service holds back ends the call.
+    auto service = StartService("user alice\nassignment alice name=desk1 address=10.0.0.5\nuser bob\n"
+                                "on * user=alice delay 1500\non * user=bob hold\n");
     const CxSoapTimeouts connectOnly{0, 0, 20};
-    Gateway gateway("host", &connectOnly, "");
-    const Timeouts set = callTimeouts(gateway);
-    EXPECT_EQ(0, set.send); // every call starts from the runtime's values
-    EXPECT_EQ(0, set.receive);
-    EXPECT_EQ(20, set.connect);
+    EXPECT_EQ(CxRedirectDocument, Gateway(service->Url(), &connectOnly, "").GetAssignmentV1("alice").DocumentType);
+    const CxSoapTimeouts receiveOnly{0, 1, 0};
+    const ostrel_dovra_clientlib::CxRedirectResult late =
+        Gateway(service->Url(), &receiveOnly, "").GetAssignmentV1("bob");
+    service->ReleaseHeld();
+    EXPECT_EQ(CxErrorDocument, late.DocumentType);
+    EXPECT_EQ("*CONN*", late.Error);
 
-    // The locale goes out as LCID; only its low 16 bits are kept.
-    auto service = StartService("user alice\n");
-    CxCommunication sending(service->Url(), "1.0", 0x12345, 1, nullptr, nullptr);
+    // A connect that is never answered ends at the connect limit.
+    UnansweredPort unanswered;
+    const CxSoapTimeouts connectInOne{0, 0, 1};
+    const ostrel_dovra_clientlib::CxRedirectResult unreached =
+        Gateway("127.0.0.1:" + std::to_string(unanswered.Port()), &connectInOne, "").GetAssignmentV1("alice");
+    EXPECT_EQ("*CONN*", unreached.Error);
+
+    auto plain = StartService("user alice\n");
+    CxCommunication sending(plain->Url(), "1.0", 0x12345, 1, nullptr, nullptr);
     sending.GetAssignmentV1("alice");
-    EXPECT_NE(std::string::npos, RequestBody(*service, "RequestRedirectL").find("<wsdovra:LCID>9029</wsdovra:LCID>"));
+    EXPECT_NE(std::string::npos, RequestBody(*plain, "RequestRedirectL").find("<wsdovra:LCID>9029</wsdovra:LCID>"));
 }
 
 // Accepts one connection on loopback and keeps what came before the end of

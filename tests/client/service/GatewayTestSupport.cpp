@@ -1,6 +1,7 @@
 #include "GatewayTestSupport.h"
 
 #include "DebugLog.h"
+#include "SysLogSink.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxSoapTimeouts;
 
 namespace GatewayTest {
 
@@ -210,6 +212,17 @@ void UnansweredPort::Close()
 Gateway::Gateway(const std::string& url, const CxSoapTimeouts* timeouts, const std::string& caFile, int isClient)
     : CxCommunication(url, "3.2.0.0", 1033, isClient, timeouts, caFile.empty() ? nullptr : caFile.c_str())
 {
+}
+
+std::string ApiUrlOf(const std::string& address)
+{
+    return (address.find("://") == std::string::npos ? "http://" + address : address) + "/api/api.asmx";
+}
+
+std::string SecureApiUrlOf(const std::string& address)
+{
+    const size_t scheme = address.find("://");
+    return "https://" + (scheme == std::string::npos ? address : address.substr(scheme + 3)) + "/api/api.asmx";
 }
 
 const TestPeer::AllocationRequest* FindRequest(const std::vector<TestPeer::AllocationRequest>& requests,

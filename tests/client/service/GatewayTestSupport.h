@@ -3,7 +3,7 @@
 // Helpers of the gateway tests: a recorder of the client's log lines, the
 // test allocation service on loopback (http, or https with a certificate
 // that the gateway trusts through its CA file), a watch on calls while it holds
-// requests, a port nobody listens on, and a gateway whose endpoints a test can read.
+// requests, a port nobody listens on, and the tests' gateway.
 
 #include "CxCommunication.h"
 #include "SelfSignedCertificate.h"
@@ -123,20 +123,21 @@ private:
     int m_waiting = -1;
 };
 
-// A gateway (client endpoint, LCID 1033) whose endpoints the tests read.
+// A gateway of the tests' usual kind: client endpoint, LCID 1033.
 class Gateway : public ostrel_dovra_clientlib::CxCommunication
 {
 public:
     // caFile: by default the test certificate; "" for none.
-    explicit Gateway(const std::string& url, const CxSoapTimeouts* timeouts = nullptr,
+    explicit Gateway(const std::string& url,
+                     const ostrel_dovra_clientlib::CxSoapTimeouts* timeouts = nullptr,
                      const std::string& caFile = Certificate().CertificatePem(), int isClient = 1);
-    const std::string& ServerUrl() const { return m_ServerUrl; }
-    const std::string& Url() const { return m_Url; }
-    const std::string& ApiUrl() const { return m_Url_TarnixApi; }
-    const std::string& SecureApiUrl() const { return m_Url_SecureTarnixApi; }
-    uint16_t Lcid() const { return m_Lcid; }
-    const SoapContextSettings& SoapSettings() const { return m_SoapSettings; }
 };
+
+// The management endpoints the gateway makes of a server address of the
+// form [scheme://]host:port (with the address's scheme, http when it has
+// none; and with https).
+std::string ApiUrlOf(const std::string& address);
+std::string SecureApiUrlOf(const std::string& address);
 
 // The last request a service received for an operation (its body; null or
 // "" when there was none).

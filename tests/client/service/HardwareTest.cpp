@@ -1,7 +1,8 @@
 // The client machine's description: the text readers, the scan over
 // folders of the test's own at the fixed paths (release files,
 // /proc/version, stand-ins for arch, dmidecode, ifconfig and route, the
-// serial-number override), the adapter list, and this machine as it is.
+// serial-number override), the adapters of a network namespace of the
+// test's own, and this machine as it is.
 
 #include "CxHardware.h"
 #include "GatewayTestSupport.h"
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+
+using ostrel_dovra_clientlib::CxHardwareRecord;
 
 using ClientTest::PrivateFolders;
 using namespace GatewayTest;
@@ -62,9 +64,6 @@ TEST(MachineText, release_lines_and_kernel_words)
     EXPECT_EQ("", MachineText::Words(version, "BSD", 1, 1));
 
     EXPECT_EQ("x86_64", MachineText::LastLine(lines({"i686", "", " x86_64\tgeneric "})));
-    EXPECT_EQ("Value", MachineText::ValueAfterColon("Label: Value"));
-    EXPECT_EQ("", MachineText::ValueAfterColon("Label:"));
-    EXPECT_EQ("", MachineText::ValueAfterColon("no colon"));
 }
 
 const char* const DmiOutput = R"(# dmidecode 3.4
@@ -105,12 +104,14 @@ std::vector<std::string> dmiLines(const std::string& fourth)
 TEST(MachineText, dmidecode_output)
 {
     const std::vector<std::string> output = dmiLines("12");
-    EXPECT_EQ("ABC123", MachineText::DmiSystemSerialNumber(output));
+    EXPECT_EQ(lines({"\tManufacturer: Example Corp", "\tProduct Name: Thin 5", "\tVersion: 1.0", "\tSerial Number: ABC123 "}),
+              MachineText::DmiSystemLines(output));
     EXPECT_EQ("TAG-9\tx", MachineText::ValueAfterLabel(output, "Asset Tag:"));
     EXPECT_EQ("ABC123", MachineText::SerialNumberLine(output));
     EXPECT_EQ("", MachineText::ValueAfterLabel(lines({"Asset Tag:"}), "Asset Tag:"));
     EXPECT_EQ("TAG-9", MachineText::SerialNumberLine(lines({"\tSerial Number: TAG-9\tx  "})));
-    EXPECT_EQ("", MachineText::DmiSystemSerialNumber(lines({"DMI type 1", "System Information", "a", "b"})));
+    EXPECT_EQ(lines({"a", "b"}), MachineText::DmiSystemLines(lines({"DMI type 1", "System Information", "a", "b"})));
+    EXPECT_TRUE(MachineText::DmiSystemLines(lines({"System Information", "a", "DMI type 1", "b"})).empty());
 
     const MachineText::DmiEnclosure enclosure = MachineText::DmiEnclosureStrings(output);
     EXPECT_EQ("Enclosure One", enclosure.string1);
@@ -144,32 +145,6 @@ TEST(MachineText, ifconfig_and_route_lines)
         "short UG",
     });
     EXPECT_EQ((std::vector<std::string>{"192.168.1.1", "10.0.0.254"}), MachineText::RouteGateways(table));
-}
-
-TEST(NetworkAdapters, one_record_per_address_without_loopback_and_each_address_once)
-{
-    const std::vector<InterfaceAddress> found = {
-        {"lo", "127.0.0.1", "255.0.0.0"},     {"eth0", "10.0.0.2", "255.255.255.0"},
-        {"eth0:1", "10.0.0.3", "255.255.255.0"}, {"eth1", "10.0.0.2", "255.255.255.0"},
-        {"lo0", "10.9.9.9", "255.0.0.0"},     {"loop1", "10.9.9.8", "255.0.0.0"},
-        {"wlan0", "192.168.1.5", "255.255.255.0"}, {"tun0", "172.16.0.1", "255.255.0.0"},
-    };
-    const std::map<std::string, std::string> macs = {
-        {"eth0", "00:0C:29:12:34:56"}, {"eth0:1", "00:0C:29:12:34:56"}, {"wlan0", "AA:BB:CC:DD:EE:FF"}};
-    auto macOf = [&](const std::string& name) {
-        const auto it = macs.find(name);
-        return it == macs.end() ? std::string() : it->second;
-    };
-    const std::vector<CxNetworkAdapterRecord> adapters =
-        MergeAdapters(found, macOf, [](const std::string&) { return std::vector<std::string>{"10.0.0.1"}; });
-    ASSERT_EQ(4u, adapters.size());
-    EXPECT_EQ("eth0", adapters[0].Name);
-    EXPECT_EQ("255.255.255.0", adapters[0].IpMasks[0]);
-    EXPECT_EQ(std::vector<std::string>{"10.0.0.1"}, adapters[0].Gateways);
-    std::vector<std::string> hardware, network;
-    CollectAddresses(adapters, hardware, network);
-    EXPECT_EQ((std::vector<std::string>{"00:0C:29:12:34:56", "AA:BB:CC:DD:EE:FF"}), hardware);
-    EXPECT_EQ((std::vector<std::string>{"10.0.0.2", "10.0.0.3", "192.168.1.5", "172.16.0.1"}), network);
 }
 
 // A machine of the test's own at the fixed paths: /etc and /opt, the
@@ -328,8 +303,31 @@ INSTANTIATE_TEST_SUITE_P(
         SerialCase{"override_file", "nothing\n", "MY-SERIAL\nsecond\n", "MY-SERIAL", nullptr},
         SerialCase{"override_with_empty_first_line", "nothing\n", "\nSECOND\n", "", "(empty)"},
         SerialCase{"another_serial_line", "Base Board Information\n\tSerial Number: BOARD-1\t \n", nullptr,
-                   "BOARD-1", nullptr}),
+                   "BOARD-1", nullptr},
+        // DMI type 1 gives a serial number only from its fourth line, and
+        // only a value after its label; else the first serial line counts.
+        SerialCase{"dmi_type_1_serial_without_value",
+                   "Chassis Information\n\tSerial Number: CH-1\nHandle 0x0001, DMI type 1, 27 bytes\n"
+                   "System Information\n\tManufacturer: M\n\tProduct Name: P\n\tVersion: V\n\tSerial Number:\n",
+                   nullptr, "CH-1", nullptr},
+        SerialCase{"dmi_type_1_serial_out_of_place",
+                   "Chassis Information\n\tSerial Number: CH-2\nHandle 0x0001, DMI type 1, 27 bytes\n"
+                   "System Information\n\tManufacturer: M\n\tSerial Number: S-1\n\tVersion: V\n\tProduct Name: P\n",
+                   nullptr, "CH-2", nullptr}),
     [](const ::testing::TestParamInfo<SerialCase>& info) { return std::string(info.param.name); });
+
+// The override file is the user's: a FIFO in its place (no writer will
+// come) is no file to read, and the scan goes on to dmidecode's serial
+// number instead of waiting for good.
+TEST_F(FixtureMachine, a_fifo_in_the_override_files_place_is_passed_over)
+{
+    Dmidecode("Base Board Information\n\tSerial Number: BOARD-2\n");
+    const std::string fifo = home.path() + "/.vadidurarizu/tralvic/adser";
+    Override("");
+    ASSERT_EQ(0, unlink(fifo.c_str()));
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_EQ("BOARD-2", CxHardware().GetRecord().SerialNumber);
+}
 
 TEST_F(FixtureMachine, an_enclosure_without_serial_number_is_reported)
 {
@@ -360,12 +358,11 @@ TEST_F(FixtureMachine, nothing_is_read_during_a_reconnect)
     EXPECT_EQ("", Runs()) << "no program ran";
 }
 
-// ifconfig and route run through the shell with the interface's name: the
-// fifth word of ifconfig's first line of it, the route lines of it with the
-// gateway flag. Where that line has no fifth word (net-tools 2.x give the
-// address on a later line without the name), the kernel's address of the
-// adapter, in capitals.
-TEST_F(FixtureMachine, hardware_address_and_gateways_of_an_interface)
+// ifconfig runs through the shell with the interface's name: the fifth word
+// of its first line of it. Where that line has no fifth word (net-tools 2.x
+// give the address on a later line without the name), the kernel's address
+// of the adapter, in capitals.
+TEST_F(FixtureMachine, hardware_address_of_an_interface)
 {
     Program("/sbin/ifconfig", "echo 'eth0      Link encap:Ethernet  HWaddr 00:0C:29:12:34:56  '\n"
                               "echo '          inet addr:10.0.0.2  Bcast:10.0.0.255  Mask:255.255.255.0'\n"
@@ -377,11 +374,6 @@ TEST_F(FixtureMachine, hardware_address_and_gateways_of_an_interface)
                               "echo '        ether 02:fc:00:00:00:0a  txqueuelen 1000  (Ethernet)'\n"
                               "echo 'eth1:2: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1400'\n"
                               "echo 'eth2: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500'\n");
-    Program("/sbin/route", "echo 'Kernel IP routing table'\n"
-                           "echo 'Destination  Gateway      Genmask        Flags Metric Ref Use Iface'\n"
-                           "echo '0.0.0.0      192.168.1.1  0.0.0.0        UG    600    0   0   wlan0'\n"
-                           "echo '192.168.1.0  0.0.0.0      255.255.255.0  U     600    0   0   wlan0'\n"
-                           "echo '10.8.0.0     10.0.0.1     255.255.0.0    UG    0      0   0   eth0'\n");
     // The kernel's addresses: eth0's differs from ifconfig's line, tun0 has
     // none, eth2 is not there.
     const std::pair<const char*, const char*> kernel[] = {
@@ -402,11 +394,7 @@ TEST_F(FixtureMachine, hardware_address_and_gateways_of_an_interface)
     };
     for (const auto& [name, address] : cases)
         EXPECT_EQ(address, ReadHardwareAddress(name)) << name;
-    EXPECT_EQ(std::vector<std::string>{"192.168.1.1"}, ReadGateways("wlan0"));
-    EXPECT_EQ(std::vector<std::string>{"10.0.0.1"}, ReadGateways("eth0"));
-    EXPECT_TRUE(ReadGateways("eth9").empty());
     EXPECT_EQ(std::size(cases), RunsOf("/sbin/ifconfig"));
-    EXPECT_EQ(3u, RunsOf("/sbin/route"));
 }
 
 // The system lists whatever name a program gave an interface: a name that the
@@ -421,21 +409,16 @@ TEST_F(FixtureMachine, an_interface_name_that_is_shell_syntax_runs_no_command)
                                  "a\"b",       "a\nid",            "-v",              "*",
                                  "",           "a\\b",            "a;id",            "verylonginterface0",
                                  std::string("eth0\0;id", 8), "eth\xe9"};
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
         EXPECT_EQ("", ReadHardwareAddress(name)) << name;
-        EXPECT_TRUE(ReadGateways(name).empty()) << name;
-    }
-    EXPECT_EQ("", Runs()) << "neither ifconfig nor route ran";
+    EXPECT_EQ("", Runs()) << "ifconfig did not run";
     EXPECT_TRUE(log.Has("CxHardwareInformation::ReadLinuxNetworkAdapters: a;id is no name for a command; "
                         "no hardware address, no gateways\n"));
     EXPECT_FALSE(TestSupport::fileExists(marker));
     // The names the kernel gives run their commands.
-    for (const char* name : {"eth0", "eth0:1", "enp0s31f6", "br-1a2b3c4d5e6f", "eth0.100", "wlp2s0_x"}) {
+    for (const char* name : {"eth0", "eth0:1", "enp0s31f6", "br-1a2b3c4d5e6f", "eth0.100", "wlp2s0_x"})
         ReadHardwareAddress(name);
-        ReadGateways(name);
-    }
     EXPECT_EQ(6u, RunsOf("/sbin/ifconfig"));
-    EXPECT_EQ(6u, RunsOf("/sbin/route"));
 }
 
 // A whole scan asks ifconfig and route about each interface entry of this
@@ -519,10 +502,14 @@ TEST(Hardware, describes_this_machine)
     }
 }
 
-// In a network namespace of its own: two adapters of known hardware addresses
-// (the second with an alias), described through this platform's ifconfig.
-// Exit status 0: as expected; 1: not, on standard error; 3: no namespace or
-// adapters to be had here, the reason on standard error.
+// In a network namespace of its own, described through this platform's
+// ifconfig and route: two adapters of known hardware addresses, the first
+// with an alias and the second with an address of the first besides its own
+// (one record per address: the second is dropped), two adapters whose names
+// begin with "lo" (left out), and one whose name is shell syntax (its address
+// is listed; no command runs with its name: the shell would make the file
+// "made"). Exit status 0: as expected; 1: not, on standard error; 3: no
+// namespace or adapters to be had here, the reason on standard error.
 int describeOwnAdapters()
 {
     if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
@@ -535,15 +522,24 @@ int describeOwnAdapters()
         "PATH=/usr/sbin:/sbin:/usr/bin:/bin; "
         "ip link add v0 address 02:00:5e:10:20:aa type veth peer name v1 address 02:00:5e:10:20:bb"
         " && ip addr add 10.77.1.2/24 dev v1 && ip addr add 10.77.0.2/24 dev v0"
-        " && ip addr add 10.77.0.3/24 dev v0 label v0:1 && ip link set v0 up && ip link set v1 up";
+        " && ip addr add 10.77.0.3/24 dev v0 label v0:1 && ip addr add 10.77.0.2/32 dev v1"
+        " && ip link set v0 up && ip link set v1 up"
+        " && ip link add lo0 address 02:00:5e:10:20:cc type veth peer name loop1 address 02:00:5e:10:20:dd"
+        " && ip addr add 10.77.9.9/24 dev lo0 && ip addr add 10.77.9.8/24 dev loop1"
+        " && ip link add 'n;>made' address 02:00:5e:10:20:ee type veth peer name 'm;>made'"
+        " && ip addr add 10.77.5.2/24 dev 'n;>made'";
     if (std::system(adapters) != 0) {
         fprintf(stderr, "no veth adapters (ip, the veth driver) here\n");
         return 3;
     }
+    char folder[] = "/var/tmp/adapters-XXXXXX";
+    if (!::mkdtemp(folder) || ::chdir(folder) != 0) {
+        fprintf(stderr, "no folder to run the scan in: %s\n", strerror(errno));
+        return 1;
+    }
     const CxHardwareRecord record = CxHardware().GetRecord();
-    std::vector<std::string> hardware = record.HardwareAddresses, network = record.NetworkAddresses;
+    std::vector<std::string> hardware = record.HardwareAddresses;
     std::sort(hardware.begin(), hardware.end());
-    std::sort(network.begin(), network.end());
     int failed = 0;
     if (hardware != std::vector<std::string>{"02:00:5E:10:20:AA", "02:00:5E:10:20:BB"}) {
         fprintf(stderr, "hardware addresses:");
@@ -552,13 +548,23 @@ int describeOwnAdapters()
         fprintf(stderr, "\n");
         failed = 1;
     }
-    if (network != std::vector<std::string>{"10.77.0.2", "10.77.0.3", "10.77.1.2"}) {
+    const std::vector<std::string> network = record.NetworkAddresses;
+    std::vector<std::string> sorted = network;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != std::vector<std::string>{"10.77.0.2", "10.77.0.3", "10.77.1.2", "10.77.5.2"}) {
         fprintf(stderr, "network addresses:");
         for (const std::string& address : network)
             fprintf(stderr, " %s", address.c_str());
         fprintf(stderr, "\n");
         failed = 1;
     }
+    if (::access("made", F_OK) == 0) {
+        fprintf(stderr, "a command ran with the name that is shell syntax\n");
+        failed = 1;
+    }
+    ::unlink("made");
+    if (::chdir("/") == 0)
+        ::rmdir(folder);
     return failed;
 }
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+using ostrel_dovra_clientlib::CxGenericReturn;
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxLayoutEntry;
+using ostrel_dovra_clientlib::CxLayoutRecord;
+using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
+
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxCommunication;
 
@@ -145,7 +151,7 @@ TEST(ManagementCommands, monitor_layouts_of_this_access_device)
     EXPECT_EQ("Narrow", layouts[1].name);
     EXPECT_EQ(0, layouts[1].isDefault);
     EXPECT_EQ("http", service->Requests().back().scheme); // the layout query keeps the address's scheme
-    const std::string api = gateway.ApiUrl();
+    const std::string api = ApiUrlOf(service->Url());
     EXPECT_EQ((std::vector<std::string>{"Calling GetMonitorLayoutIDs() for Access Device = SN-1 on " + api + "\n",
                                         "MLO List Received (2 elements)\n",
                                         "--> Monitor Layout 0 : Wide (IsDefault = 1)\n",
@@ -225,7 +231,7 @@ TEST(ManagementCommands, saving_a_layout)
         TestPeer::AllocationScript::Parse("on * body <tarnixapi:RequestSaveLayoutInformationResponse/>\n"));
     log.Clear();
     EXPECT_EQ(-99, gateway.SetLayoutInformation(layout));
-    EXPECT_EQ((std::vector<std::string>{"Calling SetLayoutInformation() on " + gateway.ApiUrl() + "\n",
+    EXPECT_EQ((std::vector<std::string>{"Calling SetLayoutInformation() on " + ApiUrlOf(service->Url()) + "\n",
                                         "Successfully saved the layout information.\n"}),
               log.Lines());
 }
@@ -287,7 +293,7 @@ TEST(ManagementCommands, credential_check)
     unreachable.ValidateCredentials(&user, &password, &authenticated, &administrator);
     EXPECT_FALSE(authenticated);
     EXPECT_FALSE(administrator);
-    const std::string endpoint = unreachable.SecureApiUrl();
+    const std::string endpoint = SecureApiUrlOf("127.0.0.1:" + std::to_string(port.Port()));
     EXPECT_EQ((std::vector<std::string>{"Calling ValidateCredentials() for admin on " + endpoint + "\n",
                                         "ERROR: v=1, n=" + std::to_string(SOAP_TCP_ERROR) + "\n",
                                         "ValidateCredentials() result for admin on " + endpoint

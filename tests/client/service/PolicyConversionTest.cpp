@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
 
@@ -67,6 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(16, s.LumoDialogTimeout);
                        EXPECT_EQ(1, s.SoundQuality);
                        EXPECT_EQ(0, s.SoundStereo);
+                   }},
+        // A number past the 32-bit range is no "not given" (-1), which would
+        // let the user's value replace the service's.
+        PolicyCase{"number_texts_past_32_bits_stop_at_the_limit", 3,
+                   "<wsdovra:ErrorTimeout>4294967295</wsdovra:ErrorTimeout>"
+                   "<wsdovra:WarningTimeout>4294967296</wsdovra:WarningTimeout>"
+                   "<wsdovra:DialogTimeout>-4294967297</wsdovra:DialogTimeout>"
+                   "<wsdovra:WarningColor>0xFFFFFFFF</wsdovra:WarningColor>",
+                   [](const CxSessionSettings& s) {
+                       EXPECT_EQ(INT32_MAX, s.LumoErrorTimeout);
+                       EXPECT_EQ(INT32_MAX, s.LumoWarningTimeout);
+                       EXPECT_EQ(INT32_MIN, s.LumoDialogTimeout);
+                       EXPECT_EQ(INT32_MAX, s.WarningColor);
+                       EXPECT_EQ(0, s.WarningColorUnset);
                    }},
         PolicyCase{"absent_texts_count_as_empty", 3, "",
                    [](const CxSessionSettings& s) {

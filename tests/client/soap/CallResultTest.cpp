@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -119,12 +120,16 @@ const ReplyCase ReplyCases[] = {
      "body " RESPONSE_OPEN "<wsdovra:Unknown a=\"1\"><x:Inner xmlns:x=\"urn:x\"><x:Deeper/>text<x:Deeper>"
      "</x:Deeper></x:Inner></wsdovra:Unknown><wsdovra:DocumentType>Error</wsdovra:DocumentType>" RESPONSE_CLOSE,
      SOAP_OK, ""},
+    // A complete and valid response, but compressed: the callers read none.
+    {"compressed_reply", "gzip " RESPONSE_OPEN "<wsdovra:DocumentType>Error</wsdovra:DocumentType>" RESPONSE_CLOSE,
+     SOAP_ZLIB_ERROR, "Compressed reply"},
     {"no_xml_at_all", "http 200 text/xml \"<<<garbage>>>\"", SOAP_SYNTAX_ERROR, ""},
     {"reply_cut_short", "http 200 text/xml <<END\n<?xml version=\"1.0\"?>" ENVELOPE11_OPEN "<SOAP-ENV:Body>\nEND",
      SOAP_EOF, ""},
     {"empty_http_reply", "http 200 text/xml", SOAP_EOF, ""},
     {"closed_without_reply", "close", SOAP_EOF, ""},
-    {"other_element_in_body", "body <wsdovra:Something/>", SOAP_TAG_MISMATCH, "tag name or namespace mismatch"},
+    {"other_element_in_body", "body <wsdovra:Something/>", SOAP_TAG_MISMATCH,
+     "Validation constraint violation: tag name or namespace mismatch in element <wsdovra:Something>"},
     {"soap_env_element_in_response", "body <wsdovra:RequestRedirectL3Response><SOAP-ENV:Oops/>"
                                      "</wsdovra:RequestRedirectL3Response>",
      SOAP_TAG_MISMATCH, ""},
@@ -201,6 +206,46 @@ on RequestRedirectL3 envelope <?xml version="1.0"?><e:Envelope xmlns:e="http://s
 
     // The right local name in a foreign namespace is not the response.
     EXPECT_EQ(SOAP_TAG_MISMATCH, requestRedirectL3(soap, AllocationUrl(*service), &response));
+}
+
+// A reply within the 16 MiB a call reads can still hold more than the
+// runtime keeps: a list of more than 100001 entries (the runtime refuses
+// another once a list holds more than 100000), or elements nested more than
+// 10000 deep, end the read instead of taking what memory and stack they ask
+// for; one entry or a few levels fewer are read.
+TEST(CallResult, a_longer_list_or_deeper_nesting_than_the_runtime_keeps_ends_the_read)
+{
+    const auto roles = [](size_t count) {
+        std::string body = RESPONSE_OPEN;
+        for (size_t i = 0; i < count; ++i)
+            body += "<wsdovra:Roles/>";
+        return body + RESPONSE_CLOSE;
+    };
+    const auto nested = [](size_t depth) {
+        std::string body = RESPONSE_OPEN;
+        for (size_t i = 0; i < depth; ++i)
+            body += "<wsdovra:Deep>";
+        for (size_t i = 0; i < depth; ++i)
+            body += "</wsdovra:Deep>";
+        return body + RESPONSE_CLOSE;
+    };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        int result;
+    } cases[] = {
+        {"100001 list entries", roles(100001), SOAP_OK},
+        {"100002 list entries", roles(100002), SOAP_OCCURS},
+        {"9990 levels", nested(9990), SOAP_OK},
+        {"10001 levels", nested(10001), SOAP_LEVEL},
+    };
+    for (const auto& c : cases) {
+        auto service = StartService("on RequestRedirectL3 body " + c.body + "\n");
+        Context soap;
+        _wsdovra__RequestRedirectL3Response response;
+        EXPECT_EQ(c.result, requestRedirectL3(soap, AllocationUrl(*service), &response)) << c.name;
+    }
 }
 
 TEST(CallResult, a_closed_port_is_a_tcp_error)

@@ -50,8 +50,8 @@ protected:
     // site would (server, user name, domain); returns the window.
     MorvikForm& startFilledIn();
     MorvikForm& form() { return *app->MainForm(); }
-    CxConfiguration& config() { return **configuration; }
-    CxSessionSettings& policy() { return config().m_SessionSettings; }
+    ostrel_dovra_clientlib::CxConfiguration& config() { return **configuration; }
+    ostrel_dovra_clientlib::CxSessionSettings& policy() { return config().m_SessionSettings; }
 
     // Adds an active assignment in state (1 Connected, 0 Pending, ...) with a
     // role and dynamic policy entries; returns its session id.

@@ -26,6 +26,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxSessionSettings;
+
 namespace {
 
 using UiTest::AppFixture;

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "DebugLog.h"
+#include "SysLogSink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -42,6 +42,8 @@
 #include <cstdlib>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxProcess;
+
 using namespace SessionBarTest;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 

@@ -41,6 +41,9 @@
 
 #include <gtest/gtest.h>
 
+using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxLayoutEntry;
+
 using namespace SessionBarTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;

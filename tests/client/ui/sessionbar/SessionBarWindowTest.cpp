@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxConnectionBarSettings;
+
 using namespace SessionBarTest;
 
 namespace {
