@@ -373,7 +373,9 @@ TEST(ReceiverFactoryServant, offers_one_device_kind_and_holds_the_factory_three_
     {
         ZyrCore::ReceiverSessionIceImpl servant(receiver);
         EXPECT_EQ(receiver->__getRef(), held + 3);
-        EXPECT_EQ(servant.getSupportedDeviceTypes(Ice::emptyCurrent),
+        // As the sender reaches it: through the servant's Slice interface.
+        ZyrCore::ReceiverSessionIceIntf& asServed = servant;
+        EXPECT_EQ(asServed.getSupportedDeviceTypes(Ice::emptyCurrent),
                   ZyrCore::DeviceTypeSequence{ZyrCore::DeviceType10});
     }
     EXPECT_EQ(receiver->__getRef(), held);
