@@ -173,18 +173,15 @@ int decodeLine(JlsHandle* h, const T** line)
     JLS_REQUIRE(h && line && h->reading);
     JLS_REQUIRE((sizeof(T) == 2) == (h->info.alphabet > 256));
     if (h->needPlaneBufs) {
-        // JPEGLS_StartDecode has decoded the whole image into imageBuf (8-bit
-        // only).
-        if constexpr (sizeof(T) == 1) {
-            if (!h->imageBuf || h->lineCount >= h->info.height) {
-                jprintf(h, "error : no line left to deliver\n");
-                return 0;
-            }
-            *line = h->imageBuf + size_t(h->lineCount) * h->info.width * h->info.components;
-            ++h->lineCount;
-            return JPEGLS_CheckOk(h);
+        // JPEGLS_StartDecode has decoded the whole image into imageBuf. A call
+        // past its last line (or without one) would read beyond it.
+        if (!h->imageBuf || h->lineCount >= h->info.height) {
+            jprintf(h, "error : no line left to deliver\n");
+            return 0;
         }
-        return 0;
+        *line = reinterpret_cast<const T*>(h->imageBuf) + size_t(h->lineCount) * h->info.width * h->info.components;
+        ++h->lineCount;
+        return JPEGLS_CheckOk(h);
     }
     if (!h->curScan) {
         jprintf(h, "error : no image is being decoded\n");
@@ -737,8 +734,10 @@ int encodeLine(JlsHandle* h, T* line)
         return 0;
     }
     const size_t lineSamples = size_t(h->info.width) * h->info.components;
-    if (h->needPlaneBufs) {
-        if constexpr (sizeof(T) == 1) {
+    // 16-bit images have no plane-buffer step: their plane scans fail below.
+    if constexpr (sizeof(T) == 1) {
+        if (h->needPlaneBufs) {
+            // A line past the last one would be written beyond the image.
             if (!h->imageBuf || h->lineCount >= h->info.height)
                 return 0;
             unsigned char* dst = h->imageBuf + h->lineCount * lineSamples;
@@ -753,8 +752,6 @@ int encodeLine(JlsHandle* h, T* line)
             }
             return JPEGLS_CheckOk(h);
         }
-        jprintf(h, "error : Plane-Buffered 16 bit not supported!\n");
-        return 0;
     }
     T* cur = static_cast<T*>(h->curLine);
     T* prev = static_cast<T*>(h->prevLine);
