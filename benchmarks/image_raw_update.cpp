@@ -32,7 +32,7 @@ Ice::ByteSeq payload()
 
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(&bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;
@@ -50,7 +50,7 @@ BENCHMARK(BM_RawUpdateFullFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullFrame(benchmark::State& state)
 {
-    Utilities::MemoryBitmap frame(kWidth, kHeight);
+    TestSupport::MemoryBitmap frame(kWidth, kHeight);
     const Ice::ByteSeq data = payload();
     for (auto _ : state) {
         std::memcpy(frame.bits(), data.data(), kBytes);

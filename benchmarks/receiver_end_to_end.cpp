@@ -481,7 +481,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
                 bool decode)
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(&bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;
@@ -530,7 +530,7 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Stage_Decode(benchmark::State& state)
 {
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(&bitmaps);
     model.setResolution(kWidth, kHeight);
     Receiver::NullImageSession session;

@@ -79,24 +79,6 @@ protected:
     unsigned char* m_bits = nullptr;
 };
 
-// A bitmap in plain heap memory, without any X object: for work that never
-// reaches the screen (tests, benchmarks, the fuzz target, off-screen copies).
-// Window and screen blits do nothing.
-class MemoryBitmap final : public Bitmap
-{
-public:
-    // Throws ZyrUtilities::Exception for a size outside Bitmap limits.
-    MemoryBitmap(int width, int height, int bitsPerPixel = 32);
-    ~MemoryBitmap() override;
-
-    void bltToWindow(unsigned long, int, int, int, int, int, int, BitmapRasterOp) override {}
-    void bltToBitmap(Bitmap* destination, int srcX, int srcY, int dstX, int dstY, int width,
-                     int height, BitmapRasterOp op) override;
-    void bltFromDisplay(int, int, int, int, int, int) override {}
-    void* getBitmapHandle() const override { return nullptr; }
-    void* getBitmapDC() const override { return nullptr; }
-};
-
 // Size limits of every bitmap: each side 1 to 16384 pixels, 8, 16 or 32 bits
 // per pixel. Answers the byte size in `bytes` when the size is acceptable.
 bool bitmapSizeAcceptable(int width, int height, int bitsPerPixel, std::size_t& bytes);

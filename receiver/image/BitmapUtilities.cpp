@@ -86,20 +86,19 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
                                         Bitmap::BitmapRasterOp op, int srcX, int srcY, int dstX,
                                         int dstY, int width, int height)
 {
-    if (!usable(source) || !usable(destination) || source == destination ||
-        source->getBitsPerPixel() != destination->getBitsPerPixel())
-        return;
     if (clipCopy(srcX, srcY, dstX, dstY, width, height, source->getWidth(), source->getHeight(),
                  destination->getWidth(), destination->getHeight()))
         return;
     const std::size_t bpp = static_cast<std::size_t>(source->getBitsPerPixel() >> 3);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
+    const std::size_t copyBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(destination->getBitsPerPixel() >> 3);
     const unsigned char* s = readAt(source, srcX, srcY);
     unsigned char* d = at(destination, dstX, dstY);
     for (int row = 0; row < height; ++row, s += pitchOf(source), d += pitchOf(destination)) {
         switch (op) {
         case Bitmap::RasterCopy:
-            std::memcpy(d, s, rowBytes);
+            std::memcpy(d, s, copyBytes);
             break;
         case Bitmap::RasterAnd:
         case Bitmap::RasterXor:
@@ -117,8 +116,6 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
             }
             break;
         case Bitmap::RasterPerPixelAlpha:
-            if (bpp != 4)
-                return;
             for (int i = 0; i < width; ++i) {
                 const unsigned char* sp = s + 4 * i;
                 unsigned char* dp = d + 4 * i;
@@ -159,22 +156,34 @@ void BitmapUtilities::fillRect(Bitmap* bitmap, int x, int y, int width, int heig
 void BitmapUtilities::outlineRect(Bitmap* bitmap, int x, int y, int width, int height,
                                   unsigned int pixel)
 {
-    if (!clipToBitmap(bitmap, x, y, width, height) || bitmap->getBitsPerPixel() != 32)
+    if (!clipToBitmap(bitmap, x, y, width, height))
         return;
-    fillRect(bitmap, x, y, width, 1, pixel);
-    fillRect(bitmap, x, y + height - 1, width, 1, pixel);
-    fillRect(bitmap, x, y + 1, 1, height - 2, pixel);
-    fillRect(bitmap, x + width - 1, y + 1, 1, height - 2, pixel);
+    // 32-bit pixels, as every bitmap of the receiver has.
+    auto put = [bitmap, pixel](int px, int py) {
+        const std::uint32_t v = pixel;
+        std::memcpy(at(bitmap, px, py), &v, 4);
+    };
+    for (int row = 0; row < height; ++row) {
+        if (row == 0 || row == height - 1) {
+            for (int i = 0; i < width; ++i)
+                put(x + i, y + row);
+        } else {
+            put(x, y + row);
+            put(x + width - 1, y + row);
+        }
+    }
 }
 
 void BitmapUtilities::blendRect(Bitmap* bitmap, int x, int y, int width, int height, float alpha,
                                 unsigned char red, unsigned char green, unsigned char blue)
 {
-    if (!clipToBitmap(bitmap, x, y, width, height) || bitmap->getBitsPerPixel() != 32)
+    if (!clipToBitmap(bitmap, x, y, width, height))
         return;
+    // The low 8 bits of the integer part. A product outside the int range (or
+    // NaN) has no integer part to take: converting it is undefined, and it
+    // blends nothing.
     const float scaled = alpha * 255.0f;
-    // Out-of-range alphas are clamped before the cast, which would be undefined.
-    const int a = static_cast<int>(std::max(0.0f, std::min(255.0f, scaled))) & 0xff;
+    const int a = scaled > -2147483648.0f && scaled < 2147483648.0f ? static_cast<int>(scaled) & 0xff : 0;
     const unsigned char colour[3] = {blue, green, red};
     for (int row = 0; row < height; ++row) {
         unsigned char* p = at(bitmap, x, y + row);

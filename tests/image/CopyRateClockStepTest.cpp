@@ -6,7 +6,7 @@
 // what the test set. Elsewhere the calls go to the system.
 
 #include "DisplayModel.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 
@@ -91,7 +91,7 @@ class CopyRateClockStep : public ::testing::TestWithParam<long long>
 // The wall clock is stepped (by the parameter, in seconds) after the first.
 TEST_P(CopyRateClockStep, a_wall_clock_step_leaves_the_window_to_the_time_that_passed)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     Receiver::DisplayModel model(&factory);
     model.setResolution(16, 16);
     RecordingImageSession session;

@@ -3,7 +3,7 @@
 
 #include "DisplayModel.h"
 #include "ImageBytes.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
@@ -45,7 +45,7 @@ protected:
         communicator->destroy();
     }
 
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     Receiver::DisplayModel model{&factory};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;

@@ -3,7 +3,7 @@
 #include "CSlot.h"
 #include "DisplayModel.h"
 #include "LogCapture.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 
@@ -83,7 +83,7 @@ protected:
         return true;
     }
 
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model;
     RecordingImageSession session;
     IceUtil::Time clock = IceUtil::Time::milliSeconds(1000);

@@ -187,7 +187,7 @@ TEST_F(ColorizerTest, cuts_rectangles_to_frame_buffer_and_colorizer)
 // makes none) says so in one line and leaves window and frame buffer alone.
 TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
 {
-    Utilities::HeapBitmapFactory noBitmaps(0);
+    TestSupport::HeapBitmapFactory noBitmaps(0);
     const struct
     {
         unsigned size;

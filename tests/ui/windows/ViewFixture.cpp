@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "BitmapUtilities.h"
+#include "MemoryBitmap.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "QProperty.h"
@@ -26,8 +27,8 @@ namespace ViewTest {
 
 void FakeCursorFactory::setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha)
 {
-    m_and = std::make_unique<Utilities::MemoryBitmap>(w, h);
-    m_xor = std::make_unique<Utilities::MemoryBitmap>(w, h);
+    m_and = std::make_unique<TestSupport::MemoryBitmap>(w, h);
+    m_xor = std::make_unique<TestSupport::MemoryBitmap>(w, h);
     Utilities::BitmapUtilities::fillRect(m_and.get(), 0, 0, w, h, andPixel);
     Utilities::BitmapUtilities::fillRect(m_xor.get(), 0, 0, w, h, xorPixel);
     m_width = static_cast<short>(w);
