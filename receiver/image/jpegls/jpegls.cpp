@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 // Calls that break the calling rules are programming errors: stop at once.
 #define JLS_REQUIRE(cond)                                                                        \
@@ -849,7 +849,15 @@ int JPEGLS_EncodeFromPlaneBufs(JlsHandle* h)
     }
     const int nc = int(info.components);
     const size_t lineSamples = size_t(info.width) * nc;
-    std::vector<unsigned char> top(lineSamples), bottom(lineSamples);
+    // The two scratch lines (top and bottom of a pair), released on every return.
+    std::unique_ptr<unsigned char, void (*)(void*)> scratch(
+        static_cast<unsigned char*>(std::malloc(2 * lineSamples + 1)), &std::free);
+    if (!scratch) {
+        jprintf(h, "error : memory allocation\n");
+        return 0;
+    }
+    unsigned char* top = scratch.get();
+    unsigned char* bottom = top + lineSamples;
     uint32_t xStep[8], yStep[8], pels[8], rows[8], yMax = 1;
     for (int c = 0; c < nc; ++c) {
         pels[c] = info.sampX[c] * h->planeUnitX;
@@ -879,18 +887,18 @@ int JPEGLS_EncodeFromPlaneBufs(JlsHandle* h)
             dst[std::min(x / xStep[c], pels[c] - 1)] = line[x * nc + c];
     };
     for (uint32_t y = 0; y < info.height; y += yMax) {
-        if (!fetch(y, top.data()))
+        if (!fetch(y, top))
             return 0;
         // An odd last line repeats itself as the bottom of its pair.
-        if (yMax == 2 && !fetch(y + 1 < info.height ? y + 1 : y, bottom.data()))
+        if (yMax == 2 && !fetch(y + 1 < info.height ? y + 1 : y, bottom))
             return 0;
         for (int c = 0; c < nc; ++c) {
             if (yStep[c] == 1) {
-                spread(c, y, top.data());
+                spread(c, y, top);
                 if (yMax == 2)
-                    spread(c, y + 1, bottom.data());
+                    spread(c, y + 1, bottom);
             } else if (xStep[c] == 1) {
-                spread(c, y / 2, top.data());
+                spread(c, y / 2, top);
             } else {
                 const uint32_t row = y / 2;
                 if (row >= rows[c])
