@@ -77,8 +77,6 @@ public:
     const uint32_t* palette() const { return m_palette; }
     uint32_t current_color() const { return m_current_color; }
     const VORTA_DCT_Buffer& dct(int ch) const { return m_dct[ch]; }
-    // Times the dequantisation tables were built.
-    int tableBuilds() const { return m_tableBuilds; }
 
 protected:
     // True once the stream ran out or broke a limit.
@@ -104,7 +102,6 @@ protected:
     uint32_t m_palette[17] = {};
     int32_t m_dequant[4][64] = {};
     VORTA_DCT_Buffer m_dct[3];
-    int m_tableBuilds = 0;
 };
 
 } // namespace ZyrCodec
