@@ -185,14 +185,18 @@ protected:
             EXPECT_EQ(image, NextRequest(display) == before)
                 << e.srcX << "," << e.srcY << " to " << e.dstX << "," << e.dstY;
         }
-        if (image) {
-            for (int size : {0, -1}) {
-                const unsigned long before = NextRequest(display);
-                b->bltToWindow(m_window, 0, 0, 0, 0, size, 8, Bitmap::RasterCopy);
-                b->bltToWindow(m_window, 0, 0, 0, 0, 8, size, Bitmap::RasterCopy);
-                EXPECT_EQ(before, NextRequest(display)) << size;
-            }
+        // A width or height of 0 or less draws nothing and sends nothing, in
+        // every variant (a negative size would go out as a huge unsigned one).
+        fillWindow(0x00abcdefu);
+        for (int size : {0, -1}) {
+            const unsigned long before = NextRequest(display);
+            b->bltToWindow(m_window, 0, 0, 0, 0, size, 8, Bitmap::RasterCopy);
+            b->bltToWindow(m_window, 0, 0, 0, 0, 8, size, Bitmap::RasterCopy);
+            EXPECT_EQ(before, NextRequest(display)) << size;
         }
+        XSync(display, False);
+        EXPECT_EQ(0x00abcdefu, readWindowPixel(0, 0));
+        EXPECT_EQ(0x00abcdefu, readWindowPixel(20, 20));
     }
 
     Display* m_display = nullptr;
