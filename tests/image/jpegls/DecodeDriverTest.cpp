@@ -126,6 +126,23 @@ TEST(JlsDriver, a_line_past_the_last_is_refused)
     }
 }
 
+// The plane walk steers every scan by the first one's interleave and
+// component count: a later scan coded otherwise would place its samples
+// outside the planes, and is refused.
+TEST(JlsDriver, a_later_scan_coded_unlike_the_first_is_refused)
+{
+    std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 4, 3, 0, 0), makeImage(Pattern::Text, 8, 4, 3));
+    const int first = findMarker(stream, 0xFFDA);
+    const int second = findMarker(stream, 0xFFDA, size_t(first) + 2);
+    ASSERT_GT(second, first);
+    ASSERT_EQ(stream[size_t(second) + 8], 0); // ILV of a plane scan
+    stream[size_t(second) + 8] = 1;
+    Handle h;
+    MemoryReader reader{nullptr};
+    EXPECT_FALSE(h.start(stream, reader));
+    EXPECT_TRUE(h.messages.contains("error : scan 1 is coded unlike the first scan\n")) << h.messages.all();
+}
+
 TEST(JlsDriver, single_component_plane_scan_is_decoded_as_a_line_scan)
 {
     const std::vector<uint8_t> stream = charlsEncode(makeImage(Pattern::Text, 20, 5, 1), 20, 5, 1, 0, 0);
