@@ -45,6 +45,8 @@ std::vector<uint32_t> pixelsOf(Utilities::Bitmap* b)
             GTEST_SKIP() << "no Qt GUI application (no X display)";                         \
     } while (0)
 
+// The factory as the display model uses it: destroyOldCursor after every
+// createCursor, once the views have the new cursor.
 struct Factory
 {
     X11ReceiverCursorFactoryMethod f;
@@ -144,6 +146,7 @@ TEST(X11SenderCursor, rows_are_padded_to_a_power_of_two)
         Factory t;
         std::vector<uint8_t> bits(size_t(rowBytes) * 3, 0xFF);
         t.f.createCursor(x11(width, 3, bits, bits, false));
+        t.f.destroyOldCursor();
         ASSERT_NE(t.f.getAndBitmap(), nullptr) << width;
         EXPECT_EQ(t.f.getAndBitmap()->getWidth(), pixels);
         EXPECT_EQ(t.f.getXorBitmap()->getWidth(), pixels);
@@ -168,6 +171,7 @@ TEST(X11SenderCursor, bitmaps_take_the_colours_where_the_mask_is_set)
     std::vector<uint8_t> source = {0xA0, 0, 0, 0};
     std::vector<uint8_t> mask = {0xC0, 0, 0, 0};
     t.f.createCursor(x11(4, 1, source, mask, false));
+    t.f.destroyOldCursor();
     std::vector<uint32_t> a = pixelsOf(t.f.getAndBitmap());
     std::vector<uint32_t> x = pixelsOf(t.f.getXorBitmap());
     EXPECT_EQ((std::vector<uint32_t>{a[0], a[1], a[2], a[3]}),
@@ -177,6 +181,7 @@ TEST(X11SenderCursor, bitmaps_take_the_colours_where_the_mask_is_set)
 
     // The same bytes least significant bit first: mirrored within the byte.
     t.f.createCursor(x11(8, 1, {0x05, 0, 0, 0}, {0x03, 0, 0, 0}, true));
+    t.f.destroyOldCursor();
     x = pixelsOf(t.f.getXorBitmap());
     EXPECT_EQ(x[0], 0xFFFF8000u);
     EXPECT_EQ(x[1], 0xFF12569Au);
@@ -216,6 +221,7 @@ TEST(WindowsCursor, software_bitmaps_reproduce_the_windows_pixels)
     Factory t;
     // black, white, screen, inverted
     t.f.createCursor(windowsMono(4, 1, {0x30}, {0x50}));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), (std::vector<uint32_t>{0, 0xFFFFFFFF, 0, 0xFFFFFFFF}));
     EXPECT_FALSE(t.f.getShapeHasAlpha());
@@ -223,6 +229,7 @@ TEST(WindowsCursor, software_bitmaps_reproduce_the_windows_pixels)
 
     // All screen: fully transparent.
     t.f.createCursor(windowsMono(8, 2, {0xFF, 0xFF}, {0, 0}));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), std::vector<uint32_t>(16, 0xFFFFFFFF));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), std::vector<uint32_t>(16, 0));
 }
@@ -233,6 +240,7 @@ TEST(WindowsCursor, the_alpha_channel_shapes_the_and_mask_only_without_an_and_im
     Factory t;
     std::vector<uint32_t> pixels = {0xFF112233, 0xFE445566, 0x00000000, 0x80FFFFFF};
     t.f.createCursor(windowsColour(2, 2, {}, pixels, true));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()),
               (std::vector<uint32_t>{0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), pixels) << "colour and alpha copied as they are";
@@ -240,6 +248,7 @@ TEST(WindowsCursor, the_alpha_channel_shapes_the_and_mask_only_without_an_and_im
 
     // With an AND image the alpha is not read.
     t.f.createCursor(windowsColour(2, 2, {0x40, 0x00}, pixels, true));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), (std::vector<uint32_t>{0, 0xFFFFFFFF, 0, 0}));
 }
 
