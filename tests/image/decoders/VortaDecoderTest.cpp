@@ -45,6 +45,15 @@ void newColour(BitWriter& w, uint32_t index, uint32_t base, uint32_t colour)
     }
 }
 
+// The core with the state a test reads open to it.
+class OpenVortaCore final : public VORTA_Decoder
+{
+public:
+    const int32_t* dequant(int t) const { return m_dequant[t]; }
+    const uint32_t* palette() const { return m_palette; }
+    const VORTA_DCT_Buffer& dct(int ch) const { return m_dct[ch]; }
+};
+
 // One update through the decoder the codec layer makes; true when decoded.
 bool decode(VortaDecoder& decoder, const BitWriter& w, FrameBuffer& frame, const Rect& rect)
 {
@@ -114,7 +123,7 @@ TEST(VortaCodes, oversized_codes_and_reads_past_the_end_fail_the_reader)
 
 TEST(VortaCore, dequantisation_tables_match_the_check_values)
 {
-    VORTA_Decoder core;
+    OpenVortaCore core;
     ASSERT_EQ(core.set_compression_quality(70), 0u);
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(core.dequant(t)[0], 68813);
@@ -289,7 +298,7 @@ TEST(VortaDecoder, single_colour_run_widens_the_block_to_the_row)
     newColour(w, 0, 0xFFFFFF, 0x3366CC);
     end(w);
     FrameBuffer frame(44, 22);
-    VORTA_Decoder core;
+    OpenVortaCore core;
     core.set_compression_quality(70);
     const Rect rect{2, 1, 40, 20};
     ASSERT_EQ(decodeCore(core, w, frame, rect), 0u);
@@ -359,7 +368,7 @@ TEST(VortaDecoder, dc_only_transform_tile_fills_one_colour)
         for (uint32_t p : frame.pixels) {
             EXPECT_EQ(p, c.pixel);
         }
-        VORTA_Decoder core;
+        OpenVortaCore core;
         core.set_compression_quality(70);
         ASSERT_EQ(decodeCore(core, w, frame, Rect{0, 0, 8, 8}), 0u);
         for (int ch = 0; ch < 3; ++ch) {
@@ -406,7 +415,7 @@ TEST(VortaColours, palette_hits_and_new_colours_move_entries)
     newColour(w, 0, 0xFFFFFF, 0x123456);
     w.bit(1);
     w.code1(2, 16); // the entry pushed out of 15 comes back
-    VORTA_Decoder core;
+    OpenVortaCore core;
     std::vector<uint32_t> row(8);
     std::vector<uint32_t*> rows(8, row.data());
     BitWriter mode0;
@@ -473,7 +482,7 @@ TEST(VortaDecoder, only_the_last_band_sets_the_band_code_length_and_repeat_dc_re
     }
     end(w);
     FrameBuffer frame(8, 8);
-    VORTA_Decoder core;
+    OpenVortaCore core;
     core.set_compression_quality(70);
     ASSERT_EQ(decodeCore(core, w, frame, Rect{0, 0, 8, 8}), 0u);
     EXPECT_EQ(core.dct(0).zz_bits, 1u);
