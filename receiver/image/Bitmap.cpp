@@ -4,18 +4,12 @@ namespace Utilities {
 
 unsigned char* BitmapBits::getBits() const
 {
-    return m_bitmap.bits();
+    return m_bitmap.m_bits;
 }
 
 std::shared_ptr<BitmapBits> Bitmap::getBitmapBits() const
 {
     return std::make_shared<BitmapBits>(*this);
-}
-
-std::size_t Bitmap::byteSize() const
-{
-    return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
-           static_cast<std::size_t>(m_bitsPerPixel / 8);
 }
 
 bool bitmapSizeAcceptable(int width, int height, int bitsPerPixel, std::size_t& bytes)

@@ -60,14 +60,9 @@ public:
     virtual std::shared_ptr<BitmapBits> getBitmapBits() const;
     virtual int getPixelStride() const { return m_width; }
 
-    // Not part of the drawing interface: the pixel memory and its size in
-    // bytes (height x width x bytes per pixel), for writers such as the decoders.
-    unsigned char* bits() const { return m_bits; }
-    // The pixel memory for reading only.
-    const unsigned char* readBits() const { return m_bits; }
-    std::size_t byteSize() const;
-
 protected:
+    friend class BitmapBits;
+
     Bitmap(int width, int height, int bitsPerPixel)
         : m_width(width), m_height(height), m_bitsPerPixel(bitsPerPixel)
     {

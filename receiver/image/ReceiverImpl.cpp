@@ -114,8 +114,10 @@ void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int wid
         // Outside the frame buffer, or no frame buffer at all (its bitmap
         // could not be made): dropped, and counted below as if applied.
         if (frameBuffer && Imagery::rectangleInside(*in, *frame)) {
-            frame->bytes = frameBuffer->bits();
-            frame->length = frameBuffer->byteSize();
+            std::shared_ptr<Utilities::BitmapBits> pixels = frameBuffer->getBitmapBits();
+            frame->bytes = pixels->getBits();
+            frame->length = static_cast<std::size_t>(frame->width) *
+                            static_cast<std::size_t>(frame->height) * 4;
             frame->size = static_cast<int>(frame->length);
             m_decoder->decode(in, frame);
             applied = true;

@@ -38,7 +38,7 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
     EXPECT_EQ(768, model.getDisplayHeight());
     ASSERT_NE(nullptr, model.m_frameBuffer);
     EXPECT_EQ(3145728, model.m_frameSize);
-    const unsigned char* bits = model.m_frameBuffer->bits();
+    const unsigned char* bits = model.m_frameBuffer->getBitmapBits()->getBits();
     for (int i = 0; i < model.m_frameSize; ++i)
         ASSERT_EQ(0, bits[i]);
     EXPECT_TRUE((Extents{0, 0, 1024, 768} == extents(model)));
@@ -51,10 +51,11 @@ TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
     TestSupport::HeapBitmapFactory factory;
     DisplayModel model(&factory);
     ASSERT_TRUE(model.setResolution(64, 32));
-    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
+    const std::size_t bytes = 64 * 32 * 4;
+    std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, bytes);
     model.clear();
-    const unsigned char* bits = model.m_frameBuffer->readBits();
-    for (std::size_t i = 0; i < model.m_frameBuffer->byteSize(); ++i)
+    const unsigned char* bits = model.m_frameBuffer->getBitmapBits()->getBits();
+    for (std::size_t i = 0; i < bytes; ++i)
         ASSERT_EQ(0, bits[i]) << i;
 }
 
@@ -156,12 +157,12 @@ TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
     TestSupport::HeapBitmapFactory factory;
     DisplayModel model(&factory);
     ASSERT_TRUE(model.setResolution(8, 4));
-    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
+    std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, 8 * 4 * 4);
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
     std::uint32_t p;
-    std::memcpy(&p, model.m_frameBuffer->bits() + 4, 4);
+    std::memcpy(&p, model.m_frameBuffer->getBitmapBits()->getBits() + 4, 4);
     EXPECT_EQ(0u, p);
-    std::memcpy(&p, model.m_frameBuffer->bits() + 8, 4);
+    std::memcpy(&p, model.m_frameBuffer->getBitmapBits()->getBits() + 8, 4);
     EXPECT_EQ(0xffffffffu, p);
     model.clearRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
 }

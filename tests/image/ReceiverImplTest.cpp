@@ -46,12 +46,12 @@ protected:
     void fillFrame(std::uint32_t v)
     {
         for (int i = 0; i < W * H; ++i)
-            std::memcpy(model.m_frameBuffer->bits() + 4 * i, &v, 4);
+            std::memcpy(model.m_frameBuffer->getBitmapBits()->getBits() + 4 * i, &v, 4);
     }
     std::uint32_t at(int x, int y) const
     {
         std::uint32_t v;
-        std::memcpy(&v, model.m_frameBuffer->bits() + (y * W + x) * 4, 4);
+        std::memcpy(&v, model.m_frameBuffer->getBitmapBits()->getBits() + (y * W + x) * 4, 4);
         return v;
     }
     // A RAW payload whose pixels name their place in the rectangle.
@@ -323,7 +323,11 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
     servant->changeDisplayResolution(props, Ice::emptyCurrent);
     EXPECT_EQ(128, model.getDisplayWidth());
     put(124, 92, 4, 4);  // tested against the new size
-    EXPECT_EQ(0x00100000u + 15u, [&] { std::uint32_t v; std::memcpy(&v, model.m_frameBuffer->bits() + (95 * 128 + 127) * 4, 4); return v; }());
+    EXPECT_EQ(0x00100000u + 15u, [&] {
+        std::uint32_t v;
+        std::memcpy(&v, model.m_frameBuffer->getBitmapBits()->getBits() + (95 * 128 + 127) * 4, 4);
+        return v;
+    }());
     EXPECT_EQ(3, factory.made);  // 1024 x 768, 64 x 48, 128 x 96
     TestSupport::LogCapture log(2);
     props->width = 100000;

@@ -110,7 +110,9 @@ protected:
         for (int y = 0; y < b.getHeight(); ++y)
             for (int x = 0; x < b.getWidth(); ++x) {
                 const std::uint32_t v = 0x00010000u * static_cast<std::uint32_t>(x) + 0x100u * static_cast<std::uint32_t>(y) + base;
-                std::memcpy(b.bits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, &v, 4);
+                std::memcpy(b.getBitmapBits()->getBits() +
+                                (static_cast<std::size_t>(y) * b.getWidth() + x) * 4,
+                            &v, 4);
             }
     }
 
@@ -137,8 +139,10 @@ protected:
     {
         ASSERT_NE(nullptr, b);
         // New pixels are black, the sharing probe's included.
-        for (std::size_t i = 0; i < b->byteSize(); ++i)
-            ASSERT_EQ(0, b->readBits()[i]) << i;
+        const unsigned char* bits = b->getBitmapBits()->getBits();
+        for (std::size_t i = 0; i < std::size_t(b->getWidth()) * std::size_t(b->getHeight()) * 4;
+             ++i)
+            ASSERT_EQ(0, bits[i]) << i;
         paint(*b);
         b->bltToWindow(m_window, 0, 0, 0, 0, 32, 24, Bitmap::RasterCopy);
         EXPECT_TRUE(synced(display)) << "a blit returns once the server has done it";
@@ -299,7 +303,7 @@ TEST_F(X11BitmapTest, and_xor_blits_combine_with_the_window)
     ASSERT_NE(nullptr, b);
     const std::uint32_t v = 0x00f0f0f0u;
     for (int i = 0; i < 16; ++i)
-        std::memcpy(b->bits() + 4 * i, &v, 4);
+        std::memcpy(b->getBitmapBits()->getBits() + 4 * i, &v, 4);
     b->bltToWindow(m_window, 0, 0, 0, 0, 4, 4, Bitmap::RasterCopy);
     b->bltToWindow(m_window, 0, 0, 0, 0, 4, 4, Bitmap::RasterXor);
     EXPECT_EQ(0u, readWindowPixel(1, 1));
@@ -329,7 +333,7 @@ TEST_F(X11BitmapTest, reads_the_screen_back_into_a_bitmap)
         XSync(m_display, False);
         copy->bltFromDisplay(rootX + 2, rootY + 3, 0, 0, 4, 4);
         std::uint32_t v;
-        std::memcpy(&v, copy->readBits(), 4);
+        std::memcpy(&v, copy->getBitmapBits()->getBits(), 4);
         EXPECT_EQ(0x00020300u + base, v & 0xffffff);
         // Outside the screen: cut, never an X error.
         copy->bltFromDisplay(-100000, 5000000, 0, 0, 8, 8);
@@ -433,7 +437,7 @@ TEST(BitmapChild, foreign_memory_gives_no_bitmap)
     // A plain image still shows what this process writes.
     X11ImageBitmap bitmap(display, 16, 16, 32);
     const std::uint32_t v = 0x00123456u;
-    std::memcpy(bitmap.bits(), &v, 4);
+    std::memcpy(bitmap.getBitmapBits()->getBits(), &v, 4);
     const Window window = XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
     XMapWindow(display, window);
     bitmap.bltToWindow(window, 0, 0, 0, 0, 16, 16, Bitmap::RasterCopy);

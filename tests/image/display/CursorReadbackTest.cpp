@@ -118,8 +118,8 @@ TEST(CursorReadback, x11_sender_shape_shows_at_the_padded_width)
 
     // The software bitmaps: XOR the sender's colours where shown, AND clear there.
     std::vector<uint32_t> xorPixels(16), andPixels(16);
-    std::memcpy(xorPixels.data(), f.getXorBitmap()->bits(), 64);
-    std::memcpy(andPixels.data(), f.getAndBitmap()->bits(), 64);
+    std::memcpy(xorPixels.data(), f.getXorBitmap()->getBitmapBits()->getBits(), 64);
+    std::memcpy(andPixels.data(), f.getAndBitmap()->getBitmapBits()->getBits(), 64);
     const std::vector<uint32_t> colours = {0xFFFF8000, 0xFF12569A, 0xFFFF8000, 0xFF12569A, 0xFFFF8000, 0, 0, 0,
                                            0, 0xFFFF8000, 0xFF12569A, 0xFFFF8000, 0, 0, 0, 0};
     EXPECT_EQ(xorPixels, colours);

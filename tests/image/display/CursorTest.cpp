@@ -33,7 +33,7 @@ std::wstring failureOf(const std::function<void()>& f)
 
 std::vector<uint32_t> pixelsOf(Utilities::Bitmap* b)
 {
-    auto* p = reinterpret_cast<const uint32_t*>(b->bits());
+    auto* p = reinterpret_cast<const uint32_t*>(b->getBitmapBits()->getBits());
     return std::vector<uint32_t>(p, p + size_t(b->getWidth()) * size_t(b->getHeight()));
 }
 
@@ -124,12 +124,11 @@ TEST(CursorBitmap, is_a_plain_32_bit_bitmap_that_only_blits_to_bitmaps)
     EXPECT_EQ(b.getPixelStride(), 3);
     EXPECT_EQ(b.getBitmapHandle(), nullptr);
     EXPECT_EQ(b.getBitmapDC(), nullptr);
-    EXPECT_EQ(b.byteSize(), 24u);
-    auto* p = reinterpret_cast<uint32_t*>(b.bits());
+    auto* p = reinterpret_cast<uint32_t*>(b.getBitmapBits()->getBits());
     for (int i = 0; i < 6; ++i)
         p[i] = 0x00FF00FFu;
     Utilities::CursorBitmap d(3, 2);
-    auto* q = reinterpret_cast<uint32_t*>(d.bits());
+    auto* q = reinterpret_cast<uint32_t*>(d.getBitmapBits()->getBits());
     for (int i = 0; i < 6; ++i)
         q[i] = 0x0000FFFFu;
     b.bltToBitmap(&d, 0, 0, 1, 0, 2, 1, Utilities::Bitmap::RasterAnd);

@@ -162,7 +162,8 @@ void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32
 uint32_t framePixel(Receiver::DisplayModel& model, int x, int y)
 {
     QMutexLocker lock(&model.mutex());
-    const auto* bits = reinterpret_cast<const uint32_t*>(model.m_frameBuffer->bits());
+    const auto* bits =
+        reinterpret_cast<const uint32_t*>(model.m_frameBuffer->getBitmapBits()->getBits());
     return bits[y * model.m_frameBuffer->getWidth() + x] & 0x00FFFFFFu;
 }
 
