@@ -26,8 +26,7 @@ constexpr int W = 64;
 constexpr int H = 48;
 constexpr std::uint32_t kBackground = 0x00abcdefu;
 
-// A servant over a 64 x 48 frame buffer filled with kBackground, with a
-// clock the test moves by hand.
+// A servant over a 64 x 48 frame buffer filled with kBackground.
 class ReceiverImplTest : public ::testing::Test
 {
 protected:
@@ -35,7 +34,7 @@ protected:
     {
         model.setResolution(W, H);
         fillFrame(kBackground);
-        servant = new ReceiverImpl(session, model, [this] { return clock; });
+        servant = new ReceiverImpl(session, model);
     }
     ~ReceiverImplTest() override
     {
@@ -86,7 +85,6 @@ protected:
     TestSupport::HeapBitmapFactory factory;
     DisplayModel model;
     RecordingImageSession session;
-    IceUtil::Time clock = IceUtil::Time::milliSeconds(1000);
     ReceiverImplPtr servant;
 };
 
@@ -289,21 +287,6 @@ TEST_F(ReceiverImplTest, empty_frame_widens_extents_to_the_origin_and_ends)
     EXPECT_EQ(1, changed.count());
     EXPECT_EQ(1, ended.count());
     EXPECT_EQ(1, session.credits);
-}
-
-TEST_F(ReceiverImplTest, copy_rate_averages_over_windows_longer_than_200_ms)
-{
-    EXPECT_EQ(1, servant->getCopyRate());
-    for (int frame = 0; frame < 5; ++frame) {  // at 50 ms steps: 4 frames in the window
-        clock += IceUtil::Time::milliSeconds(50);
-        for (int i = 0; i < 10; ++i)
-            servant->putCopy(0, 0, 1, 1, 1, 1, Ice::emptyCurrent);
-        servant->endImageUpdate(1, Ice::emptyCurrent);
-    }
-    EXPECT_EQ(10, servant->getCopyRate());
-    clock += IceUtil::Time::milliSeconds(201);
-    servant->endImageUpdate(1, Ice::emptyCurrent);  // a window with nothing counted
-    EXPECT_EQ(0, servant->getCopyRate());
 }
 
 TEST_F(ReceiverImplTest, choose_codec_follows_the_senders_order)
