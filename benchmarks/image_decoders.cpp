@@ -2,13 +2,14 @@
 // per second, with a memcpy of the decoded frame as the yardstick.
 #include "JlsTestUtil.h"
 #include "JpegLsDecoder.h"
-#include "NcDecoder.h"
+#include "NcTestCores.h"
 #include "SyntheticStreams.h"
-#include "VortaDecoder.h"
+#include "VORTA_Decoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -20,10 +21,6 @@ constexpr double kMegapixels = kWidth * kHeight / 1e6;
 struct Frame
 {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWidth) * kHeight, 0);
-    ZyrCodec::PixelBufferView view()
-    {
-        return {reinterpret_cast<unsigned char*>(pixels.data()), kWidth, kHeight, kWidth * 4};
-    }
 };
 
 void report(benchmark::State& state, size_t payloadBytes)
@@ -33,15 +30,14 @@ void report(benchmark::State& state, size_t payloadBytes)
     state.counters["payload_kB"] = double(payloadBytes) / 1024.0;
 }
 
-// Decodes the full-frame payload once per iteration; decode(payload, rect,
-// view) answers whether the update decoded.
+// Decodes the full-frame payload once per iteration; decode(payload, frame)
+// answers whether the update decoded.
 template <class Decode>
 void decodeFullFrames(benchmark::State& state, const std::vector<uint8_t>& payload, Decode decode)
 {
     Frame frame;
-    const ZyrCodec::UpdateRect rect{0, 0, kWidth, kHeight};
     for (auto _ : state) {
-        if (!decode(payload, rect, frame.view())) {
+        if (!decode(payload, frame)) {
             state.SkipWithError("the update did not decode");
             return;
         }
@@ -51,38 +47,42 @@ void decodeFullFrames(benchmark::State& state, const std::vector<uint8_t>& paylo
     report(state, payload.size());
 }
 
-void ncDecode(benchmark::State& state, ZyrCodec::NcTransform::Path path)
+// The NC core of the decoder the codec layer makes, or the tests' plain
+// reference core, on the same payload.
+void ncDecode(benchmark::State& state, ZyrCodec::NcBaseDecoder& core)
 {
-    if (path == ZyrCodec::NcTransform::Path::Sse2 && !ZyrCodec::NcTransform::sse2Available()) {
-        state.SkipWithError("no SSE2 in this build");
-        return;
-    }
-    ZyrCodec::NcDecoder decoder(path);
     decodeFullFrames(state, DecoderTests::syntheticNcPayload(kWidth, kHeight, 7),
-                     [&](const std::vector<uint8_t>& payload, const ZyrCodec::UpdateRect& rect,
-                         const ZyrCodec::PixelBufferView& view) {
-                         return decoder.decode(payload.data(), payload.size(), rect, view);
+                     [&](const std::vector<uint8_t>& payload, Frame& frame) {
+                         return DecoderTests::decodePayload(core, payload.data(), payload.size(),
+                                                            frame.pixels.data(), kWidth, kWidth,
+                                                            kHeight) == 1;
                      });
 }
 
 void NcSse2(benchmark::State& state)
 {
-    ncDecode(state, ZyrCodec::NcTransform::Path::Sse2);
+    DecoderTests::OpenNcCore core;
+    ncDecode(state, core);
 }
 
-void NcPortable(benchmark::State& state)
+void NcReference(benchmark::State& state)
 {
-    ncDecode(state, ZyrCodec::NcTransform::Path::Portable);
+    DecoderTests::PortableNcCore core;
+    ncDecode(state, core);
 }
 
 void Ostrel2(benchmark::State& state)
 {
-    ZyrCodec::VortaDecoder decoder;
+    ZyrCodec::VORTA_Decoder core;
+    core.set_compression_quality(70);
     decodeFullFrames(
         state, DecoderTests::syntheticVortaStream(kWidth, kHeight, 7, uint32_t(state.range(0))),
-        [&](const std::vector<uint8_t>& stream, const ZyrCodec::UpdateRect& rect,
-            const ZyrCodec::PixelBufferView& view) {
-            return decoder.decode(stream.data(), stream.size(), rect, view) == 0;
+        [&](const std::vector<uint8_t>& stream, Frame& frame) {
+            std::vector<uint32_t*> rows(kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                rows[size_t(y)] = frame.pixels.data() + size_t(y) * kWidth;
+            }
+            return core.decode_image(kWidth, kHeight, stream.data(), stream.size(), rows.data()) == 0;
         });
 }
 
@@ -102,13 +102,31 @@ std::vector<uint8_t> jpegLsPayload(JlsTest::Pattern pattern)
     return payload;
 }
 
+// The payload through the decoder the codec layer makes, as the image servant
+// hands it on; the first frame is compared with the image.
 void JpegLs(benchmark::State& state, JlsTest::Pattern pattern)
 {
     ZyrCodec::JpegLsDecoder decoder;
+    const std::vector<uint8_t> image = JlsTest::makeImage(pattern, kWidth, kHeight, 4);
+    bool checked = false;
     decodeFullFrames(state, jpegLsPayload(pattern),
-                     [&](const std::vector<uint8_t>& payload, const ZyrCodec::UpdateRect& rect,
-                         const ZyrCodec::PixelBufferView& view) {
-                         return decoder.decode(payload.data(), payload.size(), rect, view);
+                     [&](const std::vector<uint8_t>& payload, Frame& frame) {
+                         auto in = std::make_shared<Imagery::Image>();
+                         in->bytes = const_cast<uint8_t*>(payload.data());
+                         in->length = payload.size();
+                         in->width = kWidth;
+                         in->height = kHeight;
+                         in->size = kWidth * kHeight * 4;
+                         in->stride = kWidth;
+                         auto out = std::make_shared<Imagery::Image>(*in);
+                         out->bytes = reinterpret_cast<unsigned char*>(frame.pixels.data());
+                         out->length = frame.pixels.size() * 4;
+                         decoder.decode(in, out);
+                         if (checked) {
+                             return true;
+                         }
+                         checked = true;
+                         return std::memcmp(frame.pixels.data(), image.data(), image.size()) == 0;
                      });
 }
 
@@ -141,7 +159,7 @@ void MemcpyFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(NcSse2)->Unit(benchmark::kMillisecond);
-BENCHMARK(NcPortable)->Unit(benchmark::kMillisecond);
+BENCHMARK(NcReference)->Unit(benchmark::kMillisecond);
 // Argument: the stream's mode (1 with an activity map, 2 every tile active).
 BENCHMARK(Ostrel2)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegLsText)->Unit(benchmark::kMillisecond);

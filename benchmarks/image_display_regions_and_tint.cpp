@@ -2,6 +2,7 @@
 // rectangles; decorators: one full-frame tint and overlay of a 1920 x 1200 frame.
 #include "AlphaDecorator.h"
 #include "Bitmap.h"
+#include "MemoryBitmap.h"
 #include "ImageOverlayDecorator.h"
 #include "Region.h"
 
@@ -33,7 +34,7 @@ BENCHMARK(regionLensPattern)->Arg(4)->Arg(64);
 
 static void tintFullFrame(benchmark::State& state)
 {
-    Utilities::MemoryBitmap frame(1920, 1200);
+    TestSupport::MemoryBitmap frame(1920, 1200);
     Receiver::AlphaDecorator tint(0.5f, 255, 0, 0);
     for (auto _ : state) {
         tint.decorateBitmap(&frame, 0, 0, 1920, 1200);
@@ -45,7 +46,7 @@ BENCHMARK(tintFullFrame);
 
 static void overlayCentredImage(benchmark::State& state)
 {
-    Utilities::MemoryBitmap frame(1920, 1200);
+    TestSupport::MemoryBitmap frame(1920, 1200);
     QImage picture(400, 300, QImage::Format_ARGB32);
     picture.fill(0xFF808080);
     Receiver::ImageOverlayDecorator overlay(picture);

@@ -32,7 +32,7 @@ Ice::ByteSeq payload()
 
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
@@ -41,7 +41,7 @@ void BM_RawUpdateFullFrame(benchmark::State& state)
     for (auto _ : state) {
         servant->putImageUpdate(ZyrCodec::CodecRaw, 0, 0, kWidth, kHeight, Imagery::bytesOf(data), Ice::emptyCurrent);
         servant->endImageUpdate(1, Ice::emptyCurrent);
-        benchmark::DoNotOptimize(model.m_frameBuffer->bits());
+        benchmark::DoNotOptimize(model.m_frameBuffer->getBitmapBits()->getBits());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBytes));
@@ -50,11 +50,11 @@ BENCHMARK(BM_RawUpdateFullFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullFrame(benchmark::State& state)
 {
-    Utilities::MemoryBitmap frame(kWidth, kHeight);
+    TestSupport::MemoryBitmap frame(kWidth, kHeight);
     const Ice::ByteSeq data = payload();
     for (auto _ : state) {
-        std::memcpy(frame.bits(), data.data(), kBytes);
-        benchmark::DoNotOptimize(frame.bits());
+        std::memcpy(frame.getBitmapBits()->getBits(), data.data(), kBytes);
+        benchmark::DoNotOptimize(frame.getBitmapBits()->getBits());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBytes));

@@ -482,7 +482,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
                 bool decode)
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
@@ -531,7 +531,7 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Stage_Decode(benchmark::State& state)
 {
-    Utilities::HeapBitmapFactory bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;

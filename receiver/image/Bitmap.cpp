@@ -1,29 +1,15 @@
 #include "Bitmap.h"
 
-#include "BitmapUtilities.h"
-#include "Exception.h"
-
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <string>
-
 namespace Utilities {
 
 unsigned char* BitmapBits::getBits() const
 {
-    return m_bitmap.bits();
+    return m_bitmap.m_bits;
 }
 
 std::shared_ptr<BitmapBits> Bitmap::getBitmapBits() const
 {
     return std::make_shared<BitmapBits>(*this);
-}
-
-std::size_t Bitmap::byteSize() const
-{
-    return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
-           static_cast<std::size_t>(m_bitsPerPixel / 8);
 }
 
 bool bitmapSizeAcceptable(int width, int height, int bitsPerPixel, std::size_t& bytes)
@@ -36,30 +22,6 @@ bool bitmapSizeAcceptable(int width, int height, int bitsPerPixel, std::size_t& 
     bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
             static_cast<std::size_t>(bitsPerPixel / 8);
     return true;
-}
-
-MemoryBitmap::MemoryBitmap(int width, int height, int bitsPerPixel)
-    : Bitmap(width, height, bitsPerPixel)
-{
-    std::size_t bytes = 0;
-    if (!bitmapSizeAcceptable(width, height, bitsPerPixel, bytes))
-        throw ZyrUtilities::Exception("MemoryBitmap::MemoryBitmap: unsupported size " +
-                                      std::to_string(width) + "x" + std::to_string(height) + "x" +
-                                      std::to_string(bitsPerPixel));
-    m_bits = static_cast<unsigned char*>(std::calloc(bytes, 1));
-    if (!m_bits)
-        throw ZyrUtilities::Exception("MemoryBitmap::MemoryBitmap: memory allocation failed");
-}
-
-MemoryBitmap::~MemoryBitmap()
-{
-    std::free(m_bits);
-}
-
-void MemoryBitmap::bltToBitmap(Bitmap* destination, int srcX, int srcY, int dstX, int dstY,
-                               int width, int height, BitmapRasterOp op)
-{
-    BitmapUtilities::bltBitmapToBitmap(this, destination, op, srcX, srcY, dstX, dstY, width, height);
 }
 
 } // namespace Utilities

@@ -60,14 +60,9 @@ public:
     virtual std::shared_ptr<BitmapBits> getBitmapBits() const;
     virtual int getPixelStride() const { return m_width; }
 
-    // Not part of the drawing interface: the pixel memory and its size in
-    // bytes (height x width x bytes per pixel), for writers such as the decoders.
-    unsigned char* bits() const { return m_bits; }
-    // The pixel memory for reading only.
-    const unsigned char* readBits() const { return m_bits; }
-    std::size_t byteSize() const;
-
 protected:
+    friend class BitmapBits;
+
     Bitmap(int width, int height, int bitsPerPixel)
         : m_width(width), m_height(height), m_bitsPerPixel(bitsPerPixel)
     {
@@ -77,24 +72,6 @@ protected:
     int m_height;
     int m_bitsPerPixel;
     unsigned char* m_bits = nullptr;
-};
-
-// A bitmap in plain heap memory, without any X object: for work that never
-// reaches the screen (tests, benchmarks, the fuzz target, off-screen copies).
-// Window and screen blits do nothing.
-class MemoryBitmap final : public Bitmap
-{
-public:
-    // Throws ZyrUtilities::Exception for a size outside Bitmap limits.
-    MemoryBitmap(int width, int height, int bitsPerPixel = 32);
-    ~MemoryBitmap() override;
-
-    void bltToWindow(unsigned long, int, int, int, int, int, int, BitmapRasterOp) override {}
-    void bltToBitmap(Bitmap* destination, int srcX, int srcY, int dstX, int dstY, int width,
-                     int height, BitmapRasterOp op) override;
-    void bltFromDisplay(int, int, int, int, int, int) override {}
-    void* getBitmapHandle() const override { return nullptr; }
-    void* getBitmapDC() const override { return nullptr; }
 };
 
 // Size limits of every bitmap: each side 1 to 16384 pixels, 8, 16 or 32 bits

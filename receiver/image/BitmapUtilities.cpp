@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace Utilities {
 
@@ -25,25 +26,28 @@ std::size_t offsetOf(const Bitmap* b, int x, int y)
            static_cast<std::size_t>(x) * static_cast<std::size_t>(b->getBitsPerPixel() >> 3);
 }
 
-// A pixel to write (once the bitmap's memory is present) or only to read.
-unsigned char* at(const Bitmap* b, int x, int y)
+// One bitmap's pixel memory, through the accessor that getBitmapBits hands
+// out, held for as long as an operation writes or reads it.
+class Pixels
 {
-    return b->bits() + offsetOf(b, x, y);
-}
+public:
+    explicit Pixels(const Bitmap* bitmap)
+        : m_bitmap(bitmap), m_accessor(bitmap ? bitmap->getBitmapBits() : nullptr),
+          m_base(m_accessor ? m_accessor->getBits() : nullptr)
+    {}
+    // A bitmap of pixels to work on.
+    bool usable() const { return m_base && m_bitmap->getWidth() > 0 && m_bitmap->getHeight() > 0; }
+    unsigned char* at(int x, int y) const { return m_base + offsetOf(m_bitmap, x, y); }
 
-const unsigned char* readAt(const Bitmap* b, int x, int y)
-{
-    return b->readBits() + offsetOf(b, x, y);
-}
+private:
+    const Bitmap* m_bitmap;
+    std::shared_ptr<BitmapBits> m_accessor;
+    unsigned char* m_base;
+};
 
 unsigned char blendByte(unsigned char d, unsigned char s, int a)
 {
     return static_cast<unsigned char>(d + (a * (static_cast<int>(s) - static_cast<int>(d))) / 255);
-}
-
-bool usable(const Bitmap* b)
-{
-    return b && b->readBits() && b->getWidth() > 0 && b->getHeight() > 0;
 }
 
 } // namespace
@@ -70,7 +74,7 @@ bool BitmapUtilities::clipCopy(int& srcX, int& srcY, int& dstX, int& dstY, int& 
 
 bool BitmapUtilities::clipToBitmap(const Bitmap* bitmap, int& x, int& y, int& width, int& height)
 {
-    if (!usable(bitmap))
+    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
         return false;
     long long x0 = std::max<long long>(x, 0), y0 = std::max<long long>(y, 0);
     long long x1 = std::min<long long>(static_cast<long long>(x) + width, bitmap->getWidth());
@@ -86,20 +90,20 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
                                         Bitmap::BitmapRasterOp op, int srcX, int srcY, int dstX,
                                         int dstY, int width, int height)
 {
-    if (!usable(source) || !usable(destination) || source == destination ||
-        source->getBitsPerPixel() != destination->getBitsPerPixel())
-        return;
     if (clipCopy(srcX, srcY, dstX, dstY, width, height, source->getWidth(), source->getHeight(),
                  destination->getWidth(), destination->getHeight()))
         return;
     const std::size_t bpp = static_cast<std::size_t>(source->getBitsPerPixel() >> 3);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
-    const unsigned char* s = readAt(source, srcX, srcY);
-    unsigned char* d = at(destination, dstX, dstY);
+    const std::size_t copyBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(destination->getBitsPerPixel() >> 3);
+    const Pixels from(source), to(destination);
+    const unsigned char* s = from.at(srcX, srcY);
+    unsigned char* d = to.at(dstX, dstY);
     for (int row = 0; row < height; ++row, s += pitchOf(source), d += pitchOf(destination)) {
         switch (op) {
         case Bitmap::RasterCopy:
-            std::memcpy(d, s, rowBytes);
+            std::memcpy(d, s, copyBytes);
             break;
         case Bitmap::RasterAnd:
         case Bitmap::RasterXor:
@@ -117,8 +121,6 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
             }
             break;
         case Bitmap::RasterPerPixelAlpha:
-            if (bpp != 4)
-                return;
             for (int i = 0; i < width; ++i) {
                 const unsigned char* sp = s + 4 * i;
                 unsigned char* dp = d + 4 * i;
@@ -135,11 +137,12 @@ void BitmapUtilities::bltBitmapToBitmap(const Bitmap* source, Bitmap* destinatio
 
 void BitmapUtilities::fillRect(Bitmap* bitmap, int x, int y, int width, int height, unsigned int pixel)
 {
-    if (!clipToBitmap(bitmap, x, y, width, height))
+    const Pixels pixels(bitmap);
+    if (!pixels.usable() || !clipToBitmap(bitmap, x, y, width, height))
         return;
     const int bpp = bitmap->getBitsPerPixel();
     for (int row = 0; row < height; ++row) {
-        unsigned char* p = at(bitmap, x, y + row);
+        unsigned char* p = pixels.at(x, y + row);
         for (int i = 0; i < width; ++i) {
             if (bpp == 32) {
                 const std::uint32_t v = pixel;
@@ -159,25 +162,39 @@ void BitmapUtilities::fillRect(Bitmap* bitmap, int x, int y, int width, int heig
 void BitmapUtilities::outlineRect(Bitmap* bitmap, int x, int y, int width, int height,
                                   unsigned int pixel)
 {
-    if (!clipToBitmap(bitmap, x, y, width, height) || bitmap->getBitsPerPixel() != 32)
+    const Pixels pixels(bitmap);
+    if (!pixels.usable() || !clipToBitmap(bitmap, x, y, width, height))
         return;
-    fillRect(bitmap, x, y, width, 1, pixel);
-    fillRect(bitmap, x, y + height - 1, width, 1, pixel);
-    fillRect(bitmap, x, y + 1, 1, height - 2, pixel);
-    fillRect(bitmap, x + width - 1, y + 1, 1, height - 2, pixel);
+    // 32-bit pixels, as every bitmap of the receiver has.
+    auto put = [&pixels, pixel](int px, int py) {
+        const std::uint32_t v = pixel;
+        std::memcpy(pixels.at(px, py), &v, 4);
+    };
+    for (int row = 0; row < height; ++row) {
+        if (row == 0 || row == height - 1) {
+            for (int i = 0; i < width; ++i)
+                put(x + i, y + row);
+        } else {
+            put(x, y + row);
+            put(x + width - 1, y + row);
+        }
+    }
 }
 
 void BitmapUtilities::blendRect(Bitmap* bitmap, int x, int y, int width, int height, float alpha,
                                 unsigned char red, unsigned char green, unsigned char blue)
 {
-    if (!clipToBitmap(bitmap, x, y, width, height) || bitmap->getBitsPerPixel() != 32)
+    const Pixels pixels(bitmap);
+    if (!pixels.usable() || !clipToBitmap(bitmap, x, y, width, height))
         return;
+    // The low 8 bits of the integer part. A product outside the int range (or
+    // NaN) has no integer part to take: converting it is undefined, and it
+    // blends nothing.
     const float scaled = alpha * 255.0f;
-    // Out-of-range alphas are clamped before the cast, which would be undefined.
-    const int a = static_cast<int>(std::max(0.0f, std::min(255.0f, scaled))) & 0xff;
+    const int a = scaled > -2147483648.0f && scaled < 2147483648.0f ? static_cast<int>(scaled) & 0xff : 0;
     const unsigned char colour[3] = {blue, green, red};
     for (int row = 0; row < height; ++row) {
-        unsigned char* p = at(bitmap, x, y + row);
+        unsigned char* p = pixels.at(x, y + row);
         for (int i = 0; i < width; ++i, p += 4)
             for (int c = 0; c < 3; ++c)
                 p[c] = blendByte(p[c], colour[c], a);
@@ -187,7 +204,8 @@ void BitmapUtilities::blendRect(Bitmap* bitmap, int x, int y, int width, int hei
 void BitmapUtilities::copyRect(Bitmap* bitmap, int srcX, int srcY, int dstX, int dstY, int width,
                                int height)
 {
-    if (!usable(bitmap))
+    const Pixels pixels(bitmap);
+    if (!pixels.usable())
         return;
     if (clipCopy(srcX, srcY, dstX, dstY, width, height, bitmap->getWidth(), bitmap->getHeight(),
                  bitmap->getWidth(), bitmap->getHeight()))
@@ -196,10 +214,10 @@ void BitmapUtilities::copyRect(Bitmap* bitmap, int srcX, int srcY, int dstX, int
         static_cast<std::size_t>(width) * static_cast<std::size_t>(bitmap->getBitsPerPixel() >> 3);
     if (dstY > srcY) {
         for (int i = height - 1; i >= 0; --i)
-            std::memmove(at(bitmap, dstX, dstY + i), at(bitmap, srcX, srcY + i), rowBytes);
+            std::memmove(pixels.at(dstX, dstY + i), pixels.at(srcX, srcY + i), rowBytes);
     } else {
         for (int i = 0; i < height; ++i)
-            std::memmove(at(bitmap, dstX, dstY + i), at(bitmap, srcX, srcY + i), rowBytes);
+            std::memmove(pixels.at(dstX, dstY + i), pixels.at(srcX, srcY + i), rowBytes);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "DecoderFactory.h"
 #include "Logger.h"
 
+#include <utility>
+
 namespace ZyrCodec {
 
 CodecImpl::CodecImpl() : supportedCodecs{CodecNc, CodecOstrel2, CodecJpegLs, CodecRaw} {}
@@ -18,21 +20,21 @@ DecoderImpl::~DecoderImpl() = default;
 
 void DecoderImpl::setCodec(ImageCodec c, const Ice::Current&)
 {
-    if (getCodec() == c && m_decoder)
+    if (getCodec() == c && decoder)
         return;
     codec = c;
-    m_decoder.reset();
-    m_decoder = createDecoder(c);
-    if (!m_decoder)
+    decoder.reset();
+    decoder = createDecoder(c);
+    if (!decoder)
         return;
     ZLOG_DEBUG("DecoderImpl::setCodec, Using " << codecName(c) << " codec");
 }
 
-void DecoderImpl::decode(const Imagery::Image& in, const Imagery::Image& out)
+void DecoderImpl::decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out)
 {
     // No decoder after a codec value outside the four: the update is dropped.
-    if (m_decoder)
-        m_decoder->decode(in, out);
+    if (decoder)
+        decoder->decode(std::move(in), std::move(out));
 }
 
 } // namespace ZyrCodec

@@ -30,7 +30,7 @@ public:
 
     virtual void setPreferredCodec(const std::string&) = 0;
     virtual void encode(char*, int, int, int, int, int, char*, int*) {}
-    virtual void decode(const Imagery::Image&, const Imagery::Image&) {}
+    virtual void decode(std::shared_ptr<Imagery::Image>, std::shared_ptr<Imagery::Image>) {}
     virtual void setQualityFactorInternally(int) {}
     virtual void setQualityBoostInternally(bool) {}
     virtual void getQualityFactorInternally(int&, int&) {}
@@ -61,14 +61,12 @@ public:
     ImageCodec getCodec(const Ice::Current& = Ice::emptyCurrent) override { return codec; }
     Ice::Int getQualityFactor(const Ice::Current& = Ice::emptyCurrent) override { return 65; }
     void setPreferredCodec(const std::string&) override {}
-    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
-
-    bool hasDecoder() const { return m_decoder != nullptr; }
-    // The current decoder (for tests); null when there is none.
-    const IDecoder* decoder() const { return m_decoder.get(); }
+    // Hands both records on to the current decoder; without one (after a
+    // value outside 0..3) the update is dropped.
+    void decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out) override;
 
 private:
-    std::unique_ptr<IDecoder> m_decoder;
+    std::unique_ptr<IDecoder> decoder;
 };
 
 } // namespace ZyrCodec

@@ -86,7 +86,8 @@ void DisplayModel::clear()
     {
         QMutexLocker lock(&m_mutex);
         if (m_frameBuffer)
-            std::memset(m_frameBuffer->bits(), 0, m_frameBuffer->byteSize());
+            std::memset(m_frameBuffer->getBitmapBits()->getBits(), 0,
+                        static_cast<std::size_t>(m_frameSize));
         m_extentLeft = std::min(m_extentLeft, 0);
         m_extentTop = std::min(m_extentTop, 0);
         m_extentRight = std::max(m_extentRight, m_width);

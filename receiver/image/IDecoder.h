@@ -2,6 +2,8 @@
 
 #include "Image.h"
 
+#include <memory>
+
 namespace ZyrCodec {
 
 // One image decoder: turns the payload of one update into pixels of the
@@ -13,22 +15,23 @@ namespace ZyrCodec {
 // holds its monitor, so one decoder never runs two updates at once; it must
 // not block and must not call back into the servant or the display model.
 //
-// Ownership: neither record owns its bytes. `in.bytes` (in.length bytes) is
-// the received payload, read-only, valid only during the call; `out.bytes`
-// (out.length bytes) is the frame buffer, writable during the call only. A
-// decoder keeps no pointer to either after it returns.
+// Ownership: the two records are shared with the decoder for the duration of
+// the call only, and neither owns its bytes. `in->bytes` (in->length bytes) is
+// the received payload, read-only; `out->bytes` is the frame buffer, writable
+// during the call. A decoder keeps no pointer to either after it returns.
 //
-// What the caller guarantees: the rectangle of `in` passed
-// Imagery::rectangleInside(in, out) (x, y, width, height >= 0, inside the
-// frame; an empty rectangle is possible); out.stride == out.width;
-// out.length == out.width x out.height x 4.
+// What the caller guarantees (the image servant's bounds test): the rectangle
+// of `in` passed Imagery::rectangleInside(*in, *out) (x, y, width, height >= 0,
+// inside the frame; an empty rectangle is possible); out->bytes holds
+// out->width x out->height 32-bit pixels, 4-byte aligned; out->stride ==
+// out->width.
 //
 // What every decoder must check itself (the sender is untrusted):
-//  - every read from `in` stays below in.length: check the length a header or
+//  - every read from `in` stays below in->length: check the length a header or
 //    count claims before reading it, with overflow-safe arithmetic;
-//  - every write lands inside the rectangle of `in` within `out`, whatever
-//    sizes the stream declares (a stream's own width and height are data,
-//    not a licence to write);
+//  - every write lands inside the rectangle of `in`, whatever sizes the
+//    stream declares (a stream's own width and height are data, not a licence
+//    to write);
 //  - counts, indices and table sizes from the stream are range-checked
 //    before use; nothing is allocated from an unchecked size.
 // On bad data: stop, write at most one ERROR line naming the decoder
@@ -40,10 +43,7 @@ class IDecoder
 public:
     virtual ~IDecoder() = default;
 
-    virtual void decode(const Imagery::Image& in, const Imagery::Image& out) = 0;
-    // Kept for the codecs that have a quality setting; these do nothing here.
-    virtual void setQualityFactor() {}
-    virtual void getQualityFactor() {}
+    virtual void decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out) = 0;
 
 protected:
     IDecoder() = default;

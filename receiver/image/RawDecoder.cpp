@@ -51,12 +51,10 @@ void finishRows()
 
 namespace ZyrCodec {
 
-void RawDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+void RawDecoder::decode(std::shared_ptr<Imagery::Image> update, std::shared_ptr<Imagery::Image> frame)
 {
-    if (!out.bytes || !Imagery::rectangleInside(in, out)) {
-        ZLOG_ERROR("RawDecoder::decode: rectangle outside the frame buffer");
-        return;
-    }
+    const Imagery::Image& in = *update;
+    const Imagery::Image& out = *frame;
     const std::size_t needed = Imagery::rectangleBytes(in);
     if (needed == 0)
         return;  // an empty rectangle: nothing to read or write

@@ -13,7 +13,10 @@ public:
 
     // Copies the rows into the frame; a payload shorter than width x height x 4
     // bytes is refused whole with one ERROR line (nothing written).
-    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
+    void decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out) override;
+    // The codec has no quality setting: both do nothing.
+    virtual void setQualityFactor() {}
+    virtual void getQualityFactor() {}
 };
 
 } // namespace ZyrCodec

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace Receiver {
 
@@ -99,25 +100,27 @@ void ReceiverImpl::updateImage(ZyrCodec::ImageCodec codec, int x, int y, int wid
         // The model's mutex keeps the frame buffer in place while it is written.
         QMutexLocker modelLock(&m_displayModel.mutex());
         Utilities::Bitmap* frameBuffer = m_displayModel.m_frameBuffer.get();
-        Imagery::Image in;
-        in.bytes = const_cast<unsigned char*>(data);
-        in.length = data ? length : 0;
-        in.x = x;
-        in.y = y;
-        in.width = width;
-        in.height = height;
-        in.size = static_cast<int>(std::min<std::size_t>(Imagery::rectangleBytes(in), INT32_MAX));
-        in.stride = m_displayModel.m_width;
-        Imagery::Image frame;
-        frame.width = m_displayModel.m_width;
-        frame.height = m_displayModel.m_height;
-        frame.stride = frame.width;
+        auto in = std::make_shared<Imagery::Image>();
+        in->bytes = const_cast<unsigned char*>(data);
+        in->length = data ? length : 0;
+        in->x = x;
+        in->y = y;
+        in->width = width;
+        in->height = height;
+        in->size = static_cast<int>(std::min<std::size_t>(Imagery::rectangleBytes(*in), INT32_MAX));
+        in->stride = m_displayModel.m_width;
+        auto frame = std::make_shared<Imagery::Image>();
+        frame->width = m_displayModel.m_width;
+        frame->height = m_displayModel.m_height;
+        frame->stride = frame->width;
         // Outside the frame buffer, or no frame buffer at all (its bitmap
         // could not be made): dropped, and counted below as if applied.
-        if (frameBuffer && Imagery::rectangleInside(in, frame)) {
-            frame.bytes = frameBuffer->bits();
-            frame.length = frameBuffer->byteSize();
-            frame.size = static_cast<int>(frame.length);
+        if (frameBuffer && Imagery::rectangleInside(*in, *frame)) {
+            std::shared_ptr<Utilities::BitmapBits> pixels = frameBuffer->getBitmapBits();
+            frame->bytes = pixels->getBits();
+            frame->length = static_cast<std::size_t>(frame->width) *
+                            static_cast<std::size_t>(frame->height) * 4;
+            frame->size = static_cast<int>(frame->length);
             m_decoder->decode(in, frame);
             applied = true;
         }

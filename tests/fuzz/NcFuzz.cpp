@@ -1,23 +1,32 @@
-// Feeds arbitrary NC payloads to the decoder, on both transform paths: no
-// crash, no write outside the rectangle, and identical pixels on both paths.
+// Feeds arbitrary NC payloads to the decoder the codec layer makes and, through
+// the same framing, to its SSE2 core and to the tests' plain reference core: no
+// crash, no write outside the rectangle, and the same result and pixels from
+// both cores and the decoder.
 #include "DecoderFuzzFrame.h"
 #include "NcDecoder.h"
+#include "NcTestCores.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ZyrCodec::NcDecoder portable(ZyrCodec::NcTransform::Path::Portable);
-    static ZyrCodec::NcDecoder best(ZyrCodec::NcTransform::bestPath());
+    static ZyrCodec::NcDecoder decoder;
+    static DecoderTests::OpenNcCore sse2;
+    static DecoderTests::PortableNcCore reference;
     DecoderFuzzFrame a;
     DecoderFuzzFrame b;
-    if (!a.place(data, size) || !b.place(data, size)) {
+    DecoderFuzzFrame c;
+    if (!a.place(data, size) || !b.place(data, size) || !c.place(data, size)) {
         return 0;
     }
-    const bool decodedA = portable.decode(a.payload, a.length, a.rect, a.view());
-    const bool decodedB = best.decode(b.payload, b.length, b.rect, b.view());
+    decoder.decode(a.update(), a.frame());
+    const int resultB = DecoderTests::decodePayload(sse2, b.payload, b.length, b.corner(),
+                                                    DecoderFuzzFrame::kWidth, b.width, b.height);
+    const int resultC = DecoderTests::decodePayload(reference, c.payload, c.length, c.corner(),
+                                                    DecoderFuzzFrame::kWidth, c.width, c.height);
     a.checkOutside();
-    if (decodedA != decodedB || a.pixels != b.pixels) {
+    b.checkOutside();
+    if (resultB != resultC || a.pixels != b.pixels || b.pixels != c.pixels) {
         std::abort();
     }
     return 0;

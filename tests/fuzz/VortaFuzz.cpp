@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!frame.place(data, size)) {
         return 0;
     }
-    decoder.decode(frame.payload, frame.length, frame.rect, frame.view());
+    decoder.decode(frame.update(), frame.frame());
     frame.checkOutside();
     return 0;
 }

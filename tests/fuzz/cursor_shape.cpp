@@ -1,10 +1,24 @@
 // Cursor shapes from a sender: every field and both images come from the input.
+// The factory makes QCursors, QBitmaps and QPixmaps: a GUI application on Qt's
+// offscreen platform serves them (without X Render: the two-colour cursors).
 #include "X11ReceiverCursorFactoryMethod.h"
 
 #include <Cursors.h>
 
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Kept for the life of the process: the fuzzer ends it without unwinding.
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t split = 12 + (size - 12) * data[11] / 255;
     s.andMask.data.assign(data + 12, data + split);
     s.xorMask.data.assign(data + split, data + size);
-    Cursors::X11ReceiverCursorFactoryMethod factory(nullptr);
+    Cursors::X11ReceiverCursorFactoryMethod factory;
     factory.createCursor(s);
     factory.destroyOldCursor();
     factory.createCursor(s);
+    factory.destroyOldCursor();
     return 0;
 }

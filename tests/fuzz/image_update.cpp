@@ -58,7 +58,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Small frames only: a fuzzer's resize must not eat the memory limit.
-    static Utilities::HeapBitmapFactory bitmaps(256 * 256);
+    static TestSupport::HeapBitmapFactory bitmaps(256 * 256);
     static Receiver::DisplayModel* model = [] {
         g_logger.setLevel(ZyrUtilities::Log::NONE);
         // The model's cursor needs an application object, as in the receiver.

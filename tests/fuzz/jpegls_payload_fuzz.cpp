@@ -5,19 +5,34 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ZyrCodec::JpegLsDecoder decoder;
     const int W = 96, H = 80;
-    const ZyrCodec::UpdateRect rect{16, 20, 64, 48};
     std::vector<unsigned char> frame(size_t(W) * H * 4, 0xA5);
-    const ZyrCodec::PixelBufferView view{frame.data(), W, H, W * 4, ZyrCodec::PixelFormat::Xrgb32};
-    decoder.decode(data, size, rect, view);
+    auto in = std::make_shared<Imagery::Image>();
+    in->bytes = const_cast<uint8_t*>(data);
+    in->length = size;
+    in->x = 16;
+    in->y = 20;
+    in->width = 64;
+    in->height = 48;
+    in->size = 64 * 48 * 4;
+    in->stride = W;
+    auto out = std::make_shared<Imagery::Image>();
+    out->bytes = frame.data();
+    out->length = frame.size();
+    out->width = W;
+    out->height = H;
+    out->size = int(frame.size());
+    out->stride = W;
+    decoder.decode(in, out);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+            const bool inside = x >= in->x && x < in->x + in->width && y >= in->y && y < in->y + in->height;
             for (int b = 0; !inside && b < 4; ++b)
                 if (frame[size_t(y * W + x) * 4 + size_t(b)] != 0xA5)
                     std::abort();

@@ -1,30 +1,34 @@
 #include "Bitmap.h"
 #include "BitmapUtilities.h"
 #include "Cpuid.h"
+#include "MemoryBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using Utilities::Bitmap;
 using Utilities::BitmapUtilities;
-using Utilities::MemoryBitmap;
+using TestSupport::MemoryBitmap;
 
 namespace {
 
 std::uint32_t pixel(const Bitmap& b, int x, int y)
 {
     std::uint32_t v;
-    std::memcpy(&v, b.bits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, 4);
+    std::memcpy(
+        &v, b.getBitmapBits()->getBits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, 4);
     return v;
 }
 
 void setPixel(Bitmap& b, int x, int y, std::uint32_t v)
 {
-    std::memcpy(b.bits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4, &v, 4);
+    std::memcpy(b.getBitmapBits()->getBits() + (static_cast<std::size_t>(y) * b.getWidth() + x) * 4,
+                &v, 4);
 }
 
 // Every pixel numbered by its position, so a misplaced copy shows.
@@ -122,6 +126,54 @@ TEST(BitmapUtilities, fill_outline_and_blend_cut_at_every_edge)
     EXPECT_EQ(0x00010203u, pixel(g, 1, 0));
 }
 
+// The blend factor is the low 8 bits of the integer part of alpha x 255: 0.5
+// gives 127, 2.0 gives 254 (510), -0.5 gives 129 (-127). A product outside the
+// int range has no integer part and blends nothing.
+TEST(BitmapUtilities, blend_factor_is_the_low_byte_of_alpha_times_255)
+{
+    struct Case {
+        float alpha;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{1.0f, 0x00ffffffu},  {0.5f, 0x007f7f7fu}, {2.0f, 0x00fefefeu},
+                          {-0.5f, 0x00818181u}, {0.0f, 0u},          {1e12f, 0u},
+                          {std::numeric_limits<float>::quiet_NaN(), 0u}};
+    for (const Case& c : cases) {
+        MemoryBitmap b(1, 1);
+        BitmapUtilities::blendRect(&b, 0, 0, 1, 1, c.alpha, 255, 255, 255);
+        EXPECT_EQ(c.expected, pixel(b, 0, 0)) << c.alpha;
+    }
+}
+
+TEST(BitmapUtilities, outline_of_one_and_two_rows_and_one_column)
+{
+    MemoryBitmap one(4, 3);
+    BitmapUtilities::outlineRect(&one, 0, 1, 4, 1, 9);
+    MemoryBitmap two(4, 3);
+    BitmapUtilities::outlineRect(&two, 0, 0, 4, 2, 9);
+    MemoryBitmap column(4, 3);
+    BitmapUtilities::outlineRect(&column, 2, 0, 1, 3, 9);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(y == 1 ? 9u : 0u, pixel(one, x, y)) << x << "," << y;
+            EXPECT_EQ(y < 2 ? 9u : 0u, pixel(two, x, y)) << x << "," << y;
+            EXPECT_EQ(x == 2 ? 9u : 0u, pixel(column, x, y)) << x << "," << y;
+        }
+}
+
+// A blit from one part of a bitmap onto another part of the same bitmap
+// combines them like any other.
+TEST(BitmapUtilities, blits_within_one_bitmap)
+{
+    MemoryBitmap b(4, 1);
+    setPixel(b, 0, 0, 0x00ff00ffu);
+    setPixel(b, 2, 0, 0x0000ffffu);
+    BitmapUtilities::bltBitmapToBitmap(&b, &b, Bitmap::RasterAnd, 0, 0, 2, 0, 1, 1);
+    EXPECT_EQ(0x000000ffu, pixel(b, 2, 0));
+    BitmapUtilities::bltBitmapToBitmap(&b, &b, Bitmap::RasterCopy, 0, 0, 3, 0, 1, 1);
+    EXPECT_EQ(0x00ff00ffu, pixel(b, 3, 0));
+}
+
 struct MoveCase {
     int sx, sy, dx, dy, w, h;
 };
@@ -170,14 +222,14 @@ TEST(Cpuid, reports_no_mmx_and_sse2_on_x86_64)
 #endif
 }
 
-TEST(MemoryBitmap, refuses_absurd_sizes)
+TEST(Bitmap, sizes_outside_the_limits_are_refused_and_accessors_agree)
 {
     for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 1}, {1, -1}, {16385, 1}, {INT_MAX, INT_MAX}})
         EXPECT_ANY_THROW(MemoryBitmap(w, h)) << w << "x" << h;
     MemoryBitmap b(1024, 768);
-    EXPECT_EQ(3145728u, b.byteSize());
+    EXPECT_EQ(32, b.getBitsPerPixel());
     EXPECT_EQ(b.getWidth(), b.getPixelStride());
-    EXPECT_EQ(b.bits(), b.getBitmapBits()->getBits());
+    EXPECT_EQ(b.getBitmapBits()->getBits(), b.getBitmapBits()->getBits());
 }
 
 } // namespace

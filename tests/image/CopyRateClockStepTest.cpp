@@ -1,12 +1,13 @@
-// The copy rate's window when the machine's wall clock is stepped (by hand or
-// by time synchronisation) between two frames. This program stands in for the
-// C library's clock calls: while a test holds the clocks, every reading of the
-// wall clock (gettimeofday, CLOCK_REALTIME) and of the monotonic clock made
-// through the C library, by this program and by the libraries it loads, shows
-// what the test set. Elsewhere the calls go to the system.
+// The copy rate's window over time the test moves, also when the machine's
+// wall clock is stepped (by hand or by time synchronisation) between two
+// frames. This program stands in for the C library's clock calls: while a test
+// holds the clocks, every reading of the wall clock (gettimeofday,
+// CLOCK_REALTIME) and of the monotonic clock made through the C library, by
+// this program and by the libraries it loads, shows what the test set.
+// Elsewhere the calls go to the system.
 
 #include "DisplayModel.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 
@@ -82,6 +83,42 @@ public:
     static void stepWallClock(long long seconds) { g_clocks.wallMicroseconds += seconds * 1000000; }
 };
 
+// A servant over a 16 x 16 frame buffer, made while the clocks are held.
+struct ServantOnHeldClocks
+{
+    ServantOnHeldClocks() : model(nullptr, nullptr, nullptr, &factory)
+    {
+        model.setResolution(16, 16);
+        servant = new Receiver::ReceiverImpl(session, model);
+    }
+
+    TestSupport::HeapBitmapFactory factory;
+    Receiver::DisplayModel model;
+    RecordingImageSession session;
+    ClockHold hold;
+    Receiver::ReceiverImplPtr servant;
+};
+
+// Frames 50 ms apart with 10 copies each: the fifth, 250 ms after the window
+// opened, closes it with 4 frames counted; a window with no frame counted
+// gives 0.
+TEST(CopyRate, averages_over_windows_longer_than_200_ms)
+{
+    ServantOnHeldClocks held;
+    const Receiver::ReceiverImplPtr& servant = held.servant;
+    EXPECT_EQ(1, servant->getCopyRate());
+    for (int frame = 0; frame < 5; ++frame) {
+        ClockHold::pass(50);
+        for (int i = 0; i < 10; ++i)
+            servant->putCopy(0, 0, 1, 1, 1, 1, Ice::emptyCurrent);
+        servant->endImageUpdate(1, Ice::emptyCurrent);
+        EXPECT_EQ(frame < 4 ? 1 : 10, servant->getCopyRate()) << "after frame " << frame;
+    }
+    ClockHold::pass(201);
+    servant->endImageUpdate(1, Ice::emptyCurrent);
+    EXPECT_EQ(0, servant->getCopyRate());
+}
+
 class CopyRateClockStep : public ::testing::TestWithParam<long long>
 {
 };
@@ -91,12 +128,8 @@ class CopyRateClockStep : public ::testing::TestWithParam<long long>
 // The wall clock is stepped (by the parameter, in seconds) after the first.
 TEST_P(CopyRateClockStep, a_wall_clock_step_leaves_the_window_to_the_time_that_passed)
 {
-    MemoryBitmapFactory factory;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &factory);
-    model.setResolution(16, 16);
-    RecordingImageSession session;
-    ClockHold hold;
-    const Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
+    ServantOnHeldClocks held;
+    const Receiver::ReceiverImplPtr& servant = held.servant;
     for (int frame = 0; frame < 5; ++frame) {
         ClockHold::pass(50);
         if (frame == 0)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,14 +18,14 @@ TEST(RawDecoder, writes_rows_at_the_update_corner)
     std::vector<unsigned char> payload(16);
     for (int i = 0; i < 16; ++i)
         payload[i] = static_cast<unsigned char>(i);
-    Imagery::Image in;
-    in.bytes = payload.data();
-    in.length = payload.size();
-    in.x = 10; in.y = 5; in.width = 2; in.height = 2; in.stride = 100;
-    Imagery::Image out;
-    out.bytes = frame.data();
-    out.length = frame.size();
-    out.width = 100; out.height = 10; out.stride = 100;
+    auto in = std::make_shared<Imagery::Image>();
+    in->bytes = payload.data();
+    in->length = payload.size();
+    in->x = 10; in->y = 5; in->width = 2; in->height = 2; in->stride = 100;
+    auto out = std::make_shared<Imagery::Image>();
+    out->bytes = frame.data();
+    out->length = frame.size();
+    out->width = 100; out->height = 10; out->stride = 100;
     ZyrCodec::RawDecoder().decode(in, out);
     for (int i = 0; i < static_cast<int>(frame.size()); ++i) {
         const bool first = i >= 2040 && i <= 2047, second = i >= 2440 && i <= 2447;
@@ -49,14 +51,14 @@ TEST(RawDecoder, copies_rows_of_any_width_at_any_alignment)
                 alignas(16) static unsigned char frame[frameWidth * frameHeight * 4];
                 std::fill(std::begin(frame), std::end(frame), 0xee);
 
-                Imagery::Image in;
-                in.bytes = storage.data() + payloadOffset;
-                in.length = storage.size() - payloadOffset;
-                in.x = x; in.y = 2; in.width = width; in.height = height; in.stride = width;
-                Imagery::Image out;
-                out.bytes = frame;
-                out.length = sizeof frame;
-                out.width = frameWidth; out.height = frameHeight; out.stride = frameWidth;
+                auto in = std::make_shared<Imagery::Image>();
+                in->bytes = storage.data() + payloadOffset;
+                in->length = storage.size() - payloadOffset;
+                in->x = x; in->y = 2; in->width = width; in->height = height; in->stride = width;
+                auto out = std::make_shared<Imagery::Image>();
+                out->bytes = frame;
+                out->length = sizeof frame;
+                out->width = frameWidth; out->height = frameHeight; out->stride = frameWidth;
                 ZyrCodec::RawDecoder().decode(in, out);
 
                 for (int py = 0; py < frameHeight; ++py)
@@ -64,7 +66,7 @@ TEST(RawDecoder, copies_rows_of_any_width_at_any_alignment)
                         const int col = px / 4 - x;
                         const bool inside = py >= 2 && py < 2 + height && col >= 0 && col < width;
                         const unsigned char want =
-                            inside ? in.bytes[((py - 2) * width + col) * 4 + px % 4] : 0xee;
+                            inside ? in->bytes[((py - 2) * width + col) * 4 + px % 4] : 0xee;
                         ASSERT_EQ(want, frame[py * frameWidth * 4 + px]) << "row " << py << " byte " << px;
                     }
             }
@@ -80,13 +82,22 @@ TEST(DecoderImpl, starts_on_raw_and_keeps_its_decoder_for_the_same_codec)
                                    ZyrCodec::CodecRaw}),
               codecs.getSupportedCodecs(Ice::emptyCurrent));
     EXPECT_TRUE(log.contains("DecoderImpl::setCodec, Using RAW codec"));
-    const ZyrCodec::IDecoder* raw = codecs.decoder();
-    ASSERT_NE(nullptr, raw);
+    const auto switches = [&log] {
+        std::size_t n = 0;
+        for (const std::string& line : log.lines())
+            n += line.find("DecoderImpl::setCodec, Using ") != std::string::npos;
+        return n;
+    };
     const std::size_t lines = log.lines().size();
     codecs.setCodec(ZyrCodec::CodecRaw);
-    EXPECT_EQ(raw, codecs.decoder());
     EXPECT_EQ(lines, log.lines().size());
+    // Away and back: a new decoder each time, each with its line.
+    codecs.setCodec(ZyrCodec::CodecOstrel2);
+    codecs.setCodec(ZyrCodec::CodecNc);
+    codecs.setCodec(ZyrCodec::CodecOstrel2);
+    EXPECT_EQ(4u, switches()) << log.text();
 }
+
 
 TEST(DecoderImpl, switching_below_debug_level_writes_nothing)
 {

@@ -1,7 +1,7 @@
 #include "Bitmap.h"
 #include "DisplayModel.h"
 #include "LogCapture.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 
 #include <Cursors.h>
 #include <QCoreApplication>
@@ -32,13 +32,13 @@ Extents extents(const DisplayModel& m)
 
 TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     EXPECT_EQ(1024, model.getDisplayWidth());
     EXPECT_EQ(768, model.getDisplayHeight());
     ASSERT_NE(nullptr, model.m_frameBuffer);
     EXPECT_EQ(3145728, model.m_frameSize);
-    const unsigned char* bits = model.m_frameBuffer->bits();
+    const unsigned char* bits = model.m_frameBuffer->getBitmapBits()->getBits();
     for (int i = 0; i < model.m_frameSize; ++i)
         ASSERT_EQ(0, bits[i]);
     EXPECT_TRUE((Extents{0, 0, 1024, 768} == extents(model)));
@@ -48,19 +48,20 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 
 TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     ASSERT_TRUE(model.setResolution(64, 32));
-    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
+    const std::size_t bytes = 64 * 32 * 4;
+    std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, bytes);
     model.clear();
-    const unsigned char* bits = model.m_frameBuffer->readBits();
-    for (std::size_t i = 0; i < model.m_frameBuffer->byteSize(); ++i)
+    const unsigned char* bits = model.m_frameBuffer->getBitmapBits()->getBits();
+    for (std::size_t i = 0; i < bytes; ++i)
         ASSERT_EQ(0, bits[i]) << i;
 }
 
 TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     const Utilities::Bitmap* first = model.m_frameBuffer.get();
@@ -78,7 +79,7 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
 
 TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
@@ -99,7 +100,7 @@ TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 // that succeeds brings one back.
 TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resize)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
@@ -124,7 +125,7 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
 
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     model.resetExtents();
     EXPECT_TRUE((Extents{1024, 768, 0, 0} == extents(model)));
@@ -136,7 +137,7 @@ TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 
 TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_paints)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy changed(&model, &DisplayModel::bufferChanged);
     QSignalSpy ended(&model, &DisplayModel::bufferEnd);
@@ -153,22 +154,22 @@ TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_p
 
 TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     ASSERT_TRUE(model.setResolution(8, 4));
-    std::memset(model.m_frameBuffer->bits(), 0xff, model.m_frameBuffer->byteSize());
+    std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, 8 * 4 * 4);
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
     std::uint32_t p;
-    std::memcpy(&p, model.m_frameBuffer->bits() + 4, 4);
+    std::memcpy(&p, model.m_frameBuffer->getBitmapBits()->getBits() + 4, 4);
     EXPECT_EQ(0u, p);
-    std::memcpy(&p, model.m_frameBuffer->bits() + 8, 4);
+    std::memcpy(&p, model.m_frameBuffer->getBitmapBits()->getBits() + 8, 4);
     EXPECT_EQ(0xffffffffu, p);
     model.clearRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
 }
 
 TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order)
 {
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model(nullptr, nullptr, nullptr, &factory);
     QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
     QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);

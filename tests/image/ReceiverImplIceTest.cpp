@@ -3,7 +3,7 @@
 
 #include "DisplayModel.h"
 #include "ImageBytes.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
@@ -45,7 +45,7 @@ protected:
         communicator->destroy();
     }
 
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     Receiver::DisplayModel model{nullptr, nullptr, nullptr, &factory};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;
@@ -61,7 +61,7 @@ TEST_F(ReceiverImplIceTest, raw_update_over_the_wire_lands_and_returns_a_credit)
         data[i] = static_cast<Ice::Byte>(i + 1);
     receiver->putImageUpdate(ZyrCodec::CodecRaw, 3, 4, 2, 2, Imagery::bytesOf(data));
     receiver->endImageUpdate(1);
-    const unsigned char* bits = model.m_frameBuffer->bits();
+    const unsigned char* bits = model.m_frameBuffer->getBitmapBits()->getBits();
     EXPECT_EQ(0, std::memcmp(bits + (4 * 32 + 3) * 4, data.data(), 8));
     EXPECT_EQ(0, std::memcmp(bits + (5 * 32 + 3) * 4, data.data() + 8, 8));
     EXPECT_EQ(1, session.credits);

@@ -3,7 +3,7 @@
 #include "CSlot.h"
 #include "DisplayModel.h"
 #include "LogCapture.h"
-#include "MemoryBitmapFactory.h"
+#include "HeapBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 #include "VRXIceStats.h"
@@ -27,8 +27,7 @@ constexpr int W = 64;
 constexpr int H = 48;
 constexpr std::uint32_t kBackground = 0x00abcdefu;
 
-// A servant over a 64 x 48 frame buffer filled with kBackground, with a
-// clock the test moves by hand.
+// A servant over a 64 x 48 frame buffer filled with kBackground.
 class ReceiverImplTest : public ::testing::Test
 {
 protected:
@@ -36,7 +35,7 @@ protected:
     {
         model.setResolution(W, H);
         fillFrame(kBackground);
-        servant = new ReceiverImpl(session, model, [this] { return clock; });
+        servant = new ReceiverImpl(session, model);
     }
     ~ReceiverImplTest() override
     {
@@ -47,12 +46,12 @@ protected:
     void fillFrame(std::uint32_t v)
     {
         for (int i = 0; i < W * H; ++i)
-            std::memcpy(model.m_frameBuffer->bits() + 4 * i, &v, 4);
+            std::memcpy(model.m_frameBuffer->getBitmapBits()->getBits() + 4 * i, &v, 4);
     }
     std::uint32_t at(int x, int y) const
     {
         std::uint32_t v;
-        std::memcpy(&v, model.m_frameBuffer->bits() + (y * W + x) * 4, 4);
+        std::memcpy(&v, model.m_frameBuffer->getBitmapBits()->getBits() + (y * W + x) * 4, 4);
         return v;
     }
     // A RAW payload whose pixels name their place in the rectangle.
@@ -84,10 +83,9 @@ protected:
         return true;
     }
 
-    MemoryBitmapFactory factory;
+    TestSupport::HeapBitmapFactory factory;
     DisplayModel model;
     RecordingImageSession session;
-    IceUtil::Time clock = IceUtil::Time::milliSeconds(1000);
     ReceiverImplPtr servant;
 };
 
@@ -292,21 +290,6 @@ TEST_F(ReceiverImplTest, empty_frame_widens_extents_to_the_origin_and_ends)
     EXPECT_EQ(1, session.credits);
 }
 
-TEST_F(ReceiverImplTest, copy_rate_averages_over_windows_longer_than_200_ms)
-{
-    EXPECT_EQ(1, servant->getCopyRate());
-    for (int frame = 0; frame < 5; ++frame) {  // at 50 ms steps: 4 frames in the window
-        clock += IceUtil::Time::milliSeconds(50);
-        for (int i = 0; i < 10; ++i)
-            servant->putCopy(0, 0, 1, 1, 1, 1, Ice::emptyCurrent);
-        servant->endImageUpdate(1, Ice::emptyCurrent);
-    }
-    EXPECT_EQ(10, servant->getCopyRate());
-    clock += IceUtil::Time::milliSeconds(201);
-    servant->endImageUpdate(1, Ice::emptyCurrent);  // a window with nothing counted
-    EXPECT_EQ(0, servant->getCopyRate());
-}
-
 TEST_F(ReceiverImplTest, choose_codec_follows_the_senders_order)
 {
     using L = ZyrCodec::CodecList;
@@ -324,7 +307,11 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
     servant->changeDisplayResolution(props, Ice::emptyCurrent);
     EXPECT_EQ(128, model.getDisplayWidth());
     put(124, 92, 4, 4);  // tested against the new size
-    EXPECT_EQ(0x00100000u + 15u, [&] { std::uint32_t v; std::memcpy(&v, model.m_frameBuffer->bits() + (95 * 128 + 127) * 4, 4); return v; }());
+    EXPECT_EQ(0x00100000u + 15u, [&] {
+        std::uint32_t v;
+        std::memcpy(&v, model.m_frameBuffer->getBitmapBits()->getBits() + (95 * 128 + 127) * 4, 4);
+        return v;
+    }());
     EXPECT_EQ(3, factory.made);  // 1024 x 768, 64 x 48, 128 x 96
     TestSupport::LogCapture log(2);
     props->width = 100000;

@@ -2,28 +2,29 @@
 // window blit. On the application's display (Qt's), the GUI thread's event
 // loop takes every one of them, also when the blits come from another thread,
 // as the receiver's frames do: none is left waiting anywhere.
-#include "Bitmap.h"
-#include "WaitUntil.h"
-#include "X11ReceiverBitmapFactory.h"
-#include "X11Utilities.h"
-#include "XvfbGuard.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QX11Info>
 
+#include <gtest/gtest.h>
+
+#include "Bitmap.h"
+#include "WaitUntil.h"
+#include "X11Utilities.h"
+#include "XvfbGuard.h"
+
+// Xlib last: its macros clash with the names of the headers above.
+#include "X11MitShmImageBitmap.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
 using Utilities::Bitmap;
-using Utilities::X11ReceiverBitmapFactory;
 
 namespace {
 
@@ -52,10 +53,7 @@ TEST(SharedImageBlits, completion_events_are_taken_by_the_gui_threads_event_loop
         GTEST_SKIP() << "no Qt application on X11";
     Display* display = QX11Info::display();
     ASSERT_TRUE(Utilities::X11Utilities::isMitShmExt(display)) << "the test X server has no MIT-SHM";
-    X11ReceiverBitmapFactory factory(display, X11ReceiverBitmapFactory::Mode::SharedImageOnly);
-    std::unique_ptr<Bitmap> bitmap(factory.createBitmap(64, 48, 32));
-    ASSERT_NE(nullptr, bitmap);
-    ASSERT_EQ(X11ReceiverBitmapFactory::Kind::MitShmImage, X11ReceiverBitmapFactory::kindOf(bitmap.get()));
+    auto bitmap = std::make_unique<Utilities::X11MitShmImageBitmap>(display, 64, 48, 32);
     const Window window = TestSupport::mapUnmanagedWindow(display, 0, 0, 64, 48, 0,
                                                           TestSupport::WindowPixels::OffScreen);
     CompletionCounter counter(XShmGetEventBase(display) + ShmCompletion);

@@ -25,17 +25,32 @@ using TestPeer::SenderScript;
 using TestPeer::TestSender;
 
 // What a width x height frame buffer holds after the receiver's own JPEG-LS
-// decoder took `updates` (recorded or made here); guard bytes where no band fell.
+// decoder took `updates` (recorded or made here); guard bytes where no band fell
+// or a band did not decode.
 template <typename Update>
 Ice::ByteSeq decodeJpegLsFrame(const std::vector<Update>& updates, int width, int height)
 {
     Ice::ByteSeq pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0xA5);
-    const ZyrCodec::PixelBufferView view{pixels.data(), width, height, width * 4, ZyrCodec::PixelFormat::Xrgb32};
+    auto frame = std::make_shared<Imagery::Image>();
+    frame->bytes = pixels.data();
+    frame->length = pixels.size();
+    frame->width = width;
+    frame->height = height;
+    frame->size = static_cast<int>(pixels.size());
+    frame->stride = width;
     ZyrCodec::JpegLsDecoder decoder;
     for (const Update& update : updates) {
         EXPECT_EQ(static_cast<int>(ZyrCodec::CodecJpegLs), static_cast<int>(update.codec)) << "band at " << update.y;
-        const ZyrCodec::UpdateRect rect{update.x, update.y, update.width, update.height};
-        EXPECT_TRUE(decoder.decode(update.data.data(), update.data.size(), rect, view)) << "band at " << update.y;
+        auto in = std::make_shared<Imagery::Image>();
+        in->bytes = const_cast<unsigned char*>(update.data.data());
+        in->length = update.data.size();
+        in->x = update.x;
+        in->y = update.y;
+        in->width = update.width;
+        in->height = update.height;
+        in->size = update.width * update.height * 4;
+        in->stride = width;
+        decoder.decode(in, frame);
     }
     return pixels;
 }

@@ -29,7 +29,7 @@ private:
 
 ReceiverCallback::ReceiverCallback(SecurityNS::IPamResponder& responder)
     : m_session(new Session(responder)),
-      m_bitmaps(new Utilities::HeapBitmapFactory),
+      m_bitmaps(new TestSupport::HeapBitmapFactory),
       m_model(new Receiver::DisplayModel(nullptr, nullptr, nullptr, m_bitmaps.get())),
       m_servant(new Receiver::ReceiverImpl(*m_session, *m_model))
 {

@@ -8,48 +8,51 @@ namespace ZyrCodec {
 // Reads one NC bit stream: 32-bit big-endian words, most significant bit first,
 // through a 32-bit window with one look-ahead word. The reader never touches a
 // byte beyond the length it was given: missing bytes read as zero, and
-// exhausted() tells when bits beyond the end were consumed. Used by one thread
-// (the decoding one); it points into the caller's payload and owns nothing.
+// exhausted() tells when bits beyond the end were consumed (the decoders check
+// it after every block, so the word index never runs far past the end). Used
+// by one thread (the decoding one); it points into the caller's payload and
+// owns nothing.
 class NcBitReader final
 {
 public:
-    void start(const uint8_t* data, size_t length)
+    // A stream of length bytes at data (lengths above 2^31 - 1 are cut there).
+    void start(const uint8_t* stream, size_t size)
     {
-        m_data = data;
-        m_length = length;
-        m_current = word(0);
-        m_next = word(1);
-        m_window = m_current;
-        m_bits = 32;
-        m_nextWord = 2;
+        data = stream;
+        length = int32_t(size > size_t(INT32_MAX) ? size_t(INT32_MAX) : size);
+        current = word(0);
+        next = word(1);
+        window = current;
+        bits = 32;
+        nextWord = 2;
     }
 
     // The next 32 bits of the stream, the next one in bit 31.
-    uint32_t window() const { return m_window; }
+    uint32_t peek() const { return window; }
 
     // Consumes n bits (1 <= n <= 32).
     void consume(int n)
     {
-        m_bits -= n;
-        if (m_bits <= 0) {
-            m_current = m_next;
-            m_next = word(m_nextWord++);
-            m_bits += 32;
+        bits -= n;
+        if (bits <= 0) {
+            current = next;
+            next = word(nextWord++);
+            bits += 32;
         }
-        m_window = m_bits == 32 ? m_current : (m_current << (32 - m_bits)) | (m_next >> m_bits);
+        window = bits == 32 ? current : (current << (32 - bits)) | (next >> bits);
     }
 
     uint32_t bit()
     {
-        uint32_t b = m_window >> 31;
+        uint32_t b = window >> 31;
         consume(1);
         return b;
     }
 
     // n bits (1 <= n <= 24) as a number, first bit most significant.
-    uint32_t bits(int n)
+    uint32_t getBits(int n)
     {
-        uint32_t v = m_window >> (32 - n);
+        uint32_t v = window >> (32 - n);
         consume(n);
         return v;
     }
@@ -58,7 +61,7 @@ public:
     // does not fit the 32-bit window (a malformed stream).
     bool orderK(unsigned k, uint32_t& value)
     {
-        const uint32_t w = m_window;
+        const uint32_t w = window;
         if (w & 0x80000000u) {
             if (k >= 32) {
                 return false;
@@ -71,49 +74,49 @@ public:
             return false;
         }
         const unsigned z = unsigned(__builtin_clz(w));
-        const unsigned length = 2 * z + k;
-        if (length > 32) {
+        const unsigned codeLength = 2 * z + k;
+        if (codeLength > 32) {
             return false;
         }
         value = (w << z) >> (32 - (z + k));
-        consume(int(length));
+        consume(int(codeLength));
         return true;
     }
 
     // True when more bits were consumed than the stream holds.
     bool exhausted() const
     {
-        const uint64_t consumed = uint64_t(m_nextWord - 2) * 32 + uint64_t(32 - m_bits);
-        return consumed > uint64_t(m_length) * 8;
+        const int64_t consumed = int64_t(nextWord - 2) * 32 + int64_t(32 - bits);
+        return consumed > int64_t(length) * 8;
     }
 
 private:
-    uint32_t word(size_t index) const
+    uint32_t word(int32_t index) const
     {
-        if (index < m_length / 4) {
-            const uint8_t* b = m_data + index * 4;
+        if (index < length / 4) {
+            const uint8_t* b = data + size_t(index) * 4;
             return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
         }
         uint32_t v = 0;
-        if (index == m_length / 4) {
-            const size_t offset = index * 4;
-            for (size_t i = 0; i < 4; ++i) {
+        if (index == length / 4) {
+            const int32_t offset = index * 4;
+            for (int32_t i = 0; i < 4; ++i) {
                 v <<= 8;
-                if (offset + i < m_length) {
-                    v |= m_data[offset + i];
+                if (offset + i < length) {
+                    v |= data[offset + i];
                 }
             }
         }
         return v;
     }
 
-    const uint8_t* m_data = nullptr;
-    size_t m_length = 0;
-    int m_bits = 32;
-    uint32_t m_window = 0;
-    uint32_t m_next = 0;
-    uint32_t m_current = 0;
-    size_t m_nextWord = 2;
+    int32_t bits = 32;       // bits of current not yet consumed (1 to 32)
+    uint32_t window = 0;     // the next 32 bits
+    uint32_t next = 0;       // the word after current
+    uint32_t current = 0;    // the word holding the next bit
+    int32_t nextWord = 2;    // index of the word after next
+    int32_t length = 0;      // bytes of the stream
+    const uint8_t* data = nullptr;
 };
 
 } // namespace ZyrCodec

@@ -1,14 +1,24 @@
 #include "NcDecoder.h"
 
 #include "Cpuid.h"
-#include "DecodeTarget.h"
 #include "Logger.h"
+#include "NcBaseDecoderMmx.h"
+#include "NcBaseDecoderSse2.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace ZyrCodec {
 
 namespace {
+
+static_assert(sizeof(NcBaseDecoderSse2) <= NcDecoder::kBaseMemoryBytes &&
+                  sizeof(NcBaseDecoderMmx) <= NcDecoder::kBaseMemoryBytes,
+              "the NC core must fit its block");
+static_assert(alignof(NcBaseDecoderSse2) <= 16 && alignof(NcBaseDecoderMmx) <= 16,
+              "the NC core's block is 16-byte aligned");
 
 constexpr size_t kHeaderBytes = 16;
 
@@ -18,94 +28,93 @@ int32_t readInt32(const uint8_t* p)
                    uint32_t(p[3]) << 24);
 }
 
-// The part of [offset, offset + size) that lies inside the payload.
-NcBaseDecoder::Stream clip(const uint8_t* payload, size_t length, uint64_t offset, uint64_t size)
-{
-    NcBaseDecoder::Stream s;
-    if (offset >= length) {
-        return s;
-    }
-    s.data = payload + offset;
-    s.length = size_t(std::min<uint64_t>(size, length - offset));
-    return s;
-}
-
-} // namespace
-
-NcDecoder::NcDecoder()
-{
-    create(Cpuid().isSse2Supported(), NcTransform::bestPath());
-}
-
-NcDecoder::NcDecoder(NcTransform::Path path)
-{
-    create(true, path);
-}
-
-void NcDecoder::create(bool sse2, NcTransform::Path path)
-{
-    if (sse2) {
-        m_base.reset(new NcBaseDecoder(path));
-        ZLOG_DEBUG(L"NcDecoder::NcDecoder: Creating SSE2 NC decoder");
-        return;
-    }
-    ZLOG_ERROR(L"NcDecoder::NcDecoder: Cannot create NC decoder");
-}
-
-uint64_t NcDecoder::paddedLength(int32_t length)
+// Bytes a stream of length bytes takes in the payload: rounded up to 4, plus 4.
+uint64_t pad(int32_t length)
 {
     return (uint64_t(int64_t(length)) + 7) & ~uint64_t(3);
 }
 
-bool NcDecoder::locateStreams(const uint8_t* payload, size_t length, Streams& streams)
+// One stream: where it starts and how many of its padded bytes lie inside the
+// payload (a stream placed past the payload's end has none).
+struct Stream
 {
-    if (payload == nullptr || length < kHeaderBytes) {
-        return false;
+    const uint8_t* data = nullptr;
+    int length = 0;
+};
+
+Stream inside(const uint8_t* payload, size_t size, uint64_t offset, uint64_t bytes)
+{
+    Stream s;
+    if (offset < size) {
+        s.data = payload + offset;
+        s.length = int(std::min<uint64_t>({bytes, size - offset, uint64_t(INT32_MAX)}));
     }
-    const int32_t blockLength = readInt32(payload);
-    const int32_t coefficientLength = readInt32(payload + 4);
-    const int32_t runLength = readInt32(payload + 8);
-    if (blockLength < 0 || coefficientLength < 0 || runLength < 0) {
-        return false;
-    }
-    const uint64_t coefficientOffset = kHeaderBytes;
-    const uint64_t blockOffset = coefficientOffset + paddedLength(coefficientLength);
-    const uint64_t runOffset = blockOffset + paddedLength(blockLength);
-    streams.coefficient = clip(payload, length, coefficientOffset, paddedLength(coefficientLength));
-    streams.block = clip(payload, length, blockOffset, paddedLength(blockLength));
-    streams.run = clip(payload, length, runOffset, paddedLength(runLength));
-    return true;
+    return s;
 }
 
-void NcDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+// A new core of the given kind in a new 16-byte aligned block, or none when
+// there is no memory.
+template <class Kind>
+NcBaseDecoder* build(void*& memory)
 {
-    // Without a core (no SSE2) the update is dropped.
-    if (!m_base)
-        return;
-    DecodeTarget target;
-    if (!target.take(in, out)) {
-        ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
-        return;
-    }
-    decode(in.bytes, in.length, target.rect, target.frame);
+    memory = std::aligned_alloc(16, NcDecoder::kBaseMemoryBytes);
+    return memory ? new (memory) Kind : nullptr;
 }
 
-bool NcDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                       const PixelBufferView& frame)
+} // namespace
+
+NcDecoder::NcDecoder() : base(nullptr), baseMemory(nullptr)
 {
-    if (!m_base)
-        return false;
-    Streams streams;
+    const Cpuid cpuid;
+    if (cpuid.isSse2Supported()) {
+        base = build<NcBaseDecoderSse2>(baseMemory);
+        ZLOG_DEBUG(L"NcDecoder::NcDecoder: Creating SSE2 NC decoder");
+    } else if (cpuid.isMmxSupported()) {
+        base = build<NcBaseDecoderMmx>(baseMemory);
+        ZLOG_DEBUG(L"NcDecoder::NcDecoder: Creating MMX NC decoder");
+    }
+    if (!base) {
+        ZLOG_ERROR(L"NcDecoder::NcDecoder: Cannot create NC decoder");
+    }
+}
+
+NcDecoder::~NcDecoder()
+{
+    if (base) {
+        base->~NcBaseDecoder();
+    }
+    std::free(baseMemory);
+}
+
+void NcDecoder::decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out)
+{
+    // Without a core the update is dropped.
+    if (!base) {
+        return;
+    }
     int result = NcBaseDecoder::Malformed;
-    if (rect.fitsIn(frame) && frame.isWordAligned() && locateStreams(payload, length, streams)) {
-        result = m_base->decode(frame.wordAt(rect.x, rect.y), frame.strideWords(), rect.width,
-                                rect.height, streams.block, streams.coefficient, streams.run);
+    const uint8_t* payload = in->bytes;
+    const size_t size = payload ? in->length : 0;
+    if (size >= kHeaderBytes) {
+        const int32_t blockStreamLength = readInt32(payload);
+        const int32_t coefficientStreamLength = readInt32(payload + 4);
+        const int32_t runStreamLength = readInt32(payload + 8);
+        if (blockStreamLength >= 0 && coefficientStreamLength >= 0 && runStreamLength >= 0) {
+            // Coefficient stream first, although its length is the second field.
+            const uint64_t blockOffset = kHeaderBytes + pad(coefficientStreamLength);
+            const uint64_t runOffset = blockOffset + pad(blockStreamLength);
+            Stream coefficient = inside(payload, size, kHeaderBytes, pad(coefficientStreamLength));
+            Stream block = inside(payload, size, blockOffset, pad(blockStreamLength));
+            Stream run = inside(payload, size, runOffset, pad(runStreamLength));
+            auto* dst = reinterpret_cast<unsigned int*>(Imagery::pixelAddress(*out, in->x, in->y));
+            result = base->decode(dst, unsigned(out->width), block.data, block.length,
+                                  coefficient.data, coefficient.length, run.data, run.length,
+                                  in->width, in->height);
+        }
     }
     if (result != NcBaseDecoder::Decoded) {
         ZLOG_ERROR(L"NcDecoder::decode: Could not perform NC decoding");
-        return false;
     }
-    return true;
 }
 
 } // namespace ZyrCodec

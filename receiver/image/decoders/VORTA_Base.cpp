@@ -142,7 +142,6 @@ uint32_t VORTA_Base::set_compression_quality(uint32_t q)
 void VORTA_Base::set_quality(uint32_t flag, uint32_t q)
 {
     m_quality = q;
-    ++m_tableBuilds;
     float s;
     if (q < 50) {
         s = 5000.0f / float(q + 1);

@@ -71,14 +71,6 @@ public:
     uint32_t decode_0(unsigned k) { return m_reader.decode_0(k); }
     uint32_t decode_1(unsigned k) { return m_reader.decode_1(k); }
 
-    uint32_t state() const { return m_state; }
-    uint32_t quality() const { return m_quality; }
-    const int32_t* dequant(int t) const { return m_dequant[t]; }
-    const uint32_t* palette() const { return m_palette; }
-    uint32_t current_color() const { return m_current_color; }
-    const VORTA_DCT_Buffer& dct(int ch) const { return m_dct[ch]; }
-    // Times the dequantisation tables were built.
-    int tableBuilds() const { return m_tableBuilds; }
 
 protected:
     // True once the stream ran out or broke a limit.
@@ -104,7 +96,6 @@ protected:
     uint32_t m_palette[17] = {};
     int32_t m_dequant[4][64] = {};
     VORTA_DCT_Buffer m_dct[3];
-    int m_tableBuilds = 0;
 };
 
 } // namespace ZyrCodec

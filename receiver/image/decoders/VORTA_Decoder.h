@@ -10,7 +10,7 @@ namespace ZyrCodec {
 // Entry point of the Vorta core: decodes one image stream (markers, mode,
 // activity map, strip) of an update written through per-row pointers.
 // Decoding thread only; the rows and the stream are borrowed for one call.
-class VORTA_Decoder final : public VORTA_Base_Decoder
+class VORTA_Decoder : public VORTA_Base_Decoder
 {
 public:
     static constexpr uint32_t kStartMarker = 188;

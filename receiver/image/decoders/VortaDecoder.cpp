@@ -1,6 +1,5 @@
 #include "VortaDecoder.h"
 
-#include "DecodeTarget.h"
 #include "Logger.h"
 
 #include <algorithm>
@@ -15,22 +14,22 @@ VortaDecoder::VortaDecoder()
 
 void VortaDecoder::replaceCore()
 {
-    m_core.reset(new VORTA_Decoder);
-    m_core->set_compression_quality(kStartQuality);
+    core.reset(new VORTA_Decoder);
+    core->set_compression_quality(kStartQuality);
 }
 
-void VortaDecoder::init(int /*width*/, int height)
+void VortaDecoder::init(int /*width*/, int rows)
 {
-    m_rowPointers.assign(size_t(std::max(height, 0)), nullptr);
+    rowPointers.assign(size_t(std::max(rows, 0)), nullptr);
 }
 
 void VortaDecoder::deleteCodecBuffer()
 {
-    std::vector<uint32_t*>().swap(m_rowPointers);
+    std::vector<uint32_t*>().swap(rowPointers);
     // The size they were made for goes with them, so the next decode makes
     // them again.
-    m_width = 0;
-    m_height = 0;
+    width = 0;
+    height = 0;
 }
 
 bool VortaDecoder::writeImageLines(int x, int y, int w, int h, const uint32_t* const* rows, uint8_t* dst,
@@ -38,15 +37,15 @@ bool VortaDecoder::writeImageLines(int x, int y, int w, int h, const uint32_t* c
 {
     if (w == 0 || h == 0)
         return true;
-    const size_t pitch = size_t(std::max(m_width, 0)) * sizeof(uint32_t);
+    const size_t pitch = size_t(std::max(width, 0)) * sizeof(uint32_t);
     // Checked in 64 bits: every value below fits, so no sum or product wraps.
     const bool fits = x >= 0 && y >= 0 && w > 0 && h > 0 && rows != nullptr && dst != nullptr &&
-                      int64_t(x) + w <= m_width &&
+                      int64_t(x) + w <= width &&
                       (uint64_t(y) + uint64_t(h)) * pitch <= uint64_t(dstBytes) &&
                       std::all_of(rows, rows + h, [](const uint32_t* row) { return row != nullptr; });
     if (!fits) {
         ZLOG_ERROR(L"VortaDecoder::writeImageLines: refused " << w << L"x" << h << L" at " << x << L","
-                                                               << y << L" into an image " << m_width
+                                                               << y << L" into an image " << width
                                                                << L" wide of " << dstBytes << L" bytes");
         return false;
     }
@@ -57,40 +56,25 @@ bool VortaDecoder::writeImageLines(int x, int y, int w, int h, const uint32_t* c
     return true;
 }
 
-void VortaDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
+void VortaDecoder::decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out)
 {
-    DecodeTarget target;
-    if (!target.take(in, out)) {
-        ZLOG_ERROR(L"VortaDecoder::decode: resetting decoder due to internal error");
-        replaceCore();
-        return;
+    if (out->width != width || out->height != height) {
+        init(out->width, out->height);
+        width = out->width;
+        height = out->height;
     }
-    decode(in.bytes, in.length, target.rect, target.frame);
-}
-
-uint32_t VortaDecoder::decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                              const PixelBufferView& frame)
-{
-    uint32_t status = VORTA_Base::SizeRefused;
-    if (rect.fitsIn(frame) && frame.isWordAligned() && payload != nullptr) {
-        if (frame.width != m_width || frame.height != m_height) {
-            init(frame.width, frame.height);
-            m_width = frame.width;
-            m_height = frame.height;
-        }
-        uint32_t* origin = frame.wordAt(rect.x, rect.y);
-        const size_t stride = frame.strideWords();
-        for (int i = 0; i < rect.height; ++i) {
-            m_rowPointers[size_t(i)] = origin + size_t(i) * stride;
-        }
-        status = m_core->decode_image(uint32_t(rect.width), uint32_t(rect.height), payload, length,
-                                      m_rowPointers.data());
+    if (core && !rowPointers.empty()) {
+        uint32_t* origin = reinterpret_cast<uint32_t*>(Imagery::pixelAddress(*out, in->x, in->y));
+        const size_t pitch = size_t(out->width);
+        for (int i = 0; i < in->height; ++i)
+            rowPointers[size_t(i)] = origin + size_t(i) * pitch;
     }
+    const uint32_t status = core->decode_image(uint32_t(in->width), uint32_t(in->height), in->bytes,
+                                               in->bytes ? in->length : 0, rowPointers.data());
     if (status != 0) {
         ZLOG_ERROR(L"VortaDecoder::decode: resetting decoder due to internal error");
         replaceCore();
     }
-    return status;
 }
 
 } // namespace ZyrCodec

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "IDecoder.h"
-#include "UpdateRect.h"
 #include "VORTA_Decoder.h"
 
 #include <cstddef>
@@ -23,18 +22,13 @@ public:
 
     VortaDecoder();
 
-    // The codec layer's entry: decodes the update `in` (payload of in.length
-    // bytes, rectangle x, y, width, height) into the frame `out`. A frame
-    // record whose length cannot hold its rows drops the update.
-    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
-
-    // Decodes one update of length payload bytes into frame at rect. Never
-    // reads outside the payload nor writes outside rect. Returns the core's
-    // status (0 when decoded); a rectangle outside the frame, or a frame whose
-    // pixels are not aligned 32-bit words, is status 3.
-    uint32_t decode(const uint8_t* payload, size_t length, const UpdateRect& rect,
-                    const PixelBufferView& frame);
-
+    // Decodes the update `in` (payload of in->length bytes, rectangle x, y,
+    // width, height) into the frame `out`, in place. Never reads outside the
+    // payload nor writes outside the rectangle.
+    void decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out) override;
+    // The codec's quality comes with each stream: both do nothing.
+    virtual void setQualityFactor() {}
+    virtual void getQualityFactor() {}
     // Makes room for the row pointers of an output image height rows high.
     virtual void init(int width, int height);
 
@@ -50,15 +44,13 @@ public:
     // frame size.
     void deleteCodecBuffer();
 
-    const VORTA_Decoder& core() const { return *m_core; }
-
 private:
     void replaceCore();
 
-    std::unique_ptr<VORTA_Decoder> m_core;
-    std::vector<uint32_t*> m_rowPointers;
-    int m_width = 0;
-    int m_height = 0;
+    std::unique_ptr<VORTA_Decoder> core;
+    std::vector<uint32_t*> rowPointers;
+    int width = 0;
+    int height = 0;
 };
 
 } // namespace ZyrCodec

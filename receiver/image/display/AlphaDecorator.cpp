@@ -57,7 +57,8 @@ void AlphaDecorator::decorateBitmap(Utilities::Bitmap* bitmap, int x, int y, int
     // No clipping: the manager hands over a rectangle inside the bitmap.
     int bytesPerPixel = bitmap->getBitsPerPixel() / 8;
     size_t pitch = size_t(bitmap->getWidth()) * size_t(bytesPerPixel);
-    unsigned char* bits = bitmap->bits();
+    std::shared_ptr<Utilities::BitmapBits> accessor = bitmap->getBitmapBits();
+    unsigned char* bits = accessor->getBits();
     for (int row = y; row < y + height; ++row) {
         unsigned char* p = bits + size_t(row) * pitch + size_t(x) * size_t(bytesPerPixel);
         for (int column = 0; column < width; ++column, p += bytesPerPixel) {

@@ -1,14 +1,11 @@
 #include "CursorBitmap.h"
 
 #include "BitmapUtilities.h"
-#include "Exception.h"
 
 namespace Utilities {
 
 CursorBitmap::CursorBitmap(int width, int height) : Bitmap(width, height, 32)
 {
-    if (width < 1 || height < 1 || width > kMaxCursorSide || height > kMaxCursorSide)
-        throw ZyrUtilities::Exception("CursorBitmap::CursorBitmap: invalid cursor size");
     m_bits = new unsigned char[static_cast<size_t>(width) * static_cast<size_t>(height) * 4];
 }
 

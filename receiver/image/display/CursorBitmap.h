@@ -11,8 +11,8 @@ namespace Utilities {
 class CursorBitmap final : public Bitmap
 {
 public:
-    // Sides of 1 to kMaxCursorSide pixels; pixels are not initialised.
-    // Throws ZyrUtilities::Exception for any other size.
+    // A new array of width x height 32-bit pixels, not initialised (the
+    // factory has checked the size).
     CursorBitmap(int width, int height);
     ~CursorBitmap() override;
 
@@ -22,9 +22,6 @@ public:
     void bltFromDisplay(int, int, int, int, int, int) override {}
     void* getBitmapHandle() const override { return nullptr; }
     void* getBitmapDC() const override { return nullptr; }
-
-    // The largest cursor side we accept from a sender.
-    static constexpr int kMaxCursorSide = 1024;
 };
 
 } // namespace Utilities

@@ -3,7 +3,6 @@
 #include "CursorException.h"
 
 #include <cstring>
-#include <limits>
 
 namespace Cursors {
 
@@ -12,11 +11,11 @@ CursorMask::CursorMask(const CursorMask& reference, CursorMaskAlignment alignmen
     if (!reference.data || reference.height == 0)
         throw CursorException(L"cursorMask::cursorMask: reference mask is invalid");
     initAligned(reference.width, reference.height, 0, alignment);
-    uint32_t copyBytes = std::min(reference.bytesPerRow, bytesPerRow);
+    // The reference's rows whole: the factory widens Align8 rows to Align32.
     for (uint32_t r = 0; r < height; ++r) {
         std::memcpy(data.get() + static_cast<size_t>(r) * bytesPerRow,
                     reference.data.get() + static_cast<size_t>(r) * reference.bytesPerRow,
-                    copyBytes);
+                    reference.bytesPerRow);
     }
 }
 
@@ -25,16 +24,14 @@ void CursorMask::initAligned(unsigned int w, unsigned int h, char fill,
 {
     if (w == 0 || h == 0)
         throw CursorException(L"Attempt to allocate zero size mask");
-    uint64_t rowBytes = (uint64_t{alignment} + w - 1) / alignment * (alignment / 8);
-    uint64_t total = rowBytes * h;
-    if (total > std::numeric_limits<uint32_t>::max())
-        throw CursorException(L"Attempt to allocate oversized mask");
+    const uint32_t rowBytes = (alignment + w - 1) / alignment * (alignment / 8);
+    const uint32_t total = rowBytes * h;
     boost::shared_array<unsigned char> bytes(new unsigned char[total]);
     std::memset(bytes.get(), static_cast<unsigned char>(fill), total);
     width = w;
     height = h;
-    bytesPerRow = static_cast<uint32_t>(rowBytes);
-    size = static_cast<uint32_t>(total);
+    bytesPerRow = rowBytes;
+    size = total;
     data = bytes;
 }
 

@@ -9,9 +9,8 @@
 
 namespace Receiver {
 
-DecorationManager::DecorationManager(QWidget* view, WindowId windowId,
-                                     Utilities::ReceiverBitmapFactory* factory)
-    : m_view(view), m_windowId(std::move(windowId)), m_factory(factory)
+DecorationManager::DecorationManager(QWidget* view, WindowId windowId)
+    : m_view(view), m_windowId(std::move(windowId))
 {
 }
 
@@ -82,13 +81,6 @@ unsigned long DecorationManager::window() const
     return m_view && m_windowId ? m_windowId() : 0;
 }
 
-Utilities::Bitmap* DecorationManager::makeBitmap(int width, int height, int bitsPerPixel)
-{
-    if (m_factory)
-        return m_factory->createBitmap(width, height, bitsPerPixel);
-    return Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, bitsPerPixel);
-}
-
 void DecorationManager::displayBitmap(Utilities::Bitmap* frameBuffer)
 {
     if (!frameBuffer)
@@ -104,7 +96,8 @@ void DecorationManager::displayBitmap(Utilities::Bitmap* frameBuffer)
     if (!m_offscreen || m_offscreen->getWidth() != width || m_offscreen->getHeight() != height ||
         m_offscreen->getBitsPerPixel() != bitsPerPixel) {
         m_offscreen.reset();
-        m_offscreen.reset(makeBitmap(width, height, bitsPerPixel));
+        m_offscreen.reset(
+            Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, bitsPerPixel));
     }
     clipExtents(width, height);
     if (!m_offscreen) {

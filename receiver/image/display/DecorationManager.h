@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QRect>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,7 +8,6 @@ class QWidget;
 
 namespace Utilities {
 class Bitmap;
-class ReceiverBitmapFactory;
 } // namespace Utilities
 
 namespace Receiver {
@@ -35,11 +32,8 @@ public:
     typedef std::function<unsigned long()> WindowId;
 
     // view: the widget the pictures go to (may be null: nothing shown);
-    // windowId: its X window (empty: window 0). factory null:
-    // Utilities::ReceiverBitmapFactory::createReceiverBitmap; a given factory
-    // must outlive the manager.
-    DecorationManager(QWidget* view, WindowId windowId,
-                      Utilities::ReceiverBitmapFactory* factory = nullptr);
+    // windowId: its X window (empty: window 0).
+    DecorationManager(QWidget* view, WindowId windowId);
     ~DecorationManager();
     DecorationManager(const DecorationManager&) = delete;
     DecorationManager& operator=(const DecorationManager&) = delete;
@@ -54,18 +48,14 @@ public:
     void decorateBitmap(Utilities::Bitmap* bitmap);
     // Shows the stored rectangle of the frame buffer in the view.
     void displayBitmap(Utilities::Bitmap* frameBuffer);
-
-    QRect extents() const { return QRect(m_x, m_y, m_width, m_height); }
+    // How many decorators the manager holds (the display view reports it).
     int decoratorCount() const { return m_numDecorators; }
-    Utilities::Bitmap* offscreenBitmap() const { return m_offscreen.get(); }
 
 private:
     unsigned long window() const;
-    Utilities::Bitmap* makeBitmap(int width, int height, int bitsPerPixel);
 
     QWidget* m_view;
     WindowId m_windowId;
-    Utilities::ReceiverBitmapFactory* m_factory;
     std::unique_ptr<Utilities::Bitmap> m_offscreen;
     std::vector<std::unique_ptr<BitmapDecorator>> m_decorators;
     int m_numDecorators = 0;

@@ -60,7 +60,8 @@ void ImageOverlayDecorator::decorateBitmap(Utilities::Bitmap* bitmap, int x, int
     if (!QRect(left, top, iw, ih).intersects(QRect(x, y, width, height)))
         return;
     size_t pitch = size_t(W) * size_t(bytesPerPixel);
-    unsigned char* bits = bitmap->bits();
+    std::shared_ptr<Utilities::BitmapBits> accessor = bitmap->getBitmapBits();
+    unsigned char* bits = accessor->getBits();
     for (int r = 0; r < ih; ++r) {
         auto* line = reinterpret_cast<const QRgb*>(m_image->constScanLine(r));
         unsigned char* p = bits + size_t(top + r) * pitch + size_t(left) * size_t(bytesPerPixel);

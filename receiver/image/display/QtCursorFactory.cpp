@@ -1,15 +1,10 @@
 #include "QtCursorFactory.h"
 
-#include "ReceiverCursor.h"
 #include "X11ReceiverCursorFactoryMethod.h"
-
-#include <QX11Info>
 
 namespace Cursors {
 
-QtCursorFactory::QtCursorFactory(_XDisplay* display)
-    : m_factory(std::make_unique<X11ReceiverCursorFactoryMethod>(display ? display
-                                                                         : QX11Info::display()))
+QtCursorFactory::QtCursorFactory() : m_factory(std::make_unique<X11ReceiverCursorFactoryMethod>())
 {
 }
 
@@ -17,7 +12,7 @@ QtCursorFactory::~QtCursorFactory() = default;
 
 QCursor* QtCursorFactory::createCursor(const ICursorShapeData& shape)
 {
-    return m_factory->createCursor(shape)->qcursor();
+    return m_factory->createCursor(shape);
 }
 
 short QtCursorFactory::getWidth() const { return static_cast<short>(m_factory->getShapeWidth()); }

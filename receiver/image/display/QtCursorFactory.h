@@ -4,20 +4,17 @@
 
 #include <memory>
 
-struct _XDisplay;
-
 namespace Cursors {
 
 class X11ReceiverCursorFactoryMethod;
 
-// The cursor factory as the display model uses it: the X11 factory's cursors
-// handed out as QCursors (ReceiverCursor::qcursor) for QWidget::setCursor.
-// Same threads and lifetimes as X11ReceiverCursorFactoryMethod, which it owns.
+// The cursor factory as the display model uses it: the X11 factory's QCursors
+// and bitmaps, its recorded values as the model keeps them. Same threads and
+// lifetimes as X11ReceiverCursorFactoryMethod, which it owns.
 class QtCursorFactory final : public ICursorFactory
 {
 public:
-    // display null: QX11Info::display().
-    explicit QtCursorFactory(_XDisplay* display = nullptr);
+    QtCursorFactory();
     ~QtCursorFactory() override;
 
     QCursor* createCursor(const ICursorShapeData& shape) override;
@@ -29,9 +26,6 @@ public:
     void destroyOldCursor() override;
     Utilities::Bitmap* getCursorAndMaskBitmap() override;
     Utilities::Bitmap* getCursorXorMaskBitmap() override;
-
-    // The X11 factory underneath, for views that set X cursors themselves.
-    X11ReceiverCursorFactoryMethod& factory() { return *m_factory; }
 
 private:
     std::unique_ptr<X11ReceiverCursorFactoryMethod> m_factory;

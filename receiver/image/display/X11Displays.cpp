@@ -120,8 +120,6 @@ void XRRFindDisplayHack(_XDisplay* display)
     dlclose(self);
 }
 
-bool xrrFindDisplayHackPending() { return needToHack.load(); }
-
 void X11Displays::throwOnCondition(bool condition, const std::string& message) const
 {
     if (condition)

@@ -81,7 +81,5 @@ public:
 // the program's global scope, once per process (the first call only; later
 // calls do nothing, also when the lookup found nothing). Safe from any thread.
 void XRRFindDisplayHack(_XDisplay* display);
-// True until the first XRRFindDisplayHack call.
-bool xrrFindDisplayHackPending();
 
 } // namespace ZyrDisplayInt

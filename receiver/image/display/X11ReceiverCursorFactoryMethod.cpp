@@ -4,17 +4,18 @@
 #include "CursorException.h"
 #include "CursorMask.h"
 #include "Logger.h"
-#include "ReceiverCursor.h"
-#include "XCursorBuilder.h"
 
 #include <Cursors.h>
 
 #include <QBitmap>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QX11Info>
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
 
 #include <cstring>
 #include <vector>
@@ -23,7 +24,7 @@ namespace Cursors {
 
 namespace {
 
-constexpr int kMaxSide = Utilities::CursorBitmap::kMaxCursorSide;
+constexpr int kMaxSide = X11ReceiverCursorFactoryMethod::kMaxCursorSide;
 
 // Checks a sender's image before any of its bytes are read: a size of 1 to
 // kMaxSide a side and at least the bytes that size needs.
@@ -38,6 +39,7 @@ void checkImage(const Imagery::IImage& image, int bitsPerPixel)
         throw CursorException(L"X11ReceiverCursorFactoryMethod: cursor image shorter than its size");
 }
 
+// The server refuses a cursor whose hot spot lies outside it.
 void checkHotSpot(int hotX, int hotY, int width, int height)
 {
     if (hotX < 0 || hotY < 0 || hotX >= width || hotY >= height)
@@ -49,57 +51,61 @@ const unsigned char* bytesOf(const Imagery::IImage& image)
     return reinterpret_cast<const unsigned char*>(image.data.data());
 }
 
-uint32_t pixelAt(const unsigned char* bytes, size_t index)
+// True when the application's display has X Render 0.5 or later, which Qt's X
+// platform needs to make a cursor of a colour picture.
+bool displayHasRender()
 {
-    const unsigned char* p = bytes + index * 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    Display* display = QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display && XRenderQueryExtension(display, &event, &error) &&
+           XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5);
 }
 
-uint32_t premultiply(uint32_t argb)
+// The bitmap in a slot, reused when it has the size, else a new one.
+void refreshSlot(Utilities::Bitmap*& slot, int width, int height)
 {
-    uint32_t a = argb >> 24;
-    auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
-    return a << 24 | channel((argb >> 16) & 0xFF) << 16 | channel((argb >> 8) & 0xFF) << 8 |
-           channel(argb & 0xFF);
+    if (slot && slot->getWidth() == width && slot->getHeight() == height)
+        return;
+    delete slot;
+    slot = nullptr;
+    slot = new Utilities::CursorBitmap(width, height);
 }
 
-bool bitAt(const unsigned char* row, int x, bool lsbFirst)
+// Copies an image's bytes into a bitmap's pixels.
+void copyInto(Utilities::Bitmap* bitmap, const QImage& image, size_t bytes)
 {
-    unsigned char byte = row[x / 8];
-    return lsbFirst ? (byte >> (x % 8)) & 1 : (byte >> (7 - x % 8)) & 1;
+    std::memcpy(bitmap->getBitmapBits()->getBits(), image.constBits(), bytes);
 }
 
 } // namespace
 
 ReceiverCursorFactoryMethod* ReceiverCursorFactoryMethod::createInstance()
 {
-    return new X11ReceiverCursorFactoryMethod(QX11Info::display());
+    return new X11ReceiverCursorFactoryMethod;
 }
 
-X11ReceiverCursorFactoryMethod::X11ReceiverCursorFactoryMethod(_XDisplay* display)
-    : m_display(display), m_cursor(ReceiverCursor::arrow(display))
+X11ReceiverCursorFactoryMethod::X11ReceiverCursorFactoryMethod()
+    : m_cursor(new QCursor(Qt::ArrowCursor)), m_x11ColorTable{0x00000000u, 0xFFFFFFFFu},
+      m_monoColorTable{0x00000000u, 0xFFFFFFFFu}
 {
 }
 
 X11ReceiverCursorFactoryMethod::~X11ReceiverCursorFactoryMethod()
 {
     delete m_cursor;
-    delete m_oldCursor;
+    delete m_andBitmap;
+    delete m_xorBitmap;
 }
 
-Utilities::Bitmap* X11ReceiverCursorFactoryMethod::getAndBitmap() const { return m_andBitmap.get(); }
-
-Utilities::Bitmap* X11ReceiverCursorFactoryMethod::getXorBitmap() const { return m_xorBitmap.get(); }
-
-ReceiverCursor* X11ReceiverCursorFactoryMethod::createCursor(const ICursorShapeData& shape)
+QCursor* X11ReceiverCursorFactoryMethod::createCursor(const ICursorShapeData& shape)
 {
+    QCursor* previous = m_cursor;
     try {
-        ReceiverCursor* made = shape.senderType == WindowsSender ? createFromWindowsCursor(shape)
-                                                                 : createFromX11Cursor(shape);
-        // A cursor two shapes old: every view moved past it long ago.
-        delete m_oldCursor;
-        m_oldCursor = m_cursor;
-        m_cursor = made;
+        if (shape.senderType == WindowsSender)
+            createFromWindowsCursor(shape);
+        else
+            createFromX11Cursor(shape);
+        m_oldCursor = previous;
         m_shapeWidth = shape.width;
         m_shapeHeight = shape.height;
         m_shapeHotX = shape.hotX;
@@ -119,30 +125,9 @@ void X11ReceiverCursorFactoryMethod::destroyOldCursor()
     m_oldCursor = nullptr;
 }
 
-ReceiverCursor* X11ReceiverCursorFactoryMethod::wrap(unsigned long cursor,
-                                                     std::unique_ptr<QCursor> qcursor) const
-{
-    if (m_display && !cursor)
-        throw CursorException(L"X11ReceiverCursorFactoryMethod: the X server made no cursor");
-    return new ReceiverCursor(m_display, cursor, std::move(qcursor));
-}
-
-bool X11ReceiverCursorFactoryMethod::canMakeQCursors() const
-{
-    return m_display && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-}
-
-void X11ReceiverCursorFactoryMethod::refreshSlot(Slot& slot, int width, int height)
-{
-    if (slot && slot->getWidth() == width && slot->getHeight() == height)
-        return;
-    slot.reset();
-    slot = std::make_unique<Utilities::CursorBitmap>(width, height);
-}
-
 // ---- X11 senders -------------------------------------------------------------
 
-ReceiverCursor* X11ReceiverCursorFactoryMethod::createFromX11Cursor(const ICursorShapeData& shape)
+void X11ReceiverCursorFactoryMethod::createFromX11Cursor(const ICursorShapeData& shape)
 {
     if (shape.width < 1 || shape.height < 1 || shape.width > kMaxSide || shape.height > kMaxSide)
         throw CursorException(L"X11ReceiverCursorFactoryMethod::createFromX11Cursor: cursor size "
@@ -150,99 +135,114 @@ ReceiverCursor* X11ReceiverCursorFactoryMethod::createFromX11Cursor(const ICurso
     int rowPixels = 2;
     while (shape.width > rowPixels)
         rowPixels *= 2;
-    int bytesPerRow = (rowPixels + 31) / 32 * 4;
-    size_t needed = size_t(bytesPerRow) * size_t(shape.height);
+    const int bytesPerRow = (rowPixels + 31) / 32 * 4;
+    const size_t needed = size_t(bytesPerRow) * size_t(shape.height);
     if (shape.andMask.data.size() < needed || shape.xorMask.data.size() < needed)
         throw CursorException(L"X11ReceiverCursorFactoryMethod::createFromX11Cursor: cursor "
                               L"bitmap shorter than its size");
     checkHotSpot(shape.hotX, shape.hotY, rowPixels, shape.height);
 
+    const QImage::Format format = shape.lsbFirst ? QImage::Format_MonoLSB : QImage::Format_Mono;
     auto highByte = [](short channel) { return uint32_t(uint16_t(channel)) >> 8; };
     m_x11ColorTable[0] = 0xFF000000u | highByte(shape.foreRed) << 16 |
                          highByte(shape.foreGreen) << 8 | highByte(shape.foreBlue);
     m_x11ColorTable[1] = 0xFF000000u | highByte(shape.backRed) << 16 |
                          highByte(shape.backGreen) << 8 | highByte(shape.backBlue);
 
-    const unsigned char* source = bytesOf(shape.andMask);
-    const unsigned char* mask = bytesOf(shape.xorMask);
-    constructBitmapsFromImages(source, mask, rowPixels, shape.height, bytesPerRow, shape.lsbFirst);
+    QImage source(bytesOf(shape.andMask), rowPixels, shape.height, bytesPerRow, format);
+    source.setColorTable(m_monoColorTable);
+    QImage mask(bytesOf(shape.xorMask), rowPixels, shape.height, bytesPerRow, format);
+    mask.setColorTable(m_monoColorTable);
+    const QBitmap sourceBitmap = QBitmap::fromImage(source);
+    const QBitmap maskBitmap = QBitmap::fromImage(mask);
+    constructBitmapsFromImages(source, mask);
 
-    if (!m_display)
-        return wrap(0, nullptr);
-    QImage picture(m_xorBitmap->bits(), rowPixels, shape.height, rowPixels * 4,
-                   QImage::Format_ARGB32);
-    std::unique_ptr<QCursor> qcursor;
-    if (canMakeQCursors())
-        qcursor = std::make_unique<QCursor>(QPixmap::fromImage(picture.copy()), shape.hotX,
-                                            shape.hotY);
-    XCursorBuilder::Colour fg = {uint16_t(shape.foreRed), uint16_t(shape.foreGreen),
-                                 uint16_t(shape.foreBlue)};
-    XCursorBuilder::Colour bg = {uint16_t(shape.backRed), uint16_t(shape.backGreen),
-                                 uint16_t(shape.backBlue)};
-    return wrap(XCursorBuilder::pixmapCursor(m_display, source, mask, rowPixels, shape.height,
-                                             bytesPerRow, shape.lsbFirst, fg, bg, shape.hotX,
-                                             shape.hotY),
-                std::move(qcursor));
+    // Qt 5 takes no native X cursor: it makes the cursor itself from a
+    // picture. With X Render it makes one of the colour picture the XOR
+    // bitmap holds, the sender's colours where the mask is set; without, it
+    // makes 1-bit cursors only, black on white, from the source and mask.
+    if (displayHasRender()) {
+        const QImage picture(m_xorBitmap->getBitmapBits()->getBits(), rowPixels, shape.height,
+                             rowPixels * 4, QImage::Format_ARGB32);
+        m_cursor = new QCursor(QPixmap::fromImage(picture), shape.hotX, shape.hotY);
+    } else {
+        m_cursor = new QCursor(sourceBitmap, maskBitmap, shape.hotX, shape.hotY);
+    }
 }
 
-void X11ReceiverCursorFactoryMethod::constructBitmapsFromImages(const unsigned char* source,
-                                                                const unsigned char* mask,
-                                                                int width, int height,
-                                                                int bytesPerRow, bool lsbFirst)
+void X11ReceiverCursorFactoryMethod::constructBitmapsFromImages(QImage& source, QImage& mask)
 {
-    refreshSlot(m_andBitmap, width, height);
-    refreshSlot(m_xorBitmap, width, height);
-    auto* andPixels = reinterpret_cast<uint32_t*>(m_andBitmap->bits());
-    auto* xorPixels = reinterpret_cast<uint32_t*>(m_xorBitmap->bits());
+    const int bytesPerLine = source.bytesPerLine();
+    const int height = source.height();
+    const int width = source.width();
+    std::vector<uchar> andBytes(size_t(bytesPerLine) * size_t(height));
+    std::vector<uchar> xorBytes(andBytes.size());
     for (int y = 0; y < height; ++y) {
-        const unsigned char* sourceRow = source + size_t(y) * bytesPerRow;
-        const unsigned char* maskRow = mask + size_t(y) * bytesPerRow;
-        for (int x = 0; x < width; ++x) {
-            size_t i = size_t(y) * width + x;
-            bool shown = bitAt(maskRow, x, lsbFirst);
-            bool foreground = bitAt(sourceRow, x, lsbFirst);
-            andPixels[i] = shown ? m_monoColorTable[0] : m_monoColorTable[1];
-            xorPixels[i] = shown ? m_x11ColorTable[foreground ? 0 : 1] : 0;
+        const uchar* s = source.constScanLine(y);
+        const uchar* m = mask.constScanLine(y);
+        for (int i = 0; i < bytesPerLine; ++i) {
+            andBytes[size_t(y) * size_t(bytesPerLine) + size_t(i)] = uchar(~m[i]);
+            xorBytes[size_t(y) * size_t(bytesPerLine) + size_t(i)] = uchar(s[i] ^ m[i]);
         }
     }
+
+    // ARGB32, not RGB32: Qt 5's RGB32 holds opaque pixels only, where the AND
+    // pixels must be 0x00000000 and 0xFFFFFFFF and the cleared XOR pixels 0.
+    refreshSlot(m_andBitmap, width, height);
+    QImage andImage(andBytes.data(), width, height, bytesPerLine, source.format());
+    andImage.setColorTable(source.colorTable());
+    QImage andPixels;
+    if (!source.isNull()) {
+        andPixels = andImage.convertToFormat(QImage::Format_ARGB32);
+        copyInto(m_andBitmap, andPixels, size_t(andPixels.bytesPerLine()) * size_t(height));
+    }
+
+    refreshSlot(m_xorBitmap, width, height);
+    QImage xorImage(xorBytes.data(), width, height, bytesPerLine, mask.format());
+    xorImage.setColorTable(m_x11ColorTable);
+    if (mask.isNull())
+        return;
+    QImage xorPixels = xorImage.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if (!andPixels.isNull() && (andPixels.pixel(x, y) & m_monoColorTable[1]) != 0)
+                xorPixels.setPixel(x, y, xorPixels.pixel(x, y) & m_monoColorTable[0]);
+        }
+    }
+    copyInto(m_xorBitmap, xorPixels, size_t(xorPixels.bytesPerLine()) * size_t(height));
 }
 
 // ---- Windows senders ---------------------------------------------------------
 
-void X11ReceiverCursorFactoryMethod::fillFromMask(Utilities::CursorBitmap& bitmap, CursorMask& mask)
+void X11ReceiverCursorFactoryMethod::fillFromMask(Utilities::Bitmap*& slot, CursorMask& mask,
+                                                  int width, int height)
 {
-    auto* pixels = reinterpret_cast<uint32_t*>(bitmap.bits());
-    int width = bitmap.getWidth();
-    for (int y = 0; y < bitmap.getHeight(); ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char byte = mask[unsigned(y) * mask.bytesPerRow + unsigned(x) / 8];
-            bool set = (byte >> (7 - x % 8)) & 1;
-            pixels[size_t(y) * width + x] = set ? 0xFFFFFFFFu : 0x00000000u;
-        }
-    }
+    refreshSlot(slot, width, height);
+    CursorMask aligned(mask, Align32);
+    QImage image(aligned.get(), width, height, int(aligned.bytesPerRow), QImage::Format_Mono);
+    image.setColorTable(m_monoColorTable);
+    if (image.isNull())
+        return;
+    // ARGB32, not RGB32: Qt 5's RGB32 makes the clear bits 0xFF000000.
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    copyInto(slot, pixels, size_t(height) * size_t(width) * 4);
 }
 
 void X11ReceiverCursorFactoryMethod::maskFromOneBitImage(const Imagery::IImage& image,
-                                                         CursorMask& mask, Slot& slot)
+                                                         CursorMask& mask, Utilities::Bitmap*& slot)
 {
     checkImage(image, 1);
     mask.initAligned(unsigned(image.width), unsigned(image.height), 0, Align8);
     const unsigned char* bytes = bytesOf(image);
-    size_t rowBytes = (size_t(image.width) + 7) / 8;
+    const size_t rowBytes = (size_t(image.width) + 7) / 8;
     for (int r = 0; r < image.height; ++r)
         mask.setRow(unsigned(r), bytes + size_t(r) * rowBytes);
-    refreshSlot(slot, image.width, image.height);
-    fillFromMask(*slot, mask);
+    fillFromMask(slot, mask, image.width, image.height);
 }
 
 void X11ReceiverCursorFactoryMethod::andMaskFromImage(const Imagery::IImage& image, CursorMask& mask)
 {
     maskFromOneBitImage(image, mask, m_andBitmap);
-}
-
-void X11ReceiverCursorFactoryMethod::xorMaskFromImage(const Imagery::IImage& image, CursorMask& mask)
-{
-    maskFromOneBitImage(image, mask, m_xorBitmap);
 }
 
 void X11ReceiverCursorFactoryMethod::andMaskFromAlpha(const Imagery::IImage& image, CursorMask& mask)
@@ -255,13 +255,17 @@ void X11ReceiverCursorFactoryMethod::andMaskFromAlpha(const Imagery::IImage& ima
     const unsigned char* bytes = bytesOf(image);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if (bytes[(size_t(y) * image.width + x) * 4 + 3] != 255)
+            if (bytes[(size_t(y) * size_t(image.width) + size_t(x)) * 4 + 3] != 255)
                 mask[unsigned(y) * mask.bytesPerRow + unsigned(x) / 8] |=
                     static_cast<unsigned char>(1 << (7 - x % 8));
         }
     }
-    refreshSlot(m_andBitmap, image.width, image.height);
-    fillFromMask(*m_andBitmap, mask);
+    fillFromMask(m_andBitmap, mask, image.width, image.height);
+}
+
+void X11ReceiverCursorFactoryMethod::xorMaskFromImage(const Imagery::IImage& image, CursorMask& mask)
+{
+    maskFromOneBitImage(image, mask, m_xorBitmap);
 }
 
 void X11ReceiverCursorFactoryMethod::xorMaskFromDeepImage(const Imagery::IImage& image,
@@ -274,18 +278,19 @@ void X11ReceiverCursorFactoryMethod::xorMaskFromDeepImage(const Imagery::IImage&
         return;
     checkImage(image, 32);
     const unsigned char* bytes = bytesOf(image);
-    QImage colour(bytes, image.width, image.height, image.width * 4, QImage::Format_RGB32);
+    const QImage colour(bytes, image.width, image.height, image.width * 4, QImage::Format_RGB32);
     QImage mono = colour.convertToFormat(QImage::Format_Mono);
     mono.invertPixels();
     for (int r = 0; r < image.height; ++r)
         mask.setRow(unsigned(r), mono.constScanLine(r));
     refreshSlot(m_xorBitmap, image.width, image.height);
-    std::memcpy(m_xorBitmap->bits(), bytes, size_t(image.width) * size_t(image.height) * 4);
+    std::memcpy(m_xorBitmap->getBitmapBits()->getBits(), bytes,
+                size_t(image.width) * size_t(image.height) * 4);
 }
 
-ReceiverCursor* X11ReceiverCursorFactoryMethod::createFromWindowsCursor(const ICursorShapeData& shape)
+void X11ReceiverCursorFactoryMethod::createFromWindowsCursor(const ICursorShapeData& shape)
 {
-    bool alphaForm = shape.hasAlpha && shape.andMask.width == 0;
+    const bool alphaForm = shape.hasAlpha && shape.andMask.width == 0;
     CursorMask andMask;
     CursorMask xorMask;
     if (alphaForm)
@@ -305,70 +310,35 @@ ReceiverCursor* X11ReceiverCursorFactoryMethod::createFromWindowsCursor(const IC
                               L"size does not match its masks");
     checkHotSpot(shape.hotX, shape.hotY, shape.width, shape.height);
 
-    // The colour cursor reads the XOR image as 32-bit pixels: only such images take it.
-    if (shape.xorMask.bitsPerPixel == 32 && XCursorBuilder::hasRender(m_display))
-        return colourCursor(shape, andMask, alphaForm);
-    return twoColourCursor(shape, andMask, xorMask);
-}
-
-ReceiverCursor* X11ReceiverCursorFactoryMethod::colourCursor(const ICursorShapeData& shape,
-                                                             CursorMask& andMask, bool alpha)
-{
-    int width = shape.width;
-    int height = shape.height;
-    unsigned rowBytes = (unsigned(width) + 7) / 8;
-    for (int y = 0; y < height; ++y)
-        for (unsigned b = 0; b < rowBytes; ++b) {
-            unsigned char& byte = andMask[unsigned(y) * andMask.bytesPerRow + b];
-            byte = static_cast<unsigned char>(~byte);
-        }
-    const unsigned char* bytes = bytesOf(shape.xorMask);
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            size_t i = size_t(y) * width + x;
-            uint32_t pixel = pixelAt(bytes, i);
-            if (alpha) {
-                pixels[i] = premultiply(pixel);
-            } else {
-                unsigned char byte = andMask[unsigned(y) * andMask.bytesPerRow + unsigned(x) / 8];
-                bool opaque = (byte >> (7 - x % 8)) & 1;
-                pixels[i] = opaque ? 0xFF000000u | (pixel & 0x00FFFFFFu) : 0u;
+    // The colour cursor reads the XOR image as 32-bit pixels: a deep image of
+    // another depth takes the two-colour cursor (its mask all ones).
+    const QSize size(shape.width, shape.height);
+    if (displayHasRender() && shape.xorMask.bitsPerPixel == 32) {
+        // A colour cursor: the AND mask inverted, a set bit now opaque.
+        const unsigned rowBytes = (unsigned(shape.width) + 7) / 8;
+        for (int y = 0; y < shape.height; ++y)
+            for (unsigned b = 0; b < rowBytes; ++b) {
+                unsigned char& byte = andMask[unsigned(y) * andMask.bytesPerRow + b];
+                byte = static_cast<unsigned char>(~byte);
             }
+        const unsigned char* bytes = bytesOf(shape.xorMask);
+        QPixmap pixmap;
+        if (alphaForm) {
+            pixmap = QPixmap::fromImage(QImage(bytes, shape.xorMask.width, shape.xorMask.height,
+                                               shape.xorMask.width * 4, QImage::Format_ARGB32));
+        } else {
+            pixmap = QPixmap::fromImage(QImage(bytes, shape.xorMask.width, shape.xorMask.height,
+                                               shape.xorMask.width * 4, QImage::Format_RGB32));
+            pixmap.setMask(QBitmap::fromData(size, andMask.get(), QImage::Format_Mono));
         }
+        m_cursor = new QCursor(pixmap, shape.hotX, shape.hotY);
+        return;
     }
-    std::unique_ptr<QCursor> qcursor;
-    if (canMakeQCursors()) {
-        QImage picture(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
-                       QImage::Format_ARGB32_Premultiplied);
-        qcursor = std::make_unique<QCursor>(QPixmap::fromImage(picture.copy()), shape.hotX,
-                                            shape.hotY);
-    }
-    return wrap(XCursorBuilder::argbCursor(m_display, pixels.data(), width, height, shape.hotX,
-                                           shape.hotY),
-                std::move(qcursor));
-}
-
-ReceiverCursor* X11ReceiverCursorFactoryMethod::twoColourCursor(const ICursorShapeData& shape,
-                                                                CursorMask& andMask,
-                                                                CursorMask& xorMask)
-{
+    // A two-colour cursor.
     translateWindowsMasksToX(andMask, xorMask, shape.width, shape.height);
-    if (!m_display)
-        return wrap(0, nullptr);
-    std::unique_ptr<QCursor> qcursor;
-    if (canMakeQCursors()) {
-        QSize size(shape.width, shape.height);
-        qcursor = std::make_unique<QCursor>(
-            QBitmap::fromData(size, andMask.get(), QImage::Format_Mono),
-            QBitmap::fromData(size, xorMask.get(), QImage::Format_Mono), shape.hotX, shape.hotY);
-    }
-    XCursorBuilder::Colour black = {0, 0, 0};
-    XCursorBuilder::Colour white = {0xFFFF, 0xFFFF, 0xFFFF};
-    return wrap(XCursorBuilder::pixmapCursor(m_display, andMask.get(), xorMask.get(), shape.width,
-                                             shape.height, int(andMask.bytesPerRow), false, black,
-                                             white, shape.hotX, shape.hotY),
-                std::move(qcursor));
+    const QBitmap bitmap = QBitmap::fromData(size, andMask.get(), QImage::Format_Mono);
+    const QBitmap mask = QBitmap::fromData(size, xorMask.get(), QImage::Format_Mono);
+    m_cursor = new QCursor(bitmap, mask, shape.hotX, shape.hotY);
 }
 
 void X11ReceiverCursorFactoryMethod::translateWindowsMasksToX(CursorMask& a, CursorMask& x,

@@ -2,94 +2,78 @@
 
 #include "ReceiverCursorFactoryMethod.h"
 
-#include <array>
-#include <cstdint>
-#include <memory>
+#include <QVector>
+#include <QRgb>
 
-class QCursor;
-struct _XDisplay;
+class QImage;
 
 namespace Imagery {
 struct IImage;
 }
 
 namespace Utilities {
-class CursorBitmap;
+class Bitmap;
 }
 
 namespace Cursors {
 
 class CursorMask;
 
-// The cursor factory for an X11 display: X11-sender shapes through
-// XCreatePixmapCursor, Windows shapes through X Render (colour and alpha) or
-// as two-colour cursors. Every size, hot spot and image length of a shape is
-// checked against its data before use; a shape that fails keeps the previous
-// cursor. See ReceiverCursorFactoryMethod for threads and ownership.
+// The cursor factory for an X11 display: X11-sender shapes and Windows shapes
+// (colour and alpha cursors where the display has X Render, two-colour cursors
+// otherwise). Every size, hot spot and image length of a shape is checked
+// against its data before use; a shape that fails keeps the previous cursor.
+// See ReceiverCursorFactoryMethod for threads and ownership.
 class X11ReceiverCursorFactoryMethod final : public ReceiverCursorFactoryMethod
 {
 public:
-    // display null: no X cursors are made (handle 0), only the bitmaps.
-    explicit X11ReceiverCursorFactoryMethod(_XDisplay* display);
+    // The largest cursor side accepted from a sender.
+    static constexpr int kMaxCursorSide = 1024;
+
+    // Starts with the arrow cursor and no bitmaps.
+    X11ReceiverCursorFactoryMethod();
     ~X11ReceiverCursorFactoryMethod() override;
     X11ReceiverCursorFactoryMethod(const X11ReceiverCursorFactoryMethod&) = delete;
     X11ReceiverCursorFactoryMethod& operator=(const X11ReceiverCursorFactoryMethod&) = delete;
 
-    ReceiverCursor* createCursor(const ICursorShapeData& shape) override;
+    QCursor* createCursor(const ICursorShapeData& shape) override;
     void destroyOldCursor() override;
 
-    Utilities::Bitmap* getAndBitmap() const override;
-    Utilities::Bitmap* getXorBitmap() const override;
-    bool getShapeHasAlpha() const override { return m_shapeHasAlpha; }
-    int getShapeWidth() const override { return m_shapeWidth; }
-    int getShapeHeight() const override { return m_shapeHeight; }
-    int getShapeHotX() const override { return m_shapeHotX; }
-    int getShapeHotY() const override { return m_shapeHotY; }
-
-    // The replaced cursor waiting for destroyOldCursor (for tests).
-    ReceiverCursor* oldCursor() const { return m_oldCursor; }
-    // [0] foreground, [1] background of the last X11-sender shape (0xAARRGGBB).
-    const std::array<uint32_t, 2>& x11ColorTable() const { return m_x11ColorTable; }
-
-    // Rewrites a Windows AND/XOR pair (Align8) in place into a bitmap/mask
-    // pair for a two-colour X cursor (bitmap 1 = black, mask 1 = shown), with
-    // white borders around runs of screen-inverting pixels.
-    static void translateWindowsMasksToX(CursorMask& andMask, CursorMask& xorMask, int width,
-                                         int height);
+    // The current shape's software bitmaps (null before the first shape) and
+    // the recorded values of the last shape that converted.
+    Utilities::Bitmap* getAndBitmap() const { return m_andBitmap; }
+    Utilities::Bitmap* getXorBitmap() const { return m_xorBitmap; }
+    bool getShapeHasAlpha() const { return m_shapeHasAlpha; }
+    int getShapeWidth() const { return m_shapeWidth; }
+    int getShapeHeight() const { return m_shapeHeight; }
+    int getShapeHotX() const { return m_shapeHotX; }
+    int getShapeHotY() const { return m_shapeHotY; }
 
 private:
-    using Slot = std::unique_ptr<Utilities::CursorBitmap>;
-
-    ReceiverCursor* createFromX11Cursor(const ICursorShapeData& shape);
-    void constructBitmapsFromImages(const unsigned char* source, const unsigned char* mask,
-                                    int width, int height, int bytesPerRow, bool lsbFirst);
-    ReceiverCursor* createFromWindowsCursor(const ICursorShapeData& shape);
+    void createFromX11Cursor(const ICursorShapeData& shape);
+    void constructBitmapsFromImages(QImage& source, QImage& mask);
+    void createFromWindowsCursor(const ICursorShapeData& shape);
     void andMaskFromImage(const Imagery::IImage& image, CursorMask& mask);
     void andMaskFromAlpha(const Imagery::IImage& image, CursorMask& mask);
     void xorMaskFromImage(const Imagery::IImage& image, CursorMask& mask);
     void xorMaskFromDeepImage(const Imagery::IImage& image, CursorMask& mask);
-    void maskFromOneBitImage(const Imagery::IImage& image, CursorMask& mask, Slot& slot);
-    ReceiverCursor* colourCursor(const ICursorShapeData& shape, CursorMask& andMask, bool alpha);
-    ReceiverCursor* twoColourCursor(const ICursorShapeData& shape, CursorMask& andMask,
-                                    CursorMask& xorMask);
-    ReceiverCursor* wrap(unsigned long cursor, std::unique_ptr<QCursor> qcursor) const;
-    bool canMakeQCursors() const;
+    void translateWindowsMasksToX(CursorMask& andMask, CursorMask& xorMask, int width, int height);
+    // Refreshes a bitmap slot for width x height and fills it from a 1-bit mask.
+    void fillFromMask(Utilities::Bitmap*& slot, CursorMask& mask, int width, int height);
+    // The mask of a 1-bit image (rows of whole bytes) and the slot's bitmap from it.
+    void maskFromOneBitImage(const Imagery::IImage& image, CursorMask& mask, Utilities::Bitmap*& slot);
 
-    static void refreshSlot(Slot& slot, int width, int height);
-    static void fillFromMask(Utilities::CursorBitmap& bitmap, CursorMask& mask);
-
-    _XDisplay* m_display;
-    ReceiverCursor* m_cursor;
-    ReceiverCursor* m_oldCursor = nullptr;
-    Slot m_andBitmap;
-    Slot m_xorBitmap;
+    QCursor* m_cursor;
+    QCursor* m_oldCursor = nullptr;
+    Utilities::Bitmap* m_andBitmap = nullptr;
+    Utilities::Bitmap* m_xorBitmap = nullptr;
     bool m_shapeHasAlpha = false;
     int m_shapeWidth = 0;
     int m_shapeHeight = 0;
     int m_shapeHotX = 0;
     int m_shapeHotY = 0;
-    std::array<uint32_t, 2> m_x11ColorTable = {0x00000000u, 0xFFFFFFFFu};
-    const std::array<uint32_t, 2> m_monoColorTable = {0x00000000u, 0xFFFFFFFFu};
+    QVector<QRgb> m_x11ColorTable;
+    QVector<QRgb> m_monoColorTable;
 };
 
 } // namespace Cursors

@@ -1,10 +1,10 @@
 #include "JpegLsDecoder.h"
 
-#include "DecodeTarget.h"
 #include "Logger.h"
 #include "WideText.h"
 #include "jpegls.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -50,55 +50,57 @@ int JpegLsDecoderMessageCallback(void*, const char* text)
 } // namespace
 
 JpegLsDecoder::JpegLsDecoder()
-    : m_handle(JPEGLS_Create())
+    : handle(JPEGLS_Create())
 {
-    if (!m_handle) {
+    if (!handle) {
         ZLOG_ERROR("JpegLsDecoder::JpegLsDecoder: failed to create encoder.");
         return;
     }
-    JPEGLS_SetMessageCallback(m_handle, &JpegLsDecoderMessageCallback, nullptr);
+    JPEGLS_SetMessageCallback(handle, &JpegLsDecoderMessageCallback, nullptr);
 }
 
 JpegLsDecoder::~JpegLsDecoder()
 {
-    if (m_handle) {
-        JPEGLS_Destroy(m_handle);
-        m_handle = nullptr;
+    if (handle) {
+        JPEGLS_Destroy(handle);
+        handle = nullptr;
     }
 }
 
-bool JpegLsDecoder::fail(const char* text)
+void JpegLsDecoder::fail(const char* text)
 {
     ZLOG_ERROR("JpegLsDecoder::decode: " << text);
     // The library keeps a failed image open; abandon it so that the next
     // update decodes normally.
-    if (m_handle)
-        JPEGLS_Abort(m_handle);
-    return false;
+    JPEGLS_Abort(handle);
 }
 
-bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, const UpdateRect& rect,
-                           const PixelBufferView& frame)
+void JpegLsDecoder::decode(std::shared_ptr<Imagery::Image> update, std::shared_ptr<Imagery::Image> frame)
 {
-    if (!m_handle)
-        return fail("no library handle, update dropped");
-    if (!payload || payloadSize < kHeaderBytes || readLe32(payload) != kPayloadMarker)
+    // Without a library handle there is nothing to decode with: dropped.
+    if (!handle)
+        return;
+    const Imagery::Image& in = *update;
+    const Imagery::Image& out = *frame;
+    const int32_t pitch = out.stride * 4;
+    unsigned char* destination = out.bytes + ptrdiff_t(in.y) * pitch + ptrdiff_t(in.x) * 4;
+    const unsigned char* payload = in.bytes;
+    if (!payload || in.length < kHeaderBytes || readLe32(payload) != kPayloadMarker)
         return fail("Corrupt data stream");
     // A negative length gives the library no bytes (its start then fails);
     // one beyond the payload would have it read past the bytes received.
     const int32_t length = readLe32(payload + 4);
-    if (length > 0 && uint64_t(length) > payloadSize - kHeaderBytes)
+    if (length > 0 && uint64_t(length) > in.length - kHeaderBytes)
         return fail("Corrupt data stream (stream length exceeds the payload)");
-    if (!rect.fitsIn(frame))
-        return fail("update rectangle outside the frame buffer");
 
-    const uint64_t rowBytes = uint64_t(rect.width) * PixelBufferView::kBytesPerPixel;
-    JPEGLS_SetMaxImageBytes(m_handle, rowBytes * uint64_t(rect.height) + 1);
+    // Nothing larger than the rectangle is allocated for the stream's frame.
+    const uint64_t rowBytes = uint64_t(in.width) * 4u;
+    JPEGLS_SetMaxImageBytes(handle, rowBytes * uint64_t(in.height) + 1);
     JpegLsImageRead state{length, 0, payload + kHeaderBytes};
-    if (!JPEGLS_StartDecode(m_handle, &JpegLsDecoderReadImage, &state))
+    if (!JPEGLS_StartDecode(handle, &JpegLsDecoderReadImage, &state))
         return fail("StartDecode failed");
     JlsInfo info;
-    if (!JPEGLS_GetInfo(m_handle, &info))
+    if (!JPEGLS_GetInfo(handle, &info))
         return fail("GetInfo failed");
 
     // The stream's lines must fit the rectangle: bytes per line (with a
@@ -106,22 +108,11 @@ bool JpegLsDecoder::decode(const unsigned char* payload, size_t payloadSize, con
     const JlsScan& first = info.scans[0];
     const uint64_t expand = first.hasTable ? first.tableEntryWidth : 1;
     const uint64_t lineBytes = uint64_t(info.width) * info.components * (info.alphabet > 256 ? 2 : 1) * expand;
-    if (lineBytes > rowBytes || info.height > uint32_t(rect.height))
+    if (lineBytes > rowBytes || info.height > uint32_t(in.height))
         return fail("stream does not fit the update rectangle");
 
-    if (!JPEGLS_Decode(m_handle, frame.at(rect.x, rect.y), frame.strideBytes))
-        return fail("Decode failed");
-    return true;
-}
-
-void JpegLsDecoder::decode(const Imagery::Image& in, const Imagery::Image& out)
-{
-    DecodeTarget target;
-    if (!target.take(in, out)) {
-        fail("update rectangle outside the frame buffer");
-        return;
-    }
-    decode(in.bytes, in.length, target.rect, target.frame);
+    if (!JPEGLS_Decode(handle, destination, pitch))
+        fail("Decode failed");
 }
 
 } // namespace ZyrCodec

@@ -6,9 +6,6 @@
 // Ownership: owns one JPEG-LS library handle for its whole life.
 
 #include "IDecoder.h"
-#include "UpdateRect.h"
-
-#include <cstddef>
 
 struct JlsHandle;
 
@@ -24,20 +21,20 @@ public:
     JpegLsDecoder(const JpegLsDecoder&) = delete;
     JpegLsDecoder& operator=(const JpegLsDecoder&) = delete;
 
-    // Decodes one payload of `payloadSize` bytes into `frame` inside `rect`.
-    // Reads only inside the payload and writes only inside the rectangle; a
-    // failure logs one ERROR line, keeps the pixels already written and
-    // leaves the decoder ready for the next update. Answers whether the
-    // update decoded (the codec layer itself reports nothing).
-    bool decode(const unsigned char* payload, size_t payloadSize, const UpdateRect& rect, const PixelBufferView& frame);
-
-    // The codec layer's entry: the update record and the frame buffer record.
-    void decode(const Imagery::Image& in, const Imagery::Image& out) override;
+    // Decodes the payload of `in` (in->length bytes) into the frame `out` at
+    // the update's corner. Reads only inside the payload and writes only
+    // inside the rectangle; a failure logs one ERROR line, keeps the pixels
+    // already written and leaves the decoder ready for the next update.
+    // Without a library handle the update is dropped.
+    void decode(std::shared_ptr<Imagery::Image> in, std::shared_ptr<Imagery::Image> out) override;
+    // The codec has no quality setting: both do nothing.
+    virtual void setQualityFactor() {}
+    virtual void getQualityFactor() {}
 
 private:
-    bool fail(const char* text);
+    void fail(const char* text);
 
-    JlsHandle* m_handle;
+    JlsHandle* handle;
 };
 
 } // namespace ZyrCodec

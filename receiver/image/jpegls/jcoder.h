@@ -1,11 +1,16 @@
 #pragma once
-// The per-sample JPEG-LS coding shared by the lossless and near-lossless units:
-// context selection, the regular-mode and run-interruption sample coders and
-// the line coders, as templates over the sample type and the NEAR mode.
-// Included only by lossless.cpp and lossy.cpp, which instantiate them.
+// The JPEG-LS coding shared by the lossless and near-lossless units: context
+// selection, the context updates, the Golomb codes, and the line coders as
+// templates over the sample type and the NEAR mode. The line coders call the
+// named per-sample coders of their unit (Lossless_DecodePel, Lossy_DecodePel,
+// ...AfterRun, their encoding twins) and the run-length coders; all of them
+// read and write the handle's bit stream. Included only by lossless.cpp and
+// lossy.cpp, which instantiate the line coders.
 
 #include "jio.h"
 #include "jpegls.h"
+#include "lossless.h"
+#include "lossy.h"
 #include "jutil.h"
 #include "runlen.h"
 
@@ -114,11 +119,123 @@ JLS_INLINE void updateRegular(int32_t* st, int err, int errB, int reset)
     st[3] = c;
 }
 
+// The mapped value of a Golomb code with parameter k whose prefix is limited
+// to `limit`: below it, the prefix and k more bits; at it or above, an escape
+// of escBits bits, plus 1. A 32-bit word (k is at most 31).
+inline uint32_t readMapped(JlsHandle* h, int k, int limit, int escBits)
+{
+    const int q = JIO_GetUnaryBits(h);
+    if (q < limit)
+        return k ? (uint32_t(q) << k) | JIO_GetBits(h, k) : uint32_t(q);
+    return JIO_GetBits(h, escBits) + 1;
+}
+
+// The prediction error of a mapped value: m / 2 when even, -(m + 1) / 2 when
+// odd (within 32 bits for every m).
+JLS_INLINE int unmap(uint32_t m)
+{
+    return (m & 1) ? int(-int64_t((m >> 1) + 1)) : int(m >> 1);
+}
+
+// A near-lossless reconstruction: brought back by beta into -NEAR ..
+// MAXVAL + NEAR and clamped to the alphabet. A value still outside that range
+// after the step is one T.87 does not allow: the scan is marked corrupt.
+inline int wrapNearLossless(JlsHandle* h, int rx, int maxVal)
+{
+    const int nearLoss = h->nearLoss;
+    if (rx < -nearLoss)
+        rx += h->beta;
+    else if (rx > maxVal + nearLoss)
+        rx -= h->beta;
+    if (rx < -nearLoss || rx > maxVal + nearLoss)
+        h->scanCorrupt = 1;
+    return clampSample(rx, maxVal);
+}
+
+// The regular-mode sample coder of the scan's mode.
+template <bool LOSSY>
+JLS_INLINE int decodePel(JlsHandle* h, int32_t* state, int px, int sign, int maxVal)
+{
+    if constexpr (LOSSY)
+        return Lossy_DecodePel(h, state, px, sign, maxVal);
+    else
+        return Lossless_DecodePel(h, state, px, sign, maxVal);
+}
+
+template <bool LOSSY>
+JLS_INLINE int decodePelAfterRun(JlsHandle* h, int ra, int rb, int riType, int maxVal)
+{
+    if constexpr (LOSSY)
+        return Lossy_DecodePelAfterRun(h, ra, rb, riType, maxVal);
+    else
+        return Lossless_DecodePelAfterRun(h, ra, rb, riType, maxVal);
+}
+
+template <bool LOSSY>
+JLS_INLINE int encodePel(JlsHandle* h, int32_t* state, int px, int sign, int x, int maxVal)
+{
+    if constexpr (LOSSY)
+        return Lossy_EncodePel(h, state, px, sign, x, maxVal);
+    else
+        return Lossless_EncodePel(h, state, px, sign, x, maxVal);
+}
+
+template <bool LOSSY>
+JLS_INLINE int encodePelAfterRun(JlsHandle* h, int ra, int rb, int riType, int x, int maxVal)
+{
+    if constexpr (LOSSY)
+        return Lossy_EncodePelAfterRun(h, ra, rb, riType, x, maxVal);
+    else
+        return Lossless_EncodePelAfterRun(h, ra, rb, riType, x, maxVal);
+}
+
+// The sample of the regular context `ctx` (signed: its sign is the context's).
+template <bool LOSSY>
+JLS_INLINE int decodeRegular(JlsHandle* h, int ctx, int px)
+{
+    const int neg = ctx >> 31;
+    return decodePel<LOSSY>(h, h->contextTables->state[(ctx ^ neg) - neg], px, neg | 1, h->maxVal);
+}
+
+// Context update of a run-interruption sample with the mapped value m.
+JLS_INLINE void updateRunInterruption(int32_t* st, bool negative, uint32_t m, int riType, int reset)
+{
+    if (negative)
+        ++st[2];
+    st[0] = addWrapped(st[0], uint32_t((uint64_t(m) + 1 - uint64_t(riType)) >> 1));
+    if (st[1] == reset) {
+        st[0] >>= 1;
+        st[1] >>= 1;
+        st[2] >>= 1;
+    }
+    ++st[1];
+}
+
+// The run-interruption sample's mapped value and error magnitude, sign and k
+// (the parts the lossless and near-lossless decoders share).
+struct RunInterruption
+{
+    uint32_t m;
+    uint32_t absErr;
+    bool negative;
+};
+
+inline RunInterruption readRunInterruption(JlsHandle* h, int32_t* st, int riType, int escBits)
+{
+    const int temp = addWrapped(st[0], uint32_t(riType ? st[1] >> 1 : 0));
+    const int k = golombK(st[1], temp);
+    const uint32_t m = readMapped(h, k, h->riLimit, escBits);
+    const uint64_t t = uint64_t(m) + uint64_t(riType);
+    const uint32_t mapBit = uint32_t(t & 1);
+    const uint32_t absErr = uint32_t((t + mapBit) >> 1);
+    const bool negative = absErr != 0 && (k != 0 || 2 * st[2] >= st[1]) == bool(mapBit);
+    return RunInterruption{m, absErr, negative};
+}
+
 // Regular-mode sample: encodes x and answers the reconstructed value.
 template <bool LOSSY>
-inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
+inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x, int maxVal)
 {
-    const int maxVal = h->maxVal;
     const int range = h->quantBeta;
     px = clampSample(px + sign * st[3], maxVal);
     int err = sign * (x - px);
@@ -142,22 +259,8 @@ inline int encodeRegular(JlsHandle* h, int32_t* st, int px, int sign, int x)
     return rx;
 }
 
-// Context update of a run-interruption sample with the mapped value m.
-JLS_INLINE void updateRunInterruption(int32_t* st, bool negative, uint32_t m, int riType, int reset)
-{
-    if (negative)
-        ++st[2];
-    st[0] = addWrapped(st[0], uint32_t((uint64_t(m) + 1 - uint64_t(riType)) >> 1));
-    if (st[1] == reset) {
-        st[0] >>= 1;
-        st[1] >>= 1;
-        st[2] >>= 1;
-    }
-    ++st[1];
-}
-
 template <bool LOSSY>
-inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x)
+inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x, int maxVal)
 {
     int32_t* st = h->contextTables->state[365 + riType];
     const int range = h->quantBeta;
@@ -168,7 +271,7 @@ inline int encodeRunInterruption(JlsHandle* h, int ra, int rb, int riType, int x
     if (LOSSY) {
         err = h->quantTable[err];
         rx = px + sign * err * (2 * h->nearLoss + 1);
-        rx = clampSample(rx, h->maxVal);
+        rx = clampSample(rx, maxVal);
     }
     if (err < 0)
         err += range;
@@ -197,235 +300,21 @@ inline int lineResult(JlsHandle* h)
     return JPEGLS_CheckOk(h);
 }
 
-// The decoding state of one line, held in locals so that sample stores
-// (which may alias anything) do not force reloads of the bit reader and the
-// coding parameters.
-template <typename T, bool LOSSY>
-struct LineDecoder
-{
-    JlsHandle* h;
-    uint64_t acc;
-    int count;
-    int32_t (*state)[4];
-    const int32_t* t81;
-    const int32_t* t9;
-    const int32_t* t1;
-    const int32_t* map;
-    int n;
-    int maxVal, nearLoss, qstep, beta, range, ceilHalf, limit, riLimit, escBits, reset;
-    bool corrupt = false;
-
-    explicit LineDecoder(JlsHandle* handle) : h(handle)
-    {
-        JciTables* ct = h->contextTables;
-        acc = h->bitAcc;
-        count = h->bitCount;
-        state = ct->state;
-        t81 = ct->table81;
-        t9 = ct->table9;
-        t1 = ct->table1;
-        map = ct->map;
-        n = ct->n;
-        maxVal = h->maxVal;
-        nearLoss = LOSSY ? h->nearLoss : 0;
-        qstep = 2 * nearLoss + 1;
-        beta = h->beta;
-        range = h->quantBeta;
-        ceilHalf = h->ceilHalfQBeta;
-        limit = h->golombLimit;
-        riLimit = h->riLimit;
-        escBits = LOSSY ? h->qbpp : h->bpp;
-        reset = int(h->curScan->reset);
-    }
-
-    // Hands the state back to the handle; answers the line's result.
-    int finish()
-    {
-        h->bitAcc = acc;
-        h->bitCount = count;
-        h->riLimit = riLimit;
-        if (corrupt)
-            h->scanCorrupt = 1;
-        return lineResult(h);
-    }
-
-    void refill()
-    {
-        // Fast path: eight buffered bytes without 0xFF are taken whole bytes
-        // at a time; anything else goes through the byte-wise refill.
-        if (count >= 0 && h->ioFill - h->ioPos >= 8) {
-            const unsigned char* p = h->ioBuf + JLS_IO_FRONT + h->ioPos;
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            const uint64_t inv = ~w;
-            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
-                w = __builtin_bswap64(w);
-                const int bytes = (64 - count) >> 3;
-                acc |= (w >> (64 - 8 * bytes)) << (64 - count - 8 * bytes);
-                count += 8 * bytes;
-                h->ioPos += bytes;
-                return;
-            }
-        }
-        const JlsBitState s = JIO_Refill(h, JlsBitState{acc, count});
-        acc = s.acc;
-        count = s.count;
-    }
-
-    JLS_INLINE uint32_t bits(int nbits)
-    {
-        if (count < nbits)
-            refill();
-        const uint32_t v = uint32_t(acc >> (64 - nbits));
-        acc <<= nbits;
-        count -= nbits;
-        return v;
-    }
-
-    JLS_INLINE uint32_t bit() { return bits(1); }
-
-    // The whole unary prefix (see JIO_ReadUnary).
-    JLS_INLINE int unary(int cap)
-    {
-        return JIO_ReadUnary(acc, count, cap, [this] { refill(); });
-    }
-
-    // The mapped value of a Golomb code with parameter k whose prefix is
-    // limited to lim: below lim, the prefix and k more bits; at lim or above,
-    // an escape of escBits bits, plus 1. A 32-bit word (k is at most 31).
-    JLS_INLINE uint32_t mapped(int k, int lim)
-    {
-        if (count < 32)
-            refill();
-        if (acc) {
-            // Common case: the whole code is in the accumulator.
-            const int z = __builtin_clzll(acc);
-            const int total = z + 1 + k;
-            if (z < lim && total <= count && total < 64) {
-                const uint32_t low = k ? uint32_t((acc << (z + 1)) >> (64 - k)) : 0u;
-                acc <<= total;
-                count -= total;
-                return (uint32_t(z) << k) | low;
-            }
-        }
-        const int q = unary(lim);
-        if (q < lim)
-            return k ? (uint32_t(q) << k) | bits(k) : uint32_t(q);
-        return bits(escBits) + 1;
-    }
-
-    // The prediction error of a mapped value: m / 2 when even, -(m + 1) / 2
-    // when odd (within 32 bits for every m).
-    static JLS_INLINE int unmap(uint32_t m)
-    {
-        return (m & 1) ? int(-int64_t((m >> 1) + 1)) : int(m >> 1);
-    }
-
-    JLS_INLINE int contextIndex(int d1, int d2, int d3) const
-    {
-        if (sizeof(T) == 2) {
-            d1 = d1 < -n ? -n : (d1 > n ? n : d1);
-            d2 = d2 < -n ? -n : (d2 > n ? n : d2);
-            d3 = d3 < -n ? -n : (d3 > n ? n : d3);
-        }
-        return t81[d1] + t9[d2] + t1[d3];
-    }
-
-    // A near-lossless reconstruction: brought back by beta into -NEAR ..
-    // MAXVAL + NEAR and clamped to the alphabet. A value still outside that
-    // range after the step is one T.87 does not allow: the line fails.
-    JLS_INLINE int wrap(int rx)
-    {
-        if (rx < -nearLoss)
-            rx += beta;
-        else if (rx > maxVal + nearLoss)
-            rx -= beta;
-        if (rx < -nearLoss || rx > maxVal + nearLoss)
-            corrupt = true;
-        return clampSample(rx, maxVal);
-    }
-
-    // Regular-mode sample for the region index `idx`.
-    JLS_INLINE int regular(int idx, int px)
-    {
-        const int ctx = map[idx];
-        const int neg = ctx >> 31;
-        const int sign = neg | 1;
-        int32_t* st = state[(ctx ^ neg) - neg];
-        px = clampSample(px + sign * st[3], maxVal);
-        const int k = golombK(st[1], st[0]);
-        const uint32_t m = mapped(k, limit);
-        if (!LOSSY) {
-            // Any mapped value decodes: the sample is taken modulo the alphabet.
-            int err = unmap(m);
-            if (k == 0 && 2 * st[2] <= -st[1])
-                err = -(err + 1);  // k 0: m is below the limit or an escape, small
-            updateRegular(st, err, err, reset);
-            return int((uint32_t(px) + uint32_t(sign) * uint32_t(err)) & uint32_t(maxVal));
-        }
-        // Near-lossless: a quantised error outside the range T.87 allows
-        // fails the line.
-        if (m >= uint32_t(range)) {
-            corrupt = true;
-            return px;
-        }
-        const int err = unmap(m);
-        updateRegular(st, err, err * qstep, reset);
-        return wrap(px + sign * err * qstep);
-    }
-
-    // Run-interruption sample with Ra, Rb and RItype.
-    JLS_INLINE int runInterruption(int ra, int rb, int riType)
-    {
-        int32_t* st = state[365 + riType];
-        const int temp = addWrapped(st[0], uint32_t(riType ? st[1] >> 1 : 0));
-        const int k = golombK(st[1], temp);
-        const uint32_t m = mapped(k, riLimit);
-        if (LOSSY && m > uint32_t(range)) {
-            corrupt = true;
-            return rb;
-        }
-        const uint64_t t = uint64_t(m) + uint64_t(riType);
-        const uint32_t mapBit = uint32_t(t & 1);
-        const uint32_t absErr = uint32_t((t + mapBit) >> 1);
-        const bool negative = absErr != 0 && (k != 0 || 2 * st[2] >= st[1]) == bool(mapBit);
-        updateRunInterruption(st, negative, m, riType, reset);
-        const int px = riType ? ra : rb;
-        const int sign = (!riType && rb < ra) ? -1 : 1;
-        if (!LOSSY) {
-            const uint32_t err = negative ? 0u - absErr : absErr;
-            return int((uint32_t(px) + uint32_t(sign) * err) & uint32_t(maxVal));
-        }
-        // The quantised error must lie where T.87 allows it, as in regular mode.
-        const int err = negative ? -int(absErr) : int(absErr);
-        if (err < ceilHalf - range || err > ceilHalf - 1) {
-            corrupt = true;
-            return rb;
-        }
-        return wrap(px + sign * err * qstep);
-    }
-
-    JLS_INLINE int runLength(uint32_t* runIndex, int left)
-    {
-        return RunLen_Decode(*this, runIndex, left, limit, &riLimit, &corrupt);
-    }
-};
-
 // One line of one component, samples `s` apart.
 template <typename T, bool LOSSY>
 int decodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
 {
-    LineDecoder<T, LOSSY> d(h);
-    uint32_t runIndex = h->runIndex[comp];
+    const JciTables* ct = h->contextTables;
+    const int nearLoss = LOSSY ? h->nearLoss : 0;
     cur[-s] = prev[0];
     prev[pels * s] = prev[(pels - 1) * s];
     int ra = cur[-s], rc = prev[-s], rb = prev[0];
     int i = 0;
     while (i < pels) {
         const int rd = prev[(i + 1) * s];
-        const int idx = d.contextIndex(rd - rb, rb - rc, rc - ra);
+        const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
         if (idx != 0) {
-            const int x = d.regular(idx, predict(ra, rb, rc));
+            const int x = decodeRegular<LOSSY>(h, ct->map[idx], predict(ra, rb, rc));
             cur[i * s] = T(x);
             rc = rb;
             ra = x;
@@ -433,30 +322,25 @@ int decodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
             ++i;
             continue;
         }
-        const int run = d.runLength(&runIndex, pels - i);
-        if (s == 1 && run >= 32) {
-            std::fill(cur + i, cur + i + run, T(ra));
-        } else {
-            for (int j = 0; j < run; ++j)
-                cur[(i + j) * s] = T(ra);
-        }
+        const int run = RunLen_Decode(h, &h->runIndex[comp], pels - i);
+        for (int j = 0; j < run; ++j)
+            cur[(i + j) * s] = T(ra);
         i += run;
         if (i >= pels)
             break;
         rb = prev[i * s];
         const int diff = ra - rb;
-        const int riType = LOSSY ? (diff >= -d.nearLoss && diff <= d.nearLoss) : (diff == 0);
-        const int x = d.runInterruption(ra, rb, riType);
+        const int riType = LOSSY ? (diff >= -nearLoss && diff <= nearLoss) : (diff == 0);
+        const int x = decodePelAfterRun<LOSSY>(h, ra, rb, riType, h->maxVal);
         cur[i * s] = T(x);
         rc = rb;
         ra = x;
         rb = prev[(i + 1) * s];
         ++i;
-        if (d.corrupt)
+        if (h->scanCorrupt)
             break;
     }
-    h->runIndex[comp] = runIndex;
-    return d.finish();
+    return lineResult(h);
 }
 
 // One line of NC sample-interleaved components.
@@ -464,8 +348,7 @@ template <typename T, bool LOSSY, int NC>
 int decodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
 {
     constexpr int nc = NC;
-    LineDecoder<T, LOSSY> d(h);
-    uint32_t runIndex = h->runIndex[0];
+    const JciTables* ct = h->contextTables;
     for (int c = 0; c < nc; ++c) {
         cur[c - nc] = prev[c];
         prev[pels * nc + c] = prev[(pels - 1) * nc + c];
@@ -477,16 +360,17 @@ int decodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
         const T* up = prev + i * nc;
         int any = 0;
         for (int c = 0; c < nc; ++c) {
-            idx[c] = d.contextIndex(up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
+            idx[c] = contextIndex<T>(ct, up[nc + c] - up[c], up[c] - up[c - nc], up[c - nc] - x[c - nc]);
             any |= idx[c];
         }
         if (any) {
+            // A component whose own index is 0 uses context 0 with sign +1.
             for (int c = 0; c < nc; ++c)
-                x[c] = T(d.regular(idx[c], predict(x[c - nc], up[c], up[c - nc])));
+                x[c] = T(decodeRegular<LOSSY>(h, ct->map[idx[c]], predict(x[c - nc], up[c], up[c - nc])));
             ++i;
             continue;
         }
-        const int run = d.runLength(&runIndex, pels - i);
+        const int run = RunLen_Decode(h, &h->runIndex[0], pels - i);
         for (int j = 0; j < run; ++j)
             for (int c = 0; c < nc; ++c)
                 x[j * nc + c] = x[c - nc];
@@ -496,13 +380,12 @@ int decodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
         x = cur + i * nc;
         up = prev + i * nc;
         for (int c = 0; c < nc; ++c)
-            x[c] = T(d.runInterruption(x[c - nc], up[c], 0));
+            x[c] = T(decodePelAfterRun<LOSSY>(h, x[c - nc], up[c], 0, h->maxVal));
         ++i;
-        if (d.corrupt)
+        if (h->scanCorrupt)
             break;
     }
-    h->runIndex[0] = runIndex;
-    return d.finish();
+    return lineResult(h);
 }
 
 template <typename T, bool LOSSY>
@@ -519,8 +402,8 @@ int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
         const int idx = contextIndex<T>(ct, rd - rb, rb - rc, rc - ra);
         if (idx != 0) {
             const int ctx = ct->map[idx];
-            const int x = encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx], predict(ra, rb, rc),
-                                               ctx < 0 ? -1 : 1, cur[i * s]);
+            const int x = encodePel<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx], predict(ra, rb, rc),
+                                           ctx < 0 ? -1 : 1, cur[i * s], h->maxVal);
             cur[i * s] = T(x);
             rc = rb;
             ra = x;
@@ -543,7 +426,7 @@ int encodeLine(JlsHandle* h, T* cur, T* prev, int pels, int comp, int s)
         rb = prev[i * s];
         const int diff = ra - rb;
         const int riType = LOSSY ? (diff >= -nearLoss && diff <= nearLoss) : (diff == 0);
-        const int x = encodeRunInterruption<LOSSY>(h, ra, rb, riType, cur[i * s]);
+        const int x = encodePelAfterRun<LOSSY>(h, ra, rb, riType, cur[i * s], h->maxVal);
         cur[i * s] = T(x);
         rc = rb;
         ra = x;
@@ -576,8 +459,9 @@ int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
         if (any) {
             for (int c = 0; c < nc; ++c) {
                 const int ctx = ct->map[idx[c]];
-                x[c] = T(encodeRegular<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx],
-                                             predict(x[c - nc], up[c], up[c - nc]), ctx < 0 ? -1 : 1, x[c]));
+                x[c] = T(encodePel<LOSSY>(h, h->contextTables->state[ctx < 0 ? -ctx : ctx],
+                                          predict(x[c - nc], up[c], up[c - nc]), ctx < 0 ? -1 : 1, x[c],
+                                          h->maxVal));
             }
             ++i;
             continue;
@@ -603,7 +487,7 @@ int encodeLinePixel(JlsHandle* h, T* cur, T* prev, int pels, int)
         x = cur + i * nc;
         up = prev + i * nc;
         for (int c = 0; c < nc; ++c)
-            x[c] = T(encodeRunInterruption<LOSSY>(h, x[c - nc], up[c], 0, x[c]));
+            x[c] = T(encodePelAfterRun<LOSSY>(h, x[c - nc], up[c], 0, x[c], h->maxVal));
         ++i;
     }
     return JPEGLS_CheckOk(h);

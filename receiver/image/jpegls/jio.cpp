@@ -204,12 +204,48 @@ void JIO_FillBits(JlsHandle* h)
     }
 }
 
-JlsBitState JIO_Refill(JlsHandle* h, JlsBitState state)
+namespace {
+
+constexpr int kUnaryCap = 65536;
+
+} // namespace
+
+// Constant data of the library, there before any handle reads a bit.
+const uint8_t leadingZerosLUT[256] = {
+    8, 7, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+int JIO_GetUnaryBits(JlsHandle* h)
 {
-    h->bitAcc = state.acc;
-    h->bitCount = state.count;
-    JIO_FillBits(h);
-    return JlsBitState{h->bitAcc, h->bitCount};
+    int q = 0;
+    for (;;) {
+        if (h->bitCount < 8)
+            JIO_FillBits(h);
+        const int z = leadingZerosLUT[h->bitAcc >> 56];
+        if (z < 8) {
+            // The 1 is a valid bit: the bits past the valid ones are 0.
+            h->bitAcc <<= z + 1;
+            h->bitCount -= z + 1;
+            return q + z;
+        }
+        if (h->bitCount < 8) {
+            // The data ended inside the prefix.
+            h->bitAcc = 0;
+            h->bitCount = h->bitCount < 0 ? h->bitCount : -1;
+            return q > kUnaryCap ? q : kUnaryCap;
+        }
+        h->bitAcc <<= 8;
+        h->bitCount -= 8;
+        if (q < kUnaryCap)
+            q += 8;
+    }
 }
 
 void JIO_FlushBits(JlsHandle* h)

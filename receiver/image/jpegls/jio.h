@@ -44,15 +44,6 @@ void JIO_BitIOStop(JlsHandle* h);
 // Reading.
 void JIO_FillBits(JlsHandle* h);
 
-// The bit reader's accumulator and valid-bit count, handed by value so that
-// line decoders can keep them in registers.
-struct JlsBitState
-{
-    uint64_t acc;
-    int count;
-};
-// Refills a detached bit state from the handle's byte buffer.
-JlsBitState JIO_Refill(JlsHandle* h, JlsBitState state);
 // The next n bits (1 <= n <= 32).
 inline uint32_t JIO_GetBits(JlsHandle* h, int n)
 {
@@ -63,42 +54,17 @@ inline uint32_t JIO_GetBits(JlsHandle* h, int n)
     h->bitCount -= n;
     return v;
 }
-// Counts the 0 bits of a bit state up to the next 1 bit and consumes them and
-// that 1: the whole prefix, however long. Every count above cap means the same
-// to the callers (an escape), so the count stops growing there. When the data
-// ends inside the prefix, the state's bit count is left below zero, which the
-// line's result reports. refill() tops the state up (to more than 32 bits
-// unless the data has ended).
-template <class Refill>
-inline __attribute__((always_inline)) int JIO_ReadUnary(uint64_t& acc, int& count, int cap, Refill refill)
-{
-    int q = 0;
-    for (;;) {
-        if (count < 32)
-            refill();
-        if (acc) {
-            // The leading 1 is a valid bit: the bits past the valid ones are 0.
-            const int z = __builtin_clzll(acc);
-            if (z < 32) {
-                acc <<= z + 1;
-                count -= z + 1;
-                return q + z;
-            }
-        } else if (count < 32) {
-            count = count < 0 ? count : -1;
-            return q > cap ? q : cap + 1;
-        }
-        acc <<= 32;
-        count -= 32;
-        if (q <= cap)
-            q += 32;
-    }
-}
-// A unary code read from the handle's bit reader (see JIO_ReadUnary).
-inline int JIO_GetUnaryBits(JlsHandle* h, int cap)
-{
-    return JIO_ReadUnary(h->bitAcc, h->bitCount, cap, [h] { JIO_FillBits(h); });
-}
+
+// Leading zero bits of a byte: 8 for 0, 7 - floor(log2 b) for b = 1 to 255.
+extern const uint8_t leadingZerosLUT[256];
+
+// Counts the 0 bits up to the next 1 bit, a byte at a time through
+// leadingZerosLUT, and consumes them and that 1: the whole prefix, however
+// long. Counts beyond any escape limit mean the same to the callers, so the
+// count stops growing at 65536. When the data ends inside the prefix, the
+// valid-bit count is left below zero (the line's result reports it) and the
+// count answered is at least 65536.
+int JIO_GetUnaryBits(JlsHandle* h);
 
 // Writing.
 void JIO_FlushBits(JlsHandle* h);

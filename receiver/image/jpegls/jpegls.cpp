@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 // Calls that break the calling rules are programming errors: stop at once.
 #define JLS_REQUIRE(cond)                                                                        \
@@ -173,18 +173,15 @@ int decodeLine(JlsHandle* h, const T** line)
     JLS_REQUIRE(h && line && h->reading);
     JLS_REQUIRE((sizeof(T) == 2) == (h->info.alphabet > 256));
     if (h->needPlaneBufs) {
-        // JPEGLS_StartDecode has decoded the whole image into imageBuf (8-bit
-        // only).
-        if constexpr (sizeof(T) == 1) {
-            if (!h->imageBuf || h->lineCount >= h->info.height) {
-                jprintf(h, "error : no line left to deliver\n");
-                return 0;
-            }
-            *line = h->imageBuf + size_t(h->lineCount) * h->info.width * h->info.components;
-            ++h->lineCount;
-            return JPEGLS_CheckOk(h);
+        // JPEGLS_StartDecode has decoded the whole image into imageBuf. A call
+        // past its last line (or without one) would read beyond it.
+        if (!h->imageBuf || h->lineCount >= h->info.height) {
+            jprintf(h, "error : no line left to deliver\n");
+            return 0;
         }
-        return 0;
+        *line = reinterpret_cast<const T*>(h->imageBuf) + size_t(h->lineCount) * h->info.width * h->info.components;
+        ++h->lineCount;
+        return JPEGLS_CheckOk(h);
     }
     if (!h->curScan) {
         jprintf(h, "error : no image is being decoded\n");
@@ -737,8 +734,10 @@ int encodeLine(JlsHandle* h, T* line)
         return 0;
     }
     const size_t lineSamples = size_t(h->info.width) * h->info.components;
-    if (h->needPlaneBufs) {
-        if constexpr (sizeof(T) == 1) {
+    // 16-bit images have no plane-buffer step: their plane scans fail below.
+    if constexpr (sizeof(T) == 1) {
+        if (h->needPlaneBufs) {
+            // A line past the last one would be written beyond the image.
             if (!h->imageBuf || h->lineCount >= h->info.height)
                 return 0;
             unsigned char* dst = h->imageBuf + h->lineCount * lineSamples;
@@ -753,8 +752,6 @@ int encodeLine(JlsHandle* h, T* line)
             }
             return JPEGLS_CheckOk(h);
         }
-        jprintf(h, "error : Plane-Buffered 16 bit not supported!\n");
-        return 0;
     }
     T* cur = static_cast<T*>(h->curLine);
     T* prev = static_cast<T*>(h->prevLine);
@@ -852,7 +849,15 @@ int JPEGLS_EncodeFromPlaneBufs(JlsHandle* h)
     }
     const int nc = int(info.components);
     const size_t lineSamples = size_t(info.width) * nc;
-    std::vector<unsigned char> top(lineSamples), bottom(lineSamples);
+    // The two scratch lines (top and bottom of a pair), released on every return.
+    std::unique_ptr<unsigned char, void (*)(void*)> scratch(
+        static_cast<unsigned char*>(std::malloc(2 * lineSamples + 1)), &std::free);
+    if (!scratch) {
+        jprintf(h, "error : memory allocation\n");
+        return 0;
+    }
+    unsigned char* top = scratch.get();
+    unsigned char* bottom = top + lineSamples;
     uint32_t xStep[8], yStep[8], pels[8], rows[8], yMax = 1;
     for (int c = 0; c < nc; ++c) {
         pels[c] = info.sampX[c] * h->planeUnitX;
@@ -882,18 +887,18 @@ int JPEGLS_EncodeFromPlaneBufs(JlsHandle* h)
             dst[std::min(x / xStep[c], pels[c] - 1)] = line[x * nc + c];
     };
     for (uint32_t y = 0; y < info.height; y += yMax) {
-        if (!fetch(y, top.data()))
+        if (!fetch(y, top))
             return 0;
         // An odd last line repeats itself as the bottom of its pair.
-        if (yMax == 2 && !fetch(y + 1 < info.height ? y + 1 : y, bottom.data()))
+        if (yMax == 2 && !fetch(y + 1 < info.height ? y + 1 : y, bottom))
             return 0;
         for (int c = 0; c < nc; ++c) {
             if (yStep[c] == 1) {
-                spread(c, y, top.data());
+                spread(c, y, top);
                 if (yMax == 2)
-                    spread(c, y + 1, bottom.data());
+                    spread(c, y + 1, bottom);
             } else if (xStep[c] == 1) {
-                spread(c, y / 2, top.data());
+                spread(c, y / 2, top);
             } else {
                 const uint32_t row = y / 2;
                 if (row >= rows[c])

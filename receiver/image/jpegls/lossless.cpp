@@ -106,6 +106,41 @@ void JCI_Destroy(JciTables* tables)
     std::free(tables);
 }
 
+int Lossless_DecodePel(JlsHandle* h, int32_t* st, int px, int sign, int maxVal)
+{
+    using namespace jcoder;
+    px = clampSample(px + sign * st[3], maxVal);
+    const int k = golombK(st[1], st[0]);
+    // Any mapped value decodes: the sample is taken modulo the alphabet.
+    int err = unmap(readMapped(h, k, h->golombLimit, h->bpp));
+    if (k == 0 && 2 * st[2] <= -st[1])
+        err = -(err + 1);  // k 0: the mapped value is below the limit or an escape, small
+    updateRegular(st, err, err, int(h->curScan->reset));
+    return int((uint32_t(px) + uint32_t(sign) * uint32_t(err)) & uint32_t(maxVal));
+}
+
+int Lossless_DecodePelAfterRun(JlsHandle* h, int ra, int rb, int riType, int maxVal)
+{
+    using namespace jcoder;
+    int32_t* st = h->contextTables->state[365 + riType];
+    const RunInterruption ri = readRunInterruption(h, st, riType, h->bpp);
+    updateRunInterruption(st, ri.negative, ri.m, riType, int(h->curScan->reset));
+    const int px = riType ? ra : rb;
+    const int sign = (!riType && rb < ra) ? -1 : 1;
+    const uint32_t err = ri.negative ? 0u - ri.absErr : ri.absErr;
+    return int((uint32_t(px) + uint32_t(sign) * err) & uint32_t(maxVal));
+}
+
+int Lossless_EncodePel(JlsHandle* h, int32_t* state, int px, int sign, int x, int maxVal)
+{
+    return jcoder::encodeRegular<false>(h, state, px, sign, x, maxVal);
+}
+
+int Lossless_EncodePelAfterRun(JlsHandle* h, int ra, int rb, int riType, int x, int maxVal)
+{
+    return jcoder::encodeRunInterruption<false>(h, ra, rb, riType, x, maxVal);
+}
+
 int Lossless_DecodePels8b(JlsHandle* h, uint8_t* cur, uint8_t* prev, int pels, int comp, int step)
 {
     return jcoder::decodeLine<uint8_t, false>(h, cur, prev, pels, comp, step);

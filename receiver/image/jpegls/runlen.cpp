@@ -14,3 +14,51 @@ void RunLen_InitContexts(uint32_t* runIndex, int count)
     for (int i = 0; i < count; ++i)
         runIndex[i] = 0;
 }
+
+int RunLen_Decode(JlsHandle* h, uint32_t* runIndex, int left)
+{
+    int count = 0;
+    uint32_t ri = *runIndex;
+    for (;;) {
+        if (JIO_GetBits(h, 1)) {
+            count += melOrder[ri];
+            if (count >= left) {
+                if (count == left)
+                    ri = uint32_t(melNext[ri]);
+                *runIndex = ri;
+                return left;
+            }
+            ri = uint32_t(melNext[ri]);
+        } else {
+            if (melLen[ri])
+                count += int(JIO_GetBits(h, melLen[ri]));
+            h->riLimit = h->golombLimit - melLen[ri] - 1;
+            *runIndex = uint32_t(melPrev[ri]);
+            if (count >= left) {
+                h->scanCorrupt = 1;
+                return left;
+            }
+            return count;
+        }
+    }
+}
+
+void RunLen_Encode(JlsHandle* h, uint32_t* runIndex, int length, bool endOfLine)
+{
+    uint32_t ri = *runIndex;
+    while (length >= melOrder[ri]) {
+        JIO_PutBits(h, 1, 1);
+        length -= melOrder[ri];
+        ri = uint32_t(melNext[ri]);
+    }
+    if (endOfLine) {
+        if (length > 0)
+            JIO_PutBits(h, 1, 1);
+        *runIndex = ri;
+        return;
+    }
+    JIO_PutBits(h, 0, 1);
+    JIO_PutBits(h, uint32_t(length), melLen[ri]);
+    h->riLimit = h->golombLimit - melLen[ri] - 1;
+    *runIndex = uint32_t(melPrev[ri]);
+}

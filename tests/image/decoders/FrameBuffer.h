@@ -1,11 +1,27 @@
 #pragma once
 
-#include "UpdateRect.h"
+#include "IDecoder.h"
+#include "LogCapture.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace DecoderTests {
+
+// The rectangle of one update in frame pixels.
+struct Rect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool contains(int px, int py) const
+    {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+};
 
 // A frame buffer for tests, filled with a marker colour that no decoder
 // writes by accident (bits 24 to 31 set).
@@ -17,20 +33,27 @@ struct FrameBuffer
         : pixels(size_t(width) * size_t(height), kUntouched), w(width), h(height)
     {}
 
-    ZyrCodec::PixelBufferView view()
+    // The frame record the image servant hands a decoder.
+    std::shared_ptr<Imagery::Image> record()
     {
-        return ZyrCodec::PixelBufferView{reinterpret_cast<unsigned char*>(pixels.data()), w, h,
-                                         w * 4};
+        auto out = std::make_shared<Imagery::Image>();
+        out->bytes = reinterpret_cast<unsigned char*>(pixels.data());
+        out->length = pixels.size() * 4;
+        out->width = w;
+        out->height = h;
+        out->size = int(out->length);
+        out->stride = w;
+        return out;
     }
+
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
 
     // True when every pixel outside the rectangle still holds the marker.
-    bool untouchedOutside(const ZyrCodec::UpdateRect& r) const
+    bool untouchedOutside(const Rect& r) const
     {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-                if (!inside && at(x, y) != kUntouched) {
+                if (!r.contains(x, y) && at(x, y) != kUntouched) {
                     return false;
                 }
             }
@@ -52,5 +75,32 @@ struct FrameBuffer
     int w;
     int h;
 };
+
+// The update record the image servant hands a decoder: the payload and the
+// rectangle in a frame frameWidth pixels wide.
+inline std::shared_ptr<Imagery::Image> updateRecord(const std::vector<uint8_t>& payload,
+                                                    const Rect& r, int frameWidth)
+{
+    auto in = std::make_shared<Imagery::Image>();
+    in->bytes = const_cast<uint8_t*>(payload.data());
+    in->length = payload.size();
+    in->x = r.x;
+    in->y = r.y;
+    in->width = r.width;
+    in->height = r.height;
+    in->size = r.width * r.height * 4;
+    in->stride = frameWidth;
+    return in;
+}
+
+// One update through a decoder as the codec layer hands it on; true when the
+// decoder wrote no ERROR line (decoders report failures only there).
+inline bool decodes(ZyrCodec::IDecoder& decoder, const std::vector<uint8_t>& payload,
+                    FrameBuffer& frame, const Rect& r)
+{
+    TestSupport::LogCapture log(2);
+    decoder.decode(updateRecord(payload, r, frame.w), frame.record());
+    return !log.contains("ERROR");
+}
 
 } // namespace DecoderTests

@@ -1,15 +1,21 @@
 #include "BitWriter.h"
-#include "NcBaseDecoder.h"
 #include "NcQuantiser.h"
-#include "NcTransform.h"
+#include "NcTestCores.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 #include <random>
 
 using namespace ZyrCodec;
 using DecoderTests::BitWriter;
+using DecoderTests::OpenNcCore;
+using DecoderTests::PortableNcCore;
 
 TEST(NcQuantiser, still_tables_match_the_check_values)
 {
@@ -48,32 +54,59 @@ TEST(NcQuantiser, formula_switches_between_quality_49_and_50_and_extremes_stay_d
     EXPECT_GT(video[0][1], 0);
 }
 
+namespace {
+
+// The samples the inverse transform makes of the given coefficients (the
+// others zero), by the reference kind.
+std::vector<short> inverseOf(std::initializer_list<std::pair<int, short>> coefficients)
+{
+    alignas(16) short c[64] = {};
+    for (const auto& [p, v] : coefficients) {
+        c[p] = v;
+    }
+    alignas(16) short samples[64];
+    PortableNcCore::inverse(c, samples);
+    return std::vector<short>(samples, samples + 64);
+}
+
+// Decodes one plane from the coefficient stream by the SSE2 kind.
+std::vector<short> decodePlane(OpenNcCore& core, const BitWriter& coefficients, short& predictor)
+{
+    const std::vector<uint8_t> bytes = coefficients.words();
+    core.dct_reset(bytes.data(), int(bytes.size()));
+    alignas(16) short out[64];
+    EXPECT_TRUE(core.dct_decode(out, core.qtable(0, 0), &predictor));
+    return std::vector<short>(out, out + 64);
+}
+
+} // namespace
+
 TEST(NcCoefficients, decodes_the_documented_plane)
 {
     BitWriter coefficients;
     coefficients.text("011 | 000100 | 1 | 010 | 0 | 011 | 0");
-    const std::vector<uint8_t> bytes = coefficients.words();
-    NcBaseDecoder decoder;
-    decoder.startCoefficients({bytes.data(), bytes.size()});
-    int16_t predictor = 0;
-    ASSERT_TRUE(decoder.decodeCoefficients(decoder.qtable(0, 0), predictor));
-    EXPECT_EQ(decoder.coefficients()[0], 111);
-    EXPECT_EQ(decoder.coefficients()[1], 87);
-    EXPECT_EQ(decoder.coefficients()[8], -217);
+    OpenNcCore core;
+    short predictor = 0;
+    EXPECT_EQ(decodePlane(core, coefficients, predictor), inverseOf({{0, 111}, {1, 87}, {8, -217}}));
     EXPECT_EQ(predictor, 3);
 }
 
 TEST(NcCoefficients, empty_plane_reads_two_bits_and_keeps_the_predictor)
 {
     BitWriter coefficients;
-    coefficients.text("10 1");
+    coefficients.text("10 | 10");
     const std::vector<uint8_t> bytes = coefficients.words();
-    NcBaseDecoder decoder;
-    decoder.startCoefficients({bytes.data(), bytes.size()});
-    int16_t predictor = 7;
-    ASSERT_TRUE(decoder.decodeCoefficients(decoder.qtable(0, 0), predictor));
+    OpenNcCore core;
+    core.dct_reset(bytes.data(), int(bytes.size()));
+    short predictor = 7;
+    alignas(16) short out[64];
+    ASSERT_TRUE(core.dct_decode(out, core.qtable(0, 0), &predictor));
     EXPECT_EQ(predictor, 7);
-    EXPECT_EQ(decoder.coefficients()[0], int16_t((7 * 2431143) >> 16));
+    // A flat block of (predictor x table[0]) >> 16.
+    EXPECT_EQ(std::vector<short>(out, out + 64), std::vector<short>(64, short((7 * 2431143) >> 16)));
+    // The next plane starts right after the two bits: another empty one.
+    ASSERT_TRUE(core.dct_decode(out, core.qtable(0, 0), &predictor));
+    EXPECT_EQ(out[63], short((7 * 2431143) >> 16));
 }
 
 TEST(NcCoefficients, magnitude_two_adds_an_eighth_and_three_a_quarter)
@@ -84,110 +117,115 @@ TEST(NcCoefficients, magnitude_two_adds_an_eighth_and_three_a_quarter)
         coefficients.orderK(0, m - 1); // magnitude m
         coefficients.bit(0);
         coefficients.orderK(1, 0); // DC difference 0 (first is 0 now)
-        const std::vector<uint8_t> bytes = coefficients.words();
-        NcBaseDecoder decoder;
-        decoder.startCoefficients({bytes.data(), bytes.size()});
-        int16_t predictor = 0;
-        ASSERT_TRUE(decoder.decodeCoefficients(decoder.qtable(0, 0), predictor));
-        const int32_t q = decoder.qtable(0, 0)[1];
-        EXPECT_EQ(decoder.coefficients()[1],
-                  int16_t((q * int32_t(m) + (q >> (m > 2 ? 2 : 3))) >> 16));
+        OpenNcCore core;
+        short predictor = 0;
+        const int32_t q = core.qtable(0, 0)[1];
+        EXPECT_EQ(decodePlane(core, coefficients, predictor),
+                  inverseOf({{1, short((q * int32_t(m) + (q >> (m > 2 ? 2 : 3))) >> 16)}}))
+            << m;
     }
 }
 
 namespace {
 
-struct Planes
+// One plane's codes with random magnitudes (up to 2^bits - 1) and signs, as a
+// sender writes them.
+void randomPlane(BitWriter& out, std::mt19937& random, unsigned bits)
 {
-    alignas(16) int16_t y[64];
-    alignas(16) int16_t cb[64];
-    alignas(16) int16_t cr[64];
-
-    void fill(int16_t yv, int16_t cbv, int16_t crv)
-    {
-        std::fill(std::begin(y), std::end(y), yv);
-        std::fill(std::begin(cb), std::end(cb), cbv);
-        std::fill(std::begin(cr), std::end(cr), crv);
+    const uint32_t n = random() % 3 == 0 ? 64 : random() % 65;
+    out.orderK(1, n);
+    unsigned adapt = 0;
+    uint32_t first = 1;
+    for (uint32_t s = n; s-- > 1;) {
+        const uint32_t m = random() % 4 == 0 ? (first ? 1 : 0) : 1 + random() % ((1u << bits) - 1);
+        out.orderK(adapt, m - first);
+        if (m == 0) {
+            adapt >>= 1;
+            continue;
+        }
+        out.bit(random() & 1);
+        adapt = (unsigned(31 - __builtin_clz(m)) + adapt + 1) >> 1;
+        first = 0;
     }
-};
-
-std::vector<NcTransform::Path> paths()
-{
-    std::vector<NcTransform::Path> p = {NcTransform::Path::Portable};
-    if (NcTransform::sse2Available()) {
-        p.push_back(NcTransform::Path::Sse2);
+    if (n >= 1) {
+        const uint32_t d = first + random() % 200;
+        out.orderK(adapt, d - first);
+        if (d != 0) {
+            out.bit(random() & 1);
+        }
     }
-    return p;
 }
 
 } // namespace
 
-TEST(NcTransform, converts_the_documented_colours_on_every_path)
+// The SSE2 kind against the plain reference kind, on transform blocks of
+// random coefficients, small and large (the 16-bit sums then wrap): the same
+// samples and the same pixels, at every quality and both table selections.
+TEST(NcTransform, sse2_kind_matches_the_reference_on_random_blocks)
 {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        BitWriter block;
+        block.bit(round & 1); // select
+        BitWriter coefficients;
+        for (int plane = 0; plane < 3; ++plane) {
+            randomPlane(coefficients, random, round % 3 == 0 ? 14 : 6);
+        }
+        const std::vector<uint8_t> b = block.words();
+        const std::vector<uint8_t> c = coefficients.words();
+        OpenNcCore sse2;
+        PortableNcCore reference;
+        const int quality = int(random() % 102);
+        sse2.dct_quality(quality);
+        reference.dct_quality(quality);
+        sse2.startBlockStream(b);
+        reference.startBlockStream(b);
+        sse2.dct_reset(c.data(), int(c.size()));
+        reference.dct_reset(c.data(), int(c.size()));
+        uint32_t a[80];
+        uint32_t r[80];
+        std::fill(std::begin(a), std::end(a), 0xDEADBEEFu);
+        std::fill(std::begin(r), std::end(r), 0xDEADBEEFu);
+        ASSERT_TRUE(sse2.dct_block(a, 10, 8, 8)) << round;
+        ASSERT_TRUE(reference.dct_block(r, 10, 8, 8)) << round;
+        ASSERT_EQ(0, std::memcmp(a, r, sizeof a)) << round;
+    }
+}
+
+TEST(NcTransform, converts_the_documented_colours)
+{
+    // Quality 101: every table starts with 262144, so a DC-only plane of
+    // predictor d is a flat block of samples 4d.
     struct Case
     {
-        int16_t y, cb, cr;
+        int y, cb, cr;
         uint32_t pixel;
     };
     const Case cases[] = {
         {0, 0, 0, 0x00808080u}, {3200, 0, 4800, 0x00FF78E4u}, {-4096, 0, 0, 0x00000000u}};
-    for (NcTransform::Path path : paths()) {
-        for (const Case& c : cases) {
-            Planes planes;
-            planes.fill(c.y, c.cb, c.cr);
-            uint32_t out[64];
-            NcTransform::convert(path, planes.y, planes.cb, planes.cr, out, 8);
-            for (uint32_t p : out) {
-                EXPECT_EQ(p, c.pixel) << int(path) << " " << c.y;
+    for (const Case& c : cases) {
+        BitWriter coefficients;
+        for (int sample : {c.y, c.cb, c.cr}) {
+            const int d = sample / 4;
+            if (d == 0) {
+                coefficients.orderK(1, 0);
+                continue;
             }
+            coefficients.orderK(1, 1);
+            coefficients.orderK(0, uint32_t(std::abs(d) - 1));
+            coefficients.bit(d < 0);
         }
-    }
-}
-
-TEST(NcTransform, sse2_and_portable_kernels_agree_on_random_inputs)
-{
-    if (!NcTransform::sse2Available()) {
-        GTEST_SKIP() << "no SSE2 in this build";
-    }
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> wide(-32768, 32767);
-    std::uniform_int_distribution<int> narrow(-300, 300);
-    for (int round = 0; round < 20000; ++round) {
-        alignas(16) int16_t coefficients[64];
-        for (int16_t& c : coefficients) {
-            c = int16_t(round % 2 ? wide(random) : (random() % 4 ? 0 : narrow(random)));
-        }
-        alignas(16) int16_t portable[64];
-        alignas(16) int16_t sse2[64];
-        NcTransform::inversePortable(coefficients, portable);
-        NcTransform::inverseSse2(coefficients, sse2);
-        ASSERT_EQ(0, std::memcmp(portable, sse2, sizeof portable)) << round;
-
-        Planes planes;
-        for (int i = 0; i < 64; ++i) {
-            planes.y[i] = int16_t(wide(random));
-            planes.cb[i] = int16_t(round % 2 ? wide(random) : narrow(random) * 8);
-            planes.cr[i] = int16_t(round % 2 ? wide(random) : narrow(random) * 8);
-        }
-        uint32_t a[80];
-        uint32_t b[80];
-        NcTransform::convertPortable(planes.y, planes.cb, planes.cr, a, 10);
-        NcTransform::convertSse2(planes.y, planes.cb, planes.cr, b, 10);
-        for (int row = 0; row < 8; ++row) {
-            ASSERT_EQ(0, std::memcmp(a + 10 * row, b + 10 * row, 32)) << round;
-        }
-    }
-}
-
-TEST(NcTransform, dc_only_block_is_flat)
-{
-    for (NcTransform::Path path : paths()) {
-        alignas(16) int16_t coefficients[64] = {};
-        coefficients[0] = 37;
-        alignas(16) int16_t samples[64];
-        NcTransform::inverse(path, coefficients, samples);
-        for (int16_t s : samples) {
-            EXPECT_EQ(s, 37);
+        BitWriter block;
+        block.bit(0);
+        OpenNcCore core;
+        core.dct_quality(101);
+        core.startBlockStream(block.words());
+        const std::vector<uint8_t> bytes = coefficients.words();
+        core.dct_reset(bytes.data(), int(bytes.size()));
+        uint32_t out[64];
+        ASSERT_TRUE(core.dct_block(out, 8, 8, 8));
+        for (uint32_t p : out) {
+            EXPECT_EQ(p, c.pixel) << c.y << " " << c.cr;
         }
     }
 }
@@ -203,7 +241,7 @@ TEST(NcPlanes, decodes_flat_planes_with_the_video_tables)
     coefficients.bit(0);
     coefficients.orderK(1, 0); // n = 0: same predictor
     const std::vector<uint8_t> stream = coefficients.bytes();
-    NcBaseDecoder decoder;
+    OpenNcCore core;
     std::vector<uint8_t> bytes(16 * 3, 0xEE);
     NcBaseDecoder::plane_t plane;
     plane.data = bytes.data();
@@ -211,14 +249,17 @@ TEST(NcPlanes, decodes_flat_planes_with_the_video_tables)
     plane.height = 3;
     plane.step = 1;
     plane.stride = 16;
-    ASSERT_EQ(decoder.decode_planes(&plane, 1, {stream.data(), stream.size()}),
-              NcBaseDecoder::Decoded);
-    const int sample = (decoder.videoTable(0)[0] >> 16); // predictor 1 x table[0] >> 16
+    int length = int(stream.size());
+    ASSERT_EQ(core.decode_planes(&plane, 1, stream.data(), length), NcBaseDecoder::Decoded);
+    int32_t video[2][64];
+    NcQuantiser::buildVideo(65, video);
+    const int sample = (video[0][0] >> 16); // predictor 1 x table[0] >> 16
     const uint8_t expected = uint8_t(std::clamp((sample >> 3) + 128, 0, 255));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 16; ++x) {
             EXPECT_EQ(bytes[size_t(y) * 16 + size_t(x)], x < 12 ? expected : 0xEE) << x << "," << y;
         }
     }
-    EXPECT_NE(decoder.decode_planes(&plane, 1, {stream.data(), 1}), NcBaseDecoder::Decoded);
+    int one = 1;
+    EXPECT_NE(core.decode_planes(&plane, 1, stream.data(), one), NcBaseDecoder::Decoded);
 }

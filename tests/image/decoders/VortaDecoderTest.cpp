@@ -9,6 +9,7 @@
 using namespace ZyrCodec;
 using DecoderTests::BitWriter;
 using DecoderTests::FrameBuffer;
+using DecoderTests::Rect;
 
 namespace {
 
@@ -44,10 +45,31 @@ void newColour(BitWriter& w, uint32_t index, uint32_t base, uint32_t colour)
     }
 }
 
-uint32_t decode(VortaDecoder& decoder, const BitWriter& w, FrameBuffer& frame,
-                const UpdateRect& rect)
+// The core with the state a test reads open to it.
+class OpenVortaCore final : public VORTA_Decoder
 {
-    return decoder.decode(w.bytes().data(), w.bytes().size(), rect, frame.view());
+public:
+    const int32_t* dequant(int t) const { return m_dequant[t]; }
+    const uint32_t* palette() const { return m_palette; }
+    const VORTA_DCT_Buffer& dct(int ch) const { return m_dct[ch]; }
+};
+
+// One update through the decoder the codec layer makes; true when decoded.
+bool decode(VortaDecoder& decoder, const BitWriter& w, FrameBuffer& frame, const Rect& rect)
+{
+    return DecoderTests::decodes(decoder, w.bytes(), frame, rect);
+}
+
+// The same update straight through a core, which keeps its state for the
+// test to read; its status.
+uint32_t decodeCore(VORTA_Decoder& core, const BitWriter& w, FrameBuffer& frame, const Rect& r)
+{
+    std::vector<uint32_t*> rows(size_t(r.height));
+    for (int i = 0; i < r.height; ++i) {
+        rows[size_t(i)] = &frame.pixels[size_t(r.y + i) * size_t(frame.w) + size_t(r.x)];
+    }
+    return core.decode_image(uint32_t(r.width), uint32_t(r.height), w.bytes().data(),
+                             w.bytes().size(), rows.data());
 }
 
 } // namespace
@@ -101,7 +123,7 @@ TEST(VortaCodes, oversized_codes_and_reads_past_the_end_fail_the_reader)
 
 TEST(VortaCore, dequantisation_tables_match_the_check_values)
 {
-    VORTA_Decoder core;
+    OpenVortaCore core;
     ASSERT_EQ(core.set_compression_quality(70), 0u);
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(core.dequant(t)[0], 68813);
@@ -149,7 +171,7 @@ TEST(VortaDecoder, mode_0_stream_decodes_and_changes_nothing)
     EXPECT_EQ(w.bytes(), (std::vector<uint8_t>{0x5E, 0x0A, 0xC0}));
     FrameBuffer frame(16, 16);
     VortaDecoder decoder;
-    EXPECT_EQ(decode(decoder, w, frame, UpdateRect{2, 2, 10, 10}), 0u);
+    EXPECT_TRUE(decode(decoder, w, frame, Rect{2, 2, 10, 10}));
     EXPECT_TRUE(frame.allUntouched());
 }
 
@@ -241,22 +263,26 @@ TEST(VortaDecoder, stream_errors_reset_the_decoder_and_fail_only_that_update)
         BitWriter w;
         c.build(w);
         FrameBuffer frame(12, 12);
+        VORTA_Decoder core;
+        core.set_compression_quality(70);
+        EXPECT_EQ(decodeCore(core, w, frame, Rect{2, 2, 8, 8}), c.status) << c.name;
+        EXPECT_TRUE(frame.untouchedOutside(Rect{2, 2, 8, 8})) << c.name;
+
+        FrameBuffer again(12, 12);
         VortaDecoder decoder;
-        decoder.decode(nullptr, 0, UpdateRect{0, 0, 8, 8}, frame.view()); // a first core
         TestSupport::LogCapture log(ZyrUtilities::Log::DEBUG);
-        EXPECT_EQ(decode(decoder, w, frame, UpdateRect{2, 2, 8, 8}), c.status) << c.name;
+        decoder.decode(DecoderTests::updateRecord(w.bytes(), Rect{2, 2, 8, 8}, 12), again.record());
         EXPECT_TRUE(
             log.contains("ERROR - VortaDecoder::decode: resetting decoder due to internal error"))
             << c.name;
         EXPECT_EQ(1u, log.lines().size()) << c.name << ": " << log.text();
-        EXPECT_TRUE(frame.untouchedOutside(UpdateRect{2, 2, 8, 8})) << c.name;
-        EXPECT_EQ(decoder.core().state(), uint32_t(VORTA_Base::NoBuffers)) << c.name;
-        EXPECT_EQ(decoder.core().quality(), 70u) << c.name;
+        EXPECT_EQ(again.pixels, frame.pixels) << c.name;
 
+        // The replaced core decodes the next update.
         BitWriter good;
         begin(good, 0);
         end(good);
-        EXPECT_EQ(decode(decoder, good, frame, UpdateRect{2, 2, 8, 8}), 0u) << c.name;
+        EXPECT_TRUE(decode(decoder, good, again, Rect{2, 2, 8, 8})) << c.name;
     }
 }
 
@@ -272,17 +298,22 @@ TEST(VortaDecoder, single_colour_run_widens_the_block_to_the_row)
     newColour(w, 0, 0xFFFFFF, 0x3366CC);
     end(w);
     FrameBuffer frame(44, 22);
-    VortaDecoder decoder;
-    const UpdateRect rect{2, 1, 40, 20};
-    ASSERT_EQ(decode(decoder, w, frame, rect), 0u);
+    OpenVortaCore core;
+    core.set_compression_quality(70);
+    const Rect rect{2, 1, 40, 20};
+    ASSERT_EQ(decodeCore(core, w, frame, rect), 0u);
     for (int y = 1; y < 21; ++y) {
         for (int x = 2; x < 42; ++x) {
             ASSERT_EQ(frame.at(x, y), 0x3366CCu) << x << "," << y;
         }
     }
     EXPECT_TRUE(frame.untouchedOutside(rect));
-    EXPECT_EQ(decoder.core().palette()[0], 0x3366CCu);
-    EXPECT_EQ(decoder.core().palette()[1], 0xFFFFFFu);
+    EXPECT_EQ(core.palette()[0], 0x3366CCu);
+    EXPECT_EQ(core.palette()[1], 0xFFFFFFu);
+    FrameBuffer again(44, 22);
+    VortaDecoder decoder;
+    ASSERT_TRUE(decode(decoder, w, again, rect));
+    EXPECT_EQ(again.pixels, frame.pixels);
 }
 
 TEST(VortaDecoder, two_colour_block_starts_from_white_and_black)
@@ -300,7 +331,7 @@ TEST(VortaDecoder, two_colour_block_starts_from_white_and_black)
     end(w);
     FrameBuffer frame(8, 8);
     VortaDecoder decoder;
-    ASSERT_EQ(decode(decoder, w, frame, UpdateRect{0, 0, 8, 8}), 0u);
+    ASSERT_TRUE(decode(decoder, w, frame, Rect{0, 0, 8, 8}));
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool last = y == 7 && x == 7;
@@ -333,12 +364,15 @@ TEST(VortaDecoder, dc_only_transform_tile_fills_one_colour)
         end(w);
         FrameBuffer frame(8, 8);
         VortaDecoder decoder;
-        ASSERT_EQ(decode(decoder, w, frame, UpdateRect{0, 0, 8, 8}), 0u);
+        ASSERT_TRUE(decode(decoder, w, frame, Rect{0, 0, 8, 8}));
         for (uint32_t p : frame.pixels) {
             EXPECT_EQ(p, c.pixel);
         }
+        OpenVortaCore core;
+        core.set_compression_quality(70);
+        ASSERT_EQ(decodeCore(core, w, frame, Rect{0, 0, 8, 8}), 0u);
         for (int ch = 0; ch < 3; ++ch) {
-            EXPECT_EQ(decoder.core().dct(ch).zz_bits, 0u);
+            EXPECT_EQ(core.dct(ch).zz_bits, 0u);
         }
     }
 }
@@ -357,8 +391,8 @@ TEST(VortaDecoder, activity_map_selects_the_tiles_to_decode)
     end(w);
     FrameBuffer frame(16, 8);
     VortaDecoder decoder;
-    ASSERT_EQ(decode(decoder, w, frame, UpdateRect{0, 0, 16, 8}), 0u);
-    EXPECT_TRUE(frame.untouchedOutside(UpdateRect{8, 0, 8, 8}));
+    ASSERT_TRUE(decode(decoder, w, frame, Rect{0, 0, 16, 8}));
+    EXPECT_TRUE(frame.untouchedOutside(Rect{8, 0, 8, 8}));
     EXPECT_EQ(frame.at(8, 0), 0xFFFFFFu);
     EXPECT_EQ(frame.at(15, 7), 0xFFFFFFu);
 
@@ -369,7 +403,7 @@ TEST(VortaDecoder, activity_map_selects_the_tiles_to_decode)
     strip(none);
     end(none);
     FrameBuffer untouched(64, 64);
-    ASSERT_EQ(decode(decoder, none, untouched, UpdateRect{0, 0, 64, 64}), 0u);
+    ASSERT_TRUE(decode(decoder, none, untouched, Rect{0, 0, 64, 64}));
     EXPECT_TRUE(untouched.allUntouched());
 }
 
@@ -381,7 +415,7 @@ TEST(VortaColours, palette_hits_and_new_colours_move_entries)
     newColour(w, 0, 0xFFFFFF, 0x123456);
     w.bit(1);
     w.code1(2, 16); // the entry pushed out of 15 comes back
-    VORTA_Decoder core;
+    OpenVortaCore core;
     std::vector<uint32_t> row(8);
     std::vector<uint32_t*> rows(8, row.data());
     BitWriter mode0;
@@ -415,9 +449,9 @@ TEST(VortaDecoder, every_cut_of_a_valid_stream_stays_inside_the_rectangle)
     VortaDecoder decoder;
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         FrameBuffer frame(20, 12);
-        const UpdateRect rect{4, 2, 12, 8};
-        const uint32_t status = decoder.decode(bytes.data(), cut, rect, frame.view());
-        EXPECT_EQ(status == 0, cut == bytes.size()) << cut;
+        const Rect rect{4, 2, 12, 8};
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(cut));
+        EXPECT_EQ(DecoderTests::decodes(decoder, part, frame, rect), cut == bytes.size()) << cut;
         EXPECT_TRUE(frame.untouchedOutside(rect)) << cut;
     }
 }
@@ -448,11 +482,14 @@ TEST(VortaDecoder, only_the_last_band_sets_the_band_code_length_and_repeat_dc_re
     }
     end(w);
     FrameBuffer frame(8, 8);
+    OpenVortaCore core;
+    core.set_compression_quality(70);
+    ASSERT_EQ(decodeCore(core, w, frame, Rect{0, 0, 8, 8}), 0u);
+    EXPECT_EQ(core.dct(0).zz_bits, 1u);
+    EXPECT_EQ(core.dct(1).zz_bits, 0u);
+    EXPECT_EQ(core.dct(2).zz_bits, 0u);
     VortaDecoder decoder;
-    ASSERT_EQ(decode(decoder, w, frame, UpdateRect{0, 0, 8, 8}), 0u);
-    EXPECT_EQ(decoder.core().dct(0).zz_bits, 1u);
-    EXPECT_EQ(decoder.core().dct(1).zz_bits, 0u);
-    EXPECT_EQ(decoder.core().dct(2).zz_bits, 0u);
+    ASSERT_TRUE(decode(decoder, w, frame, Rect{0, 0, 8, 8}));
 
     BitWriter repeat;
     begin(repeat, 2);
@@ -461,7 +498,7 @@ TEST(VortaDecoder, only_the_last_band_sets_the_band_code_length_and_repeat_dc_re
     repeat.bit(1);
     repeat.text("101"); // repeat the DC predictors: no further bits
     end(repeat);
-    ASSERT_EQ(decode(decoder, repeat, frame, UpdateRect{0, 0, 8, 8}), 0u);
+    ASSERT_TRUE(decode(decoder, repeat, frame, Rect{0, 0, 8, 8}));
     for (uint32_t p : frame.pixels) {
         EXPECT_EQ(p, 0x808080u);
     }
@@ -482,7 +519,7 @@ BitWriter singleColourUpdate(uint32_t colour)
     return w;
 }
 
-bool filled(const FrameBuffer& frame, const UpdateRect& r, uint32_t colour)
+bool filled(const FrameBuffer& frame, const Rect& r, uint32_t colour)
 {
     for (int y = r.y; y < r.y + r.height; ++y) {
         for (int x = r.x; x < r.x + r.width; ++x) {
@@ -499,14 +536,14 @@ bool filled(const FrameBuffer& frame, const UpdateRect& r, uint32_t colour)
 TEST(VortaDecoder, decodes_again_after_its_codec_buffer_was_deleted)
 {
     VortaDecoder decoder;
-    const UpdateRect rect{1, 2, 16, 8};
+    const Rect rect{1, 2, 16, 8};
     FrameBuffer first(20, 12);
-    ASSERT_EQ(decode(decoder, singleColourUpdate(0x123456), first, rect), 0u);
+    ASSERT_TRUE(decode(decoder, singleColourUpdate(0x123456), first, rect));
     decoder.deleteCodecBuffer();
     decoder.deleteCodecBuffer(); // twice is harmless
     // The same frame size: the row pointers are made again, not reused.
     FrameBuffer second(20, 12);
-    ASSERT_EQ(decode(decoder, singleColourUpdate(0x654321), second, rect), 0u);
+    ASSERT_TRUE(decode(decoder, singleColourUpdate(0x654321), second, rect));
     EXPECT_TRUE(filled(second, rect, 0x654321));
 }
 
@@ -518,7 +555,7 @@ TEST(VortaDecoder, write_image_lines_copies_rows_at_their_offsets_within_bounds)
     begin(nothing, 0);
     end(nothing);
     FrameBuffer frame(8, 6);
-    ASSERT_EQ(decode(decoder, nothing, frame, UpdateRect{0, 0, 8, 6}), 0u);
+    ASSERT_TRUE(decode(decoder, nothing, frame, Rect{0, 0, 8, 6}));
 
     const uint32_t row0[] = {0x000001, 0x000002, 0x000003};
     const uint32_t row1[] = {0x000011, 0x000012, 0x000013};
@@ -529,7 +566,7 @@ TEST(VortaDecoder, write_image_lines_copies_rows_at_their_offsets_within_bounds)
     const size_t bytes = image.pixels.size() * 4;
 
     ASSERT_TRUE(decoder.writeImageLines(5, 4, 3, 2, rows, dst, bytes)); // the last pixels of the image
-    EXPECT_TRUE(image.untouchedOutside(UpdateRect{5, 4, 3, 2}));
+    EXPECT_TRUE(image.untouchedOutside(Rect{5, 4, 3, 2}));
     EXPECT_EQ(image.at(5, 4), 0x000001u);
     EXPECT_EQ(image.at(7, 4), 0x000003u);
     EXPECT_EQ(image.at(5, 5), 0x000011u);

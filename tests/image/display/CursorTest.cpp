@@ -4,10 +4,14 @@
 #include "CursorShapes.h"
 #include "Exception.h"
 #include "LogCapture.h"
-#include "ReceiverCursor.h"
 #include "X11ReceiverCursorFactoryMethod.h"
 
 #include <gtest/gtest.h>
+
+#include <QBitmap>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
 
 #include <functional>
 #include <string>
@@ -29,15 +33,39 @@ std::wstring failureOf(const std::function<void()>& f)
 
 std::vector<uint32_t> pixelsOf(Utilities::Bitmap* b)
 {
-    auto* p = reinterpret_cast<const uint32_t*>(b->bits());
+    auto* p = reinterpret_cast<const uint32_t*>(b->getBitmapBits()->getBits());
     return std::vector<uint32_t>(p, p + size_t(b->getWidth()) * size_t(b->getHeight()));
 }
 
-// A factory without an X display: bitmaps only, cursor handles 0.
+// The factory makes QCursors, QBitmaps and QPixmaps: it needs the GUI
+// application, which runs when there is an X display.
+#define REQUIRE_GUI_APPLICATION()                                                            \
+    do {                                                                                     \
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))                  \
+            GTEST_SKIP() << "no Qt GUI application (no X display)";                         \
+    } while (0)
+
+// The factory as the display model uses it: destroyOldCursor after every
+// createCursor, once the views have the new cursor.
 struct Factory
 {
-    X11ReceiverCursorFactoryMethod f{nullptr};
+    X11ReceiverCursorFactoryMethod f;
+    ~Factory() { f.destroyOldCursor(); }
 };
+
+// A two-colour cursor as shown: per pixel W white, B black, . transparent.
+std::string picture(const QCursor* c, int width)
+{
+    const QImage bitmap = c->bitmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage mask = c->mask(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
+    std::string shown;
+    for (int x = 0; x < width; ++x) {
+        const bool visible = qGray(mask.pixel(x, 0)) < 128; // colour 1 (black) = bit set
+        const bool black = qGray(bitmap.pixel(x, 0)) < 128;
+        shown += !visible ? '.' : black ? 'B' : 'W';
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -96,29 +124,28 @@ TEST(CursorBitmap, is_a_plain_32_bit_bitmap_that_only_blits_to_bitmaps)
     EXPECT_EQ(b.getPixelStride(), 3);
     EXPECT_EQ(b.getBitmapHandle(), nullptr);
     EXPECT_EQ(b.getBitmapDC(), nullptr);
-    EXPECT_EQ(b.byteSize(), 24u);
-    auto* p = reinterpret_cast<uint32_t*>(b.bits());
+    auto* p = reinterpret_cast<uint32_t*>(b.getBitmapBits()->getBits());
     for (int i = 0; i < 6; ++i)
         p[i] = 0x00FF00FFu;
     Utilities::CursorBitmap d(3, 2);
-    auto* q = reinterpret_cast<uint32_t*>(d.bits());
+    auto* q = reinterpret_cast<uint32_t*>(d.getBitmapBits()->getBits());
     for (int i = 0; i < 6; ++i)
         q[i] = 0x0000FFFFu;
     b.bltToBitmap(&d, 0, 0, 1, 0, 2, 1, Utilities::Bitmap::RasterAnd);
     EXPECT_EQ(q[0], 0x0000FFFFu);
     EXPECT_EQ(q[1], 0x000000FFu);
     EXPECT_EQ(q[3], 0x0000FFFFu);
-    for (auto [w, h] : {std::pair{0, 2}, {2000, 2}, {2, -1}})
-        EXPECT_THROW(Utilities::CursorBitmap bad(w, h), ZyrUtilities::Exception);
 }
 
 TEST(X11SenderCursor, rows_are_padded_to_a_power_of_two)
 {
+    REQUIRE_GUI_APPLICATION();
     for (auto [width, pixels, rowBytes] :
          {std::tuple{1, 2, 4}, {2, 2, 4}, {32, 32, 4}, {33, 64, 8}, {100, 128, 16}}) {
         Factory t;
         std::vector<uint8_t> bits(size_t(rowBytes) * 3, 0xFF);
         t.f.createCursor(x11(width, 3, bits, bits, false));
+        t.f.destroyOldCursor();
         ASSERT_NE(t.f.getAndBitmap(), nullptr) << width;
         EXPECT_EQ(t.f.getAndBitmap()->getWidth(), pixels);
         EXPECT_EQ(t.f.getXorBitmap()->getWidth(), pixels);
@@ -135,13 +162,15 @@ TEST(X11SenderCursor, rows_are_padded_to_a_power_of_two)
 
 TEST(X11SenderCursor, bitmaps_take_the_colours_where_the_mask_is_set)
 {
+    REQUIRE_GUI_APPLICATION();
     Factory t;
     // Row of 4 bytes, MSB first: pixels 0..3 = (src, mask) (1,1) (0,1) (1,0) (0,0).
+    // Foreground (0xFFFF, 0x8000, 0), background (0x1234, 0x5678, 0x9ABC): the
+    // high bytes.
     std::vector<uint8_t> source = {0xA0, 0, 0, 0};
     std::vector<uint8_t> mask = {0xC0, 0, 0, 0};
     t.f.createCursor(x11(4, 1, source, mask, false));
-    EXPECT_EQ(t.f.x11ColorTable()[0], 0xFFFF8000u);
-    EXPECT_EQ(t.f.x11ColorTable()[1], 0xFF12569Au);
+    t.f.destroyOldCursor();
     std::vector<uint32_t> a = pixelsOf(t.f.getAndBitmap());
     std::vector<uint32_t> x = pixelsOf(t.f.getXorBitmap());
     EXPECT_EQ((std::vector<uint32_t>{a[0], a[1], a[2], a[3]}),
@@ -151,6 +180,7 @@ TEST(X11SenderCursor, bitmaps_take_the_colours_where_the_mask_is_set)
 
     // The same bytes least significant bit first: mirrored within the byte.
     t.f.createCursor(x11(8, 1, {0x05, 0, 0, 0}, {0x03, 0, 0, 0}, true));
+    t.f.destroyOldCursor();
     x = pixelsOf(t.f.getXorBitmap());
     EXPECT_EQ(x[0], 0xFFFF8000u);
     EXPECT_EQ(x[1], 0xFF12569Au);
@@ -159,6 +189,7 @@ TEST(X11SenderCursor, bitmaps_take_the_colours_where_the_mask_is_set)
 
 TEST(WindowsCursor, masks_become_a_bitmap_and_mask_pair_with_white_borders)
 {
+    REQUIRE_GUI_APPLICATION();
     struct Case
     {
         const char* name;
@@ -173,29 +204,23 @@ TEST(WindowsCursor, masks_become_a_bitmap_and_mask_pair_with_white_borders)
         {"run_from_pixel_8", 10, {0xFF, 0xC0}, {0x00, 0xC0}, ".......WBB"},
         {"two_runs_one_apart", 7, {0xFE}, {0xB4}, "BWBBWBW"},
         {"black_and_white", 2, {0x00}, {0x40}, "BW"},
+        {"all_screen", 8, {0xFF}, {0x00}, "........"},
     };
     for (const Case& c : cases) {
-        CursorMask a, x;
-        a.initAligned(unsigned(c.width), 1, 0, Align8);
-        x.initAligned(unsigned(c.width), 1, 0, Align8);
-        a.setRow(0, c.andBits.data());
-        x.setRow(0, c.xorBits.data());
-        X11ReceiverCursorFactoryMethod::translateWindowsMasksToX(a, x, c.width, 1);
-        std::string got;
-        for (int i = 0; i < c.width; ++i) {
-            bool bit = (a[unsigned(i / 8)] >> (7 - i % 8)) & 1;
-            bool shown = (x[unsigned(i / 8)] >> (7 - i % 8)) & 1;
-            got += !shown ? (bit ? '?' : '.') : (bit ? 'B' : 'W');
-        }
-        EXPECT_EQ(got, c.want) << c.name;
+        Factory t;
+        // A 1-bit XOR image always gives the two-colour cursor.
+        const QCursor* cursor = t.f.createCursor(windowsMono(c.width, 1, c.andBits, c.xorBits));
+        EXPECT_EQ(picture(cursor, c.width), c.want) << c.name;
     }
 }
 
 TEST(WindowsCursor, software_bitmaps_reproduce_the_windows_pixels)
 {
+    REQUIRE_GUI_APPLICATION();
     Factory t;
     // black, white, screen, inverted
     t.f.createCursor(windowsMono(4, 1, {0x30}, {0x50}));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), (std::vector<uint32_t>{0, 0xFFFFFFFF, 0, 0xFFFFFFFF}));
     EXPECT_FALSE(t.f.getShapeHasAlpha());
@@ -203,15 +228,18 @@ TEST(WindowsCursor, software_bitmaps_reproduce_the_windows_pixels)
 
     // All screen: fully transparent.
     t.f.createCursor(windowsMono(8, 2, {0xFF, 0xFF}, {0, 0}));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), std::vector<uint32_t>(16, 0xFFFFFFFF));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), std::vector<uint32_t>(16, 0));
 }
 
 TEST(WindowsCursor, the_alpha_channel_shapes_the_and_mask_only_without_an_and_image)
 {
+    REQUIRE_GUI_APPLICATION();
     Factory t;
     std::vector<uint32_t> pixels = {0xFF112233, 0xFE445566, 0x00000000, 0x80FFFFFF};
     t.f.createCursor(windowsColour(2, 2, {}, pixels, true));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()),
               (std::vector<uint32_t>{0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(pixelsOf(t.f.getXorBitmap()), pixels) << "colour and alpha copied as they are";
@@ -219,11 +247,13 @@ TEST(WindowsCursor, the_alpha_channel_shapes_the_and_mask_only_without_an_and_im
 
     // With an AND image the alpha is not read.
     t.f.createCursor(windowsColour(2, 2, {0x40, 0x00}, pixels, true));
+    t.f.destroyOldCursor();
     EXPECT_EQ(pixelsOf(t.f.getAndBitmap()), (std::vector<uint32_t>{0, 0xFFFFFFFF, 0, 0}));
 }
 
 TEST(WindowsCursor, a_bad_shape_keeps_the_previous_cursor_and_is_logged)
 {
+    REQUIRE_GUI_APPLICATION();
     std::vector<uint32_t> four(4, 0xFF000000);
     std::vector<uint32_t> eight(8, 0xFF000000);
     auto shortAnd = windowsMono(16, 2, {0xFF, 0xFF, 0xFF}, {0, 0, 0, 0});
@@ -260,10 +290,9 @@ TEST(WindowsCursor, a_bad_shape_keeps_the_previous_cursor_and_is_logged)
     for (const Case& c : cases) {
         TestSupport::LogCapture log(2);
         Factory t;
-        ReceiverCursor* good = t.f.createCursor(windowsMono(8, 1, {0x00}, {0xFF}));
+        QCursor* good = t.f.createCursor(windowsMono(8, 1, {0x00}, {0xFF}));
         t.f.destroyOldCursor();
         EXPECT_EQ(t.f.createCursor(c.shape), good) << c.name;
-        EXPECT_EQ(t.f.oldCursor(), nullptr) << c.name;
         EXPECT_EQ(t.f.getShapeWidth(), 8) << c.name;
         EXPECT_EQ(t.f.getShapeHeight(), 1) << c.name;
         EXPECT_TRUE(log.contains(std::string("ERROR - *X11ReceiverCursorFactoryMethod::createCursor "
@@ -273,25 +302,33 @@ TEST(WindowsCursor, a_bad_shape_keeps_the_previous_cursor_and_is_logged)
     }
 }
 
-TEST(CursorFactory, replaced_cursors_wait_for_destroy_old_cursor)
+// Each good shape makes a new cursor and keeps the one it replaced until
+// destroyOldCursor (a leak check run finds one that is never deleted, a use
+// after free one deleted too early); a failing shape returns the current
+// cursor as it was.
+TEST(CursorFactory, good_shapes_replace_the_cursor_and_failing_ones_keep_it)
 {
+    REQUIRE_GUI_APPLICATION();
     Factory t;
-    ReceiverCursor* arrow = t.f.createCursor(windowsMono(8, 1, {0}, {0})) ;
-    // The first shape replaced the arrow, which waits until the views switched.
-    ASSERT_NE(t.f.oldCursor(), nullptr);
+    // The arrow, as a failing first shape returns it.
+    QCursor* arrow = t.f.createCursor(windowsColour(2, 2, {}, std::vector<uint32_t>(4), false));
+    EXPECT_EQ(arrow->shape(), Qt::ArrowCursor);
+    QCursor* first = t.f.createCursor(windowsMono(8, 1, {0}, {0}));
+    EXPECT_NE(first, arrow);
+    EXPECT_EQ(arrow->shape(), Qt::ArrowCursor) << "the replaced cursor lives until destroyOldCursor";
     t.f.destroyOldCursor();
-    EXPECT_EQ(t.f.oldCursor(), nullptr);
 
     Utilities::Bitmap* andBitmap = t.f.getAndBitmap();
-    ReceiverCursor* second = t.f.createCursor(windowsMono(8, 1, {0xFF}, {0}));
-    EXPECT_EQ(t.f.oldCursor(), arrow);
+    QCursor* second = t.f.createCursor(windowsMono(8, 1, {0xFF}, {0}));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->shape(), Qt::BitmapCursor);
     EXPECT_EQ(t.f.getAndBitmap(), andBitmap) << "same size: bitmap reused";
     t.f.destroyOldCursor();
 
-    // A failing shape in between: the next good one replaces the last good one.
-    t.f.createCursor(windowsColour(2, 2, {}, std::vector<uint32_t>(4), false));
-    EXPECT_EQ(t.f.oldCursor(), nullptr);
-    t.f.createCursor(windowsMono(16, 2, {0, 0, 0, 0}, {0, 0, 0, 0}));
-    EXPECT_EQ(t.f.oldCursor(), second);
+    // A failing shape in between: the current cursor stays.
+    EXPECT_EQ(t.f.createCursor(windowsColour(2, 2, {}, std::vector<uint32_t>(4), false)), second);
+    QCursor* third = t.f.createCursor(windowsMono(16, 2, {0, 0, 0, 0}, {0, 0, 0, 0}));
+    EXPECT_NE(third, second);
+    EXPECT_EQ(second->shape(), Qt::BitmapCursor);
     EXPECT_EQ(t.f.getAndBitmap()->getWidth(), 16) << "other size: bitmap replaced";
 }

@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -23,7 +28,7 @@ using Utilities::Bitmap;
 namespace {
 
 // What reached the "window": one pixel array of the frame's size.
-struct Screen
+struct RecordedScreen
 {
     int width = 0;
     std::vector<uint32_t> pixels;
@@ -31,11 +36,12 @@ struct Screen
     std::vector<unsigned long> windows;
 };
 
-// A heap bitmap whose window blits land in a Screen.
+// A heap bitmap whose window blits land in a RecordedScreen.
 class ScreenBitmap final : public Bitmap
 {
 public:
-    ScreenBitmap(int width, int height, Screen* screen) : Bitmap(width, height, 32), m_screen(screen)
+    ScreenBitmap(int width, int height, RecordedScreen* screen, int bitsPerPixel = 32)
+        : Bitmap(width, height, bitsPerPixel), m_screen(screen)
     {
         m_storage.assign(size_t(width) * size_t(height), 0);
         m_bits = reinterpret_cast<unsigned char*>(m_storage.data());
@@ -67,51 +73,14 @@ public:
     uint32_t& at(int x, int y) { return m_storage[size_t(y) * size_t(m_width) + size_t(x)]; }
 
 private:
-    Screen* m_screen;
+    RecordedScreen* m_screen;
     std::vector<uint32_t> m_storage;
-};
-
-class ScreenFactory final : public Utilities::ReceiverBitmapFactory
-{
-public:
-    explicit ScreenFactory(Screen* screen) : m_screen(screen) {}
-    Bitmap* createBitmap(int width, int height, int) override
-    {
-        if (fail)
-            return nullptr;
-        ++made;
-        return new ScreenBitmap(width, height, m_screen);
-    }
-    bool fail = false;
-    int made = 0;
-
-private:
-    Screen* m_screen;
-};
-
-struct Fixture
-{
-    explicit Fixture(int width = 100, int height = 20, uint32_t fill = 0x00C8C8C8)
-        : factory(&screen), frame(width, height, &screen), manager(nullptr, {}, &factory)
-    {
-        screen.width = width;
-        screen.pixels.assign(size_t(width) * size_t(height), 0xDEADBEEF);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                frame.at(x, y) = fill;
-    }
-    uint32_t shown(int x, int y) const { return screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]; }
-
-    Screen screen;
-    ScreenFactory factory;
-    ScreenBitmap frame;
-    Receiver::DecorationManager manager;
 };
 
 // A 256 x 1 bitmap whose pixel i has every byte i.
 std::vector<uint32_t> rampThrough(Receiver::BitmapDecorator& d)
 {
-    Screen s;
+    RecordedScreen s;
     ScreenBitmap b(256, 1, &s);
     for (int i = 0; i < 256; ++i)
         b.at(i, 0) = uint32_t(i) * 0x01010101u;
@@ -126,7 +95,7 @@ std::vector<uint32_t> rampThrough(Receiver::BitmapDecorator& d)
 
 TEST(AlphaDecorator, tints_toward_the_colour_by_one_minus_alpha)
 {
-    Screen s;
+    RecordedScreen s;
     ScreenBitmap b(3, 1, &s);
     struct Case
     {
@@ -171,7 +140,7 @@ TEST(ImageOverlayDecorator, blends_the_centred_image_over_the_bitmap)
     Receiver::ImageOverlayDecorator d(image);
     for (auto [under, left, right] : {std::tuple{0x00FFFFFFu, 0x001F1F1Fu, 0x00FDFDFDu},
                                       std::tuple{0x00000000u, 0x00000000u, 0x00DEDEDEu}}) {
-        Screen s;
+        RecordedScreen s;
         ScreenBitmap b(4, 3, &s);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
@@ -197,7 +166,7 @@ TEST(ImageOverlayDecorator, is_placed_at_the_centre_and_never_larger_than_the_bi
         QImage image(c.imageW, c.imageH, QImage::Format_ARGB32);
         image.fill(0xFFFFFFFF);
         Receiver::ImageOverlayDecorator d(image);
-        Screen s;
+        RecordedScreen s;
         ScreenBitmap b(c.bitmapW, c.bitmapH, &s);
         TestSupport::LogCapture log(5);
         d.decorateBitmap(&b, 0, 0, c.bitmapW, c.bitmapH);
@@ -222,7 +191,7 @@ TEST(ImageOverlayDecorator, loads_its_image_from_a_file)
     std::string path = dir.file("warning.png");
     ASSERT_TRUE(image.save(QString::fromStdString(path)));
     Receiver::ImageOverlayDecorator loaded(QString::fromStdString(path));
-    Screen s;
+    RecordedScreen s;
     ScreenBitmap b(2, 2, &s);
     loaded.decorateBitmap(&b, 0, 0, 2, 2);
     EXPECT_EQ(b.at(1, 1), 0x00DEDEDEu);
@@ -235,82 +204,230 @@ TEST(ImageOverlayDecorator, loads_its_image_from_a_file)
     EXPECT_EQ(b.at(1, 1), 0x00DEDEDEu);
 }
 
+namespace {
+
+// The manager's pictures land in an X pixmap of the screen's depth standing
+// for the view's window: the blits reach it as they reach a window, and it is
+// read back whole whether or not it would be visible.
+class DrawableFixture
+{
+public:
+    static constexpr uint32_t kBackground = 0x00DEADBE;
+    static constexpr uint32_t kFrame = 0x00C8C8C8;
+
+    DrawableFixture(int width = 120, int height = 20)
+        : m_display(QX11Info::display()), m_width(width), m_height(height)
+    {
+        Window root = DefaultRootWindow(m_display);
+        m_pixmap = XCreatePixmap(m_display, root, unsigned(width), unsigned(height),
+                                 unsigned(DefaultDepth(m_display, DefaultScreen(m_display))));
+        m_gc = XCreateGC(m_display, m_pixmap, 0, nullptr);
+        clear();
+    }
+    ~DrawableFixture()
+    {
+        XFreeGC(m_display, m_gc);
+        XFreePixmap(m_display, m_pixmap);
+        XSync(m_display, False);
+    }
+
+    unsigned long window() const { return m_pixmap; }
+    void clear()
+    {
+        XSetForeground(m_display, m_gc, kBackground);
+        XFillRectangle(m_display, m_pixmap, m_gc, 0, 0, unsigned(m_width), unsigned(m_height));
+    }
+    // What the "window" shows at (x, y), read through the server.
+    uint32_t shown(int x, int y) const
+    {
+        XImage* image = XGetImage(m_display, m_pixmap, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xFFFFFFFF;
+        uint32_t pixel = uint32_t(XGetPixel(image, 0, 0)) & 0x00FFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // The rectangle of the "window" that differs from the background.
+    QRect painted() const
+    {
+        XImage* image = XGetImage(m_display, m_pixmap, 0, 0, unsigned(m_width), unsigned(m_height),
+                                  AllPlanes, ZPixmap);
+        QRect box;
+        for (int y = 0; image && y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if ((uint32_t(XGetPixel(image, x, y)) & 0x00FFFFFFu) != kBackground)
+                    box |= QRect(x, y, 1, 1);
+        if (image)
+            XDestroyImage(image);
+        return box;
+    }
+
+private:
+    Display* m_display;
+    int m_width;
+    int m_height;
+    Pixmap m_pixmap = 0;
+    GC m_gc = nullptr;
+};
+
+// A frame buffer as the display model makes it, filled with one colour.
+std::unique_ptr<Bitmap> frameBuffer(int width, int height, uint32_t fill = DrawableFixture::kFrame)
+{
+    std::unique_ptr<Bitmap> frame(
+        Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
+    if (frame) {
+        auto bits = frame->getBitmapBits();
+        auto* pixels = reinterpret_cast<uint32_t*>(bits->getBits());
+        std::fill(pixels, pixels + size_t(width) * size_t(height), fill);
+    }
+    return frame;
+}
+
+uint32_t pixelOf(const Bitmap& bitmap, int x, int y)
+{
+    auto bits = bitmap.getBitmapBits();
+    return reinterpret_cast<const uint32_t*>(
+        bits->getBits())[size_t(y) * size_t(bitmap.getWidth()) + size_t(x)];
+}
+
+// The rectangle the manager keeps, seen the way its own decorateBitmap uses
+// it: the pixels its decorators change in a bitmap of the frame's colour.
+QRect storedRectangle(Receiver::DecorationManager& manager, int width, int height)
+{
+    RecordedScreen unused;
+    ScreenBitmap probe(width, height, &unused);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            probe.at(x, y) = DrawableFixture::kFrame;
+    manager.decorateBitmap(&probe);
+    QRect box;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (probe.at(x, y) != DrawableFixture::kFrame)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A view drawing into a DrawableFixture, and a frame buffer of 100 x 20.
+struct ViewOnPixmap
+{
+    ViewOnPixmap() : frame(frameBuffer(100, 20)), manager(&view, [this] { return window.window(); })
+    {}
+
+    DrawableFixture window;
+    std::unique_ptr<Bitmap> frame;
+    QWidget view;
+    Receiver::DecorationManager manager;
+};
+
+#define REQUIRE_APPLICATION_DISPLAY()                                                              \
+    do {                                                                                           \
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))                            \
+            GTEST_SKIP() << "no X display";                                                        \
+    } while (0)
+
+} // namespace
+
 TEST(DecorationManager, shows_the_frame_buffer_directly_without_decorators)
 {
-    Fixture f;
-    f.manager.setExtents(-5, 2, 20, 3);
-    f.manager.displayBitmap(&f.frame);
-    ASSERT_EQ(f.screen.blits.size(), 1u);
-    EXPECT_EQ(f.screen.blits[0], QRect(-5, 2, 20, 3)) << "unclipped";
-    EXPECT_EQ(f.factory.made, 0);
-    EXPECT_EQ(f.shown(0, 2), 0x00C8C8C8u);
+    REQUIRE_APPLICATION_DISPLAY();
+    ViewOnPixmap v;
+    ASSERT_TRUE(v.frame);
+    v.manager.setExtents(-5, 2, 20, 3);
+    v.manager.displayBitmap(v.frame.get());
+    EXPECT_EQ(v.window.painted(), QRect(0, 2, 15, 3));
+    EXPECT_EQ(v.window.shown(0, 2), DrawableFixture::kFrame);
 }
 
 TEST(DecorationManager, decorates_a_clipped_copy_and_keeps_the_frame_buffer)
 {
-    Fixture f;
-    f.manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 1, 2, 3));
-    f.manager.addDecorator(new Receiver::AlphaDecorator(0.5f, 255, 255, 255));
-    f.manager.setExtents(-10, 0, 50, 20);
-    f.manager.displayBitmap(&f.frame);
-    EXPECT_EQ(f.manager.extents(), QRect(0, 0, 40, 20));
-    ASSERT_EQ(f.screen.blits.size(), 1u);
-    EXPECT_EQ(f.screen.blits[0], QRect(0, 0, 40, 20));
+    REQUIRE_APPLICATION_DISPLAY();
+    ViewOnPixmap v;
+    ASSERT_TRUE(v.frame);
+    v.manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 1, 2, 3));
+    v.manager.addDecorator(new Receiver::AlphaDecorator(0.5f, 255, 255, 255));
+    v.manager.setExtents(-10, 0, 50, 20);
+    v.manager.displayBitmap(v.frame.get());
+    EXPECT_EQ(v.window.painted(), QRect(0, 0, 40, 20)) << "columns 0 to 39";
     // In order: painted (1, 2, 3), then halfway to white.
-    EXPECT_EQ(f.shown(0, 0), 0x007F8080u);
-    EXPECT_EQ(f.shown(39, 19), 0x007F8080u);
-    EXPECT_EQ(f.shown(40, 0), 0xDEADBEEFu) << "column 40 is not shown";
-    EXPECT_EQ(f.frame.at(0, 0), 0x00C8C8C8u) << "the frame buffer stays as it was";
+    EXPECT_EQ(v.window.shown(0, 0), 0x007F8080u);
+    EXPECT_EQ(v.window.shown(39, 19), 0x007F8080u);
+    EXPECT_EQ(pixelOf(*v.frame, 0, 0), DrawableFixture::kFrame)
+        << "the frame buffer stays as it was";
+    EXPECT_EQ(storedRectangle(v.manager, 100, 20), QRect(0, 0, 40, 20))
+        << "the stored rectangle is cut";
 
-    // Past the right edge: nothing to show.
-    f.manager.setExtents(100, 0, 10, 10);
-    f.manager.displayBitmap(&f.frame);
-    EXPECT_EQ(f.manager.extents(), QRect(0, 0, 0, 0));
-    EXPECT_TRUE(f.screen.blits.back().isEmpty());
-    EXPECT_EQ(f.factory.made, 1);
-    // So far off that the cut size leaves the int range: nothing either.
-    f.manager.setExtents(-2000000000, 0, -2000000000, 10);
-    f.manager.displayBitmap(&f.frame);
-    EXPECT_EQ(f.manager.extents(), QRect(0, 0, 0, 0));
-    EXPECT_TRUE(f.screen.blits.back().isEmpty());
+    struct Case
+    {
+        const char* what;
+        int x, y, width, height;
+    } nothingToShow[] = {
+        {"past the right edge", 100, 0, 10, 10},
+        {"past the bottom edge", 0, 20, 10, 10},
+        // So far off that the cut size leaves the int range.
+        {"far off to the left", -2000000000, 0, -2000000000, 10},
+    };
+    for (const Case& c : nothingToShow) {
+        v.window.clear();
+        v.manager.setExtents(c.x, c.y, c.width, c.height);
+        v.manager.displayBitmap(v.frame.get());
+        EXPECT_TRUE(v.window.painted().isEmpty()) << c.what;
+        EXPECT_TRUE(storedRectangle(v.manager, 100, 20).isEmpty())
+            << c.what << ": set to (0, 0, 0, 0)";
+    }
 }
 
+// A frame buffer that grows gets an off-screen copy of its new size: a copy of
+// the old size would cut the new columns and leave them undecorated.
 TEST(DecorationManager, off_screen_bitmap_follows_the_frame_size)
 {
-    Fixture f;
-    f.manager.addDecorator(new Receiver::AlphaDecorator(1.0f, 0, 0, 0));
-    f.manager.setExtents(0, 0, 10, 10);
-    f.manager.displayBitmap(&f.frame);
-    Bitmap* first = f.manager.offscreenBitmap();
-    f.manager.displayBitmap(&f.frame);
-    EXPECT_EQ(f.manager.offscreenBitmap(), first);
-    EXPECT_EQ(f.factory.made, 1);
+    REQUIRE_APPLICATION_DISPLAY();
+    ViewOnPixmap v;
+    auto larger = frameBuffer(120, 20);
+    ASSERT_TRUE(v.frame && larger);
+    v.manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 0x11, 0x22, 0x33));
+    v.manager.setExtents(0, 0, 10, 10);
+    v.manager.displayBitmap(v.frame.get());
+    EXPECT_EQ(v.window.shown(9, 9), 0x00112233u);
 
-    ScreenBitmap larger(120, 20, &f.screen);
-    f.screen.width = 120;
-    f.screen.pixels.assign(120 * 20, 0);
-    f.manager.displayBitmap(&larger);
-    EXPECT_EQ(f.factory.made, 2);
-    EXPECT_EQ(f.manager.offscreenBitmap()->getWidth(), 120);
+    v.window.clear();
+    v.manager.setExtents(90, 0, 30, 20);
+    v.manager.displayBitmap(larger.get());
+    EXPECT_EQ(v.window.painted(), QRect(90, 0, 30, 20));
+    EXPECT_EQ(v.window.shown(119, 19), 0x00112233u) << "a column past the old width, decorated";
 
-    // Cleared decorators: shown undecorated, the off-screen bitmap kept.
-    Bitmap* kept = f.manager.offscreenBitmap();
-    f.manager.clearDecorators();
-    f.manager.setExtents(-1, 0, 5, 5);
-    f.manager.displayBitmap(&larger);
-    EXPECT_EQ(f.screen.blits.back(), QRect(-1, 0, 5, 5));
-    EXPECT_EQ(f.manager.offscreenBitmap(), kept);
+    // Cleared decorators: the frame buffer is shown undecorated and unclipped.
+    v.window.clear();
+    v.manager.clearDecorators();
+    v.manager.setExtents(-1, 0, 5, 5);
+    v.manager.displayBitmap(larger.get());
+    EXPECT_EQ(v.window.painted(), QRect(0, 0, 4, 5));
+    EXPECT_EQ(v.window.shown(3, 4), DrawableFixture::kFrame);
 }
 
+// A frame buffer of a depth the bitmap factory refuses (16 bits per pixel)
+// leaves the manager without an off-screen copy.
 TEST(DecorationManager, shows_undecorated_when_no_off_screen_bitmap_can_be_made)
 {
-    Fixture f;
-    f.factory.fail = true;
-    f.manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 0, 0, 0));
-    f.manager.setExtents(0, 0, 10, 10);
-    f.manager.displayBitmap(&f.frame);
-    ASSERT_EQ(f.screen.blits.size(), 1u);
-    EXPECT_EQ(f.shown(5, 5), 0x00C8C8C8u);
+    REQUIRE_APPLICATION_DISPLAY();
+    RecordedScreen screen;
+    ScreenBitmap frame(100, 20, &screen, 16);
+    screen.width = 100;
+    screen.pixels.assign(100 * 20, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            frame.at(x, y) = DrawableFixture::kFrame;
+    QWidget view;
+    Receiver::DecorationManager manager(&view, [] { return 0x2a00007ul; });
+    manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 0, 0, 0));
+    manager.setExtents(0, 0, 10, 10);
+    TestSupport::LogCapture log;
+    manager.displayBitmap(&frame);
+    ASSERT_EQ(screen.blits.size(), 1u);
+    EXPECT_EQ(screen.blits[0], QRect(0, 0, 10, 10));
+    EXPECT_EQ(screen.windows[0], 0x2a00007ul);
+    EXPECT_EQ(screen.pixels[5 * 100 + 5], DrawableFixture::kFrame) << "undecorated";
+    EXPECT_TRUE(log.contains("unsupported size 100x20x16")) << log.text();
 }
 
 // The view's X window comes from what the view keeps, never from the widget:
@@ -318,24 +435,24 @@ TEST(DecorationManager, shows_undecorated_when_no_off_screen_bitmap_can_be_made)
 // the widget for its window would make one there when it has none yet.
 TEST(DecorationManager, draws_into_the_window_the_view_keeps_from_any_thread)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        GTEST_SKIP() << "no X display";
-    Screen screen;
-    ScreenFactory factory(&screen);
-    ScreenBitmap frame(100, 20, &screen);
-    screen.width = 100;
-    screen.pixels.assign(100 * 20, 0);
-    QWidget view;  // no X window of its own yet
-    std::atomic<unsigned long> kept{0x2a00007};
-    Receiver::DecorationManager manager(&view, [&] { return kept.load(); }, &factory);
+    REQUIRE_APPLICATION_DISPLAY();
+    DrawableFixture window;
+    auto frame = frameBuffer(100, 20);
+    ASSERT_TRUE(frame);
+    QWidget view; // no X window of its own yet
+    std::atomic<unsigned long> kept{window.window()};
+    Receiver::DecorationManager manager(&view, [&] { return kept.load(); });
     std::thread drawing([&] {
         manager.setExtents(0, 0, 10, 10);
-        manager.displayBitmap(&frame);
-        manager.addDecorator(new Receiver::AlphaDecorator(0.5f, 1, 2, 3));
-        manager.displayBitmap(&frame);
+        manager.displayBitmap(frame.get());
+        manager.addDecorator(new Receiver::AlphaDecorator(0.0f, 1, 2, 3));
+        manager.setExtents(10, 0, 10, 10);
+        manager.displayBitmap(frame.get());
     });
     drawing.join();
-    EXPECT_EQ(screen.windows, (std::vector<unsigned long>{0x2a00007, 0x2a00007}));
+    EXPECT_EQ(window.painted(), QRect(0, 0, 20, 10));
+    EXPECT_EQ(window.shown(9, 9), DrawableFixture::kFrame) << "undecorated, in the kept window";
+    EXPECT_EQ(window.shown(10, 0), 0x00010203u) << "decorated, in the kept window";
     EXPECT_FALSE(view.testAttribute(Qt::WA_WState_Created)) << "the widget was asked for a window";
     EXPECT_EQ(0u, view.internalWinId());
 }

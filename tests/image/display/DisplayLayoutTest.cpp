@@ -15,6 +15,17 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
+
+// The X client library keeps its "XRRFindDisplay" to itself; this program
+// exports one of its own in the global scope, where the receiver looks the
+// function up by name, and records the connections it is called with.
+static std::vector<Display*> g_findDisplayCalls;
+extern "C" __attribute__((visibility("default"))) void* XRRFindDisplay(Display* display)
+{
+    g_findDisplayCalls.push_back(display);
+    return nullptr;
+}
 
 using namespace ZyrDisplayInt;
 using Geometry = X11Displays::DisplayGeometry;
@@ -330,11 +341,14 @@ TEST(X11Layout, screen_mode_changes_only_to_offered_sizes)
     EXPECT_EQ(failureOf([&] { displays.activatePhysicalDisplay(1, 0, 0, w, h, Rotate0); }),
               "X11Displays::activatePhysicalDisplay : RandR no active or invalid display index "
               "(not 0)");
-    EXPECT_TRUE(xrrFindDisplayHackPending()) << "a refused activation does not use the lookup";
+    EXPECT_TRUE(g_findDisplayCalls.empty()) << "a refused activation does not use the lookup";
+    TestSupport::LogCapture log(5);
     displays.activatePhysicalDisplay(0, 0, 0, 123, 45, Rotate0);
-    EXPECT_FALSE(xrrFindDisplayHackPending());
+    EXPECT_EQ(g_findDisplayCalls, std::vector<Display*>{dpy}) << "looked up and called once";
+    EXPECT_TRUE(log.contains("DEBUG - XRRFindDisplayHack calling pointer: ")) << log.text();
     EXPECT_EQ(XDisplayWidth(dpy, 0), w);
     displays.activatePhysicalDisplay(0, 0, 0, w, h, Rotate0);
+    EXPECT_EQ(g_findDisplayCalls.size(), 1u) << "once per process";
     XSync(dpy, False);
     EXPECT_EQ(displays.getDisplays().at(0).width, w);
 }

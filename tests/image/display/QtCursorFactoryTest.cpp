@@ -1,9 +1,9 @@
 #include "Bitmap.h"
+#include "HeapBitmapFactory.h"
 #include "CursorShapes.h"
 #include "DisplayModel.h"
 #include "QtCursorFactory.h"
 #include "ReceiverBitmapFactory.h"
-#include "XCursorBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,10 @@
 #include <QPixmap>
 #include <QX11Info>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
+
 using namespace CursorShapes;
-
-namespace {
-
-class HeapBitmaps final : public Utilities::ReceiverBitmapFactory
-{
-public:
-    Utilities::Bitmap* createBitmap(int width, int height, int bitsPerPixel) override
-    {
-        return new Utilities::MemoryBitmap(width, height, bitsPerPixel);
-    }
-};
-
-} // namespace
 
 TEST(QtCursorFactory, hands_out_qcursors_of_the_same_picture)
 {
@@ -49,11 +39,13 @@ TEST(QtCursorFactory, hands_out_qcursors_of_the_same_picture)
     }
     EXPECT_EQ(shown, "WBBBW.");
 
-    if (Cursors::XCursorBuilder::hasRender(QX11Info::display())) {
+    int event = 0, error = 0;
+    if (XRenderQueryExtension(QX11Info::display(), &event, &error)) {
         c = f.createCursor(windowsColour(2, 1, {0x40}, {0x00FF0000, 0x0000FF00}, false));
         QImage picture = c->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(picture.pixel(0, 0), 0xFFFF0000u);
         EXPECT_EQ(qAlpha(picture.pixel(1, 0)), 0);
+        f.destroyOldCursor();
     }
     EXPECT_EQ(f.getWidth(), 2);
     EXPECT_NE(f.getCursorXorMaskBitmap(), nullptr);
@@ -63,7 +55,7 @@ TEST(QtCursorFactory, serves_the_display_model)
 {
     if (!QX11Info::display())
         GTEST_SKIP() << "no X display";
-    HeapBitmaps bitmaps;
+    TestSupport::HeapBitmapFactory bitmaps;
     Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>(), &bitmaps);
     QCursor* before = model.m_currentCursor;
     model.doUpdateCursorShape(windowsMono(8, 2, {0x00, 0xFF}, {0xFF, 0x00}));

@@ -103,6 +103,46 @@ TEST(JlsDriver, line_calls_deliver_the_same_lines_as_whole_image_decoding)
     }
 }
 
+// A line asked for past the last one is refused with a message: through plane
+// buffers it would be read from beyond the image, on the line path from a
+// scan that is closed.
+TEST(JlsDriver, a_line_past_the_last_is_refused)
+{
+    for (int ilv = 0; ilv <= 2; ++ilv) {
+        const std::vector<uint8_t> stream =
+            encodeOurs(makeInfo(9, 3, 3, ilv, 0), makeImage(Pattern::Text, 9, 3, 3));
+        Handle h;
+        MemoryReader reader{nullptr};
+        ASSERT_TRUE(h.start(stream, reader));
+        const unsigned char* line = nullptr;
+        for (int y = 0; y < 3; ++y)
+            ASSERT_TRUE(JPEGLS_DecodeLine8b(h.h, &line)) << ilv;
+        line = nullptr;
+        EXPECT_EQ(JPEGLS_DecodeLine8b(h.h, &line), 0) << ilv;
+        EXPECT_EQ(line, nullptr) << ilv;
+        EXPECT_TRUE(h.messages.contains(ilv == 0 ? "error : no line left to deliver\n"
+                                                 : "error : no image is being decoded\n"))
+            << ilv << ": " << h.messages.all();
+    }
+}
+
+// The plane walk steers every scan by the first one's interleave and
+// component count: a later scan coded otherwise would place its samples
+// outside the planes, and is refused.
+TEST(JlsDriver, a_later_scan_coded_unlike_the_first_is_refused)
+{
+    std::vector<uint8_t> stream = encodeOurs(makeInfo(8, 4, 3, 0, 0), makeImage(Pattern::Text, 8, 4, 3));
+    const int first = findMarker(stream, 0xFFDA);
+    const int second = findMarker(stream, 0xFFDA, size_t(first) + 2);
+    ASSERT_GT(second, first);
+    ASSERT_EQ(stream[size_t(second) + 8], 0); // ILV of a plane scan
+    stream[size_t(second) + 8] = 1;
+    Handle h;
+    MemoryReader reader{nullptr};
+    EXPECT_FALSE(h.start(stream, reader));
+    EXPECT_TRUE(h.messages.contains("error : scan 1 is coded unlike the first scan\n")) << h.messages.all();
+}
+
 TEST(JlsDriver, single_component_plane_scan_is_decoded_as_a_line_scan)
 {
     const std::vector<uint8_t> stream = charlsEncode(makeImage(Pattern::Text, 20, 5, 1), 20, 5, 1, 0, 0);
@@ -175,6 +215,18 @@ TEST(JlsDriver, sixteen_bit_plane_interleave_is_refused_at_start)
     EXPECT_FALSE(d.ok);
     EXPECT_TRUE(d.messages.contains("error : Plane-Buffered 16 bit not supported!"));
     EXPECT_TRUE(d.messages.contains("StartDecode : Decode To PlaneBufs failed!"));
+
+    // The image stays open with its (empty) whole-image buffer: line calls
+    // deliver its lines, as for any image decoded through plane buffers.
+    Handle h;
+    MemoryReader reader{nullptr};
+    ASSERT_FALSE(h.start(w.bytes, reader));
+    const uint16_t* line = nullptr;
+    for (int y = 0; y < 4; ++y) {
+        ASSERT_EQ(JPEGLS_DecodeLine16b(h.h, &line), 1) << y;
+        EXPECT_EQ(std::vector<uint16_t>(line, line + 12), std::vector<uint16_t>(12, 0)) << y;
+    }
+    EXPECT_EQ(JPEGLS_DecodeLine16b(h.h, &line), 0);
 }
 
 TEST(JlsDriver, descriptions_answer_their_tables_and_refuse_values_past_the_end)

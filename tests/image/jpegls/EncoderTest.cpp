@@ -90,7 +90,8 @@ TEST(JlsEncoder, one_component_scan_header_carries_the_asked_interleave)
     Messages m;
     JlsInfo wide = makeInfo(9, 5, 1, 0, 0, 1 << 16);
     EXPECT_TRUE(encodeOurs(wide, std::vector<uint8_t>(9 * 5 * 2, 7), &m).empty());
-    EXPECT_TRUE(m.contains("error : Plane-Buffered 16 bit not supported!\n")) << m.all();
+    // No plane-buffer step for 16 bits: the plane scan fails its line.
+    EXPECT_TRUE(m.contains("jlsEncodeLine : lossless Encode failed!")) << m.all();
 }
 
 TEST(JlsEncoder, vertical_subsampling_above_two_is_refused)
@@ -168,3 +169,23 @@ TEST(JlsEncoder, a_second_image_waits_for_the_first)
 }
 
 } // namespace
+
+// A line handed over with no image open (after the last line of the last
+// scan) is refused with a message: there is no scan to code it with.
+TEST(JlsEncoder, a_line_with_no_image_open_is_refused)
+{
+    JlsInfo info = makeInfo(4, 2, 1, 1, 0);
+    JlsHandle* h = JPEGLS_Create();
+    Messages m;
+    JPEGLS_SetMessageCallback(h, &Messages::collect, &m);
+    MemoryWriter out;
+    ASSERT_TRUE(JPEGLS_StartEncode(h, &MemoryWriter::write, &out, &info));
+    unsigned char line[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(JPEGLS_EncodeLine8b(h, line));
+    ASSERT_TRUE(JPEGLS_EncodeLine8b(h, line));
+    const size_t written = out.bytes.size();
+    EXPECT_EQ(JPEGLS_EncodeLine8b(h, line), 0);
+    EXPECT_TRUE(m.contains("error : no image is being encoded\n")) << m.all();
+    EXPECT_EQ(out.bytes.size(), written);
+    JPEGLS_Destroy(h);
+}

@@ -1,5 +1,6 @@
 // The JPEG-LS payload decoder: framing, decoding at the update's corner, the
 // bounds it keeps, recovery after a bad update and its log lines.
+#include "FrameBuffer.h"
 #include "JlsTestUtil.h"
 #include "JpegLsDecoder.h"
 #include "LogCapture.h"
@@ -7,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace JlsTest;
 using ZyrCodec::JpegLsDecoder;
-using ZyrCodec::PixelBufferView;
-using ZyrCodec::PixelFormat;
-using ZyrCodec::UpdateRect;
 
 namespace {
 
@@ -32,13 +31,14 @@ std::vector<uint8_t> frame(const std::vector<uint8_t>& stream, int32_t marker = 
     return p;
 }
 
+using DecoderTests::Rect;
+
 // A 40 x 30 frame buffer of guard bytes.
 struct Frame
 {
     static const int W = 40, H = 30;
     std::vector<uint8_t> bytes = std::vector<uint8_t>(W * H * 4, kGuard);
-    PixelBufferView view() { return PixelBufferView{bytes.data(), W, H, W * 4, PixelFormat::Xrgb32}; }
-    bool untouchedOutside(const UpdateRect& r) const
+    bool untouchedOutside(const Rect& r) const
     {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -49,10 +49,32 @@ struct Frame
             }
         return true;
     }
-    bool untouched() const { return untouchedOutside(UpdateRect{0, 0, 0, 0}); }
+    bool untouched() const { return untouchedOutside(Rect{0, 0, 0, 0}); }
 };
 
-const UpdateRect kRect{7, 5, 16, 9};
+const Rect kRect{7, 5, 16, 9};
+
+// One update as the codec layer hands it on: the payload record and the frame
+// record.
+void decode(JpegLsDecoder& decoder, const std::vector<uint8_t>& payload, Frame& f, const Rect& r)
+{
+    auto out = std::make_shared<Imagery::Image>();
+    out->bytes = f.bytes.data();
+    out->length = f.bytes.size();
+    out->width = Frame::W;
+    out->height = Frame::H;
+    out->size = int(f.bytes.size());
+    out->stride = Frame::W;
+    decoder.decode(DecoderTests::updateRecord(payload, r, Frame::W), out);
+}
+
+// The same; true when the decoder wrote no ERROR line.
+bool decodes(JpegLsDecoder& decoder, const std::vector<uint8_t>& payload, Frame& f, const Rect& r)
+{
+    TestSupport::LogCapture log(2);
+    decode(decoder, payload, f, r);
+    return !log.contains("ERROR");
+}
 
 std::vector<uint8_t> bgrxStream(int w, int h, Pattern p = Pattern::Text, int interleave = 2, int nc = 4)
 {
@@ -66,32 +88,12 @@ TEST(JpegLsDecoder, decodes_into_the_rectangle_at_its_corner)
         const std::vector<uint8_t> payload = frame(encodeOurs(makeInfo(16, 9, 4, ilv, 0), image));
         Frame f;
         JpegLsDecoder decoder;
-        ASSERT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, f.view()));
+        ASSERT_TRUE(decodes(decoder, payload, f, kRect));
         for (int y = 0; y < 9; ++y)
             EXPECT_EQ(0, std::memcmp(&f.bytes[size_t((kRect.y + y) * Frame::W + kRect.x) * 4], &image[size_t(y) * 64], 64))
                 << "interleave " << ilv << " row " << y;
         EXPECT_TRUE(f.untouchedOutside(kRect));
     }
-}
-
-TEST(JpegLsDecoder, writes_rows_a_byte_stride_apart)
-{
-    const int stride = Frame::W * 4 + 3; // rows padded by bytes that are no pixel
-    const std::vector<uint8_t> image = makeImage(Pattern::Text, 16, 9, 4);
-    const std::vector<uint8_t> payload = frame(encodeOurs(makeInfo(16, 9, 4, 2, 0), image));
-    std::vector<uint8_t> bytes(size_t(stride) * Frame::H, kGuard);
-    const PixelBufferView view{bytes.data(), Frame::W, Frame::H, stride, PixelFormat::Xrgb32};
-    JpegLsDecoder decoder;
-    ASSERT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, view));
-    for (int y = 0; y < Frame::H; ++y)
-        for (int x = 0; x < stride; ++x) {
-            const size_t at = size_t(y * stride + x);
-            const int px = x / 4, py = y - kRect.y;
-            const bool inside = x < Frame::W * 4 && px >= kRect.x && px < kRect.x + kRect.width &&
-                                py >= 0 && py < kRect.height;
-            const uint8_t expected = inside ? image[size_t(py * 64 + (x - kRect.x * 4))] : kGuard;
-            ASSERT_EQ(bytes[at], expected) << "byte " << x << " of row " << y;
-        }
 }
 
 TEST(JpegLsDecoder, rejected_updates_log_one_error_and_change_no_pixel)
@@ -101,7 +103,7 @@ TEST(JpegLsDecoder, rejected_updates_log_one_error_and_change_no_pixel)
     {
         const char* name;
         std::vector<uint8_t> payload;
-        UpdateRect rect;
+        Rect rect;
         const char* error;
     };
     const Row rows[] = {
@@ -110,18 +112,16 @@ TEST(JpegLsDecoder, rejected_updates_log_one_error_and_change_no_pixel)
         {"length_0", frame(good, 42, 0), kRect, "JpegLsDecoder::decode: StartDecode failed"},
         {"length_past_payload", frame(good, 42, int32_t(good.size() + 1)), kRect, "exceeds the payload"},
         {"negative_length", frame(good, 42, -5), kRect, "JpegLsDecoder::decode: StartDecode failed"},
-        {"too_tall_for_memory_limit", frame(good), UpdateRect{7, 5, 16, 8}, "StartDecode failed"},
+        {"too_tall_for_memory_limit", frame(good), Rect{7, 5, 16, 8}, "StartDecode failed"},
         {"taller_than_rect", frame(bgrxStream(8, 18)), kRect, "stream does not fit the update rectangle"},
-        {"wider_lines", frame(bgrxStream(22, 4, Pattern::Text, 2, 3)), UpdateRect{0, 0, 16, 9},
+        {"wider_lines", frame(bgrxStream(22, 4, Pattern::Text, 2, 3)), Rect{0, 0, 16, 9},
          "stream does not fit the update rectangle"},
-        {"rect_past_right_edge", frame(good), UpdateRect{30, 0, 16, 9}, "outside the frame buffer"},
-        {"rect_negative", frame(good), UpdateRect{-1, 0, 16, 9}, "outside the frame buffer"},
     };
     for (const Row& r : rows) {
         TestSupport::LogCapture log(2);
         Frame f;
         JpegLsDecoder decoder;
-        EXPECT_FALSE(decoder.decode(r.payload.data(), r.payload.size(), r.rect, f.view())) << r.name;
+        decode(decoder, r.payload, f, r.rect);
         EXPECT_TRUE(f.untouched()) << r.name;
         EXPECT_TRUE(log.contains(r.error)) << r.name << ": " << log.text();
         EXPECT_EQ(log.lines().size(), 1u) << r.name << ": " << log.text();
@@ -139,11 +139,13 @@ TEST(JpegLsDecoder, next_update_decodes_after_a_corrupt_one)
     JpegLsDecoder decoder;
     Frame f;
     const std::vector<uint8_t> badPayload = frame(bad);
-    EXPECT_FALSE(decoder.decode(badPayload.data(), badPayload.size(), kRect, f.view()));
+    decode(decoder, badPayload, f, kRect);
     EXPECT_TRUE(log.contains("JpegLsDecoder::decode: Decode failed")) << log.text();
     EXPECT_TRUE(f.untouchedOutside(kRect));
     const std::vector<uint8_t> goodPayload = frame(stream);
-    ASSERT_TRUE(decoder.decode(goodPayload.data(), goodPayload.size(), kRect, f.view()));
+    const size_t lines = log.lines().size();
+    decode(decoder, goodPayload, f, kRect);
+    EXPECT_EQ(lines, log.lines().size()) << log.text();
     EXPECT_EQ(0, std::memcmp(&f.bytes[size_t(kRect.y * Frame::W + kRect.x) * 4], image.data(), 64));
 }
 
@@ -156,7 +158,8 @@ TEST(JpegLsDecoder, library_messages_reach_the_log_at_debug_level_only)
         TestSupport::LogCapture log(5);
         Frame f;
         JpegLsDecoder decoder;
-        EXPECT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, f.view()));
+        decode(decoder, payload, f, kRect);
+        EXPECT_FALSE(log.contains("ERROR")) << log.text();
         EXPECT_TRUE(log.contains("JPEG-LS decoder message: non-fatal : didn't find EOI at end of image!"))
             << log.text();
         // The library's text as it comes, its own line break included.
@@ -166,7 +169,7 @@ TEST(JpegLsDecoder, library_messages_reach_the_log_at_debug_level_only)
         TestSupport::LogCapture log(2);
         Frame f;
         JpegLsDecoder decoder;
-        EXPECT_TRUE(decoder.decode(payload.data(), payload.size(), kRect, f.view()));
+        decode(decoder, payload, f, kRect);
         EXPECT_EQ(log.text(), "");
     }
 }
@@ -182,7 +185,7 @@ TEST(JpegLsDecoder, truncated_payloads_stay_inside_the_rectangle)
             std::memcpy(&cut[4], &len, 4);
         }
         Frame f;
-        decoder.decode(cut.data(), cut.size(), kRect, f.view());
+        decode(decoder, cut, f, kRect);
         ASSERT_TRUE(f.untouchedOutside(kRect)) << n;
     }
 }

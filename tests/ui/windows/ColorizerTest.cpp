@@ -76,9 +76,12 @@ protected:
     static Bitmap* makeFrame(int width, int height)
     {
         Bitmap* frame = Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32);
-        if (frame)
-            for (std::size_t i = 0; i < frame->byteSize(); i += 4)
-                std::memcpy(frame->bits() + i, &kFrameColour, 4);
+        if (frame) {
+            unsigned char* bits = frame->getBitmapBits()->getBits();
+            const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+            for (std::size_t i = 0; i < bytes; i += 4)
+                std::memcpy(bits + i, &kFrameColour, 4);
+        }
         return frame;
     }
 
@@ -111,7 +114,7 @@ TEST_F(ColorizerTest, tints_modified_rectangle_in_window_only)
     EXPECT_EQ(kUntouched, pixel(14, 14));
     EXPECT_EQ(kUntouched, pixel(40, 30));
     std::uint32_t frameBufferPixel = 0;
-    std::memcpy(&frameBufferPixel, m_frame->bits() + (9 * kWidth + 8) * 4, 4);
+    std::memcpy(&frameBufferPixel, m_frame->getBitmapBits()->getBits() + (9 * kWidth + 8) * 4, 4);
     EXPECT_EQ(kFrameColour, frameBufferPixel);
 }
 
@@ -187,7 +190,7 @@ TEST_F(ColorizerTest, cuts_rectangles_to_frame_buffer_and_colorizer)
 // makes none) says so in one line and leaves window and frame buffer alone.
 TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
 {
-    Utilities::HeapBitmapFactory noBitmaps(0);
+    TestSupport::HeapBitmapFactory noBitmaps(0);
     const struct
     {
         unsigned size;
@@ -195,7 +198,10 @@ TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
     } cases[] = {{0u, "ERROR - Colorizer::Colorizer() size refused: 0x0"},
                  {16u, "ERROR - Colorizer::Colorizer() could not make a 16x16 bitmap; colorizer draws nothing"},
                  {0x10000u, "ERROR - Colorizer::Colorizer() size refused: 65536x65536"}};
-    std::vector<unsigned char> before(m_frame->bits(), m_frame->bits() + m_frame->byteSize());
+    const unsigned char* frameBits = m_frame->getBitmapBits()->getBits();
+    std::vector<unsigned char> before(frameBits, frameBits + std::size_t(m_frame->getWidth()) *
+                                                                 std::size_t(m_frame->getHeight()) *
+                                                                 4);
     for (const auto& c : cases) {
         TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
         {
@@ -212,7 +218,8 @@ TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
         for (const auto& [x, y] : {std::pair<int, int>{1, 1}, {3, 3}, {8, 8}, {10, 10}})
             EXPECT_EQ(kUntouched, pixel(x, y)) << c.size << " at " << x << "," << y;
     }
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), m_frame->bits())) << "the frame buffer changed";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m_frame->getBitmapBits()->getBits()))
+        << "the frame buffer changed";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "BitmapUtilities.h"
+#include "MemoryBitmap.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "QProperty.h"
@@ -48,8 +49,8 @@ Receiver::DisplayViewFactory& windowViews()
 
 void FakeCursorFactory::setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha)
 {
-    m_and = std::make_unique<Utilities::MemoryBitmap>(w, h);
-    m_xor = std::make_unique<Utilities::MemoryBitmap>(w, h);
+    m_and = std::make_unique<TestSupport::MemoryBitmap>(w, h);
+    m_xor = std::make_unique<TestSupport::MemoryBitmap>(w, h);
     Utilities::BitmapUtilities::fillRect(m_and.get(), 0, 0, w, h, andPixel);
     Utilities::BitmapUtilities::fillRect(m_xor.get(), 0, 0, w, h, xorPixel);
     m_width = static_cast<short>(w);
@@ -183,7 +184,8 @@ void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32
 uint32_t framePixel(Receiver::DisplayModel& model, int x, int y)
 {
     QMutexLocker lock(&model.mutex());
-    const auto* bits = reinterpret_cast<const uint32_t*>(model.m_frameBuffer->bits());
+    const auto* bits =
+        reinterpret_cast<const uint32_t*>(model.m_frameBuffer->getBitmapBits()->getBits());
     return bits[y * model.m_frameBuffer->getWidth() + x] & 0x00FFFFFFu;
 }
 
