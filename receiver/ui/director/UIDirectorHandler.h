@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyHandler.h"
+#include "HandlerStep.h"
 #include "UserProperties.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PropertyHandler.h"
+#include "HandlerStep.h"
 
 #include "Logger.h"
 #include "QtString.h"

@@ -3,7 +3,7 @@
 // back only through the setting's notification, quiet writes, and a failing step
 // that is logged without leaving the slot or the handler stuck.
 #include "LogCapture.h"
-#include "PropertyHandler.h"
+#include "HandlerStep.h"
 #include "SettingsTestSupport.h"
 #include "Singleton.h"
 #include "UserProperties.h"
