@@ -10,6 +10,11 @@
 
 namespace ZyrUtilities {
 
+// What the setting handlers share (the UI director's global ones and a session
+// window's own): the typed reads and writes of a setting, the handler's state
+// for the length of one call, and the guard that turns a failing step into one
+// log line. GUI thread only.
+
 // A setting's value in a handler's value type (bool, int or QString): the value,
 // the default and the typed write.
 template <class T> struct PropertyValue;
@@ -35,116 +40,12 @@ template <> struct PropertyValue<QString>
     static void write(QProperty& p, const QString& value) { p.slotSetValue(value); }
 };
 
-// Runs one step of a setting handler; a failure (any exception) becomes one
-// ERROR line naming the handler's class, the step and the setting, and goes no
-// further, so no exception leaves a Qt slot. GUI thread.
-void runHandlerStep(const QObject& handler, const char* step, const std::string& setting,
-                    const std::function<void()>& work);
-
-// The protocol of a setting handler, which keeps a named setting, the widgets that
-// show it and its domain (the live sessions, channels, views or windows it
-// governs) in step:
-// - propertyHandler(v): the setting's value v goes to the domain first
-//   (updateDomain), then to the widgets (updateUi);
-// - uiHandler(v): a widget's value v is written into the setting (updateProperty),
-//   unless it is the echo of a widget that propertyHandler is just setting;
-// - isMutablePropertyHandler(flag): enableUi with the flag's value;
-// - defaultUiHandler(): updatePropertyWithDefaultValue.
-// The five steps do nothing here; a concrete handler overrides those it needs.
-// The written setting announces its change later, from the event loop, and that
-// notification brings the then-current value back through propertyHandler.
-//
-// Threads: GUI thread only; no lock: the state below only breaks the loop from
-// setting to widget and back. Ownership: made without a parent by the owner of the
-// handler (the UI director, a session window), which deletes it.
-template <class T> class PropertyHandler : public QObject
-{
-public:
-    // Values of state().
-    static constexpr int Idle = 0;
-    static constexpr int WritingProperty = 1;  // inside uiHandler
-    static constexpr int ApplyingProperty = 2; // inside propertyHandler
-
-    PropertyHandler() : QObject(nullptr) {}
-    ~PropertyHandler() override = default;
-    PropertyHandler(const PropertyHandler&) = delete;
-    PropertyHandler& operator=(const PropertyHandler&) = delete;
-
-    virtual void updateUi(T) {}
-    virtual void enableUi(bool) {}
-    virtual void updateDomain(T) {}
-    virtual void updateProperty(T) {}
-    virtual void updatePropertyWithDefaultValue() {}
-
-    void propertyHandler(T value)
-    {
-        const StateScope scope(m_state, ApplyingProperty);
-        updateDomain(value);
-        updateUi(value);
-    }
-    void isMutablePropertyHandler(const QProperty& flag) { enableUi(flag.slotGetValueAsBool()); }
-    void uiHandler(T value)
-    {
-        if (m_state == ApplyingProperty)
-            return;
-        const StateScope scope(m_state, WritingProperty);
-        updateProperty(value);
-    }
-    void defaultUiHandler() { updatePropertyWithDefaultValue(); }
-
-    int state() const { return m_state; }
-    // The full name of the handler's setting, for log lines.
-    virtual std::string settingName() const = 0;
-
-    // Writes value into the setting of that full name; quietly: with the setting's
-    // change notification suppressed. False when the table has no such setting.
-    static bool write(const std::string& fullName, const T& value, bool quietly = false);
-
-protected:
-    // The bodies of the four Qt slots of the typed faces (failures logged).
-    void onPropertySlot(const QProperty& p)
-    {
-        runHandlerStep(*this, "slotPropertyHandler", settingName(),
-                       [&] { propertyHandler(PropertyValue<T>::read(p)); });
-    }
-    void onDefaultSlot()
-    {
-        runHandlerStep(*this, "slotDefaultUiHandler", settingName(), [&] { defaultUiHandler(); });
-    }
-    void onIsMutableSlot(const QProperty& p)
-    {
-        runHandlerStep(*this, "slotIsMutablePropertyHandler", settingName(),
-                       [&] { isMutablePropertyHandler(p); });
-    }
-    void onUiSlot(const T& value)
-    {
-        runHandlerStep(*this, "slotUiHandler", settingName(), [&] { uiHandler(value); });
-    }
-
-private:
-    // Holds a state for one call and leaves the handler idle at its end, also
-    // when a step throws: a failed step must not leave every later widget value
-    // swallowed.
-    class StateScope
-    {
-    public:
-        StateScope(int& state, int value) : m_state(state) { m_state = value; }
-        ~StateScope() { m_state = Idle; }
-        StateScope(const StateScope&) = delete;
-        StateScope& operator=(const StateScope&) = delete;
-
-    private:
-        int& m_state;
-    };
-
-    int m_state = Idle;
-};
-
 // The setting of that full name in the receiver's table, or null.
 QProperty* findSetting(const std::string& fullName);
 
-template <class T>
-bool PropertyHandler<T>::write(const std::string& fullName, const T& value, bool quietly)
+// Writes value into the setting of that full name; quietly: with the setting's
+// change notification suppressed. False when the table has no such setting.
+template <class T> bool writeSetting(const std::string& fullName, const T& value, bool quietly = false)
 {
     QProperty* setting = findSetting(fullName);
     if (!setting)
@@ -162,6 +63,70 @@ bool PropertyHandler<T>::write(const std::string& fullName, const T& value, bool
     }
     setting->m_isSignalSuppressed = false;
     return true;
+}
+
+// A handler's m_state: idle, writing a widget's value into the setting
+// (uiHandler), or applying the setting's value (propertyHandler), which is the
+// one state that swallows a widget's echo.
+enum HandlerState { HandlerIdle = 0, HandlerWritingProperty = 1, HandlerApplyingProperty = 2 };
+
+// Holds a handler's state for one call and leaves it idle at the end, also when
+// a step throws: a failed step must not leave every later widget value swallowed.
+class HandlerStateScope
+{
+public:
+    HandlerStateScope(int& state, HandlerState value) : m_state(state) { m_state = value; }
+    ~HandlerStateScope() { m_state = HandlerIdle; }
+    HandlerStateScope(const HandlerStateScope&) = delete;
+    HandlerStateScope& operator=(const HandlerStateScope&) = delete;
+
+private:
+    int& m_state;
+};
+
+// The two directions of a handler H with state state: a setting's value goes to
+// the domain first, then to the widgets; a widget's value is written into the
+// setting unless it is the echo of a value being applied.
+template <class H, class T> void applySettingValue(H& handler, int& state, const T& value)
+{
+    const HandlerStateScope scope(state, HandlerApplyingProperty);
+    handler.updateDomain(value);
+    handler.updateUi(value);
+}
+template <class H, class T> void writeWidgetValue(H& handler, int& state, const T& value)
+{
+    if (state == HandlerApplyingProperty)
+        return;
+    const HandlerStateScope scope(state, HandlerWritingProperty);
+    handler.updateProperty(value);
+}
+
+// Runs one step of a setting handler's Qt slot; a failure (any exception)
+// becomes one ERROR line naming the handler's class, the slot and, where the
+// slot carries one, the setting, and goes no further: no exception leaves a Qt
+// slot.
+void runHandlerStep(const QObject& handler, const char* slot, const std::string& setting,
+                    const std::function<void()>& work);
+
+// The bodies of the four Qt slots of a handler's typed face (H: the face, T: its
+// value type).
+template <class T, class H> void handlePropertySlot(H& handler, const QProperty& property)
+{
+    runHandlerStep(handler, "slotPropertyHandler", property.getId(),
+                   [&] { handler.propertyHandler(PropertyValue<T>::read(property)); });
+}
+template <class H> void handleDefaultUiSlot(H& handler)
+{
+    runHandlerStep(handler, "slotDefaultUiHandler", std::string(), [&] { handler.defaultUiHandler(); });
+}
+template <class H> void handleIsMutableSlot(H& handler, const QProperty& property)
+{
+    runHandlerStep(handler, "slotIsMutablePropertyHandler", property.getId(),
+                   [&] { handler.isMutablePropertyHandler(property); });
+}
+template <class T, class H> void handleUiSlot(H& handler, const T& value)
+{
+    runHandlerStep(handler, "slotUiHandler", std::string(), [&] { handler.uiHandler(value); });
 }
 
 } // namespace ZyrUtilities

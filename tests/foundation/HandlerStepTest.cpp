@@ -1,68 +1,28 @@
-// The setting-handler protocol on a real setting of the receiver's table: the
-// domain before the widgets, the widget echo swallowed, a widget value coming
-// back only through the setting's notification, quiet writes, and a failing step
-// that is logged without leaving the slot or the handler stuck.
-#include "LogCapture.h"
+// What the setting handlers share, on a real setting of the receiver's table:
+// typed and quiet writes, a failing slot step logged with the handler's own
+// class without leaving the slot, and the state held for one call only.
 #include "HandlerStep.h"
+#include "LogCapture.h"
 #include "SettingsTestSupport.h"
 #include "Singleton.h"
 #include "UserProperties.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-namespace {
+namespace HandlerStepTest {
 
 using SettingsTest::deliverPosted;
-using ZyrUtilities::PropertyHandler;
 using ZyrUtilities::QProperty;
 
-const char kName[] = "Tralvic.Test.Handled";
+const char kName[] = "Tralvic.Test.Stepped";
 
-// Records each step with the value and the state it ran in; its widget echoes
-// every shown value back (value + 1), as a slider does when it is set.
-class RecordingHandler final : public PropertyHandler<int>
-{
-public:
-    void updateUi(int value) override
-    {
-        steps.push_back("ui " + std::to_string(value) + " state " + std::to_string(state()));
-        uiHandler(value + 1);
-    }
-    void updateDomain(int value) override
-    {
-        if (failNext) {
-            failNext = false;
-            throw std::runtime_error("sender gone");
-        }
-        steps.push_back("domain " + std::to_string(value));
-    }
-    void updateProperty(int value) override
-    {
-        steps.push_back("property " + std::to_string(value) + " state " + std::to_string(state()));
-        write(kName, value);
-    }
-    void enableUi(bool on) override { steps.push_back(on ? "enable" : "disable"); }
-    std::string settingName() const override { return kName; }
-
-    // What the Qt face's slot does with a delivered notification.
-    void deliver(const QProperty& p) { onPropertySlot(p); }
-
-    std::vector<std::string> steps;
-    bool failNext = false;
-};
-
-// Overrides none of the five steps.
-class IdleHandler final : public PropertyHandler<bool>
-{
-public:
-    std::string settingName() const override { return kName; }
-};
-
-class HandlerProtocol : public ::testing::Test
+class SteppedSetting : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,84 +35,53 @@ protected:
         }
         setting->slotSetValueAsInt(0);
         deliverPosted();
-        connection = QObject::connect(setting, &QProperty::signalModified,
-                                      [this](const QProperty& p) { handler.deliver(p); });
+        changes.reset(new SettingsTest::SignalCounter(*setting));
     }
-    void TearDown() override { QObject::disconnect(connection); }
 
     QProperty* setting = nullptr;
-    RecordingHandler handler;
-    QMetaObject::Connection connection;
+    std::unique_ptr<SettingsTest::SignalCounter> changes;
 };
 
-TEST_F(HandlerProtocol, applies_the_domain_before_the_widgets_and_swallows_their_echo)
+TEST_F(SteppedSetting, a_write_is_announced_later_and_a_quiet_one_to_nobody)
 {
-    handler.propertyHandler(40);
-    EXPECT_EQ(handler.steps, (std::vector<std::string>{"domain 40", "ui 40 state 2"}));
-    EXPECT_EQ(handler.state(), RecordingHandler::Idle);
-    EXPECT_EQ(setting->slotGetValueAsInt(), 0); // the echo wrote nothing
-}
-
-TEST_F(HandlerProtocol, a_widget_value_reaches_the_domain_only_through_the_setting)
-{
-    handler.uiHandler(7);
-    EXPECT_EQ(handler.steps, (std::vector<std::string>{"property 7 state 1"}));
-    EXPECT_EQ(setting->slotGetValueAsInt(), 7);
+    EXPECT_TRUE(ZyrUtilities::writeSetting(kName, 7));
+    EXPECT_EQ(0, changes->count) << "announced from the event loop, not inside the write";
     deliverPosted();
-    EXPECT_EQ(handler.steps,
-              (std::vector<std::string>{"property 7 state 1", "domain 7", "ui 7 state 2"}));
-
-    // The same value again changes nothing, so nothing follows.
-    handler.steps.clear();
-    handler.uiHandler(7);
+    EXPECT_EQ(1, changes->count);
+    EXPECT_TRUE(ZyrUtilities::writeSetting(kName, 12, true));
     deliverPosted();
-    EXPECT_EQ(handler.steps, (std::vector<std::string>{"property 7 state 1"}));
-}
-
-TEST_F(HandlerProtocol, every_notification_carries_the_value_current_when_it_is_delivered)
-{
-    setting->slotSetValueAsInt(1);
-    setting->slotSetValueAsInt(2);
-    deliverPosted();
-    ASSERT_FALSE(handler.steps.empty());
-    for (const std::string& step : handler.steps)
-        EXPECT_NE(step.find(" 2"), std::string::npos) << step;
-    EXPECT_EQ(handler.steps.back(), "ui 2 state 2");
-}
-
-TEST_F(HandlerProtocol, a_quiet_write_is_stored_and_announced_to_nobody)
-{
-    EXPECT_TRUE(RecordingHandler::write(kName, 12, true));
-    deliverPosted();
-    EXPECT_EQ(setting->slotGetValueAsInt(), 12);
-    EXPECT_TRUE(handler.steps.empty());
+    EXPECT_EQ(12, setting->slotGetValueAsInt());
+    EXPECT_EQ(1, changes->count);
     EXPECT_FALSE(setting->m_isSignalSuppressed);
-    EXPECT_FALSE(RecordingHandler::write("Tralvic.Test.Missing", 1));
+    EXPECT_FALSE(ZyrUtilities::writeSetting("Tralvic.Test.Missing", 1));
 }
 
-TEST_F(HandlerProtocol, a_failing_step_is_logged_and_leaves_the_handler_usable)
+// A handler class of its own, without a meta-object of its own.
+class SomeHandler final : public QObject
+{
+};
+
+TEST(HandlerSlotStep, a_failure_is_one_error_line_naming_the_handlers_class_and_the_setting)
 {
     TestSupport::LogCapture log(2);
-    handler.failNext = true;
-    setting->slotSetValueAsInt(5);
-    deliverPosted(); // the slot's work throws; nothing leaves the slot
-    EXPECT_TRUE(
-        log.contains("ERROR - QObject::slotPropertyHandler: Tralvic.Test.Handled: sender gone"))
+    SomeHandler handler;
+    ZyrUtilities::runHandlerStep(handler, "slotPropertyHandler", kName, [] { throw std::runtime_error("gone"); });
+    ZyrUtilities::runHandlerStep(handler, "slotUiHandler", std::string(), [] { throw 3; });
+    EXPECT_TRUE(log.contains("ERROR - HandlerStepTest::SomeHandler::slotPropertyHandler: Tralvic.Test.Stepped: gone"))
         << log.text();
-    EXPECT_EQ(handler.state(), RecordingHandler::Idle);
-    handler.uiHandler(6);
-    EXPECT_EQ(setting->slotGetValueAsInt(), 6);
+    EXPECT_TRUE(log.contains("ERROR - HandlerStepTest::SomeHandler::slotUiHandler: unknown exception")) << log.text();
 }
 
-TEST(HandlerWithoutSteps, accepts_every_call_and_does_nothing)
+TEST(HandlerState, is_held_for_one_call_and_idle_after_it_also_when_the_call_throws)
 {
-    IdleHandler handler;
-    QProperty flag("Tralvic.Test.Flag", "0", ZyrUtilities::Property::Bool, true, false);
-    handler.propertyHandler(true);
-    handler.uiHandler(true);
-    handler.isMutablePropertyHandler(flag);
-    handler.defaultUiHandler();
-    EXPECT_EQ(handler.state(), IdleHandler::Idle);
+    int state = ZyrUtilities::HandlerIdle;
+    try {
+        const ZyrUtilities::HandlerStateScope scope(state, ZyrUtilities::HandlerApplyingProperty);
+        EXPECT_EQ(ZyrUtilities::HandlerApplyingProperty, state);
+        throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ZyrUtilities::HandlerIdle, state);
 }
 
-} // namespace
+} // namespace HandlerStepTest

@@ -21,6 +21,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserDomainPasswordDialog.h"
+#include "UserProperties.h"
 
 #include <QDialog>
 #include <QLineEdit>

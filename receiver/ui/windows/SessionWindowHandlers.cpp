@@ -2,7 +2,6 @@
 
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
-#include "HighlightColor.h"
 #include "HighlightColorHandler.h"
 #include "IsHighlightColorEnabledHandler.h"
 #include "IsRemoteDisplayWindowVisibleHandler.h"
@@ -26,12 +25,6 @@ UserProperties& table()
 }
 
 } // namespace
-
-std::string sessionWindowSettingName(const DisplayViewWindow& window, const char* templ)
-{
-    const DisplayView* view = window.getDisplayView();
-    return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
-}
 
 template <class H>
 void SessionWindowHandlers::registerSetting(const H& handler, const char* defaultValue,
@@ -81,88 +74,5 @@ void SessionWindowHandlers::connectSettings()
 }
 
 SessionWindowHandlers::~SessionWindowHandlers() = default;
-
-// ---- the nine handlers ----
-
-HighlightColorHandler::HighlightColorHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowHighlightColor)
-{}
-
-void HighlightColorHandler::updateUi(QString text)
-{
-    const HighlightColor color = HighlightColor::parse(text.toUtf8().toStdString());
-    if (DisplayView* view = m_window.getDisplayView())
-        view->setHighlightColor(color.alpha, color.red, color.green, color.blue);
-}
-
-IsHighlightColorEnabledHandler::IsHighlightColorEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowIsHighlightColorEnabled)
-{}
-
-void IsHighlightColorEnabledHandler::updateUi(bool on)
-{
-    if (DisplayView* view = m_window.getDisplayView())
-        view->setHighlightColorEnable(on);
-}
-
-IsRemoteDisplayWindowVisibleHandler::IsRemoteDisplayWindowVisibleHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowIsVisible)
-{}
-
-void IsRemoteDisplayWindowVisibleHandler::updateUi(bool)
-{
-    m_window.show();
-}
-
-ScrollBarIsEnabledHandler::ScrollBarIsEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollBarIsEnabled)
-{}
-
-void ScrollBarIsEnabledHandler::updateUi(bool on)
-{
-    const Qt::ScrollBarPolicy policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    m_window.setHorizontalScrollBarPolicy(policy);
-    m_window.setVerticalScrollBarPolicy(policy);
-}
-
-ScrollXHandler::ScrollXHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollX)
-{}
-
-void ScrollXHandler::updateUi(int x)
-{
-    m_window.setScrollX(x);
-}
-
-ScrollYHandler::ScrollYHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollY)
-{}
-
-void ScrollYHandler::updateUi(int y)
-{
-    m_window.setScrollY(y);
-}
-
-LensIsEnabledHandler::LensIsEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowLensIsEnabled)
-{}
-
-RemoteDisplayWindowXHandler::RemoteDisplayWindowXHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowX, false)
-{}
-
-void RemoteDisplayWindowXHandler::updateUi(int)
-{
-    m_window.moveWindowToPreferredPosition();
-}
-
-RemoteDisplayWindowYHandler::RemoteDisplayWindowYHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowY, false)
-{}
-
-void RemoteDisplayWindowYHandler::updateUi(int)
-{
-    m_window.moveWindowToPreferredPosition();
-}
 
 } // namespace Receiver
