@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -222,6 +223,13 @@ struct ReadCase
     int prepares;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << "reads";
+    for (long r : c.reads)
+        *os << ' ' << r;
+}
+
 class RecorderReads : public testing::TestWithParam<ReadCase>
 {
 };
@@ -246,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadCase{{-EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 1764}, 7056, nullptr, 0},
                     ReadCase{{-EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 1764}, 0, nullptr, 0},
                     ReadCase{{882, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 882}, 7056, nullptr, 0},
+                    // A read of no frames waits and counts as one that would block: a
+                    // PCM that keeps answering 0 must not spin the capture thread (nor
+                    // hold off a stop) for as long as it does.
+                    ReadCase{{0, 0, 0, 0, 0, 0, 1764}, 7056, nullptr, 0},
+                    ReadCase{{0, 0, 0, 0, 0, 0, 0, 1764}, 0, nullptr, 0},
+                    ReadCase{{0, -EAGAIN, 0, -EAGAIN, 0, -EAGAIN, 0, 1764}, 0, nullptr, 0},
                     ReadCase{{-EPIPE}, 0, "DEBUG - Recorder::getAudioBuffer: overrun occurred", 1},
                     ReadCase{{-EBADFD}, 0, "ERROR - Recorder::getAudioBuffer: PCM is not in the right state", 0},
                     ReadCase{{-ESTRPIPE}, 0, "ERROR - Recorder::getAudioBuffer: a suspend event occurred", 0},
