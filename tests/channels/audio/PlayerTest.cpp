@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +35,19 @@ bool hasPort(const std::string& name)
 {
     const std::vector<std::string> ports = AudioTest::jackPorts();
     return std::find(ports.begin(), ports.end(), name) != ports.end();
+}
+
+// The threads of this process.
+std::size_t threadCount()
+{
+    std::size_t n = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++n;
+        closedir(tasks);
+    }
+    return n;
 }
 
 int clientNumber(const std::string& name)
@@ -74,7 +89,46 @@ struct Card
             return check(capture.since(mark));
         });
     }
+
+    // The same, with the server held while queue runs on a player opened at
+    // 48 kHz with channels: no cycle drains the rings meanwhile, so what they
+    // hold is exactly what queue put there.
+    testing::AssertionResult heldThenPlayed(
+        int channels, const std::function<void(Player&)>& queue,
+        const std::function<testing::AssertionResult(const JackCapture::Take&)>& check)
+    {
+        return AudioTest::untilACleanRun(capture, [&] {
+            Player player;
+            player.openStream(static_cast<std::int16_t>(channels), 16, 48000);
+            testing::AssertionResult connected =
+                capture.waitForConnections(capture.portName(0), {player.clientName() + ":Left"});
+            if (!connected)
+                return connected;
+            const JackCapture::Mark mark = capture.mark();
+            server.pause();
+            queue(player);
+            server.resume();
+            if (!capture.waitForPlayed(player))
+                return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+            return check(capture.since(mark));
+        });
+    }
 };
+
+// What a channel played, as runs of equal samples from the first sound on.
+std::vector<std::pair<float, std::size_t>> runsFromFirstSound(const std::vector<float>& samples)
+{
+    std::vector<std::pair<float, std::size_t>> runs;
+    auto at = std::find_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f; });
+    for (; at != samples.end(); ++at) {
+        if (runs.empty() || runs.back().first != *at)
+            runs.emplace_back(*at, 0);
+        ++runs.back().second;
+    }
+    if (!runs.empty() && runs.back().first == 0.0f)
+        runs.pop_back(); // the silence after the last sound
+    return runs;
+}
 
 testing::AssertionResult heardLeft(const JackCapture::Take& take, const std::vector<float>& sent)
 {
@@ -314,6 +368,100 @@ TEST(Player, paused_it_plays_what_is_queued_and_takes_no_more)
         [](const JackCapture::Take& take) { return heardLeft(take, std::vector<float>(2000, 1000.0f / 32768.0f)); }));
 }
 
+// A format change while playing keeps at least six blocks of 512 samples
+// queued: with b whole blocks queued, (6 - b) x 512 samples of silence follow.
+TEST(Player, a_format_change_while_playing_tops_the_queue_up_to_six_blocks_with_silence)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    const float first = 1000.0f / 32768.0f;
+    const float second = 2000.0f / 32768.0f;
+    const struct
+    {
+        std::size_t sound, silence; // the prefill of 1536 is queued before the sound
+    } cases[] = {{100, 3 * 512}, {1500, 512}, {1600, 0}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(card.heldThenPlayed(
+            1,
+            [&](Player& player) {
+                player.startStream();
+                player.appendToStream(constantPcm(c.sound, 1, 1000));
+                player.setStreamFormat(1, 16, 48000);
+                player.appendToStream(constantPcm(200, 1, 2000));
+            },
+            [&](const JackCapture::Take& take) {
+                std::vector<std::pair<float, std::size_t>> expected{{first, c.sound}};
+                if (c.silence)
+                    expected.emplace_back(0.0f, c.silence);
+                expected.emplace_back(second, 200);
+                if (runsFromFirstSound(take.left) == expected)
+                    return testing::AssertionSuccess();
+                testing::AssertionResult result = testing::AssertionFailure() << "heard runs";
+                for (const auto& run : runsFromFirstSound(take.left))
+                    result << " " << run.first * 32768.0f << "x" << run.second;
+                return result;
+            }))
+            << c.sound << " samples queued after the prefill";
+    }
+}
+
+// Rings too full for a packet take the part that fits; the rest is lost and
+// logged at DEBUG once per channel.
+TEST(Player, an_overrun_queues_what_fits_and_logs_the_rest_once_per_channel)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    // After the prefill of 1536 the rings of 7938 take 6402 of the 7000 frames.
+    const std::string overrun = "DEBUG - LinuxPlayer::appendToStream - overrun of: 28000 Dropped: 2392";
+    for (int channels : {1, 2}) {
+        TestSupport::LogCapture log;
+        EXPECT_TRUE(card.heldThenPlayed(
+            channels,
+            [&](Player& player) {
+                player.startStream();
+                player.appendToStream(constantPcm(7000, channels, 1000));
+            },
+            [](const JackCapture::Take& take) {
+                return AudioTest::heardAsSent(take, std::vector<float>(6402, 1000.0f / 32768.0f),
+                                              std::vector<float>(6402, 1000.0f / 32768.0f));
+            }));
+        EXPECT_EQ(static_cast<std::size_t>(channels), count(log, overrun)) << log.text();
+    }
+}
+
+// The limit is on the packet after resampling, and it is refused before it is
+// resampled: at 8 kHz into the server's 48 kHz, 1366 frames become 8196.
+TEST(Player, a_packet_longer_than_8196_frames_after_resampling_is_dropped_with_a_warning)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    const std::string tooLong =
+        "WARN  - LinuxPlayer::appendToStream - Incoming number of samples is larger than our working buffer.";
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(card.heldThenPlayed(
+        1,
+        [&](Player& player) {
+            player.startStream();
+            player.appendToStream(constantPcm(8197, 1, 1000));
+            player.appendToStream(constantPcm(8196, 1, 2000)); // taken as far as it fits
+            player.openStream(1, 16, 8000);                     // paused
+            player.startStream();                               // the rings emptied
+            player.appendToStream(constantPcm(1367, 1, 1000));
+            player.appendToStream(constantPcm(1366, 1, 3000));
+        },
+        [](const JackCapture::Take& take) {
+            const auto heard = [&](int value) {
+                return std::count(take.left.begin(), take.left.end(), static_cast<float>(value) / 32768.0f);
+            };
+            if (heard(1000) == 0 && heard(2000) == 0 && heard(3000) > 6000)
+                return testing::AssertionSuccess();
+            return testing::AssertionFailure() << "heard " << heard(1000) << " of the refused packets' samples, "
+                                               << heard(2000) << " of the emptied one's and " << heard(3000)
+                                               << " of the last one's";
+        }));
+    EXPECT_EQ(2u, count(log, tooLong)) << log.text();
+}
+
 TEST(Player, a_new_server_rate_applies_from_the_next_packet)
 {
     Card card;
@@ -364,6 +512,23 @@ TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)
     player.openStream(2, 16, 44100);
     player.startStream();
     EXPECT_EQ(before, log.lines().size()) << "a disabled player ignores everything, silently";
+}
+
+// libjack keeps a client's thread and memory until the client is closed, also
+// once its server has gone: the player closes it all the same when it goes.
+TEST(Player, the_client_of_a_server_that_went_away_is_closed_with_the_player)
+{
+    JackTestServer server;
+    ASSERT_TRUE(server.isUp());
+    const std::size_t before = threadCount();
+    {
+        Player player;
+        ASSERT_EQ(Player::Ready, player.status());
+        server.shutDown();
+        ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled; }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }))
+        << threadCount() << " threads, " << before << " before the player";
 }
 
 } // namespace

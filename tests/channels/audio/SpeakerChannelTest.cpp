@@ -13,7 +13,6 @@
 #include "LogCapture.h"
 #include "MuteJackServer.h"
 #include "PhysicalAudioDeviceSessionIce.h"
-#include "PlaybackQueue.h"
 #include "Player.h"
 #include "Resampler.h"
 #include "SenderDeviceFactory.h"
@@ -36,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+// What the player's rings hold at most, in samples per channel.
+constexpr std::size_t kPlayerRingFrames = 7938;
 
 using AudioTest::heard;
 using AudioTest::JackCapture;
@@ -172,7 +174,7 @@ void playTone(const JackCapture& card, ExpectedSound& expected)
     ASSERT_GT(expectedLeft.size(), 40000u) << "most of a second of tone went out";
     // Paused, the player still plays what it holds (a full ring at most); then
     // the card hears no more.
-    ASSERT_TRUE(card.waitForFrames(pausedAt + ZyrAudio::PlaybackQueue::kRingFrames + 3 * 1024));
+    ASSERT_TRUE(card.waitForFrames(pausedAt + kPlayerRingFrames + 3 * 1024));
 }
 
 TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user_chooses)
