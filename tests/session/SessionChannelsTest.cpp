@@ -15,6 +15,7 @@
 #include "InjectorMsg.h"
 #include "KeybdMouseSession.h"
 #include "LogCapture.h"
+#include "OwnSoundDevices.h"
 #include "IMixer.h"
 #include "MicSession.h"
 #include "ReceiverSessionException.h"
@@ -410,7 +411,7 @@ private:
 TEST(VolumeControl, maps_the_slider_onto_the_master_volume)
 {
     double mixer = 0.5;
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<RecordingMixer>(&mixer));
+    const AudioTest::OwnMixer recording(std::make_shared<RecordingMixer>(&mixer));
     Receiver::VolumeControl volume;
     const struct
     {
@@ -425,7 +426,6 @@ TEST(VolumeControl, maps_the_slider_onto_the_master_volume)
     EXPECT_EQ(volume.getVolume(), 49);
     mixer = 1.0;
     EXPECT_EQ(volume.getVolume(), 99);
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 using SessionTest::FakeChannel;

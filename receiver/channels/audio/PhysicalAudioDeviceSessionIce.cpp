@@ -82,17 +82,10 @@ ServerQuestion currentQuestion()
     return question;
 }
 
-// The process-wide mixer, null until first use.
-IMixerPtr& mixerStorage()
-{
-    static IMixerPtr mixer;
-    return mixer;
-}
-
-// The mixer, made on first use.
+// The process-wide mixer, made on first use and kept for the rest of the process.
 IMixerPtr mixer()
 {
-    IMixerPtr& mixer = mixerStorage();
+    static IMixerPtr mixer;
     if (!mixer)
         mixer = createMixer();
     return mixer;
@@ -183,11 +176,6 @@ void PhysicalAudioDeviceSessionIce::setMasterVolume(double volume)
     } catch (...) {
         // Mixer failures never reach the volume control.
     }
-}
-
-void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
-{
-    mixerStorage() = replacement;
 }
 
 void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)

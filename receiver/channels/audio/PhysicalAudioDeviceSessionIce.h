@@ -57,8 +57,6 @@ public:
     static double getMasterVolume();
     // Sets it (the mixer keeps it within 0.0 to 1.0). Mixer failures are swallowed.
     static void setMasterVolume(double volume);
-    // Replaces the process-wide mixer (tests; null: a new ALSA mixer on next use).
-    static void setMixer(const IMixerPtr& mixer);
 
     // A new player for mode in place of the current one.
     void setMode(PlayMode mode);

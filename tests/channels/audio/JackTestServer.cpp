@@ -244,6 +244,11 @@ std::vector<std::string> JackCapture::connectionsOf(const std::string& port) con
     return names;
 }
 
+bool JackCapture::connect(const std::string& source, const std::string& destination) const
+{
+    return m_client && jack_connect(m_client, source.c_str(), destination.c_str()) == 0;
+}
+
 testing::AssertionResult JackCapture::waitForConnections(const std::string& port,
                                                         const std::vector<std::string>& names) const
 {

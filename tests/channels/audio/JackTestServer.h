@@ -102,6 +102,8 @@ public:
     Take since(const Mark& mark) const;
     // The full names of the ports connected to port (any client's).
     std::vector<std::string> connectionsOf(const std::string& port) const;
+    // Connects two ports of any clients, as a patchbay does; false when refused.
+    bool connect(const std::string& source, const std::string& destination) const;
     // Waits until the ports connected to port are names: the server may show
     // a new connection to other clients only from its next cycle on.
     testing::AssertionResult waitForConnections(const std::string& port, const std::vector<std::string>& names) const;

@@ -11,6 +11,7 @@
 #include "JackAnswers.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
+#include "OwnSoundDevices.h"
 #include "MuteJackServer.h"
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "Player.h"
@@ -334,10 +335,9 @@ public:
 
 TEST(SpeakerSession, a_failing_mixer_reads_full_volume_and_setting_it_is_harmless)
 {
-    PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<ThrowingMixer>());
+    const AudioTest::OwnMixer throwing(std::make_shared<ThrowingMixer>());
     EXPECT_EQ(1.0, PhysicalAudioDeviceSessionIce::getMasterVolume());
     PhysicalAudioDeviceSessionIce::setMasterVolume(0.4);
-    PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)
