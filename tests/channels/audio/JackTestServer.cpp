@@ -8,6 +8,7 @@
 #include "PhysicalAudioDeviceSessionIce.h"
 #include "Player.h"
 
+#include <jack/intclient.h>
 #include <jack/jack.h>
 #include <signal.h>
 #include <unistd.h>
@@ -44,6 +45,7 @@ std::map<std::string, std::string> serverEnvironment()
     if (const char* inherited = std::getenv("LD_LIBRARY_PATH"); inherited && *inherited)
         searchPath += std::string(":") + inherited;
     return {{"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"JACK_INTERNAL_DIR", JACK_INTERNAL_CLIENTS},
             {"LD_LIBRARY_PATH", searchPath},
             {"LD_PRELOAD", library.filename().string()}};
 }
@@ -244,11 +246,6 @@ std::vector<std::string> JackCapture::connectionsOf(const std::string& port) con
     return names;
 }
 
-bool JackCapture::connect(const std::string& source, const std::string& destination) const
-{
-    return m_client && jack_connect(m_client, source.c_str(), destination.c_str()) == 0;
-}
-
 testing::AssertionResult JackCapture::waitForConnections(const std::string& port,
                                                         const std::vector<std::string>& names) const
 {
@@ -284,6 +281,28 @@ testing::AssertionResult heardAsSent(const JackCapture::Take& take, const std::v
     if (heard)
         heard = heardAsSent(take.right, right, take.xruns);
     return heard;
+}
+
+JackPatchbay::JackPatchbay(const std::string& prefix, const std::string& left, const std::string& right)
+{
+    jack_status_t status;
+    m_client = jack_client_open("patchbay-loader", JackNoStartServer, &status);
+    if (!m_client)
+        return;
+    const std::string init = prefix + "," + left + "," + right;
+    const jack_intclient_t handle =
+        jack_internal_client_load(m_client, "patchbay", static_cast<jack_options_t>(JackLoadName | JackLoadInit),
+                                  &status, "patchbay", init.c_str());
+    m_handle = handle;
+    m_loaded = handle != 0 && (status & JackFailure) == 0;
+}
+
+JackPatchbay::~JackPatchbay()
+{
+    if (m_loaded)
+        jack_internal_client_unload(m_client, static_cast<jack_intclient_t>(m_handle));
+    if (m_client)
+        jack_client_close(m_client);
 }
 
 std::vector<std::string> jackPorts()

@@ -102,8 +102,6 @@ public:
     Take since(const Mark& mark) const;
     // The full names of the ports connected to port (any client's).
     std::vector<std::string> connectionsOf(const std::string& port) const;
-    // Connects two ports of any clients, as a patchbay does; false when refused.
-    bool connect(const std::string& source, const std::string& destination) const;
     // Waits until the ports connected to port are names: the server may show
     // a new connection to other clients only from its next cycle on.
     testing::AssertionResult waitForConnections(const std::string& port, const std::vector<std::string>& names) const;
@@ -122,6 +120,25 @@ private:
     std::atomic<unsigned> m_missedCycles{0};
     bool m_cycled = false;         // process callback only
     std::uint32_t m_nextCycle = 0; // process callback only: the frame time the next cycle should start at
+};
+
+// The tests' patchbay loaded into the current server for its lifetime: it
+// connects the "Left" and "Right" ports of every client whose name begins with
+// prefix to left and right the moment the client is activated.
+class JackPatchbay final
+{
+public:
+    JackPatchbay(const std::string& prefix, const std::string& left, const std::string& right);
+    ~JackPatchbay();
+    JackPatchbay(const JackPatchbay&) = delete;
+    JackPatchbay& operator=(const JackPatchbay&) = delete;
+
+    bool isLoaded() const { return m_loaded; }
+
+private:
+    jack_client_t* m_client = nullptr;
+    std::uint64_t m_handle = 0;
+    bool m_loaded = false;
 };
 
 // Plays run again while it fails and the card counted xruns during it (a run

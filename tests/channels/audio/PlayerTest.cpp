@@ -217,6 +217,30 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     }));
 }
 
+// A sound server's auto-connect may connect a new client's ports the moment it
+// is activated, before the player connects them itself: a connection that is
+// there already is the one the player wanted, and it plays.
+TEST(Player, ports_connected_at_activation_by_a_patchbay_count_as_connected)
+{
+    Card card;
+    ASSERT_TRUE(card.isUp());
+    const AudioTest::JackPatchbay patchbay("LumoAudio_", card.capture.portName(0), card.capture.portName(1));
+    ASSERT_TRUE(patchbay.isLoaded());
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(card.played(
+        [](Player& player) {
+            player.openStream(2, 16, 48000);
+            EXPECT_EQ(Player::Open, player.state());
+            player.startStream();
+            player.appendToStream(constantPcm(300, 2, 1000));
+        },
+        [](const JackCapture::Take& take) {
+            const std::vector<float> sent(300, 1000.0f / 32768.0f);
+            return AudioTest::heardAsSent(take, sent, sent);
+        }));
+    EXPECT_FALSE(log.contains("Failed to connect")) << log.text();
+}
+
 // A server without ports of the sound card's names: the dummy driver's own
 // playback ports under their names alone, and no playback ports at all.
 class PlayerWithoutSoundCard : public ::testing::TestWithParam<int>
