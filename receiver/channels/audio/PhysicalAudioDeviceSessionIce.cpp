@@ -189,12 +189,6 @@ void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
     // The previous player is let go here, outside the session lock.
 }
 
-IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
-{
-    const PlayerThreadPtr thread = playerThread();
-    return thread ? thread->player() : IPlayerPtr();
-}
-
 PlayerThreadPtr PhysicalAudioDeviceSessionIce::playerThread() const
 {
     IceUtil::RecMutex::Lock lock(m_mutex);

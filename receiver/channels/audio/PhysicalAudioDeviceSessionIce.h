@@ -60,10 +60,6 @@ public:
 
     // A new player for mode in place of the current one.
     void setMode(PlayMode mode);
-    // The player (tests, diagnostics); null when the mode plays nothing, or once
-    // a player given up has been let go.
-    IPlayerPtr getPlayer() const;
-
     // Sends the format to the sender (one-way, under the session lock) while
     // paired and the peer alive; otherwise nothing. A failure to send is logged
     // at DEBUG only.

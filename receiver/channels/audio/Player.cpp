@@ -74,10 +74,6 @@ void Player::clientInit()
     const int id = ++streamID;
     char name[64];
     std::snprintf(name, sizeof name, "LumoAudio_%d-%d", static_cast<int>(getpid()), id);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clientName = name;
-    }
 
     m_state = NoClient;
     jack_status_t openStatus;
@@ -382,18 +378,6 @@ void Player::jackFailure()
     ZLOG_INFO("LinuxPlayer::jackFailure - Disabling audio!");
     m_status = Disabled;
     m_state = NoClient;
-}
-
-std::string Player::clientName() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_clientName;
-}
-
-std::size_t Player::queuedSamples() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_leftRing ? m_leftRing->queued() : 0;
 }
 
 } // namespace ZyrAudio

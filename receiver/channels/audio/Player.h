@@ -71,14 +71,10 @@ public:
     // The server went away: Disabled for good (the client is closed on destruction).
     void jackFailure();
 
+private:
     Status status() const { return static_cast<Status>(m_status.load()); }
     State state() const { return static_cast<State>(m_state.load()); }
-    // The JACK client's name ("" before the first set-up).
-    std::string clientName() const;
-    // Samples waiting to be played (left channel).
-    std::size_t queuedSamples() const;
 
-private:
     static constexpr int kRingFrames = 7938;            // samples per ring
     static constexpr std::size_t kWorkFrames = 8196;    // longest packet after resampling
     static constexpr std::size_t kStartPrefill = 1536;  // silence queued by startStream
@@ -124,10 +120,9 @@ private:
     std::uint32_t m_frameCount = 0;
     Resampler m_resampler;
     std::uint64_t m_sampleBytes = 0;
-    // What the stream operations share with the rate callback and the getters.
+    // Serialises the stream operations.
     mutable std::mutex m_mutex;
     std::atomic<std::uint32_t> m_pendingRate{0}; // 0: none
-    std::string m_clientName;
 };
 
 } // namespace ZyrAudio

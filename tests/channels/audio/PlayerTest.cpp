@@ -25,6 +25,7 @@ namespace {
 using AudioTest::constantPcm;
 using AudioTest::JackCapture;
 using AudioTest::JackTestServer;
+using AudioTest::newestPlayerClient;
 using AudioTest::pcm;
 using AudioTest::waitUntil;
 using ZyrAudio::Player;
@@ -84,8 +85,8 @@ struct Card
             const JackCapture::Mark mark = capture.mark();
             Player player;
             play(player);
-            if (!capture.waitForPlayed(player))
-                return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+            if (!capture.waitForPlayed(mark))
+                return testing::AssertionFailure() << "the card heard no end of the sound";
             return check(capture.since(mark));
         });
     }
@@ -101,15 +102,16 @@ struct Card
             Player player;
             player.openStream(static_cast<std::int16_t>(channels), 16, 48000);
             testing::AssertionResult connected =
-                capture.waitForConnections(capture.portName(0), {player.clientName() + ":Left"});
+                capture.waitForConnections(capture.portName(0), {newestPlayerClient() + ":Left"});
             if (!connected)
                 return connected;
             const JackCapture::Mark mark = capture.mark();
             server.pause();
+            capture.waitForCycleInFlight();
             queue(player);
             server.resume();
-            if (!capture.waitForPlayed(player))
-                return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+            if (!capture.waitForPlayed(mark))
+                return testing::AssertionFailure() << "the card heard no end of the sound";
             return check(capture.since(mark));
         });
     }
@@ -146,15 +148,19 @@ TEST(Player, names_its_clients_by_process_and_number_and_makes_two_ports)
 {
     JackTestServer server;
     ASSERT_TRUE(server.isUp());
+    TestSupport::LogCapture log;
     Player first;
+    const std::string firstClient = newestPlayerClient();
     Player second;
-    EXPECT_EQ(Player::Ready, first.status());
-    EXPECT_EQ(Player::Inactive, first.state());
-    const int n = clientNumber(first.clientName());
-    EXPECT_GE(n, 1) << first.clientName();
-    EXPECT_EQ(n + 1, clientNumber(second.clientName()));
-    EXPECT_TRUE(hasPort(first.clientName() + ":Left"));
-    EXPECT_TRUE(hasPort(first.clientName() + ":Right"));
+    const std::string secondClient = newestPlayerClient();
+    const int n = clientNumber(firstClient);
+    EXPECT_GE(n, 1) << firstClient;
+    EXPECT_EQ(n + 1, clientNumber(secondClient));
+    for (const std::string& client : {firstClient, secondClient}) {
+        EXPECT_TRUE(hasPort(client + ":Left")) << client;
+        EXPECT_TRUE(hasPort(client + ":Right")) << client;
+    }
+    EXPECT_TRUE(log.lines().empty()) << "set up without a word: " << log.text();
     EXPECT_TRUE(first.setDevice(ZyrAudio::AudioDeviceDefault));
     EXPECT_FALSE(first.setDevice(ZyrAudio::AudioDeviceMixerInput));
 }
@@ -164,8 +170,6 @@ TEST(Player, without_a_server_stays_disabled_and_quiet)
     JackTestServer::selectNoServer();
     TestSupport::LogCapture log(4);
     Player player;
-    EXPECT_EQ(Player::Disabled, player.status());
-    EXPECT_EQ(Player::NoClient, player.state());
     EXPECT_EQ((std::vector<std::string>{"ERROR - LinuxPlayer::clientInit - Failed to create client, jack server not running?",
                                         "ERROR - LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling Audio!"}),
               [&] {
@@ -179,8 +183,7 @@ TEST(Player, without_a_server_stays_disabled_and_quiet)
     player.startStream();
     player.appendToStream(constantPcm(10, 2, 5));
     player.appendToStream({});
-    EXPECT_EQ(lines, log.lines().size());
-    EXPECT_EQ(Player::NoClient, player.state());
+    EXPECT_EQ(lines, log.lines().size()) << "disabled, it ignores everything without a word";
 }
 
 TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
@@ -199,16 +202,16 @@ TEST(Player, plays_through_the_ports_named_as_the_sound_card_after_the_prefill)
     EXPECT_TRUE(AudioTest::untilACleanRun(card.capture, [&] {
         Player player;
         player.openStream(2, 16, 48000);
-        EXPECT_EQ(Player::Open, player.state());
-        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {player.clientName() + ":Left"}));
-        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(1), {player.clientName() + ":Right"}));
+        const std::string client = newestPlayerClient();
+        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {client + ":Left"}));
+        EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(1), {client + ":Right"}));
         const JackCapture::Mark mark = card.capture.mark();
         player.startStream();
         player.appendToStream(pcm(samples));
         player.setStreamVolume(0.5);
         player.appendToStream(constantPcm(100, 2, 3000));
-        if (!card.capture.waitForPlayed(player))
-            return testing::AssertionFailure() << "the player kept " << player.queuedSamples() << " samples";
+        if (!card.capture.waitForPlayed(mark))
+            return testing::AssertionFailure() << "the card heard no end of the sound";
         const JackCapture::Take take = card.capture.since(mark);
         const auto sound = std::find_if(take.left.begin(), take.left.end(), [](float s) { return s != 0.0f; });
         if (sound - take.left.begin() < 1536)
@@ -230,7 +233,6 @@ TEST(Player, ports_connected_at_activation_by_a_patchbay_count_as_connected)
     EXPECT_TRUE(card.played(
         [](Player& player) {
             player.openStream(2, 16, 48000);
-            EXPECT_EQ(Player::Open, player.state());
             player.startStream();
             player.appendToStream(constantPcm(300, 2, 1000));
         },
@@ -255,10 +257,9 @@ TEST_P(PlayerWithoutSoundCard, is_disabled_at_open)
     ASSERT_TRUE(server.isUp());
     TestSupport::LogCapture log;
     Player player;
-    const std::string name = player.clientName();
+    const std::string name = newestPlayerClient();
+    ASSERT_TRUE(hasPort(name + ":Left"));
     player.openStream(2, 16, 44100);
-    EXPECT_EQ(Player::Disabled, player.status());
-    EXPECT_EQ(Player::NoClient, player.state());
     EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::openStream - Failed to connect L to alsa_pcm:playback_1"));
     EXPECT_TRUE(log.contains("INFO  - LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!"));
     EXPECT_FALSE(hasPort(name + ":Left")) << "the client is closed";
@@ -275,15 +276,19 @@ TEST(Player, a_port_the_server_refuses_is_retried_three_times_then_audio_is_disa
     options.portMax = 6; // room for "Left" beside the dummy driver's four ports, none for "Right"
     JackTestServer server(options);
     ASSERT_TRUE(server.isUp());
+    const AudioTest::JackClientWatch watch;
+    ASSERT_TRUE(watch.isOpen());
     TestSupport::LogCapture log;
     Player player;
-    EXPECT_EQ(Player::Disabled, player.status());
-    EXPECT_EQ(Player::NoClient, player.state());
     EXPECT_EQ(1u, count(log, "WARN  - LinuxPlayer::clientInit - Failed to register our ports with jack!"));
     EXPECT_EQ(1u, count(log, "INFO  - LinuxPlayer::errorHandler(INIT_FAILURE) - trying again..."));
     EXPECT_EQ(1u, count(log, "INFO  - LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling audio!"));
-    EXPECT_GE(clientNumber(player.clientName()), 4) << "four set-ups, each a client of its own";
-    EXPECT_FALSE(hasPort(player.clientName() + ":Left"));
+    const std::string prefix = "LumoAudio_" + std::to_string(getpid()) + "-";
+    EXPECT_TRUE(waitUntil([&] { return watch.registered(prefix).size() == 4; }))
+        << watch.registered(prefix).size() << " set-ups; four, each a client of its own";
+    EXPECT_EQ("", newestPlayerClient()) << "every client closed";
+    player.openStream(2, 16, 44100);
+    EXPECT_EQ(3u, log.lines().size()) << "disabled for good, it ignores everything: " << log.text();
 }
 
 TEST(Player, a_channel_count_other_than_one_or_two_disables_it_for_good)
@@ -295,9 +300,12 @@ TEST(Player, a_channel_count_other_than_one_or_two_disables_it_for_good)
         Player player;
         player.openStream(channels, 16, 22050);
         EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::openStream - Incorrect format, channels != 1or2"));
-        EXPECT_EQ(Player::Disabled, player.status());
+        EXPECT_EQ("", newestPlayerClient()) << "the client is closed";
+        const std::size_t lines = log.lines().size();
         player.openStream(2, 16, 22050);
-        EXPECT_EQ(Player::NoClient, player.state()) << channels;
+        player.startStream();
+        player.appendToStream({});
+        EXPECT_EQ(lines, log.lines().size()) << channels << ": nothing more, not even the empty packet's line";
     }
 }
 
@@ -307,47 +315,54 @@ TEST(Player, refuses_sample_rates_outside_8_to_192_kHz_and_carries_on)
     ASSERT_TRUE(card.isUp());
     TestSupport::LogCapture log;
     Player player;
-    for (std::int32_t rate : {0, -22050, 7999, 192001, 2000000000}) {
+    const std::string client = newestPlayerClient();
+    for (std::int32_t rate : {0, -22050, 7999, 192001, 2000000000})
         player.openStream(2, 16, rate);
-        EXPECT_EQ(Player::Inactive, player.state()) << rate;
-    }
     EXPECT_EQ(5u, count(log, "LinuxPlayer::openStream - Incorrect format, sample rate"));
+    EXPECT_TRUE(card.capture.connectionsOf(card.capture.portName(0)).empty()) << "not opened";
     player.openStream(2, 16, 8000);
-    EXPECT_EQ(Player::Open, player.state());
+    EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {client + ":Left"})) << "opened";
     player.startStream();
     player.setStreamFormat(2, 16, 0);
     EXPECT_TRUE(log.contains("LinuxPlayer::setStreamFormat - Incorrect format, sample rate 0"));
-    player.appendToStream(constantPcm(100, 2, 1));
-    EXPECT_EQ(Player::Ready, player.status());
-    EXPECT_EQ(Player::Playing, player.state());
+    player.appendToStream({});
+    EXPECT_EQ(1u, count(log, "WARN  - LinuxPlayer::appendToStream - Incomming buffer size is zero?")) << "playing";
+    EXPECT_EQ(0u, count(log, "isabling")) << log.text();
 }
 
 TEST(Player, a_stream_moves_between_open_and_playing_and_close_changes_nothing)
 {
     Card card;
     ASSERT_TRUE(card.isUp());
+    // An empty packet is logged only while playing: it tells the state.
+    const std::string empty = "WARN  - LinuxPlayer::appendToStream - Incomming buffer size is zero?";
     TestSupport::LogCapture log;
     Player player;
+    const std::string client = newestPlayerClient();
     player.startStream();
     player.pauseStream();
-    EXPECT_EQ(Player::Inactive, player.state()) << "nothing happens before open";
+    player.appendToStream({});
+    EXPECT_TRUE(card.capture.connectionsOf(card.capture.portName(0)).empty()) << "nothing happens before open";
     player.openStream(2, 16, 22050);
     player.openStream(1, 16, 11025);
-    EXPECT_EQ(Player::Open, player.state());
+    EXPECT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {client + ":Left"}));
     player.appendToStream({});
-    EXPECT_FALSE(log.contains("Incomming buffer size is zero?")) << "an empty packet counts only while playing";
+    EXPECT_EQ(0u, count(log, empty)) << "open, not playing";
     player.startStream();
-    EXPECT_EQ(Player::Playing, player.state());
     player.closeStream();
-    EXPECT_EQ(Player::Playing, player.state());
     player.appendToStream({});
-    EXPECT_EQ(1u, count(log, "WARN  - LinuxPlayer::appendToStream - Incomming buffer size is zero?"));
+    EXPECT_EQ(1u, count(log, empty)) << "playing, and closing changes nothing";
     player.openStream(2, 16, 22050);
-    EXPECT_EQ(Player::Open, player.state()) << "a second open pauses";
+    player.appendToStream({});
+    EXPECT_EQ(1u, count(log, empty)) << "a second open pauses";
     player.startStream();
     player.pauseStream();
-    EXPECT_EQ(Player::Open, player.state());
-    EXPECT_EQ(Player::Ready, player.status());
+    player.appendToStream({});
+    EXPECT_EQ(1u, count(log, empty)) << "paused";
+    player.startStream();
+    player.appendToStream({});
+    EXPECT_EQ(2u, count(log, empty)) << "playing again";
+    EXPECT_EQ(0u, count(log, "isabling")) << log.text();
 }
 
 TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and_mono_plays_as_16_bit)
@@ -359,19 +374,19 @@ TEST(Player, a_stereo_stream_of_other_widths_is_disabled_at_its_first_packet_and
         Player stereo;
         stereo.openStream(2, 8, 22050);
         stereo.startStream();
-        EXPECT_EQ(Player::Playing, stereo.state());
         stereo.appendToStream({});
-        EXPECT_EQ(Player::Ready, stereo.status());
+        EXPECT_TRUE(log.contains("Incomming buffer size is zero?")) << "accepted at open and start";
+        EXPECT_EQ(0u, count(log, "isabling"));
         stereo.appendToStream(constantPcm(10, 2, 100));
-        EXPECT_EQ(Player::Disabled, stereo.status());
         EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::appendToStream - Unsupported bit rate."));
+        EXPECT_TRUE(log.contains("INFO  - LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!"));
+        EXPECT_EQ("", newestPlayerClient()) << "the client is closed";
     }
     EXPECT_TRUE(card.played(
         [](Player& mono) {
             mono.openStream(1, 8, 48000);
             mono.startStream();
             mono.appendToStream(constantPcm(200, 1, 4096));
-            EXPECT_EQ(Player::Ready, mono.status());
         },
         [](const JackCapture::Take& take) {
             return AudioTest::heardAsSent(take.right, std::vector<float>(200, 0.125f), take.xruns);
@@ -517,11 +532,10 @@ TEST(Player, a_server_that_shuts_down_disables_it_and_the_rest_goes_on)
     TestSupport::LogCapture log;
     Player player;
     player.openStream(2, 16, 44100);
-    ASSERT_EQ(Player::Open, player.state());
+    ASSERT_TRUE(card.capture.waitForConnections(card.capture.portName(0), {newestPlayerClient() + ":Left"}));
     player.startStream();
     player.appendToStream(constantPcm(441, 2, 1000));
     card.server.shutDown();
-    ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled && player.state() == Player::NoClient; }));
     ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
     const std::vector<std::string> lines = log.lines();
     const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -546,10 +560,11 @@ TEST(Player, the_client_of_a_server_that_went_away_is_closed_with_the_player)
     ASSERT_TRUE(server.isUp());
     const std::size_t before = threadCount();
     {
+        TestSupport::LogCapture log;
         Player player;
-        ASSERT_EQ(Player::Ready, player.status());
+        ASSERT_NE("", newestPlayerClient());
         server.shutDown();
-        ASSERT_TRUE(waitUntil([&] { return player.status() == Player::Disabled; }));
+        ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
     }
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }))
         << threadCount() << " threads, " << before << " before the player";
