@@ -1,10 +1,9 @@
 // The cost of the audio path per second of sound, which should stay under 1%
 // of one core (counter share_of_core below 0.01): the resampler alone on the
-// conversions the receiver meets, the microphone's mix of stereo into mono, and
-// the player's whole packet path (resample, split into float rings, drained in
-// JACK-sized cycles) ending in 48 kHz stereo.
+// conversions the receiver meets and the microphone's mix of stereo into mono
+// (the player adds a float conversion and its rings, which live in the JACK
+// player).
 
-#include "PlaybackQueue.h"
 #include "Resampler.h"
 
 #include <benchmark/benchmark.h>
@@ -73,36 +72,6 @@ BENCHMARK(BM_Resample)
     ->Args({2, 24000, 2, 48000})
     ->Args({2, 48000, 2, 48000})
     ->Args({2, 48000, 1, 22050})
-    ->Unit(benchmark::kMicrosecond);
-
-// One second of audio through the player's packet path per iteration: each
-// packet queued, then the rings drained in cycles of 1024 frames as JACK would.
-void BM_PlayerPacketPath(benchmark::State& state)
-{
-    const int channels = static_cast<int>(state.range(0));
-    const int rate = static_cast<int>(state.range(1));
-    ZyrAudio::PlaybackQueue queue;
-    queue.allocate();
-    queue.setFormat(channels, rate, 48000);
-    queue.start();
-    const std::vector<std::uint8_t> input = packet(channels, rate);
-    std::vector<float> left(1024), right(1024);
-    for (auto _ : state) {
-        for (int p = 0; p < 50; ++p) {
-            queue.queuePacket(input.data(), input.size(), channels);
-            while (queue.queued() >= 1024 + ZyrAudio::PlaybackQueue::kStartPrefill)
-                queue.drain(left.data(), right.data(), 1024);
-        }
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    reportShare(state);
-}
-BENCHMARK(BM_PlayerPacketPath)
-    ->ArgNames({"ch", "hz"})
-    ->Args({2, 44100})
-    ->Args({2, 22050})
-    ->Args({1, 11025})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "InjectorMsg.h"
 #include "KeybdMouseSession.h"
 #include "LogCapture.h"
+#include "OwnSoundDevices.h"
 #include "IMixer.h"
 #include "MicSession.h"
 #include "ReceiverSessionException.h"
@@ -430,7 +431,7 @@ private:
 TEST(VolumeControl, maps_the_slider_onto_the_master_volume)
 {
     double mixer = 0.5;
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<RecordingMixer>(&mixer));
+    const AudioTest::OwnMixer recording(std::make_shared<RecordingMixer>(&mixer));
     Receiver::VolumeControl volume;
     const struct
     {
@@ -445,7 +446,6 @@ TEST(VolumeControl, maps_the_slider_onto_the_master_volume)
     EXPECT_EQ(volume.getVolume(), 49);
     mixer = 1.0;
     EXPECT_EQ(volume.getVolume(), 99);
-    ZyrAudio::PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 using SessionTest::FakeChannel;

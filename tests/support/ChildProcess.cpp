@@ -125,6 +125,25 @@ void ChildProcess::signal(int number)
         kill(m_pid, number);
 }
 
+bool ChildProcess::waitStopped()
+{
+    if (m_ended)
+        return false;
+    int status = 0;
+    pid_t result;
+    do
+        result = waitpid(m_pid, &status, WUNTRACED);
+    while (result < 0 && errno == EINTR);
+    if (result != m_pid)
+        return false;
+    if (WIFSTOPPED(status))
+        return true;
+    m_ended = true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return false;
+}
+
 // A program that does not end in time leaves the stacks of its threads at the
 // end of its error output, where a failing test shows it, when gdb is at hand.
 void ChildProcess::appendStacks()

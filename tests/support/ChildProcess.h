@@ -30,6 +30,9 @@ public:
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
     bool isRunning();
     void signal(int number);
+    // Waits until the program has stopped (SIGSTOP: every thread of it) or
+    // ended; true when it is stopped.
+    bool waitStopped();
     // The exit status, or -1 when it did not end within timeoutMs (it is then killed,
     // its threads' stacks appended to err() when gdb is installed) or ended by a signal.
     int waitExit(int timeoutMs = 20000);

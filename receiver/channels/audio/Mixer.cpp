@@ -1,6 +1,5 @@
 #include "Mixer.h"
 
-#include "AlsaMixerControls.h"
 #include "AsciiCase.h"
 #include "Logger.h"
 
@@ -186,11 +185,6 @@ std::int32_t Mixer::setMute(MixerLine, std::uint64_t)
 std::int32_t Mixer::setInput(MixerLine)
 {
     return 1;
-}
-
-IMixerPtr createMixer()
-{
-    return std::make_shared<Mixer>(std::unique_ptr<MixerControls>(new AlsaMixerControls));
 }
 
 } // namespace ZyrAudio

@@ -81,17 +81,10 @@ ServerQuestion currentQuestion()
     return question;
 }
 
-// The process-wide mixer, null until first use.
-IMixerPtr& mixerStorage()
-{
-    static IMixerPtr mixer;
-    return mixer;
-}
-
-// The mixer, made on first use.
+// The process-wide mixer, made on first use and kept for the rest of the process.
 IMixerPtr mixer()
 {
-    IMixerPtr& mixer = mixerStorage();
+    static IMixerPtr mixer;
     if (!mixer)
         mixer = createMixer();
     return mixer;
@@ -184,11 +177,6 @@ void PhysicalAudioDeviceSessionIce::setMasterVolume(double volume)
     }
 }
 
-void PhysicalAudioDeviceSessionIce::setMixer(const IMixerPtr& replacement)
-{
-    mixerStorage() = replacement;
-}
-
 void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
 {
     // Opening and closing JACK clients wait a few seconds at most (PlayerThread).
@@ -198,12 +186,6 @@ void PhysicalAudioDeviceSessionIce::setMode(PlayMode mode)
         m_player.swap(player);
     }
     // The previous player is let go here, outside the session lock.
-}
-
-IPlayerPtr PhysicalAudioDeviceSessionIce::getPlayer() const
-{
-    const PlayerThreadPtr thread = playerThread();
-    return thread ? thread->player() : IPlayerPtr();
 }
 
 PlayerThreadPtr PhysicalAudioDeviceSessionIce::playerThread() const

@@ -57,15 +57,9 @@ public:
     static double getMasterVolume();
     // Sets it (the mixer keeps it within 0.0 to 1.0). Mixer failures are swallowed.
     static void setMasterVolume(double volume);
-    // Replaces the process-wide mixer (tests; null: a new ALSA mixer on next use).
-    static void setMixer(const IMixerPtr& mixer);
 
     // A new player for mode in place of the current one.
     void setMode(PlayMode mode);
-    // The player (tests, diagnostics); null when the mode plays nothing, or once
-    // a player given up has been let go.
-    IPlayerPtr getPlayer() const;
-
     // Sends the format to the sender (one-way, under the session lock) while
     // paired and the peer alive; otherwise nothing. A failure to send is logged
     // at DEBUG only.

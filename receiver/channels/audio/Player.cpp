@@ -2,10 +2,12 @@
 
 #include "JackThreadCancel.h"
 #include "Logger.h"
+#include "PcmSamples.h"
 
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -45,9 +47,9 @@ void reportJackFailure(void* player)
 
 } // namespace
 
-Player::Player()
+Player::Player() : m_workBuffer(new float[kWorkFrames]()), m_sampleBytes(sizeof(float))
 {
-    m_queue.setVolume(1.0);
+    m_resampler.setVolume(1.0);
     clientInit();
 }
 
@@ -59,7 +61,7 @@ Player::~Player()
     // Also after the server went away: the library still holds the client's
     // resources until it is closed.
     closeClient();
-    m_queue.release();
+    releaseRings();
 }
 
 void Player::clientInit()
@@ -72,10 +74,6 @@ void Player::clientInit()
     const int id = ++streamID;
     char name[64];
     std::snprintf(name, sizeof name, "LumoAudio_%d-%d", static_cast<int>(getpid()), id);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clientName = name;
-    }
 
     m_state = NoClient;
     jack_status_t openStatus;
@@ -85,10 +83,14 @@ void Player::clientInit()
         return;
     }
     m_state = Inactive;
+    m_ringFrames = kRingFrames;
     jack_set_process_callback(m_client, processCallThrough, this);
     jack_set_sample_rate_callback(m_client, jackRateChangeCallThrough, this);
     jack_on_shutdown(m_client, jackFailureCallThrough, this);
-    if (!m_queue.allocate()) {
+    // The rings start empty: a new ring holds zeros and nothing is queued.
+    m_leftRing = SampleRing::create(static_cast<std::size_t>(m_ringFrames));
+    m_rightRing = SampleRing::create(static_cast<std::size_t>(m_ringFrames));
+    if (!m_leftRing || !m_rightRing) {
         errorHandler(INIT_FAILURE, "LinuxPlayer::clientInit - Failed to create ringbuffers!");
         return;
     }
@@ -101,6 +103,12 @@ void Player::clientInit()
     }
     m_initRetries = 0;
     m_status = Ready;
+}
+
+void Player::releaseRings()
+{
+    m_leftRing.reset();
+    m_rightRing.reset();
 }
 
 void Player::closeClient()
@@ -127,14 +135,14 @@ void Player::errorHandler(ErrorCode code, const char* text)
                 ZLOG_INFO("LinuxPlayer::errorHandler(INIT_FAILURE) - trying again...");
             }
             closeClient();
-            m_queue.release();
+            releaseRings();
             ++m_initRetries;
             clientInit();
         } else {
             ZLOG_INFO("LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling audio!");
             m_status = Disabled;
             closeClient();
-            m_queue.release();
+            releaseRings();
             m_state = NoClient;
         }
         break;
@@ -146,7 +154,7 @@ void Player::errorHandler(ErrorCode code, const char* text)
         ZLOG_INFO("LinuxPlayer::errorHandler - Unhandled Exception, disabling audio!");
         m_status = Disabled;
         closeClient();
-        m_queue.release();
+        releaseRings();
         m_state = NoClient;
         break;
     }
@@ -160,7 +168,7 @@ bool Player::setDevice(AudioDevice device)
 void Player::setStreamVolume(double volume)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.setVolume(volume);
+    m_resampler.setVolume(volume);
 }
 
 bool Player::isRateAccepted(std::int32_t samplesPerSec, const char* operation)
@@ -224,9 +232,16 @@ void Player::setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, 
     m_channels = channels;
     m_inputRate = samplesPerSec;
     m_bitsPerSample = bitsPerSample;
-    m_queue.setFormat(m_channels, m_inputRate, m_jackRate);
-    if (state() == Playing)
-        m_queue.padAfterFormatChange();
+    const std::uint64_t channelCount = static_cast<std::uint64_t>(m_channels);
+    m_resampler.setInputFormat(channelCount, Type16Bit, static_cast<std::uint64_t>(m_inputRate));
+    m_resampler.setOutputFormat(channelCount, Type16Bit, m_jackRate);
+    m_resampler.startStream();
+    if (state() == Playing) {
+        // At least six blocks stay queued across the change.
+        const std::size_t blocks = m_leftRing->queued() / kSilenceBlock;
+        if (blocks <= 5)
+            giveJackSilence((6 - blocks) * kSilenceBlock);
+    }
 }
 
 void Player::takePendingRate()
@@ -235,9 +250,11 @@ void Player::takePendingRate()
     if (rate == 0)
         return;
     m_jackRate = rate;
-    m_queue.setFormatQuietly(m_channels, m_inputRate, m_jackRate);
+    const std::uint64_t channelCount = static_cast<std::uint64_t>(m_channels);
+    m_resampler.setInputFormat(channelCount, Type16Bit, static_cast<std::uint64_t>(m_inputRate));
+    m_resampler.setOutputFormat(channelCount, Type16Bit, m_jackRate);
     if (state() == Playing)
-        m_queue.restartFilter();
+        m_resampler.startStream();
 }
 
 void Player::startStream()
@@ -246,8 +263,19 @@ void Player::startStream()
     if (status() == Disabled || state() != Open)
         return;
     takePendingRate();
+    m_leftRing->discardQueued();
+    m_rightRing->discardQueued();
+    m_resampler.startStream();
     m_state = Playing;
-    m_queue.start();
+    giveJackSilence(kStartPrefill);
+}
+
+void Player::giveJackSilence(std::size_t samples)
+{
+    samples = std::min(samples, kWorkFrames);
+    std::fill(m_workBuffer.get(), m_workBuffer.get() + samples, 0.0f);
+    m_leftRing->write(m_workBuffer.get(), samples);
+    m_rightRing->write(m_workBuffer.get(), samples);
 }
 
 void Player::appendToStream(const std::vector<std::uint8_t>& data)
@@ -266,18 +294,48 @@ void Player::appendToStream(const std::vector<std::uint8_t>& data)
         errorHandler(FATAL_ERROR, "LinuxPlayer::appendToStream - Unsupported bit rate.");
         return;
     }
-    const PlaybackQueue::PacketResult result = m_queue.queuePacket(data.data(), data.size(), m_channels);
-    m_frameCount = static_cast<std::uint32_t>(result.frames);
-    if (result.outcome == PlaybackQueue::PacketResult::TooLong) {
+    // Sized before resampling: an absurd ratio or packet never reaches an allocation.
+    const std::size_t frames = m_resampler.outputFrames(data.size());
+    if (frames > kWorkFrames) {
+        m_frameCount = static_cast<std::uint32_t>(std::min<std::size_t>(frames, UINT32_MAX));
         errorHandler(WARNING,
                      "LinuxPlayer::appendToStream - Incoming number of samples is larger than our working buffer.");
-    } else if (result.outcome == PlaybackQueue::PacketResult::Overrun) {
-        std::snprintf(m_message, sizeof m_message, "LinuxPlayer::appendToStream - overrun of: %d Dropped: %d",
-                      static_cast<int>(result.wantedBytes),
-                      static_cast<int>(result.wantedBytes - result.spaceBytes));
-        for (int channel = 0; channel < m_channels; ++channel)
-            ZLOG_DEBUG(m_message);
+        return;
     }
+    m_resampler.resample(data, m_resampled);
+    m_frameCount = static_cast<std::uint32_t>(
+        std::min(frames, m_resampled.size() / (2 * static_cast<std::size_t>(m_channels))));
+    const std::size_t space = std::min(m_leftRing->writable(), m_rightRing->writable()) * m_sampleBytes;
+    convert(m_frameCount, 0);
+    queueChannel(*m_leftRing, m_frameCount, space);
+    if (m_channels == 2) {
+        convert(m_frameCount, 1);
+        queueChannel(*m_rightRing, m_frameCount, space);
+    } else {
+        m_rightRing->write(m_workBuffer.get(), std::min<std::size_t>(m_frameCount, space / m_sampleBytes));
+    }
+}
+
+void Player::convert(std::size_t frames, int channel)
+{
+    const std::size_t stride = static_cast<std::size_t>(m_channels);
+    float* out = m_workBuffer.get();
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = static_cast<float>(loadSample(m_resampled.data(), i * stride + static_cast<std::size_t>(channel))) *
+                 kSampleToFloat;
+}
+
+void Player::queueChannel(SampleRing& ring, std::size_t frames, std::size_t space)
+{
+    const std::size_t wanted = frames * m_sampleBytes;
+    if (wanted <= space) {
+        ring.write(m_workBuffer.get(), frames);
+        return;
+    }
+    ring.write(m_workBuffer.get(), space / m_sampleBytes);
+    std::snprintf(m_message, sizeof m_message, "LinuxPlayer::appendToStream - overrun of: %d Dropped: %d",
+                  static_cast<int>(wanted), static_cast<int>(wanted - space));
+    ZLOG_DEBUG(m_message);
 }
 
 void Player::pauseStream()
@@ -296,7 +354,15 @@ int Player::process(std::uint32_t frames)
 {
     float* left = static_cast<float*>(jack_port_get_buffer(m_leftPort, frames));
     float* right = static_cast<float*>(jack_port_get_buffer(m_rightPort, frames));
-    m_queue.drain(left, right, frames);
+    std::size_t leftTaken = 0;
+    std::size_t rightTaken = 0;
+    if (m_leftRing && m_rightRing) {
+        const std::size_t n = std::min<std::size_t>(frames, std::min(m_leftRing->queued(), m_rightRing->queued()));
+        leftTaken = m_leftRing->read(left, n);
+        rightTaken = m_rightRing->read(right, n);
+    }
+    std::fill(left + leftTaken, left + frames, 0.0f);
+    std::fill(right + rightTaken, right + frames, 0.0f);
     return 0;
 }
 
@@ -312,18 +378,6 @@ void Player::jackFailure()
     ZLOG_INFO("LinuxPlayer::jackFailure - Disabling audio!");
     m_status = Disabled;
     m_state = NoClient;
-}
-
-std::string Player::clientName() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_clientName;
-}
-
-std::size_t Player::queuedSamples() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_queue.queued();
 }
 
 } // namespace ZyrAudio

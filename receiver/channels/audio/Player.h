@@ -1,12 +1,15 @@
 #pragma once
 
 #include "IPlayer.h"
-#include "PlaybackQueue.h"
+#include "Resampler.h"
+#include "SampleRing.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _jack_client jack_client_t;
 typedef struct _jack_port jack_port_t;
@@ -16,9 +19,10 @@ namespace ZyrAudio {
 // Plays the sender's audio through a local JACK server: its own client
 // "LumoAudio_<pid>-<n>" with the output ports "Left" and "Right", connected to
 // "alsa_pcm:playback_1" and "_2" (ports of those names or aliases; a server
-// without them disables the player at openStream). Packets are resampled
-// to the server's rate and queued (PlaybackQueue); the process callback drains
-// the queue. A failed set-up after the client exists is retried three times;
+// without them disables the player at openStream). Each packet is resampled to
+// the server's rate, turned into floats and queued in one ring per channel (a
+// mono packet in both); the process callback drains the rings into the ports
+// and plays silence where they run dry. A failed set-up after the client exists is retried three times;
 // any other failure, and the server going away, disable the player for good,
 // after which every operation does nothing. Failures and overruns go to g_logger.
 //
@@ -67,15 +71,17 @@ public:
     // The server went away: Disabled for good (the client is closed on destruction).
     void jackFailure();
 
+private:
     Status status() const { return static_cast<Status>(m_status.load()); }
     State state() const { return static_cast<State>(m_state.load()); }
-    // The JACK client's name ("" before the first set-up).
-    std::string clientName() const;
-    // Samples waiting to be played (left channel).
-    std::size_t queuedSamples() const;
 
-private:
+    static constexpr int kRingFrames = 7938;            // samples per ring
+    static constexpr std::size_t kWorkFrames = 8196;    // longest packet after resampling
+    static constexpr std::size_t kStartPrefill = 1536;  // silence queued by startStream
+    static constexpr std::size_t kSilenceBlock = 512;   // a format change keeps 6 blocks queued
+
     void clientInit();
+    void releaseRings();
     void closeClient();
     void errorHandler(ErrorCode code, const char* text);
     void setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec);
@@ -84,14 +90,25 @@ private:
     // Takes up a rate change reported by JACK since the last operation.
     void takePendingRate();
     bool isRateAccepted(std::int32_t samplesPerSec, const char* operation);
+    // Queues samples of silence in both rings (what fits).
+    void giveJackSilence(std::size_t samples);
+    // Channel channel of the resampled packet (every m_channels-th sample) as
+    // floats in m_workBuffer.
+    void convert(std::size_t frames, int channel);
+    // Writes frames samples of m_workBuffer to ring, or what fits in space (in
+    // bytes) with the overrun logged.
+    void queueChannel(SampleRing& ring, std::size_t frames, std::size_t space);
 
     static std::atomic<int> streamID;
 
-    mutable std::mutex m_mutex;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_leftPort = nullptr;
     jack_port_t* m_rightPort = nullptr;
-    PlaybackQueue m_queue;
+    std::unique_ptr<float[]> m_workBuffer;
+    std::vector<std::uint8_t> m_resampled;
+    std::unique_ptr<SampleRing> m_leftRing;
+    std::unique_ptr<SampleRing> m_rightRing;
+    int m_ringFrames = 0;
     std::atomic<int> m_status{Disabled};
     std::atomic<int> m_state{NoClient};
     int m_initRetries = 0;
@@ -101,8 +118,11 @@ private:
     std::int32_t m_bitsPerSample = 0;
     std::int32_t m_channels = 0;
     std::uint32_t m_frameCount = 0;
+    Resampler m_resampler;
+    std::uint64_t m_sampleBytes = 0;
+    // Serialises the stream operations.
+    mutable std::mutex m_mutex;
     std::atomic<std::uint32_t> m_pendingRate{0}; // 0: none
-    std::string m_clientName;
 };
 
 } // namespace ZyrAudio

@@ -180,10 +180,4 @@ void PlayerThread::closeStream()
     perform("closeStream", [](IPlayer& player) { player.closeStream(); });
 }
 
-IPlayerPtr PlayerThread::player() const
-{
-    std::lock_guard<std::mutex> lock(m_lane->mutex);
-    return m_lane->player;
-}
-
 } // namespace ZyrAudio

@@ -27,7 +27,7 @@ namespace ZyrAudio {
 //
 // Threads: the IPlayer operations and destruction from any thread; operations
 // that overlap queue behind each other. Ownership: callers share the
-// PlayerThread; the player belongs to the thread, and player() lends it out.
+// PlayerThread; the player belongs to the thread.
 class PlayerThread final : public IPlayer
 {
 public:
@@ -55,8 +55,6 @@ public:
     void pauseStream() override;
     void closeStream() override;
 
-    // The player itself (tests, diagnostics); null once the thread has let it go.
-    IPlayerPtr player() const;
 
 private:
     struct Lane;

@@ -30,11 +30,6 @@ const char* const kStepMessages[] = {
 
 IRecorder::~IRecorder() = default;
 
-IRecorderPtr createRecorder()
-{
-    return std::make_shared<Recorder>(0);
-}
-
 Recorder::Recorder(int deviceId) : Recorder(deviceId, std::unique_ptr<CapturePcm>(new AlsaCapturePcm)) {}
 
 Recorder::Recorder(int deviceId, std::unique_ptr<CapturePcm> pcm) : m_pcm(std::move(pcm)), m_deviceId(deviceId)

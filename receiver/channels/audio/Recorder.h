@@ -55,11 +55,6 @@ public:
     // Whether the machine is a remote audio device; never on this platform.
     void checkForVadiduRarizu();
 
-    std::uint64_t framesPerBlock() const { return m_framesPerBlock; }
-    std::uint64_t bytesPerBlock() const { return m_bytesPerBlock; }
-    bool isOpen() const { return m_pcm->isOpen(); }
-    const Silencer& silencer() const { return m_silencer; }
-
 private:
     static constexpr int kRefusedDevice = -2;
 

@@ -7,36 +7,9 @@
 
 namespace ZyrAudio {
 
-RecorderSubsystem::RecorderSubsystem(RecorderFactory makeRecorder, std::size_t threadStackSize)
-    : m_makeRecorder(std::move(makeRecorder)), m_threadStackSize(threadStackSize)
-{
-}
+RecorderSubsystem::RecorderSubsystem() = default;
 
 RecorderSubsystem::~RecorderSubsystem() = default;
-
-void RecorderSubsystem::setRecorderFactory(RecorderFactory makeRecorder)
-{
-    Lock lock(m_mutex);
-    m_makeRecorder = std::move(makeRecorder);
-}
-
-void RecorderSubsystem::setThreadStackSize(std::size_t threadStackSize)
-{
-    Lock lock(m_mutex);
-    m_threadStackSize = threadStackSize;
-}
-
-bool RecorderSubsystem::isCapturing() const
-{
-    Lock lock(m_mutex);
-    return m_thread ? true : false;
-}
-
-std::size_t RecorderSubsystem::listenerCount() const
-{
-    Lock lock(m_mutex);
-    return m_listeners.size();
-}
 
 bool RecorderSubsystem::addAudioListener(const IAudioListenerPtr& listener, RecordMode mode)
 {
@@ -65,7 +38,7 @@ void RecorderSubsystem::startCapture()
 {
     try {
         m_thread = new RecorderThread(*this, m_recorder, m_mixer);
-        m_thread->start(m_threadStackSize);
+        m_thread->start();
     } catch (...) {
         // A thread that did not start stays in the handle: no capture runs
         // until the last listener has left and a new one starts afresh.
@@ -76,7 +49,7 @@ void RecorderSubsystem::startCapture()
 void RecorderSubsystem::createRecorderAndMixer(RecordMode mode)
 {
     try {
-        m_recorder = m_makeRecorder();
+        m_recorder = createRecorder();
     } catch (...) {
         ZLOG_ERROR("RecorderSubsystem::createRecorderAndMixer - createRecorder failed");
         m_recorder = nullptr;

@@ -8,8 +8,6 @@
 
 #include <IceUtil/Mutex.h>
 
-#include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace ZyrAudio {
@@ -32,11 +30,9 @@ namespace ZyrAudio {
 class RecorderSubsystem final : public IAudioListener
 {
 public:
-    typedef std::function<IRecorderPtr()> RecorderFactory;
-
-    // Recorders from makeRecorder (the ALSA recorder by default); capture
-    // threads started with threadStackSize bytes of stack (0: the default).
-    explicit RecorderSubsystem(RecorderFactory makeRecorder = createRecorder, std::size_t threadStackSize = 0);
+    // Recorders come from createRecorder; capture threads start with the
+    // default stack.
+    RecorderSubsystem();
     ~RecorderSubsystem() override;
     RecorderSubsystem(const RecorderSubsystem&) = delete;
     RecorderSubsystem& operator=(const RecorderSubsystem&) = delete;
@@ -62,14 +58,6 @@ public:
     void setVolume(double volume) override;
     void setSendAudioFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
 
-    // Where recorders come from from now on, and the stack of the capture
-    // threads started from now on (tests).
-    void setRecorderFactory(RecorderFactory makeRecorder);
-    void setThreadStackSize(std::size_t threadStackSize);
-    // Whether a capture thread is held, and how many listeners are registered.
-    bool isCapturing() const;
-    std::size_t listenerCount() const;
-
 private:
     typedef IceUtil::Mutex::Lock Lock;
 
@@ -82,14 +70,12 @@ private:
     // Runs call on every listener in order, under the mutex.
     template <class Call> void fanOut(Call call);
 
-    mutable IceUtil::Mutex m_mutex;
+    IceUtil::Mutex m_mutex;
     RecorderThreadPtr m_thread;
     IMixerPtr m_mixer;
     IRecorderPtr m_recorder;
     std::vector<IAudioListenerPtr> m_listeners;
     RecordMode m_recordMode = RecordModeDefault;
-    RecorderFactory m_makeRecorder;
-    std::size_t m_threadStackSize;
 };
 
 typedef std::shared_ptr<RecorderSubsystem> RecorderSubsystemPtr;

@@ -30,11 +30,7 @@ void RecorderThread::run()
         capture();
     } catch (...) {
         ZLOG_ERROR("RecorderThread::run - unknown exception, recorder thread stopped");
-        try {
-            m_recorder->stopRecording();
-        } catch (...) {
-            // The thread ends either way.
-        }
+        m_recorder->stopRecording();
     }
 }
 

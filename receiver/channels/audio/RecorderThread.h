@@ -20,7 +20,8 @@ namespace ZyrAudio {
 // Threads: run on the thread itself; stop from any other thread, noticed after
 // the current block. The listener, recorder and mixer are used from this thread
 // only while it runs. Nothing escapes run: a failure ends the thread with an
-// ERROR line and the recorder stopped. Owned through a counted handle by the
+// ERROR line and the recorder stopped (the recorder's stopRecording must not
+// throw, as the ALSA recorder's cannot). Owned through a counted handle by the
 // subsystem, which stops and joins it; the listener must outlive it.
 class RecorderThread final : public IceUtil::Thread
 {
@@ -29,7 +30,7 @@ public:
 
     void run() override;
     // Asks the loop to end; returns at once.
-    void stop();
+    virtual void stop();
 
 private:
     // What the loop watches of the mixer's master line.

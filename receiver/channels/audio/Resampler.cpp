@@ -10,28 +10,6 @@
 
 namespace ZyrAudio {
 
-namespace {
-
-// Every second sample of a stereo frame into the first of the same frame: one
-// input channel heard on both sides.
-void copyFirstToSecond(std::uint8_t* samples, std::size_t frames)
-{
-    for (std::size_t i = 0; i < frames; ++i)
-        storeSample(samples, 2 * i + 1, loadSample(samples, 2 * i));
-}
-
-// count 16-bit samples at the start of buffer into floats filling it, from the
-// last to the first so that no sample is overwritten before it is read.
-void widenToFloat(std::uint8_t* buffer, std::size_t count)
-{
-    for (std::size_t i = count; i-- > 0;) {
-        const float value = static_cast<float>(loadSample(buffer, i)) * kSampleToFloat;
-        std::memcpy(buffer + 4 * i, &value, sizeof value);
-    }
-}
-
-} // namespace
-
 Resampler::Resampler() : m_linear(*this), m_cubic(*this) {}
 
 int Resampler::takeFormat(Side& side, std::uint64_t channels, Type type, std::uint64_t rate)
@@ -100,11 +78,30 @@ int Resampler::resample(const std::uint8_t* input, std::size_t inputBytes, std::
         return 0;
     for (std::size_t c = 0; c < m_input.channels; ++c)
         m_filter->resample(c, output.data(), frames, input, inputFrames);
+    // One input channel is heard on both sides: each frame's first sample into its second.
     if (m_input.channels == 1 && m_output.channels == 2)
-        copyFirstToSecond(output.data(), frames);
+        copyData(output.data(), 2, output.data() + 2, 2, frames);
     if (m_output.type == TypeFloat)
-        widenToFloat(output.data(), frames * m_output.channels);
+        copyData(output.data(), 1, output.data(), 1, frames * m_output.channels, kSampleToFloat);
     return 0;
+}
+
+void Resampler::copyData(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
+                         std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        storeSample(to, i * toStride, loadSample(from, i * fromStride));
+}
+
+void Resampler::copyData(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
+                         std::size_t count, float scale)
+{
+    // A float takes the room of two samples: in one buffer the last goes first,
+    // so that no sample is overwritten before it is read.
+    for (std::size_t i = count; i-- > 0;) {
+        const float value = static_cast<float>(loadSample(from, i * fromStride)) * scale;
+        std::memcpy(to + 4 * i * toStride, &value, sizeof value);
+    }
 }
 
 } // namespace ZyrAudio

@@ -72,6 +72,12 @@ private:
         std::uint64_t frameBytes = 0;
     };
     static int takeFormat(Side& side, std::uint64_t channels, Type type, std::uint64_t rate);
+    // Strided copies of count samples of the byte buffers from and to (strides
+    // in samples): 16-bit samples as they are, or turned into floats (x scale).
+    static void copyData(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
+                         std::size_t count);
+    static void copyData(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to, std::size_t toStride,
+                         std::size_t count, float scale);
 
     Side m_input;
     Side m_output;

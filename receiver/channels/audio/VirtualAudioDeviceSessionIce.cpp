@@ -63,11 +63,6 @@ bool VirtualAudioDeviceSessionIce::isSupported()
     return !info->isWindowsVistaOrLater();
 }
 
-const RecorderSubsystemPtr& VirtualAudioDeviceSessionIce::recorderSubsystem()
-{
-    return m_recorderSubsystem;
-}
-
 void VirtualAudioDeviceSessionIce::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                                      std::int32_t samplesPerSec)
 {

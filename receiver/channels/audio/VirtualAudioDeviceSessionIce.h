@@ -47,8 +47,6 @@ public:
 
     // False on Linux: the receiver offers no microphone channel here.
     static bool isSupported();
-    // The capture hub every microphone session of the process joins.
-    static const RecorderSubsystemPtr& recorderSubsystem();
 
     // Hands the sender's format to the listener for the blocks that follow.
     void setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec) override;
@@ -65,9 +63,6 @@ public:
     void enable() override;
     // Leaves the capture; nothing on a disabled session. Failures are logged.
     void disable() override;
-
-    RecordMode recordMode() const { return m_recordMode; }
-    const SessionAudioListenerPtr& listener() const { return m_listener; }
 
 private:
     VirtualAudioDeviceSessionIce(const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,

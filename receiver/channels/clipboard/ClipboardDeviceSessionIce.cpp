@@ -204,7 +204,8 @@ void ClipboardDeviceSessionIce::doSetClipboardData(const ClipboardData& data)
 
 void ClipboardDeviceSessionIce::enable()
 {
-    if (isEnabled())
+    // The flag is read without the mutex; the base checks it again under it.
+    if (m_isEnabled)
         return;
     DeviceSessionIce::enable();
     m_enableSignal.fire();
@@ -213,7 +214,7 @@ void ClipboardDeviceSessionIce::enable()
 
 void ClipboardDeviceSessionIce::disable()
 {
-    if (!isEnabled())
+    if (!m_isEnabled)
         return;
     m_disableSignal.fire(getSessionId());
     DeviceSessionIce::disable();

@@ -21,6 +21,7 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserDomainPasswordDialog.h"
+#include "UserProperties.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -125,9 +126,10 @@ protected:
         dialog.setModal(true);
         Ui_ChangePasswordDialog form;
         form.setupUi(&dialog);
-        // The new-password field keeps the form's own setting.
+        // All three password fields alike: a password composed through an input
+        // method in one field must be typed the same way in its confirmation.
         const bool inputMethod = isInputMethodForPasswordEnabled();
-        for (QLineEdit* edit : {form.editOldPassword, form.editConfirmNewPassword})
+        for (QLineEdit* edit : {form.editOldPassword, form.editNewPassword, form.editConfirmNewPassword})
             edit->setAttribute(Qt::WA_InputMethodEnabled, inputMethod);
         dialog.setWindowTitle(QStringLiteral("Change Password: ") + m_answer->host);
         form.editUserName->setText(m_answer->user);

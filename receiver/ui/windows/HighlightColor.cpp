@@ -1,7 +1,6 @@
 #include "HighlightColor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <locale.h>
 #include <vector>
@@ -33,14 +32,11 @@ double leadingNumber(const std::string& field)
                    : std::strtod(field.c_str(), nullptr);
 }
 
+// The integer at the start of field, as strtol reads it; the value goes on as
+// read (the view takes any int).
 int leadingInteger(const std::string& field)
 {
-    const long value = std::strtol(field.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return static_cast<int>(std::strtol(field.c_str(), nullptr, 10));
 }
 
 } // namespace

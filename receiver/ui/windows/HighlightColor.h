@@ -18,7 +18,7 @@ struct HighlightColor
     // Fields are split at the space character only (runs and ends give no empty
     // field); the first is read as a decimal number (the longest prefix that
     // forms one, in the C locale; 0.0 when none), the next three as decimal
-    // integers (likewise, 0 when none, held within int). Missing fields are read
+    // integers (likewise, 0 when none). Missing fields are read
     // from the text of the last field present; fields after the fourth are
     // ignored. Never throws.
     static HighlightColor parse(const std::string& text);

@@ -1,16 +1,22 @@
 #pragma once
 
-#include "SessionWindowSettingHandler.h"
+#include "DisplayViewWindowHandler.h"
+
+#include <string>
 
 namespace Receiver {
 
 // Session.#.RemoteDisplayWindow.Lens.IsEnabled: nothing at once; the window reads
 // the setting when it places its view.
-class LensIsEnabledHandler final
-    : public SessionWindowSettingHandler<DisplayViewWindowHandlerBool, bool>
+class LensIsEnabledHandler final : public DisplayViewWindowHandlerBool
 {
 public:
     explicit LensIsEnabledHandler(DisplayViewWindow& window);
+    std::string getPropertyName() const override { return m_propertyName; }
+    void updateProperty(bool on) override { ZyrUtilities::writeSetting(m_propertyName, on); }
+
+private:
+    std::string m_propertyName;
 };
 
 } // namespace Receiver

@@ -1,17 +1,25 @@
 #pragma once
 
-#include "SessionWindowSettingHandler.h"
+#include "DisplayViewWindowHandler.h"
+
+#include <string>
 
 namespace Receiver {
 
 // Session.#.RemoteDisplayWindow.X: the window goes to its stored position. The
 // window writes the setting itself; nothing is written from here.
-class RemoteDisplayWindowXHandler final
-    : public SessionWindowSettingHandler<DisplayViewWindowHandlerInt, int>
+class RemoteDisplayWindowXHandler final : public DisplayViewWindowHandlerInt
 {
+    Q_OBJECT
+
 public:
     explicit RemoteDisplayWindowXHandler(DisplayViewWindow& window);
+    std::string getPropertyName() const override { return m_propertyName; }
     void updateUi(int x) override;
+
+private:
+    std::string m_propertyName;
+    DisplayViewWindow& m_sessionWindow;
 };
 
 } // namespace Receiver

@@ -85,8 +85,10 @@ SessionWindowHandlers::~SessionWindowHandlers() = default;
 // ---- the nine handlers ----
 
 HighlightColorHandler::HighlightColorHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowHighlightColor)
-{}
+    : DisplayViewWindowHandlerString(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowHighlightColor))
+{
+}
 
 void HighlightColorHandler::updateUi(QString text)
 {
@@ -96,8 +98,10 @@ void HighlightColorHandler::updateUi(QString text)
 }
 
 IsHighlightColorEnabledHandler::IsHighlightColorEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowIsHighlightColorEnabled)
-{}
+    : DisplayViewWindowHandlerBool(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowIsHighlightColorEnabled))
+{
+}
 
 void IsHighlightColorEnabledHandler::updateUi(bool on)
 {
@@ -106,8 +110,10 @@ void IsHighlightColorEnabledHandler::updateUi(bool on)
 }
 
 IsRemoteDisplayWindowVisibleHandler::IsRemoteDisplayWindowVisibleHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowIsVisible)
-{}
+    : DisplayViewWindowHandlerBool(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowIsVisible))
+{
+}
 
 void IsRemoteDisplayWindowVisibleHandler::updateUi(bool)
 {
@@ -115,8 +121,10 @@ void IsRemoteDisplayWindowVisibleHandler::updateUi(bool)
 }
 
 ScrollBarIsEnabledHandler::ScrollBarIsEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollBarIsEnabled)
-{}
+    : DisplayViewWindowHandlerBool(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowScrollBarIsEnabled))
+{
+}
 
 void ScrollBarIsEnabledHandler::updateUi(bool on)
 {
@@ -126,43 +134,53 @@ void ScrollBarIsEnabledHandler::updateUi(bool on)
 }
 
 ScrollXHandler::ScrollXHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollX)
-{}
+    : DisplayViewWindowHandlerInt(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowScrollX)), m_sessionWindow(window)
+{
+}
 
 void ScrollXHandler::updateUi(int x)
 {
-    m_window.setScrollX(x);
+    m_sessionWindow.setScrollX(x);
 }
 
 ScrollYHandler::ScrollYHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowScrollY)
-{}
+    : DisplayViewWindowHandlerInt(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowScrollY)), m_sessionWindow(window)
+{
+}
 
 void ScrollYHandler::updateUi(int y)
 {
-    m_window.setScrollY(y);
+    m_sessionWindow.setScrollY(y);
 }
 
 LensIsEnabledHandler::LensIsEnabledHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowLensIsEnabled)
-{}
+    : DisplayViewWindowHandlerBool(window),
+      m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowLensIsEnabled))
+{
+}
 
 RemoteDisplayWindowXHandler::RemoteDisplayWindowXHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowX, false)
-{}
+    : DisplayViewWindowHandlerInt(window), m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowX)),
+      m_sessionWindow(window)
+{
+}
 
 void RemoteDisplayWindowXHandler::updateUi(int)
 {
-    m_window.moveWindowToPreferredPosition();
+    m_sessionWindow.moveWindowToPreferredPosition();
 }
 
 RemoteDisplayWindowYHandler::RemoteDisplayWindowYHandler(DisplayViewWindow& window)
-    : SessionWindowSettingHandler(window, Keys::SessionWindowY, false)
-{}
+    : DisplayViewWindowHandlerInt(window), m_propertyName(sessionWindowSettingName(window, Keys::SessionWindowY)),
+      m_sessionWindow(window)
+{
+}
 
 void RemoteDisplayWindowYHandler::updateUi(int)
 {
-    m_window.moveWindowToPreferredPosition();
+    m_sessionWindow.moveWindowToPreferredPosition();
 }
 
 } // namespace Receiver

@@ -6,8 +6,8 @@
 #include "JackAnswers.h"
 
 #include "PhysicalAudioDeviceSessionIce.h"
-#include "Player.h"
 
+#include <jack/intclient.h>
 #include <jack/jack.h>
 #include <signal.h>
 #include <unistd.h>
@@ -44,6 +44,7 @@ std::map<std::string, std::string> serverEnvironment()
     if (const char* inherited = std::getenv("LD_LIBRARY_PATH"); inherited && *inherited)
         searchPath += std::string(":") + inherited;
     return {{"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"JACK_INTERNAL_DIR", JACK_INTERNAL_CLIENTS},
             {"LD_LIBRARY_PATH", searchPath},
             {"LD_PRELOAD", library.filename().string()}};
 }
@@ -123,15 +124,22 @@ void JackTestServer::shutDown()
     if (m_process && m_process->isRunning()) {
         m_process->signal(SIGCONT); // a paused server must see the signal
         m_process->signal(SIGTERM);
-        m_process->waitExit(20000);
+        // Killed outright, a server would keep one of JACK's few server places
+        // for good (whyTooMany): it gets all the time a loaded machine may need
+        // to end, and only one that never does is killed.
+        m_process->waitExit(120000);
     }
     m_up = false;
 }
 
 void JackTestServer::pause()
 {
-    if (m_process)
-        m_process->signal(SIGSTOP);
+    if (!m_process || !m_process->isRunning())
+        return;
+    m_process->signal(SIGSTOP);
+    // The signal takes effect when the server's threads next run, which on a
+    // loaded machine may be after another cycle.
+    m_process->waitStopped();
 }
 
 void JackTestServer::resume()
@@ -184,6 +192,7 @@ int JackCapture::process(std::uint32_t frames, void* self)
         ++capture.m_missedCycles;
     capture.m_cycled = true;
     capture.m_nextCycle = cycle + frames;
+    capture.m_lastCycle.store(cycle, std::memory_order_release);
     const std::size_t at = capture.m_frames.load(std::memory_order_relaxed);
     const std::size_t n = std::min<std::size_t>(frames, capture.m_left.size() - at);
     const float* in[2] = {static_cast<const float*>(jack_port_get_buffer(capture.m_ports[0], frames)),
@@ -205,11 +214,26 @@ bool JackCapture::waitForFrames(std::size_t total) const
     return waitUntil([&] { return frames() >= total; });
 }
 
-bool JackCapture::waitForPlayed(const ZyrAudio::Player& player) const
+void JackCapture::waitForCycleInFlight() const
 {
-    if (!waitUntil([&] { return player.queuedSamples() == 0; }))
-        return false;
-    return waitForFrames(frames() + 2048);
+    // The server's frame time of the cycle it began last, as its shared
+    // timer holds it while it is stopped.
+    const std::uint64_t begun = jack_last_frame_time(m_client);
+    waitUntil([&] { return m_lastCycle.load(std::memory_order_acquire) == begun; });
+}
+
+bool JackCapture::waitForPlayed(const Mark& mark) const
+{
+    return waitUntil([&] {
+        const std::size_t end = frames();
+        std::size_t last = end;
+        for (std::size_t i = end; i-- > mark.frames;)
+            if (m_left[i] != 0.0f || m_right[i] != 0.0f) {
+                last = i;
+                break;
+            }
+        return last != end && end - last > 4096;
+    });
 }
 
 std::vector<float> JackCapture::copy(const std::vector<float>& samples) const
@@ -281,6 +305,65 @@ testing::AssertionResult heardAsSent(const JackCapture::Take& take, const std::v
     return heard;
 }
 
+JackPatchbay::JackPatchbay(const std::string& prefix, const std::string& left, const std::string& right)
+{
+    jack_status_t status;
+    m_client = jack_client_open("patchbay-loader", JackNoStartServer, &status);
+    if (!m_client)
+        return;
+    const std::string init = prefix + "," + left + "," + right;
+    const jack_intclient_t handle =
+        jack_internal_client_load(m_client, "patchbay", static_cast<jack_options_t>(JackLoadName | JackLoadInit),
+                                  &status, "patchbay", init.c_str());
+    m_handle = handle;
+    m_loaded = handle != 0 && (status & JackFailure) == 0;
+}
+
+JackPatchbay::~JackPatchbay()
+{
+    if (m_loaded)
+        jack_internal_client_unload(m_client, static_cast<jack_intclient_t>(m_handle));
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+JackClientWatch::JackClientWatch()
+{
+    jack_status_t status;
+    m_client = jack_client_open("watch", JackNoStartServer, &status);
+    if (!m_client)
+        return;
+    jack_set_client_registration_callback(m_client, &JackClientWatch::onClient, this);
+    jack_activate(m_client);
+}
+
+JackClientWatch::~JackClientWatch()
+{
+    if (m_client) {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+void JackClientWatch::onClient(const char* name, int registered, void* self)
+{
+    JackClientWatch& watch = *static_cast<JackClientWatch*>(self);
+    if (registered && name) {
+        std::lock_guard<std::mutex> lock(watch.m_mutex);
+        watch.m_names.push_back(name);
+    }
+}
+
+std::vector<std::string> JackClientWatch::registered(const std::string& prefix) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> names;
+    for (const std::string& name : m_names)
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    return names;
+}
+
 std::vector<std::string> jackPorts()
 {
     std::vector<std::string> names;
@@ -295,6 +378,24 @@ std::vector<std::string> jackPorts()
         jack_free(ports);
     jack_client_close(client);
     return names;
+}
+
+std::string newestPlayerClient()
+{
+    const std::string prefix = "LumoAudio_" + std::to_string(getpid()) + "-";
+    std::string newest;
+    int highest = 0;
+    for (const std::string& port : jackPorts()) {
+        const std::string::size_type colon = port.find(':');
+        if (port.compare(0, prefix.size(), prefix) != 0 || colon == std::string::npos)
+            continue;
+        const int n = std::stoi(port.substr(prefix.size(), colon - prefix.size()));
+        if (n > highest) {
+            highest = n;
+            newest = port.substr(0, colon);
+        }
+    }
+    return newest;
 }
 
 } // namespace AudioTest

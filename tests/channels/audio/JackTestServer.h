@@ -9,15 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 typedef struct _jack_client jack_client_t;
 typedef struct _jack_port jack_port_t;
-
-namespace ZyrAudio {
-class Player;
-}
 
 namespace AudioTest {
 
@@ -44,7 +41,9 @@ public:
     // Ends the server as a user would (SIGTERM) and waits for it.
     void shutDown();
     // Stops the server where it is (SIGSTOP): it keeps its clients and answers
-    // none of them, as one wedged does, until resume().
+    // none of them, as one wedged does, until resume(). Returns once it has
+    // stopped; a cycle it began before may still be running in its clients
+    // (JackCapture::waitForCycleInFlight).
     void pause();
     void resume();
 
@@ -76,9 +75,11 @@ public:
     std::size_t frames() const { return m_frames.load(); }
     // Waits until the card has recorded `total` frames since it opened.
     bool waitForFrames(std::size_t total) const;
-    // Waits until player has handed over all it queued and the card has
-    // listened two cycles more, however late the test queued it.
-    bool waitForPlayed(const ZyrAudio::Player& player) const;
+    // With the server paused: waits until the last cycle the server began has
+    // reached the card, and so every client that feeds it; after that no
+    // client of the server plays until it resumes. A cycle the server began
+    // but never handed to its clients ends the wait at its bound instead.
+    void waitForCycleInFlight() const;
     // Cycles the server reported late (xruns) or the card missed while it
     // listened: a cycle's samples may then be missing from the recording. A
     // missed cycle counts when the card's next one starts, so a run that ends
@@ -100,6 +101,9 @@ public:
     };
     Mark mark() const { return Mark{frames(), xruns()}; }
     Take since(const Mark& mark) const;
+    // Waits until the card has heard sound since mark and then four cycles
+    // (4096 frames) of silence: what a player queued has played.
+    bool waitForPlayed(const Mark& mark) const;
     // The full names of the ports connected to port (any client's).
     std::vector<std::string> connectionsOf(const std::string& port) const;
     // Waits until the ports connected to port are names: the server may show
@@ -120,6 +124,27 @@ private:
     std::atomic<unsigned> m_missedCycles{0};
     bool m_cycled = false;         // process callback only
     std::uint32_t m_nextCycle = 0; // process callback only: the frame time the next cycle should start at
+    static constexpr std::uint64_t kNoCycle = ~std::uint64_t(0);
+    std::atomic<std::uint64_t> m_lastCycle{kNoCycle}; // the frame time the last cycle recorded started at
+};
+
+// The tests' patchbay loaded into the current server for its lifetime: it
+// connects the "Left" and "Right" ports of every client whose name begins with
+// prefix to left and right the moment the client is activated.
+class JackPatchbay final
+{
+public:
+    JackPatchbay(const std::string& prefix, const std::string& left, const std::string& right);
+    ~JackPatchbay();
+    JackPatchbay(const JackPatchbay&) = delete;
+    JackPatchbay& operator=(const JackPatchbay&) = delete;
+
+    bool isLoaded() const { return m_loaded; }
+
+private:
+    jack_client_t* m_client = nullptr;
+    std::uint64_t m_handle = 0;
+    bool m_loaded = false;
 };
 
 // Plays run again while it fails and the card counted xruns during it (a run
@@ -132,7 +157,33 @@ testing::AssertionResult untilACleanRun(const JackCapture& card, const std::func
 testing::AssertionResult heardAsSent(const JackCapture::Take& take, const std::vector<float>& left,
                                      const std::vector<float>& right);
 
+// Watches the clients the current server registers, from its construction on.
+class JackClientWatch final
+{
+public:
+    JackClientWatch();
+    ~JackClientWatch();
+    JackClientWatch(const JackClientWatch&) = delete;
+    JackClientWatch& operator=(const JackClientWatch&) = delete;
+
+    bool isOpen() const { return m_client != nullptr; }
+    // The names of the clients registered so far that begin with prefix.
+    std::vector<std::string> registered(const std::string& prefix) const;
+
+private:
+    static void onClient(const char* name, int registered, void* self);
+
+    jack_client_t* m_client = nullptr;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_names;
+};
+
 // The full names of every port the current server has.
 std::vector<std::string> jackPorts();
+
+// The JACK client of this process's newest player ("" when none has one): a
+// player's client is "LumoAudio_<pid>-<n>", the newest the highest n among
+// those with ports on the current server.
+std::string newestPlayerClient();
 
 } // namespace AudioTest

@@ -11,12 +11,14 @@
 #include "DeviceFactoryLists.h"
 #include "LogCapture.h"
 #include "MicSession.h"
+#include "OwnSoundDevices.h"
 #include "Resampler.h"
 #include "ScriptedRecorder.h"
 #include "SenderDeviceFactory.h"
 #include "SessionFixture.h"
 #include "Silencer.h"
 #include "SoundDevices.h"
+#include "ThreadsThatCannotStart.h"
 #include "VirtualAudioDeviceSessionIce.h"
 
 #include <ReceiverSessionIce.h>
@@ -26,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,24 +50,22 @@ using ZyrAudio::RecordModeDefault;
 using ZyrAudio::VirtualAudioDeviceSessionIce;
 using ZyrAudio::VirtualAudioDeviceSessionIcePtr;
 
-const ZyrAudio::RecorderSubsystemPtr& subsystem()
-{
-    return VirtualAudioDeviceSessionIce::recorderSubsystem();
-}
-
-// Every recorder the process-wide subsystem makes while it lives is scripted.
+// Every recorder the receiver makes while it lives is scripted.
 struct ScriptedCapture
 {
     std::vector<std::shared_ptr<ScriptedRecorder>> made;
-    ScriptedCapture()
+    AudioTest::OwnRecorders recorders{[this] {
+        made.push_back(std::make_shared<ScriptedRecorder>());
+        return made.back();
+    }};
+    ScriptedRecorder& recorder() { return *made.at(0); }
+    // Whether the process's capture has ended: every recorder made was stopped.
+    bool ended() const
     {
-        subsystem()->setRecorderFactory([this] {
-            made.push_back(std::make_shared<ScriptedRecorder>());
-            return made.back();
+        return std::all_of(made.begin(), made.end(), [](const std::shared_ptr<ScriptedRecorder>& r) {
+            return r->stops() >= 1;
         });
     }
-    ~ScriptedCapture() { subsystem()->setRecorderFactory(ZyrAudio::createRecorder); }
-    ScriptedRecorder& recorder() { return *made.at(0); }
 };
 
 // One microphone channel: the receiver's half and the sender's.
@@ -180,8 +179,7 @@ TEST(MicChannel, the_first_block_opens_and_starts_the_stream_and_a_pause_in_the_
 
     mic.receiver->disable();
     EXPECT_EQ("pauseStream", mic.received().operations().back()) << "paused on the way out";
-    EXPECT_FALSE(subsystem()->isCapturing());
-    EXPECT_EQ(0u, subsystem()->listenerCount());
+    EXPECT_TRUE(capture.ended()) << "the last session out stops the capture";
 }
 
 TEST(MicChannel, each_format_the_sender_asks_for_is_announced_before_the_next_block_and_used_for_it)
@@ -255,15 +253,17 @@ TEST(MicChannel, the_sender_switches_the_session_through_the_session_interface)
 
     mic.sender->switchReceiver(true);
     EXPECT_TRUE(mic.receiver->isEnabled());
-    EXPECT_EQ(1u, subsystem()->listenerCount());
+    ASSERT_TRUE(mic.received().waitFor("setStreamVolume")) << "joined the capture";
     mic.receiver->enable();
     EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::enable - already enabled"));
-    EXPECT_EQ(1u, subsystem()->listenerCount());
+    ASSERT_EQ(1u, capture.made.size());
+    capture.recorder().push(loudBlock(1764, 3000));
+    ASSERT_TRUE(mic.received().waitFor("appendToStream"));
+    EXPECT_EQ(1u, mic.count("setStreamVolume")) << "joined once";
 
     mic.sender->switchReceiver(false);
     EXPECT_FALSE(mic.receiver->isEnabled());
-    EXPECT_EQ(0u, subsystem()->listenerCount());
-    EXPECT_FALSE(subsystem()->isCapturing());
+    EXPECT_TRUE(capture.ended());
 }
 
 TEST(MicChannel, stream_calls_wait_for_the_pairing_and_after_a_failed_call_only_close_goes_out)
@@ -330,9 +330,9 @@ TEST(MicChannel, a_session_that_goes_leaves_the_others_capturing)
     channels.session().getDeviceFactory()->removeDeviceSession(going.receiver->getSessionId());
     channels.release(going);
     going.receiver = nullptr;
-    EXPECT_EQ(1u, subsystem()->listenerCount());
     capture.recorder().push(loudBlock(1764, 3000));
     EXPECT_TRUE(staying.received().waitFor("appendToStream"));
+    EXPECT_FALSE(capture.ended());
 }
 
 // A capture thread that could not start stays with the subsystem until the last
@@ -340,31 +340,35 @@ TEST(MicChannel, a_session_that_goes_leaves_the_others_capturing)
 // a session that goes while enabled is taken down all the same.
 TEST(MicChannel, leaving_a_capture_whose_thread_never_started_is_logged_and_the_session_still_goes)
 {
-    struct UnstartableThreads
-    {
-        // A stack no machine can give.
-        UnstartableThreads() { subsystem()->setThreadStackSize(std::numeric_limits<std::size_t>::max() / 4); }
-        ~UnstartableThreads() { subsystem()->setThreadStackSize(0); }
-    } unstartable;
     TestSupport::LogCapture log(2);
     ScriptedCapture capture;
     MicChannels channels;
 
     const Mic disabled = channels.add(RecordModeCapture);
-    disabled.receiver->enable();
+    {
+        const AudioTest::ThreadsThatCannotStart noThreads;
+        disabled.receiver->enable();
+    }
     ASSERT_TRUE(log.contains("while creating or starting recorder thread")) << log.text();
     disabled.receiver->disable();
     EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::disable: ")) << log.text();
-    EXPECT_FALSE(subsystem()->isCapturing());
 
     Mic going = channels.add(RecordModeCapture);
-    going.receiver->enable();
+    {
+        const AudioTest::ThreadsThatCannotStart noThreads;
+        going.receiver->enable();
+    }
     channels.session().getDeviceFactory()->removeDeviceSession(going.receiver->getSessionId());
     channels.release(going);
     going.receiver = nullptr; // the last handle: the session leaves the capture as it goes
     EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: ")) << log.text();
-    EXPECT_FALSE(subsystem()->isCapturing());
-    EXPECT_EQ(0u, subsystem()->listenerCount());
+
+    // Both left: the next session starts a capture afresh.
+    const Mic next = channels.add(RecordModeCapture);
+    next.receiver->enable();
+    ASSERT_EQ(3u, capture.made.size());
+    capture.made.back()->push(loudBlock(1764, 3000));
+    EXPECT_TRUE(next.received().waitFor("appendToStream"));
 }
 
 TEST(MicChannel, is_unsupported_here_and_record_mode_0_finds_no_recorder)
@@ -380,16 +384,17 @@ TEST(MicChannel, is_unsupported_here_and_record_mode_0_finds_no_recorder)
          TestSupport::DeviceFactoryLists::deviceSessions(*channels.session().getDeviceFactory()))
         made = made ? made : VirtualAudioDeviceSessionIcePtr::dynamicCast(device);
     ASSERT_TRUE(made);
-    EXPECT_EQ(RecordModeDefault, made->recordMode()) << "the device factory asks for mode 0";
+    made->enable();
+    EXPECT_TRUE(log.contains("INFO  - RecorderSubsystem::createRecorderAndMixer - default record device not found"))
+        << "the device factory asks for mode 0";
+    made->disable();
 
     const Mic mic = channels.add(RecordModeDefault);
 
     mic.receiver->enable();
     EXPECT_TRUE(log.contains("INFO  - RecorderSubsystem::createRecorderAndMixer - default record device not found"));
     EXPECT_TRUE(mic.receiver->isEnabled());
-    EXPECT_FALSE(subsystem()->isCapturing());
-    EXPECT_EQ(0u, subsystem()->listenerCount());
-    EXPECT_TRUE(mic.received().calls().empty());
+    EXPECT_TRUE(mic.received().calls().empty()) << "not joined: no format, volume or block";
 }
 
 // The microphone's stream, as block n of the capture: low noise (quiet) for

@@ -280,7 +280,9 @@ TEST(Mixer, alsa_without_the_card_logs_and_reads_half)
     std::fclose(file);
 
     TestSupport::LogCapture log;
-    ZyrAudio::IMixerPtr mixer = ZyrAudio::createMixer();
+    // What the receiver's createMixer makes (this program has its own).
+    ZyrAudio::IMixerPtr mixer = std::make_shared<ZyrAudio::Mixer>(
+        std::unique_ptr<ZyrAudio::MixerControls>(new ZyrAudio::AlsaMixerControls));
     EXPECT_TRUE(log.contains("ERROR - ERROR - snd_mixer_attach failed."));
     double volume = 0;
     EXPECT_EQ(0, mixer->getVolume(MixerLineMaster, &volume));

@@ -1,16 +1,18 @@
-// The recorder subsystem with scripted recorders and recording listeners: one
-// capture for every listener, the record modes and their devices, joining and
-// leaving, and the failures it reports.
+// The recorder subsystem with scripted recorders (the program's own
+// createRecorder hands them out) and recording listeners: one capture for every
+// listener, the record modes and their devices, joining and leaving, and the
+// failures it reports.
 
 #include "AudioTestSupport.h"
 #include "LogCapture.h"
+#include "OwnSoundDevices.h"
 #include "RecorderSubsystem.h"
 #include "ScriptedRecorder.h"
+#include "ThreadsThatCannotStart.h"
 
 #include <IceUtil/ThreadException.h>
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,18 +35,19 @@ struct Hub
 {
     std::vector<std::shared_ptr<ScriptedRecorder>> made;
     std::set<int> accepted{ZyrAudio::AudioDeviceDefault};
+    AudioTest::OwnRecorders recorders{[this] {
+        made.push_back(std::make_shared<ScriptedRecorder>(accepted));
+        return made.back();
+    }};
     RecorderSubsystem subsystem;
 
-    explicit Hub(std::size_t threadStackSize = 0)
-        : subsystem(
-              [this] {
-                  made.push_back(std::make_shared<ScriptedRecorder>(accepted));
-                  return made.back();
-              },
-              threadStackSize)
-    {
-    }
     ScriptedRecorder& recorder() { return *made.back(); }
+    // Whether the last recorder's capture runs: started by its thread, not stopped.
+    bool capturing()
+    {
+        return !made.empty() && AudioTest::waitUntil([this] { return recorder().starts() == 1; }) &&
+               recorder().stops() == 0;
+    }
 };
 
 std::shared_ptr<RecordingListener> listener()
@@ -60,7 +63,7 @@ TEST(RecorderSubsystem, one_capture_serves_every_listener_in_the_order_they_join
     ASSERT_TRUE(hub.subsystem.addAudioListener(first, RecordModeCapture));
     ASSERT_TRUE(hub.subsystem.addAudioListener(second, RecordModeCapture));
     ASSERT_EQ(1u, hub.made.size()) << "one recorder for both";
-    EXPECT_TRUE(hub.subsystem.isCapturing());
+    EXPECT_TRUE(hub.capturing());
     EXPECT_EQ((std::vector<int>{ZyrAudio::AudioDeviceAlternative, ZyrAudio::AudioDeviceDefault}),
               hub.recorder().devicesAsked())
         << "record mode 1 falls back to device 0";
@@ -74,7 +77,6 @@ TEST(RecorderSubsystem, one_capture_serves_every_listener_in_the_order_they_join
 
     hub.subsystem.removeAudioListener(first);
     hub.subsystem.removeAudioListener(second);
-    EXPECT_FALSE(hub.subsystem.isCapturing());
     EXPECT_EQ(1, hub.recorder().stops());
 }
 
@@ -131,14 +133,13 @@ TEST(RecorderSubsystem, the_last_listener_out_stops_the_capture_and_the_next_one
     EXPECT_EQ((std::vector<std::string>{"format 2,16,44100", "volume 1.000000", "pause"}), leaving->events())
         << "paused on the way out";
     EXPECT_TRUE(stranger->events().empty());
-    EXPECT_TRUE(hub.subsystem.isCapturing());
-    EXPECT_EQ(1u, hub.subsystem.listenerCount());
+    EXPECT_TRUE(hub.capturing());
     hub.recorder().push(loudBlock(1764, 1001));
     ASSERT_TRUE(staying->waitFor("send 7056 1001"));
+    EXPECT_EQ((std::vector<std::string>{"format 2,16,44100", "volume 1.000000", "pause"}), leaving->events())
+        << "only the listeners that stay get the blocks";
 
     hub.subsystem.removeAudioListener(staying);
-    EXPECT_FALSE(hub.subsystem.isCapturing());
-    EXPECT_EQ(0u, hub.subsystem.listenerCount());
     EXPECT_EQ(1, hub.recorder().stops());
 
     ASSERT_TRUE(hub.subsystem.addAudioListener(leaving, RecordModeCapture));
@@ -173,11 +174,11 @@ TEST_P(RecorderSubsystemModes, each_record_mode_asks_for_its_device)
     ASSERT_EQ(1u, hub.made.size());
     EXPECT_EQ(c.devicesAsked, hub.recorder().devicesAsked());
     EXPECT_TRUE(log.contains(c.logLine)) << log.text();
-    EXPECT_EQ(c.joins ? 1u : 0u, hub.subsystem.listenerCount());
-    EXPECT_EQ(c.joins, hub.subsystem.isCapturing());
-    if (!c.joins) {
-        EXPECT_TRUE(l->events().empty());
-    }
+    if (c.joins)
+        EXPECT_TRUE(hub.capturing());
+    else
+        EXPECT_EQ(0, hub.recorder().starts()) << "a recorder that serves no mode is let go unstarted";
+    EXPECT_EQ(c.joins, !l->events().empty()) << "a listener that joins is told the format and volume";
     hub.subsystem.removeAudioListener(l);
 }
 
@@ -201,7 +202,7 @@ TEST(RecorderSubsystem, the_alsa_recorder_takes_no_device_for_record_mode_0)
     EXPECT_TRUE(log.contains("INFO  - RecorderSubsystem::createRecorderAndMixer - default record device not found"));
     EXPECT_TRUE(log.contains(
         "ERROR - RecorderSubsystem::addAudioListener: No valid recorder or recorder in wrong mode"));
-    EXPECT_FALSE(subsystem.isCapturing());
+    EXPECT_TRUE(l->events().empty());
 }
 
 TEST(RecorderSubsystem, a_listener_with_another_record_mode_is_refused_while_a_capture_runs)
@@ -215,15 +216,18 @@ TEST(RecorderSubsystem, a_listener_with_another_record_mode_is_refused_while_a_c
     EXPECT_FALSE(hub.subsystem.addAudioListener(other, RecordModeDefault));
     EXPECT_TRUE(log.contains(
         "ERROR - RecorderSubsystem::addAudioListener: No valid recorder or recorder in wrong mode"));
-    EXPECT_EQ(1u, hub.subsystem.listenerCount());
     EXPECT_EQ(1u, hub.made.size());
+    hub.recorder().push(loudBlock(1764, 1001));
+    ASSERT_TRUE(first->waitFor("send 7056 1001"));
+    EXPECT_TRUE(other->events().empty());
     hub.subsystem.removeAudioListener(first);
 }
 
 TEST(RecorderSubsystem, a_recorder_that_cannot_be_made_is_logged)
 {
     TestSupport::LogCapture log;
-    RecorderSubsystem subsystem([]() -> ZyrAudio::IRecorderPtr { throw std::runtime_error("no library"); });
+    AudioTest::OwnRecorders failing([]() -> ZyrAudio::IRecorderPtr { throw std::runtime_error("no library"); });
+    RecorderSubsystem subsystem;
     EXPECT_FALSE(subsystem.addAudioListener(listener(), RecordModeCapture));
     EXPECT_TRUE(log.contains("ERROR - RecorderSubsystem::createRecorderAndMixer - createRecorder failed"));
 }
@@ -231,18 +235,28 @@ TEST(RecorderSubsystem, a_recorder_that_cannot_be_made_is_logged)
 TEST(RecorderSubsystem, a_capture_thread_that_cannot_start_is_logged_and_the_listener_stays)
 {
     TestSupport::LogCapture log;
-    // A stack no machine can give makes the thread fail to start.
-    Hub hub(std::numeric_limits<std::size_t>::max() / 4);
+    Hub hub;
     const auto first = listener();
-    EXPECT_TRUE(hub.subsystem.addAudioListener(first, RecordModeCapture));
+    {
+        const AudioTest::ThreadsThatCannotStart noThreads;
+        EXPECT_TRUE(hub.subsystem.addAudioListener(first, RecordModeCapture));
+    }
     EXPECT_TRUE(log.contains(
         "ERROR - RecorderSubsystem::addAudioListener: Caught (...) while creating or starting recorder thread."));
-    EXPECT_EQ(1u, hub.subsystem.listenerCount()) << "the listener stays, to leave as usual";
+    EXPECT_EQ((std::vector<std::string>{"format 2,16,44100", "volume 1.000000"}), first->events())
+        << "the listener stays, to leave as usual";
     EXPECT_EQ(0, hub.recorder().starts()) << "nothing captures";
     EXPECT_THROW(hub.subsystem.removeAudioListener(first), IceUtil::ThreadNotStartedException)
         << "a thread that never started cannot be joined";
-    EXPECT_EQ(0u, hub.subsystem.listenerCount());
-    EXPECT_FALSE(hub.subsystem.isCapturing());
+
+    // Left all the same: the next listener starts a capture afresh.
+    const auto next = listener();
+    ASSERT_TRUE(hub.subsystem.addAudioListener(next, RecordModeCapture));
+    EXPECT_EQ(2u, hub.made.size());
+    hub.recorder().push(loudBlock(1764, 1001));
+    EXPECT_TRUE(next->waitFor("send 7056 1001"));
+    EXPECT_EQ((std::vector<std::string>{"format 2,16,44100", "volume 1.000000", "pause"}), first->events());
+    hub.subsystem.removeAudioListener(next);
 }
 
 } // namespace

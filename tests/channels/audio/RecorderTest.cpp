@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,6 +41,7 @@ struct PcmScript
 
     int opens = 0;
     int closes = 0;
+    bool open = false; // whether the PCM is open now
     int prepares = 0;
     std::vector<std::size_t> framesAsked;
     std::vector<unsigned> configured; // channels, rate, buffer time, period time
@@ -59,6 +61,7 @@ public:
             m_script.openResults.pop_front();
         }
         m_open = result == 0;
+        m_script.open = m_open;
         return result;
     }
     bool isOpen() const override { return m_open; }
@@ -78,8 +81,12 @@ public:
         const long result = m_script.reads.front();
         m_script.reads.pop_front();
         if (result > 0) {
+            // Loud frames of the configured channel count (a stereo block cut to it).
+            const std::size_t channels = m_script.configured.empty() ? 2 : m_script.configured[0];
             const std::vector<std::uint8_t> block = loudBlock(static_cast<std::size_t>(result), m_script.fillValue);
-            std::copy(block.begin(), block.end(), buffer);
+            std::copy(block.begin(),
+                      block.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(result) * channels * 2),
+                      buffer);
         }
         return result;
     }
@@ -89,6 +96,7 @@ public:
         if (m_open)
             ++m_script.closes;
         m_open = false;
+        m_script.open = false;
     }
 
 private:
@@ -112,15 +120,13 @@ TEST(Recorder, opens_the_default_pcm_for_40_ms_blocks_of_cd_stereo)
     PcmScript script;
     script.reads = {1000, 764};
     auto recorder = recorderOn(script);
-    EXPECT_EQ(7056u, recorder->bytesPerBlock());
-    EXPECT_EQ(1764u, recorder->framesPerBlock());
     EXPECT_EQ(2, recorder->getChannels());
     EXPECT_EQ(16, recorder->getBitsPerChannel());
     EXPECT_EQ(44100u, recorder->getSamplesPerSec());
     EXPECT_FALSE(recorder->isVadiduRarizuAudioDevice());
 
     recorder->startRecording();
-    ASSERT_TRUE(recorder->isOpen());
+    ASSERT_TRUE(script.open);
     EXPECT_EQ((std::vector<unsigned>{2, 44100, 120000, 40000}), script.configured);
     for (const char* line :
          {"DEBUG - Recorder::startRecording: using default audio device",
@@ -138,7 +144,7 @@ TEST(Recorder, opens_the_default_pcm_for_40_ms_blocks_of_cd_stereo)
     EXPECT_EQ(5000, static_cast<std::int16_t>(block[4000] | (block[4001] << 8))) << "frame 1000 starts the second read";
 
     recorder->stopRecording();
-    EXPECT_FALSE(recorder->isOpen());
+    EXPECT_FALSE(script.open);
     EXPECT_EQ(1, script.closes);
 }
 
@@ -181,7 +187,7 @@ TEST(Recorder, a_refused_connection_is_tried_again_after_12_empty_blocks_other_o
         recorder->getAudioBuffer(); // the 13th tries again
         EXPECT_EQ(round + 1, script.opens);
     }
-    EXPECT_TRUE(recorder->isOpen());
+    EXPECT_TRUE(script.open);
     EXPECT_FALSE(log.contains("unable to open")) << "a refused connection is not an error";
 
     PcmScript missing;
@@ -208,7 +214,7 @@ TEST(Recorder, a_failed_set_up_step_is_logged_and_closes_the_pcm)
         recorder->startRecording();
         EXPECT_TRUE(log.contains("ERROR - Recorder::startRecording: " + messages[static_cast<std::size_t>(step)]))
             << step;
-        EXPECT_FALSE(recorder->isOpen()) << step;
+        EXPECT_FALSE(script.open) << step;
         EXPECT_FALSE(log.contains("actual buffer time")) << step;
     }
 }
@@ -221,6 +227,13 @@ struct ReadCase
     const char* logLine; // nullptr: none
     int prepares;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << "reads";
+    for (long r : c.reads)
+        *os << ' ' << r;
+}
 
 class RecorderReads : public testing::TestWithParam<ReadCase>
 {
@@ -246,6 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadCase{{-EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 1764}, 7056, nullptr, 0},
                     ReadCase{{-EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 1764}, 0, nullptr, 0},
                     ReadCase{{882, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, -EAGAIN, 882}, 7056, nullptr, 0},
+                    // A read of no frames waits and counts as one that would block: a
+                    // PCM that keeps answering 0 must not spin the capture thread (nor
+                    // hold off a stop) for as long as it does.
+                    ReadCase{{0, 0, 0, 0, 0, 0, 1764}, 7056, nullptr, 0},
+                    ReadCase{{0, 0, 0, 0, 0, 0, 0, 1764}, 0, nullptr, 0},
+                    ReadCase{{0, -EAGAIN, 0, -EAGAIN, 0, -EAGAIN, 0, 1764}, 0, nullptr, 0},
                     ReadCase{{-EPIPE}, 0, "DEBUG - Recorder::getAudioBuffer: overrun occurred", 1},
                     ReadCase{{-EBADFD}, 0, "ERROR - Recorder::getAudioBuffer: PCM is not in the right state", 0},
                     ReadCase{{-ESTRPIPE}, 0, "ERROR - Recorder::getAudioBuffer: a suspend event occurred", 0},
@@ -260,7 +279,8 @@ TEST(Recorder, quiet_blocks_are_withheld)
     auto recorder = recorderOn(script);
     recorder->startRecording();
     EXPECT_TRUE(recorder->getAudioBuffer().empty()) << "quiet from the start";
-    EXPECT_EQ(4u, recorder->silencer().quietCount());
+    EXPECT_TRUE(recorder->getAudioBuffer().empty());
+    EXPECT_EQ((std::vector<std::size_t>{1764, 1764}), script.framesAsked) << "each read whole";
 }
 
 TEST(Recorder, a_new_format_reopens_an_open_pcm_with_its_block_size_and_the_same_format_changes_nothing)
@@ -273,11 +293,14 @@ TEST(Recorder, a_new_format_reopens_an_open_pcm_with_its_block_size_and_the_same
     EXPECT_EQ(0, script.closes);
 
     recorder->setFormat(1, 16, 8000);
-    EXPECT_EQ(640u, recorder->bytesPerBlock());
-    EXPECT_EQ(320u, recorder->framesPerBlock());
     EXPECT_EQ(1, script.closes);
     EXPECT_EQ(2, script.opens);
     EXPECT_EQ((std::vector<unsigned>{1, 8000, 120000, 40000}), script.configured);
+    // Blocks of 40 ms in the new format: 320 frames of 2 bytes.
+    script.reads = {320};
+    script.fillValue = 6000;
+    EXPECT_EQ(640u, recorder->getAudioBuffer().size());
+    EXPECT_EQ(320u, script.framesAsked.back());
 }
 
 TEST(AlsaCapturePcm, sees_whether_the_machine_has_sound_devices)

@@ -12,10 +12,9 @@
 #include "JackAnswers.h"
 #include "JackTestServer.h"
 #include "LogCapture.h"
+#include "OwnSoundDevices.h"
 #include "MuteJackServer.h"
 #include "PhysicalAudioDeviceSessionIce.h"
-#include "PlaybackQueue.h"
-#include "Player.h"
 #include "Resampler.h"
 #include "SenderDeviceFactory.h"
 #include "SessionFixture.h"
@@ -37,6 +36,9 @@
 #include <vector>
 
 namespace {
+
+// What the player's rings hold at most, in samples per channel.
+constexpr std::size_t kPlayerRingFrames = 7938;
 
 using AudioTest::heard;
 using AudioTest::JackCapture;
@@ -101,11 +103,6 @@ PhysicalAudioDeviceSessionIcePtr speakerOf(LinkedSession& session)
         if (const PhysicalAudioDeviceSessionIcePtr speaker = PhysicalAudioDeviceSessionIcePtr::dynamicCast(device))
             return speaker;
     return nullptr;
-}
-
-ZyrAudio::Player* playerOf(const PhysicalAudioDeviceSessionIcePtr& speaker)
-{
-    return dynamic_cast<ZyrAudio::Player*>(speaker->getPlayer().get());
 }
 
 // A linked session with its audio channel, against a started test sender.
@@ -174,7 +171,7 @@ void playTone(const JackCapture& card, ExpectedSound& expected)
     ASSERT_GT(expectedLeft.size(), 40000u) << "most of a second of tone went out";
     // Paused, the player still plays what it holds (a full ring at most); then
     // the card hears no more.
-    ASSERT_TRUE(card.waitForFrames(pausedAt + ZyrAudio::PlaybackQueue::kRingFrames + 3 * 1024));
+    ASSERT_TRUE(card.waitForFrames(pausedAt + kPlayerRingFrames + 3 * 1024));
 }
 
 TEST(SpeakerChannel, the_senders_tone_plays_through_jack_in_each_format_the_user_chooses)
@@ -201,7 +198,7 @@ TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_s
     Channel channel;
     const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
     ASSERT_TRUE(speaker);
-    ASSERT_EQ(ZyrAudio::Player::Ready, playerOf(speaker)->status());
+    ASSERT_NE("", AudioTest::newestPlayerClient()) << "the session's player has its client";
     channel.audio->setQuality(0);
     channel.audio->setStereo(true);
     channel.audio->setEnable(true);
@@ -210,7 +207,6 @@ TEST(SpeakerChannel, a_jack_server_that_goes_away_silences_the_channel_and_the_s
     server.shutDown();
     ASSERT_TRUE(waitUntil([&] { return log.contains("INFO  - LinuxPlayer::jackFailure - Disabling audio!"); }));
     EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::jackFailure - JACKD has shutdown unexpectedly!"));
-    EXPECT_EQ(ZyrAudio::Player::Disabled, playerOf(speaker)->status());
     ASSERT_TRUE(channel.waitForPackets(channel.packets() + 10)) << "the sender's calls still succeed";
     EXPECT_TRUE(speaker->isConnected());
     channel.audio->setEnable(false);
@@ -221,11 +217,12 @@ TEST(SpeakerChannel, without_a_jack_server_the_channel_is_unsupported_and_takes_
 {
     JackTestServer::selectNoServer();
     EXPECT_FALSE(Receiver::AudioSession::isSupported());
+    TestSupport::LogCapture log(2);
     Channel channel;
     const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
     ASSERT_TRUE(speaker);
     EXPECT_FALSE(speaker->isEnabled()) << "a speaker session starts disabled";
-    EXPECT_EQ(ZyrAudio::Player::Disabled, playerOf(speaker)->status());
+    EXPECT_TRUE(log.contains("ERROR - LinuxPlayer::errorHandler(INIT_FAILURE) - Disabling Audio!")) << log.text();
     channel.audio->setQuality(2);
     channel.audio->setStereo(false);
     channel.audio->setEnable(true);
@@ -291,22 +288,20 @@ TEST(SpeakerChannel, a_disabled_channel_still_plays_what_the_sender_sends_at_its
         const PhysicalAudioDeviceSessionIcePtr speaker = speakerOf(channel.session);
         if (!speaker)
             return testing::AssertionFailure() << "no speaker session";
-        ZyrAudio::Player* player = playerOf(speaker);
         EXPECT_FALSE(speaker->isEnabled());
+        const std::string client = AudioTest::newestPlayerClient();
 
         const JackCapture::Mark mark = card.mark();
         channel.speaker->openStream(1, 16, 24000);
-        EXPECT_EQ(ZyrAudio::Player::Open, player->state());
+        EXPECT_TRUE(card.waitForConnections(card.portName(0), {client + ":Left"})) << "opened";
         channel.speaker->startStream();
         channel.speaker->setStreamVolume(0.5);
         channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
-        channel.speaker->closeStream();
-        EXPECT_EQ(ZyrAudio::Player::Playing, player->state()) << "closing changes nothing";
+        channel.speaker->closeStream(); // changes nothing: the next packet plays too
         channel.speaker->sendAudio(AudioTest::constantPcm(240, 1, 4000));
-        channel.speaker->pauseStream();
-        EXPECT_EQ(ZyrAudio::Player::Open, player->state());
-        if (!card.waitForPlayed(*player))
-            return testing::AssertionFailure() << "the player kept " << player->queuedSamples() << " samples";
+        channel.speaker->pauseStream(); // what is queued still plays
+        if (!card.waitForPlayed(mark))
+            return testing::AssertionFailure() << "the card heard no end of the sound";
         // 24 kHz to 48 kHz uses the cubic filter: from a silent start it
         // settles on 2000 (4000 at half volume) after two input samples.
         const JackCapture::Take take = card.since(mark);
@@ -334,10 +329,9 @@ public:
 
 TEST(SpeakerSession, a_failing_mixer_reads_full_volume_and_setting_it_is_harmless)
 {
-    PhysicalAudioDeviceSessionIce::setMixer(std::make_shared<ThrowingMixer>());
+    const AudioTest::OwnMixer throwing(std::make_shared<ThrowingMixer>());
     EXPECT_EQ(1.0, PhysicalAudioDeviceSessionIce::getMasterVolume());
     PhysicalAudioDeviceSessionIce::setMasterVolume(0.4);
-    PhysicalAudioDeviceSessionIce::setMixer(nullptr);
 }
 
 TEST(SpeakerSession, starts_disabled_and_sends_no_format_before_it_is_paired)

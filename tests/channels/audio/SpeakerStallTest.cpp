@@ -7,7 +7,6 @@
 #include "JackTestServer.h"
 #include "LogCapture.h"
 #include "PhysicalAudioDeviceSessionIce.h"
-#include "Player.h"
 #include "SessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +25,6 @@ using ZyrAudio::PhysicalAudioDeviceSessionIcePtr;
 
 const std::chrono::seconds kPatience(20);
 
-ZyrAudio::Player* playerOf(const PhysicalAudioDeviceSessionIcePtr& speaker)
-{
-    return dynamic_cast<ZyrAudio::Player*>(speaker->getPlayer().get());
-}
-
 // A server of the test's own and a speaker session whose player has its client on it.
 class SpeakerSession : public ::testing::Test
 {
@@ -39,8 +33,7 @@ protected:
     {
         ASSERT_TRUE(server.isUp());
         speaker = PhysicalAudioDeviceSessionIce::create(communicator, nullptr, ZyrAudio::PlayDefault);
-        ASSERT_TRUE(playerOf(speaker));
-        ASSERT_EQ(ZyrAudio::Player::Ready, playerOf(speaker)->status());
+        ASSERT_NE("", AudioTest::newestPlayerClient()) << "the session's player has its client";
     }
 
     JackTestServer server;
@@ -75,7 +68,12 @@ TEST_F(SpeakerSession, a_server_that_stops_answering_holds_neither_the_making_no
     EXPECT_TRUE(log.contains("the JACK server did not let the player's client go within 5 s"));
     EXPECT_TRUE(log.contains("the JACK server did not take the player's client within 5 s; audio output is off"));
     if (made) {
-        EXPECT_FALSE(made->getPlayer()) << "a session without an answer plays nothing";
+        // A session without an answer plays nothing: its stream calls reach no player.
+        TestSupport::LogCapture calls;
+        made->openStream(2, 16, 48000);
+        made->startStream();
+        made->appendToStream({});
+        EXPECT_FALSE(calls.contains("LinuxPlayer::")) << calls.text();
         made->destroy();
     }
 }

@@ -12,7 +12,9 @@
 #include "TimedInputDialog.h"
 #include "XvfbGuard.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +43,15 @@ void answer(QDialog& dialog, const std::vector<std::pair<const char*, const char
         QTest::keyClicks(edit, QString::fromLatin1(field.second));
     }
     dialog.findChild<QPushButton*>(ok ? "buttonOk" : "buttonCancel")->click();
+}
+
+// Whether an input method would hand edit its text: the question Qt's input
+// method asks a focus widget before it composes into it.
+bool takesInputMethodText(QLineEdit& edit)
+{
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(&edit, &query);
+    return query.value(Qt::ImEnabled).toBool();
 }
 
 class DirectorPrompt : public DirectorFixture
@@ -149,14 +160,16 @@ TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_pass
     script.passwordChangeRequired = true;
     TestPeer::TestSender& sender = startSender(script);
     IReceiverSession& session = connectOne(sender);
-    // The input-method setting differs from the form's own one on the new-password
-    // field, which keeps the form's; the other two password fields take the setting.
+    // The input-method setting is the opposite of what the form's password fields
+    // take of themselves; all three must follow the setting, or a password composed
+    // through an input method in one of them could never be typed in its
+    // confirmation.
     bool formsOwn = false;
     {
         QDialog dialog;
         Ui_ChangePasswordDialog form;
         form.setupUi(&dialog);
-        formsOwn = form.editNewPassword->testAttribute(Qt::WA_InputMethodEnabled);
+        formsOwn = takesInputMethodText(*form.editNewPassword);
     }
     set("IsInputMethodForPasswordFieldEnabled", formsOwn ? "0" : "1");
     std::vector<bool> inputMethod;
@@ -168,8 +181,7 @@ TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_pass
         } else if (dialog.objectName() == "ChangePasswordDialog") {
             if (inputMethod.empty())
                 for (const char* field : {"editOldPassword", "editNewPassword", "editConfirmNewPassword"})
-                    inputMethod.push_back(
-                        dialog.findChild<QLineEdit*>(field)->testAttribute(Qt::WA_InputMethodEnabled));
+                    inputMethod.push_back(takesInputMethodText(*dialog.findChild<QLineEdit*>(field)));
             dialogs->handAgain(dialog); // shown again after a mismatch
             if (++changeDialogs == 1)
                 answer(dialog, {{"editNewPassword", "new-secret"}, {"editConfirmNewPassword", "other"}});
@@ -185,7 +197,7 @@ TEST_F(DirectorPrompt, a_required_password_change_asks_again_until_both_new_pass
     connectAll(session);
     EXPECT_TRUE(session.isConnected()) << m_log.text();
     EXPECT_EQ(changeDialogs, 2);
-    EXPECT_EQ(inputMethod, (std::vector<bool>{!formsOwn, formsOwn, !formsOwn}));
+    EXPECT_EQ(inputMethod, (std::vector<bool>{!formsOwn, !formsOwn, !formsOwn}));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "You must change your password before logging on.",
                             "The passwords you typed do not match.  Type the new password in both text boxes."}));

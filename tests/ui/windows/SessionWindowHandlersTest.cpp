@@ -14,6 +14,7 @@
 #include "NullSessionWindowDirector.h"
 #include "RemoteDisplayWindowXHandler.h"
 #include "RemoteDisplayWindowYHandler.h"
+#include "ScopedCLocale.h"
 #include "ScrollBarIsEnabledHandler.h"
 #include "ScrollXHandler.h"
 #include "ScrollYHandler.h"
@@ -27,7 +28,6 @@
 
 #include <QTest>
 
-#include <climits>
 #include <ostream>
 
 using namespace ViewTest;
@@ -71,8 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"0.5\t10 20 30", 0.5, 20, 30, 30}, ColorCase{"1 255", 1.0, 255, 255, 255},
         ColorCase{"0.5 10 20", 0.5, 10, 20, 20}, ColorCase{"0.25 1 2 3 4 5", 0.25, 1, 2, 3},
         ColorCase{"abc 7x 8 9", 0.0, 7, 8, 9}, ColorCase{"0.5 300 -5 20", 0.5, 300, -5, 20},
-        ColorCase{"0.5", 0.5, 0, 0, 0}, ColorCase{"   ", 0.0, 0, 0, 0}, ColorCase{"", 0.0, 0, 0, 0},
-        ColorCase{"1 99999999999 -99999999999 7", 1.0, INT_MAX, INT_MIN, 7}));
+        ColorCase{"0.5", 0.5, 0, 0, 0}, ColorCase{"   ", 0.0, 0, 0, 0}, ColorCase{"", 0.0, 0, 0, 0}));
+
+// A Qt program runs in the user's locale; the setting's text is read with the
+// point all the same: in a decimal-comma locale "0.5" would otherwise be 0 and
+// the tint invisible.
+TEST(HighlightColorText, reads_the_opacity_with_a_point_in_a_decimal_comma_locale)
+{
+    const TestSupport::ScopedCLocale german("de_DE.UTF-8");
+    if (!german.active())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    const HighlightColor color = HighlightColor::parse("0.5 10 20 30");
+    EXPECT_DOUBLE_EQ(0.5, color.alpha);
+    EXPECT_EQ(10, color.red);
+    EXPECT_DOUBLE_EQ(0.0, HighlightColor::parse("0,5 10 20 30").alpha) << "the comma is no decimal mark here";
+}
 
 // A session window hosting a view of 200 x 100, directed by nobody.
 class WindowSettings : public ::testing::Test

@@ -52,17 +52,17 @@ AudioSession* speakerOf(UIDirector& director, int number)
 } // namespace
 
 AudioIsMutableHandler::AudioIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::AudioIsMutable, &Panel::enableAudioControls,
+    : GroupFlagHandler(director, &Panel::enableAudioControls,
                        &ChannelWrappers::isAudioSupported)
 {}
 
 MicIsMutableHandler::MicIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::MicIsMutable, &Panel::enableMicControls,
+    : GroupFlagHandler(director, &Panel::enableMicControls,
                        &ChannelWrappers::isMicSupported)
 {}
 
 AudioIsEnabledHandler::AudioIsEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::AudioIsEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void AudioIsEnabledHandler::updateUi(bool on)
@@ -89,7 +89,7 @@ void AudioIsEnabledHandler::updateDomain(bool on)
 }
 
 AudioIsInStereoHandler::AudioIsInStereoHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::AudioIsInStereo)
+    : UIDirectorHandlerBool(director)
 {}
 
 void AudioIsInStereoHandler::updateUi(bool on)
@@ -109,7 +109,7 @@ void AudioIsInStereoHandler::updateDomain(bool on)
 }
 
 AudioQualityHandler::AudioQualityHandler(UIDirector& director)
-    : UIDirectorHandlerInt(director, Keys::AudioQuality)
+    : UIDirectorHandlerInt(director)
 {}
 
 void AudioQualityHandler::updateUi(int index)
@@ -130,7 +130,7 @@ void AudioQualityHandler::updateDomain(int index)
 }
 
 AudioIsFollowsFocusEnabledHandler::AudioIsFollowsFocusEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::AudioIsFollowsFocusEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void AudioIsFollowsFocusEnabledHandler::updateUi(bool on)
@@ -168,7 +168,7 @@ void AudioIsFollowsFocusEnabledHandler::updateDomain(bool on)
 }
 
 MicIsEnabledHandler::MicIsEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::MicIsEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void MicIsEnabledHandler::updateUi(bool on)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -15,7 +17,7 @@ public:
     void enableUi(bool on) override;
     void updateDomain(bool on) override;
     // muted: true when the button says muted.
-    void updateProperty(bool muted) override { writeValue(!muted); }
+    void updateProperty(bool muted) override { HandlerSupport::writeSetting(Keys::AudioIsEnabled, !muted); }
 };
 
 } // namespace Receiver

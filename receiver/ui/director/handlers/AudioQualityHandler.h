@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -13,7 +15,7 @@ public:
     void updateUi(int index) override;
     void enableUi(bool on) override;
     void updateDomain(int index) override;
-    void updateProperty(int index) override { writeValue(index); }
+    void updateProperty(int index) override { HandlerSupport::writeSetting(Keys::AudioQuality, index); }
 };
 
 } // namespace Receiver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -13,7 +15,7 @@ public:
     explicit AuthenticatorIdHandler(UIDirector& director);
     void enableUi(bool) override {}
     void updateDomain(QString id) override;
-    void updateProperty(QString id) override { writeValue(id, true); }
+    void updateProperty(QString id) override { HandlerSupport::writeSetting(Keys::AuthenticatorId, id, true); }
 };
 
 } // namespace Receiver

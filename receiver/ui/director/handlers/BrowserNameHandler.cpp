@@ -46,7 +46,7 @@ bool findsViewer(const ZyrUtilities::HelpViewer& help)
 } // namespace
 
 BrowserNameHandler::BrowserNameHandler(UIDirector& director)
-    : UIDirectorHandlerString(director, Keys::BrowserName)
+    : UIDirectorHandlerString(director)
 {}
 
 void BrowserNameHandler::updateUi(QString browser)
@@ -69,7 +69,7 @@ void BrowserNameHandler::updateUi(QString browser)
 
 void BrowserNameHandler::slotBrowserNameUiHandler()
 {
-    ZyrUtilities::runHandlerStep(*this, "slotBrowserNameUiHandler", settingName(),
+    ZyrUtilities::runHandlerStep(*this, "slotBrowserNameUiHandler", UserProperties::fullName(Keys::BrowserName),
                                  [this] { updateUi(textSetting(Keys::BrowserName)); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -16,7 +18,7 @@ public:
     explicit BrowserNameHandler(UIDirector& director);
     void updateUi(QString browser) override;
     // Written without notification: no check follows.
-    void updateProperty(QString browser) override { writeValue(browser, true); }
+    void updateProperty(QString browser) override { HandlerSupport::writeSetting(Keys::BrowserName, browser, true); }
 
 public slots:
     // Checks the stored browser once more.

@@ -14,13 +14,12 @@ namespace Receiver {
 using namespace HandlerSupport;
 
 ClipboardIsMutableHandler::ClipboardIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::ClipboardIsMutable,
-                       &IControlPanelSettings::enableClipboardControls,
+    : GroupFlagHandler(director, &IControlPanelSettings::enableClipboardControls,
                        &ChannelWrappers::isClipboardSupported)
 {}
 
 ClipboardIsEnabledHandler::ClipboardIsEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::ClipboardIsEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void ClipboardIsEnabledHandler::updateUi(bool on)
@@ -44,7 +43,7 @@ void ClipboardIsEnabledHandler::updateDomain(bool on)
 }
 
 ClipboardFilterStringHandler::ClipboardFilterStringHandler(UIDirector& director)
-    : UIDirectorHandlerString(director, Keys::ClipboardFilterString)
+    : UIDirectorHandlerString(director)
 {}
 
 void ClipboardFilterStringHandler::updateDomain(QString filter)

@@ -39,7 +39,7 @@ bool isModeName(const QString& mode)
 } // namespace
 
 ExperienceIsMutableHandler::ExperienceIsMutableHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::ExperienceIsMutable)
+    : UIDirectorHandlerBool(director)
 {}
 
 bool ExperienceIsMutableHandler::isAnySessionLossy() const
@@ -57,7 +57,7 @@ void ExperienceIsMutableHandler::enableUi(bool on)
 }
 
 ExperienceModeHandler::ExperienceModeHandler(UIDirector& director)
-    : UIDirectorHandlerString(director, Keys::ExperienceMode)
+    : UIDirectorHandlerString(director)
 {
     connect(this, &ExperienceModeHandler::signalExperienceRadioButtonClicked, this,
             &ExperienceModeHandler::slotUiHandler, Qt::AutoConnection);
@@ -110,7 +110,7 @@ void ExperienceModeHandler::updateProperty(QString mode)
         ZLOG_ERROR("ExperienceModeHandler::updateProperty - invalid experience mode " << mode);
         return;
     }
-    writeValue(mode);
+    HandlerSupport::writeSetting(Keys::ExperienceMode, mode);
 }
 
 void ExperienceModeHandler::slotFixedImageQualityRadioButtonClicked(bool checked)
@@ -127,7 +127,7 @@ void ExperienceModeHandler::slotAdjustImageQualityRadioButtonClicked(bool checke
 
 ExperienceMinimumHandler::ExperienceMinimumHandler(UIDirector& director, const char* key,
                                                    Enable enable)
-    : UIDirectorHandlerInt(director, key), m_enable(enable)
+    : UIDirectorHandlerInt(director), m_key(key), m_enable(enable)
 {}
 
 void ExperienceMinimumHandler::enableUi(bool on)
@@ -141,8 +141,8 @@ void ExperienceMinimumHandler::enableUi(bool on)
 
 void ExperienceMinimumHandler::enableFromAdjustButton(bool checked)
 {
-    ZyrUtilities::runHandlerStep(*this, "slotEnableUi", settingName(),
-                                 [&] { enableUi(isMutable(key()) ? checked : false); });
+    ZyrUtilities::runHandlerStep(*this, "slotEnableUi", UserProperties::fullName(m_key),
+                                 [&] { enableUi(isMutable(m_key) ? checked : false); });
 }
 
 ExperienceMinImageQualityHandler::ExperienceMinImageQualityHandler(UIDirector& director)
@@ -169,7 +169,7 @@ void ExperienceMinImageQualityHandler::updateProperty(int quality)
         quality = ceiling;
         updateUi(ceiling);
     }
-    writeValue(quality);
+    writeSetting(m_key, quality);
 }
 
 ExperienceMinUpdateRateHandler::ExperienceMinUpdateRateHandler(UIDirector& director)

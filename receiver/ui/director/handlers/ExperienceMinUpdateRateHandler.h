@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExperienceMinimumHandler.h"
+#include "HandlerSupport.h"
 
 namespace Receiver {
 
@@ -14,7 +15,7 @@ public:
     explicit ExperienceMinUpdateRateHandler(UIDirector& director);
     void updateUi(int rate) override;
     void updateDomain(int rate) override;
-    void updateProperty(int rate) override { writeValue(rate); }
+    void updateProperty(int rate) override { HandlerSupport::writeSetting(m_key, rate); }
 
 public slots:
     void slotEnableUi(bool checked) { enableFromAdjustButton(checked); }

@@ -21,6 +21,9 @@ protected:
     // flag is true, else enableUi(false).
     void enableFromAdjustButton(bool checked);
 
+    // The setting's key (without the "Tralvic." prefix).
+    const char* m_key;
+
 private:
     Enable m_enable;
 };

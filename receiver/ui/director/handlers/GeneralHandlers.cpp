@@ -84,7 +84,7 @@ IsAutoMenubarEnabledHandler::IsAutoMenubarEnabledHandler(UIDirector& director)
 
 WindowSwitchHandler::WindowSwitchHandler(UIDirector& director, const char* key, Apply apply,
                                          Apply enableButton)
-    : UIDirectorHandlerBool(director, key), m_apply(apply), m_enableButton(enableButton)
+    : UIDirectorHandlerBool(director), m_key(key), m_apply(apply), m_enableButton(enableButton)
 {}
 
 void WindowSwitchHandler::updateUi(bool on)
@@ -116,11 +116,11 @@ SnapHandler::SnapHandler(UIDirector& director)
 {}
 
 ParentProcessIdHandler::ParentProcessIdHandler(UIDirector& director)
-    : UIDirectorHandlerInt(director, Keys::ParentProcessId)
+    : UIDirectorHandlerInt(director)
 {}
 
 AuthenticatorIdHandler::AuthenticatorIdHandler(UIDirector& director)
-    : UIDirectorHandlerString(director, Keys::AuthenticatorId)
+    : UIDirectorHandlerString(director)
 {}
 
 void AuthenticatorIdHandler::updateDomain(QString id)

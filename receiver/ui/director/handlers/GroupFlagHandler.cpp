@@ -4,9 +4,8 @@
 
 namespace Receiver {
 
-GroupFlagHandler::GroupFlagHandler(UIDirector& director, const char* key, Enable enable,
-                                   bool (*isSupported)())
-    : UIDirectorHandlerBool(director, key), m_enable(enable), m_isSupported(isSupported)
+GroupFlagHandler::GroupFlagHandler(UIDirector& director, Enable enable, bool (*isSupported)())
+    : UIDirectorHandlerBool(director), m_enable(enable), m_isSupported(isSupported)
 {}
 
 void GroupFlagHandler::enableUi(bool on)

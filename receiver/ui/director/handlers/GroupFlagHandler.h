@@ -17,8 +17,7 @@ public:
     using Enable = void (IControlPanelSettings::*)(bool);
 
     // isSupported: null for a group without a channel.
-    GroupFlagHandler(UIDirector& director, const char* key, Enable enable,
-                     bool (*isSupported)() = nullptr);
+    GroupFlagHandler(UIDirector& director, Enable enable, bool (*isSupported)() = nullptr);
 
     void enableUi(bool on) override;
 

@@ -1,7 +1,7 @@
 #include "HandlerSupport.h"
 
 #include "IReceiverSession.h"
-#include "PropertyHandler.h"
+#include "HandlerStep.h"
 #include "Singleton.h"
 #include "UIDirector.h"
 #include "UserProperties.h"

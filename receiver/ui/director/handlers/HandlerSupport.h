@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HandlerStep.h"
+#include "UserProperties.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,6 +31,12 @@ int intSetting(const std::string& key, int fallback);
 QString textSetting(const std::string& key);
 int defaultIntSetting(const std::string& key, int fallback);
 QString defaultTextSetting(const std::string& key);
+// Writes value into the setting of key; quietly: with its change notification
+// suppressed (no handler follows). Nothing when the table lacks the setting.
+template <class T> void writeSetting(const std::string& key, const T& value, bool quietly = false)
+{
+    ZyrUtilities::writeSetting(UserProperties::fullName(key), value, quietly);
+}
 // The key's ".IsMutable" flag; true when there is none.
 bool isMutable(const std::string& key);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -11,7 +13,7 @@ class HotkeysGameModeHandler final : public UIDirectorHandlerBool
 public:
     explicit HotkeysGameModeHandler(UIDirector& director);
     void updateDomain(bool on) override;
-    void updateProperty(bool on) override { writeValue(on); }
+    void updateProperty(bool on) override { HandlerSupport::writeSetting(Keys::HotkeysIsGameModeEnabled, on); }
 };
 
 } // namespace Receiver

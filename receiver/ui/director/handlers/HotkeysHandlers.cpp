@@ -16,15 +16,15 @@ using namespace HandlerSupport;
 using Panel = IControlPanelSettings;
 
 HotkeysIsMutableHandler::HotkeysIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::HotkeysIsMutable, &Panel::enableHotkeysControls)
+    : GroupFlagHandler(director, &Panel::enableHotkeysControls)
 {}
 
 HotkeysSetupModeHandler::HotkeysSetupModeHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::HotkeysIsSetupModeEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 HotkeysGameModeHandler::HotkeysGameModeHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::HotkeysIsGameModeEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void HotkeysGameModeHandler::updateDomain(bool on)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -10,7 +12,7 @@ class HotkeysSetupModeHandler final : public UIDirectorHandlerBool
 {
 public:
     explicit HotkeysSetupModeHandler(UIDirector& director);
-    void updateProperty(bool on) override { writeValue(on); }
+    void updateProperty(bool on) override { HandlerSupport::writeSetting(Keys::HotkeysIsSetupModeEnabled, on); }
 };
 
 } // namespace Receiver

@@ -28,7 +28,7 @@ bool isSequenceMutable()
 } // namespace
 
 HotkeysSetupModeSequenceHandler::HotkeysSetupModeSequenceHandler(UIDirector& director)
-    : UIDirectorHandlerString(director, Keys::HotkeysSetupModeSequence),
+    : UIDirectorHandlerString(director),
       m_separator(QStringLiteral(", "))
 {}
 
@@ -41,7 +41,7 @@ bool HotkeysSetupModeSequenceHandler::isValid(const QString& sequence) const
 void HotkeysSetupModeSequenceHandler::updateProperty(QString sequence)
 {
     ZLOG_DEBUG("in updateProperty with setupModeSequence: " << sequence);
-    writeValue(sequence);
+    HandlerSupport::writeSetting(Keys::HotkeysSetupModeSequence, sequence);
 }
 
 void HotkeysSetupModeSequenceHandler::updateDomain(QString sequence)

@@ -41,7 +41,7 @@ void enableWhileCodecMutable(UIDirector& director, void (DisplayViewWindow::*too
 } // namespace
 
 ImageCodecIsMutableHandler::ImageCodecIsMutableHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::ImageCodecIsMutable)
+    : UIDirectorHandlerBool(director)
 {}
 
 void ImageCodecIsMutableHandler::enableUi(bool on)
@@ -55,7 +55,7 @@ void ImageCodecIsMutableHandler::enableUi(bool on)
 }
 
 ImageCodecQualityHandler::ImageCodecQualityHandler(UIDirector& director)
-    : UIDirectorHandlerInt(director, Keys::ImageCodecQuality)
+    : UIDirectorHandlerInt(director)
 {}
 
 void ImageCodecQualityHandler::updateUi(int quality)
@@ -81,14 +81,14 @@ void ImageCodecQualityHandler::updateDomain(int quality)
 
 void ImageCodecQualityHandler::updateProperty(int quality)
 {
-    writeValue(quality);
+    HandlerSupport::writeSetting(Keys::ImageCodecQuality, quality);
     // The minimum is never left above the quality the user chose.
     if (intSetting(Keys::ExperienceMinImageQuality, 0) > quality)
-        write(UserProperties::fullName(Keys::ExperienceMinImageQuality), quality);
+        writeSetting(Keys::ExperienceMinImageQuality, quality);
 }
 
 ImageCodecIsBoostEnabledHandler::ImageCodecIsBoostEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::ImageCodecIsBoostEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void ImageCodecIsBoostEnabledHandler::updateUi(bool on)
@@ -111,7 +111,7 @@ void ImageCodecIsBoostEnabledHandler::updateDomain(bool on)
 }
 
 MaxImageUpdateRequestsHandler::MaxImageUpdateRequestsHandler(UIDirector& director)
-    : UIDirectorHandlerInt(director, Keys::MaxImageUpdateRequests)
+    : UIDirectorHandlerInt(director)
 {}
 
 int MaxImageUpdateRequestsHandler::validatePropertyValue(int count)
@@ -121,7 +121,7 @@ int MaxImageUpdateRequestsHandler::validatePropertyValue(int count)
     const int fallback = defaultIntSetting(Keys::MaxImageUpdateRequests, 4);
     ZLOG_ERROR("MaxImageUpdateRequestsHandler::updateProperty: invalid value specified: " << count);
     ZLOG_ERROR("    using default value of " << fallback);
-    writeValue(fallback);
+    HandlerSupport::writeSetting(Keys::MaxImageUpdateRequests, fallback);
     propertyHandler(intSetting(Keys::MaxImageUpdateRequests, fallback));
     return fallback;
 }
@@ -136,7 +136,7 @@ void MaxImageUpdateRequestsHandler::updateDomain(int count)
 
 void MaxImageUpdateRequestsHandler::updateProperty(int count)
 {
-    writeValue(validatePropertyValue(count));
+    HandlerSupport::writeSetting(Keys::MaxImageUpdateRequests, validatePropertyValue(count));
 }
 
 } // namespace Receiver

@@ -17,7 +17,7 @@ namespace Receiver {
 using Panel = IControlPanelSettings;
 
 LogIsMutableHandler::LogIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::LogIsMutable, &Panel::enableLoggingControls)
+    : GroupFlagHandler(director, &Panel::enableLoggingControls)
 {}
 
 LogIsFileLoggerEnabledHandler::LogIsFileLoggerEnabledHandler(UIDirector& director)
@@ -41,7 +41,7 @@ LogLevelHandler::LogLevelHandler(UIDirector& director)
 {}
 
 StatsIsMutableHandler::StatsIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, Keys::StatsIsMutable, &Panel::enableStatsControls)
+    : GroupFlagHandler(director, &Panel::enableStatsControls)
 {}
 
 StatsIsColorizerEnabledHandler::StatsIsColorizerEnabledHandler(UIDirector& director)

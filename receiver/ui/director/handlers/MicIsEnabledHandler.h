@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -13,7 +15,7 @@ public:
     void updateUi(bool on) override;
     void enableUi(bool on) override;
     void updateDomain(bool on) override;
-    void updateProperty(bool muted) override { writeValue(!muted); }
+    void updateProperty(bool muted) override { HandlerSupport::writeSetting(Keys::MicIsEnabled, !muted); }
 };
 
 } // namespace Receiver

@@ -17,7 +17,7 @@ using namespace HandlerSupport;
 using Panel = IControlPanelSettings;
 
 NetworkTimeoutIsMutableHandler::NetworkTimeoutIsMutableHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::NetworkTimeoutIsMutable)
+    : UIDirectorHandlerBool(director)
 {}
 
 void NetworkTimeoutIsMutableHandler::enableUi(bool on)
@@ -28,7 +28,7 @@ void NetworkTimeoutIsMutableHandler::enableUi(bool on)
 
 NetworkTimeoutHandler::NetworkTimeoutHandler(UIDirector& director, const char* key, Show show,
                                              Enable enable, SessionStep sessionStep)
-    : UIDirectorHandlerInt(director, key), m_show(show), m_enable(enable),
+    : UIDirectorHandlerInt(director), m_key(key), m_show(show), m_enable(enable),
       m_sessionStep(sessionStep)
 {}
 
@@ -53,7 +53,7 @@ void NetworkTimeoutHandler::updateDomain(int milliseconds)
 
 void NetworkTimeoutHandler::updateProperty(int seconds)
 {
-    writeValue(seconds * 1000);
+    writeSetting(m_key, seconds * 1000);
 }
 
 NetworkTimeoutErrorHandler::NetworkTimeoutErrorHandler(UIDirector& director)
@@ -72,7 +72,7 @@ NetworkTimeoutDialogHandler::NetworkTimeoutDialogHandler(UIDirector& director)
 {}
 
 NetworkDisconnectWarningGuiHandler::NetworkDisconnectWarningGuiHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::NetworkTimeoutIsGuiEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 } // namespace Receiver

@@ -31,6 +31,7 @@ public:
     void updateProperty(int seconds) override;
 
 private:
+    const char* m_key;
     Show m_show;
     Enable m_enable;
     SessionStep m_sessionStep;

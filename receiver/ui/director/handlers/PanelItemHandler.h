@@ -25,7 +25,7 @@ public:
 
     PanelItemHandler(UIDirector& director, const char* key, Show show, Enable enable,
                      const char* groupKey = nullptr, bool restoresDefault = false)
-        : Base(director, key), m_show(std::move(show)), m_enable(std::move(enable)),
+        : Base(director), m_key(key), m_show(std::move(show)), m_enable(std::move(enable)),
           m_groupKey(groupKey), m_restoresDefault(restoresDefault)
     {}
 
@@ -35,12 +35,12 @@ public:
         if (!m_groupKey || HandlerSupport::boolSetting(m_groupKey, true))
             m_enable(panel(), on);
     }
-    void updateProperty(T value) override { this->writeValue(value); }
+    void updateProperty(T value) override { HandlerSupport::writeSetting(m_key, value); }
     void updatePropertyWithDefaultValue() override
     {
         if (!m_restoresDefault)
             return;
-        if (const ZyrUtilities::QProperty* p = ZyrUtilities::findSetting(this->settingName()))
+        if (const ZyrUtilities::QProperty* p = ZyrUtilities::findSetting(UserProperties::fullName(m_key)))
             this->uiHandler(ZyrUtilities::PropertyValue<T>::readDefault(*p));
     }
 
@@ -48,6 +48,7 @@ protected:
     IControlPanelSettings& panel() const { return HandlerSupport::panel(this->m_director); }
 
 private:
+    const char* m_key;
     Show m_show;
     Enable m_enable;
     const char* m_groupKey;

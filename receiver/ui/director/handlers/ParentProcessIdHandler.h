@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -10,7 +12,7 @@ class ParentProcessIdHandler final : public UIDirectorHandlerInt
 public:
     explicit ParentProcessIdHandler(UIDirector& director);
     void updateDomain(int) override {}
-    void updateProperty(int value) override { writeValue(value); }
+    void updateProperty(int value) override { HandlerSupport::writeSetting(Keys::ParentProcessId, value); }
 };
 
 } // namespace Receiver

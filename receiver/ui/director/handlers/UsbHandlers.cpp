@@ -38,7 +38,7 @@ void switchUsb(UIDirector& director, int number, bool on)
 } // namespace
 
 UsbIsMutableHandler::UsbIsMutableHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::UsbIsMutable)
+    : UIDirectorHandlerBool(director)
 {}
 
 void UsbIsMutableHandler::enableUi(bool on)
@@ -47,7 +47,7 @@ void UsbIsMutableHandler::enableUi(bool on)
 }
 
 UsbIsEnabledHandler::UsbIsEnabledHandler(UIDirector& director)
-    : UIDirectorHandlerBool(director, Keys::UsbIsEnabled)
+    : UIDirectorHandlerBool(director)
 {}
 
 void UsbIsEnabledHandler::updateUi(bool on)
@@ -74,7 +74,7 @@ void UsbIsEnabledHandler::updateDomain(bool on)
 }
 
 UsbActiveSessionHandler::UsbActiveSessionHandler(UIDirector& director)
-    : UIDirectorHandlerInt(director, Keys::UsbActiveSession)
+    : UIDirectorHandlerInt(director)
 {}
 
 int UsbActiveSessionHandler::validatePropertyValue(int number)
@@ -85,7 +85,7 @@ int UsbActiveSessionHandler::validatePropertyValue(int number)
     ZLOG_ERROR("UsbActiveSessionHandler::updateProperty: invalid value specified: " << number);
     ZLOG_ERROR("    using default value of " << valid);
     // The correction follows no notification: the caller goes on with it.
-    writeValue(valid, true);
+    HandlerSupport::writeSetting(Keys::UsbActiveSession, valid, true);
     return valid;
 }
 
@@ -118,7 +118,7 @@ void UsbActiveSessionHandler::updateProperty(int number)
     if (current == valid)
         return;
     enableSession(current, false);
-    writeValue(valid);
+    HandlerSupport::writeSetting(Keys::UsbActiveSession, valid);
 }
 
 void UsbActiveSessionHandler::updateDomain(int number)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandlerSupport.h"
+#include "SettingKeys.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -15,7 +17,7 @@ public:
     void updateUi(bool on) override;
     void enableUi(bool on) override;
     void updateDomain(bool on) override;
-    void updateProperty(bool on) override { writeValue(on); }
+    void updateProperty(bool on) override { HandlerSupport::writeSetting(Keys::UsbIsEnabled, on); }
 };
 
 } // namespace Receiver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HandlerSupport.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -20,9 +21,10 @@ public:
 
     void updateUi(bool on) override;
     void enableUi(bool on) override;
-    void updateProperty(bool on) override { writeValue(on); }
+    void updateProperty(bool on) override { HandlerSupport::writeSetting(m_key, on); }
 
 private:
+    const char* m_key;
     Apply m_apply;
     Apply m_enableButton;
 };
