@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,34 @@ TEST(InternalSettings, survives_a_restart_and_reads_the_file_format)
     next.SetInt("Application.ProcessId.Lumo", -1);
     next.SaveSettings();
     EXPECT_EQ(TestSupport::readFile(settingsFile(home)).find("ProcessId"), std::string::npos);
+}
+
+// The file is the user's own: a new one is readable by its user only, and a
+// link in its place (planted in a shared home) is not written through.
+TEST(InternalSettings, a_new_file_is_the_users_alone_and_a_link_is_not_followed)
+{
+    TempHome home;
+    {
+        InternalSettings settings;
+        settings.SetString("key", "value");
+        settings.SaveSettings();
+    }
+    struct stat info = {};
+    ASSERT_EQ(stat(settingsFile(home).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(unlink(settingsFile(home).c_str()), 0);
+    const std::string victim = home.path() + "/victim";
+    {
+        FILE* f = fopen(victim.c_str(), "w");
+        fputs("keep", f);
+        fclose(f);
+    }
+    ASSERT_EQ(symlink(victim.c_str(), settingsFile(home).c_str()), 0);
+    InternalSettings settings;
+    settings.SetString("key", "value");
+    settings.SaveSettings();
+    EXPECT_EQ(TestSupport::readFile(victim), "keep");
 }
 
 // A key names the first entry, in key order, whose key contains it: reading

@@ -151,6 +151,13 @@ protected:
         }
         return false;
     }
+    // Waits until a detached child has exec'd its program (its program link
+    // is no longer this test program's) or has ended, whichever comes.
+    static void waitForExec(CxProcess& p)
+    {
+        while (ExecutableOfProcess(p.GetPid()) == ExecutableOfProcess(0) && !p.IsZombie())
+            SleepMilliseconds(5);
+    }
     // Ends a client through SIGTERM and returns whether it ended.
     static bool terminate(CxProcess& p)
     {
@@ -215,8 +222,7 @@ TEST_F(MorvikProgramTest, a_pid_file_naming_another_program_neither_stops_the_st
     other->AddArgument("600");
     other->Start();
     ASSERT_GT(other->GetPid(), 0);
-    for (int i = 0; i < 500 && ExecutableOfProcess(other->GetPid()) == ExecutableOfProcess(0); ++i)
-        SleepMilliseconds(5); // until the child has exec'd
+    waitForExec(*other);
     FILE* f = fopen(pidFile().c_str(), "w");
     ASSERT_NE(f, nullptr);
     fprintf(f, "%d\n", other->GetPid());
@@ -250,8 +256,7 @@ TEST_F(MorvikProgramTest, leftover_receiver_is_ended_only_when_it_is_one)
         victim->AddArgument("30");
         victim->Start();
         ASSERT_GT(victim->GetPid(), 0);
-        for (int i = 0; i < 500 && ExecutableOfProcess(victim->GetPid()) == ExecutableOfProcess(0); ++i)
-            SleepMilliseconds(5); // until the child has exec'd
+        waitForExec(*victim);
         writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(victim->GetPid()) + "\n");
 
         auto client = startClient();
@@ -305,8 +310,7 @@ TEST_P(ReplacedProgram, the_running_client_is_still_recognised)
     receiver->AddArgument("600");
     receiver->Start();
     ASSERT_GT(receiver->GetPid(), 0);
-    for (int i = 0; i < 500 && ExecutableOfProcess(receiver->GetPid()) == ExecutableOfProcess(0); ++i)
-        SleepMilliseconds(5); // until the child has exec'd
+    waitForExec(*receiver);
     writeHomeFile(".morvdc_int.tarnix", "Application.ProcessId.Lumo=" + std::to_string(receiver->GetPid()) + "\n");
 
     ASSERT_EQ(TestSupport::runProgram("/bin/cp", {installed, program + ".new"}).exitStatus, 0);
