@@ -1,13 +1,11 @@
 #include "TextViewer.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTextEdit>
 #include <QTextStream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ZyrUtilities {
 
@@ -27,19 +25,10 @@ void TextViewer::setTextFilePath(const QString& path)
     m_path = path;
     if (m_path.isEmpty())
         return;
-    // Only a regular file is read: the open of a pipe would wait for a writer
-    // and a device might never end, either blocking the GUI thread for good.
-    // O_NONBLOCK keeps the open itself from waiting.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info;
+    // Only a regular file is read (a pipe or a device would block the GUI thread).
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!openRegularFile(file, m_path, QIODevice::ReadOnly | QIODevice::Text))
         return;
-    }
     QTextStream in(&file);
     m_textEdit->setPlainText(in.readAll());
 }

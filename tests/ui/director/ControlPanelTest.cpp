@@ -39,6 +39,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -637,7 +638,8 @@ TEST_F(DialogsShown, view_log_shows_the_typed_file_as_plain_text)
     Receiver::LogfileViewer& viewer = *Receiver::LogfileViewer::Instance();
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(viewer.windowTitle().toStdString(), "Ostrel Lumo log file: " + log);
-    EXPECT_EQ(viewer.text().toStdString(), "line <b>one</b> &amp;\nline two\n");
+    ASSERT_NE(viewer.findChild<QTextEdit*>(), nullptr);
+    EXPECT_EQ(viewer.findChild<QTextEdit*>()->toPlainText().toStdString(), "line <b>one</b> &amp;\nline two\n");
     viewer.close();
 }
 
