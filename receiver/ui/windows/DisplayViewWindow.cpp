@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -708,14 +707,9 @@ int DisplayViewWindow::getDisconnectWarningProp()
 {
     if (!ViewSettings::boolValue(*m_userProperties, Keys::IsDisconnectWarningEnabled, false))
         return 0;
-    QMessageBox box(QMessageBox::Question, tr("Lumo Disconnect"), QString::fromLatin1(kDisconnectText),
-                    QMessageBox::NoButton, this);
-    QPushButton* disconnectButton = box.addButton(tr("&Disconnect"), QMessageBox::AcceptRole);
-    QPushButton* cancelButton = box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancelButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    return box.clickedButton() == disconnectButton ? 0 : 1;
+    // Button 0 "&Disconnect", button 1 "&Cancel", the default and escape button.
+    return QMessageBox::question(this, tr("Lumo Disconnect"), QString::fromLatin1(kDisconnectText),
+                                 tr("&Disconnect"), tr("&Cancel"), QString(), 1, 1);
 }
 
 void DisplayViewWindow::closeEvent(QCloseEvent* event)
