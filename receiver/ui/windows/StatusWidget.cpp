@@ -109,7 +109,8 @@ void StatusWidget::setLabelColor(const QColor& color)
 {
     if (!m_statusLabel)
         return;
-    QPalette palette = m_statusLabel->palette();
+    // On a copy of the status line's own palette.
+    QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, color);
     m_statusLabel->setPalette(palette);
 }
