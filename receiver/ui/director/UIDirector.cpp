@@ -128,7 +128,6 @@ UIDirector::~UIDirector()
     m_statusReceivers = nullptr;
     delete m_controlPanel;
     m_controlPanel = nullptr;
-    destroySplashScreen();
     for (auto& entry : m_sessions)
         delete entry.second;
     m_sessions.clear();
@@ -276,13 +275,6 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
 }
 
 // ---- settings ----
-
-IControlPanelSettings& UIDirector::panelSettings() const
-{
-    if (m_panelSettings)
-        return *m_panelSettings;
-    return *m_controlPanel;
-}
 
 int UIDirector::sessionNumberOf(DisplayViewWindow* window) const
 {

@@ -243,7 +243,7 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
         m_controlPanel->enableConnect(true);
     if (connected == 0) {
         m_controlPanel->enableDisconnect(false);
-        panelSettings().enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
+        m_controlPanel->enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
         applyMutable(*m_usbIsMutableHandler, Keys::UsbIsMutable);
         applyMutable(*m_usbIsEnabledHandler, "Usb.IsEnabled.IsMutable");
         applyMutable(*m_usbActiveSessionHandler, "Usb.ActiveSession.IsMutable");

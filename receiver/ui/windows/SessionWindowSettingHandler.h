@@ -14,7 +14,7 @@ std::string sessionWindowSettingName(const DisplayViewWindow& window, const char
 // One of a session window's nine handlers: it knows its setting's full name,
 // built once from the template, and (when writable) writes a value from the
 // window side into that setting. Base is DisplayViewWindowHandlerBool, ...Int or
-// ...String and T its value type. GUI thread only; owned by SessionWindowHandlers.
+// ...String and T its value type. GUI thread only; owned by the window.
 template <class Base, class T> class SessionWindowSettingHandler : public Base
 {
 public:

@@ -11,7 +11,7 @@
 namespace Receiver {
 
 class DisplayView;
-class ISessionWindowDirector;
+class IUiDirector;
 class WindowThumbWidget;
 
 // The window picker: a borderless pop-up with a live thumbnail of every session
@@ -32,7 +32,7 @@ class WindowSelectWidget : public QFrame
     Q_OBJECT
 
 public:
-    WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views, QWidget* parent,
+    WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views, QWidget* parent,
                        const char* name);
     ~WindowSelectWidget() override;
 
@@ -83,7 +83,7 @@ private:
     void rotateTo(WindowThumbWidget* thumb);
     void emitSelection();
 
-    ISessionWindowDirector* m_director;
+    IUiDirector* m_director;
     std::vector<DisplayView*> m_views;
     int m_viewCount = 0;
     std::vector<WindowThumbWidget*> m_thumbs;

@@ -20,7 +20,7 @@ class X11WindowSelectWidget final : public WindowSelectWidget
     Q_OBJECT
 
 public:
-    X11WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views, QWidget* parent,
+    X11WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views, QWidget* parent,
                           const char* name);
     ~X11WindowSelectWidget() override;
 

@@ -8,7 +8,7 @@
 #include "DirectorFixture.h"
 
 #include "AboutDialogManager.h"
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,7 +415,7 @@ TEST_F(ControlPanel, mute_buttons_show_and_toggle_the_muted_state)
     EXPECT_TRUE(panel.muteAudioSB->isChecked());
     panel.muteMicrophone(false);
     EXPECT_EQ(panel.muteMicSB->toolTip(), "Click to mute microphone");
-    if (!TestSupport::askWhileJackAnswers(&Receiver::ChannelWrappers::isAudioSupported))
+    if (!TestSupport::askWhileJackAnswers(&Receiver::AudioSession::isSupported))
         GTEST_SKIP() << "no audio output here: the buttons are not connected";
     write("Audio.IsEnabled", "0");
     EXPECT_TRUE(panel.muteAudioSB->isDown());
@@ -666,47 +667,34 @@ TEST_F(ControlPanel, clear_log_empties_only_the_loggers_own_file)
 
 // ---- the directory modes ----
 
-// A sender directory whose description the test chooses; Change gives it another.
-class FakeDirectory final : public Receiver::Directory
-{
-public:
-    void setDirectory(QStringList locations) override
-    {
-        asked.push_back(locations);
-        m_text = "/new/directory.txt";
-    }
-    QString getDirectory() override { return m_text; }
-    std::vector<std::string> getHostNames() override { return {}; }
-    void reAuthenticateDirectory() override {}
-    bool getUserName() override { return true; }
-
-    std::vector<QStringList> asked;
-
-private:
-    QString m_text = "/etc/senders.txt";
-};
-
+// Trader mode: the box shows the directory file of the setting Directory; Change
+// has the directory ask for another file (its own file dialog), which the box
+// then shows.
 TEST_F(ControlPanel, trader_mode_shows_the_directory_file_and_change_replaces_it)
 {
     REQUIRE_X_DISPLAY();
-    FakeDirectory directory;
-    VrxMainUI::setDirectorySource([&directory] { return &directory; });
+    TestSupport::TempDir dir;
+    const std::string first = dir.write("senders.txt", "# nobody\n");
+    const std::string chosen = dir.write("other senders.txt", "# nobody either\n");
+    set("Directory", first);
     makeDirector(1, Mode::Directory);
     VrxMainUI& panel = controlPanel();
-    VrxMainUI::setDirectorySource(nullptr);
     EXPECT_EQ(panel.connectTL->text(), "Directory File:");
     EXPECT_EQ(panel.connectPB->text(), "Connect All");
     EXPECT_EQ(panel.disconnectPB->text(), "Disconnect All");
     EXPECT_FALSE(panel.inputComboBox->isEditable());
-    EXPECT_EQ(items(*panel.inputComboBox), QStringList{"/etc/senders.txt"});
+    EXPECT_EQ(items(*panel.inputComboBox), QStringList{QString::fromStdString(first)});
     EXPECT_FALSE(panel.changePB->isHidden());
 
-    VrxMainUI::setDirectorySource([&directory] { return &directory; });
+    WidgetDriver<QFileDialog> user([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Select the Lumo Directory File");
+        dialog.selectFile(QString::fromStdString(chosen));
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    });
     panel.changePB->click();
-    VrxMainUI::setDirectorySource(nullptr);
-    ASSERT_EQ(directory.asked.size(), 1u);
-    EXPECT_TRUE(directory.asked[0].isEmpty());
-    EXPECT_EQ(items(*panel.inputComboBox), QStringList{"/new/directory.txt"});
+    EXPECT_EQ(user.seen(), 1);
+    EXPECT_EQ(items(*panel.inputComboBox), QStringList{QString::fromStdString(chosen)});
+    EXPECT_EQ(setting("Directory").slotGetValueAsQString().toStdString(), chosen);
 }
 
 TEST_F(ControlPanel, embedded_mode_connects_all_and_hides_change)

@@ -4,12 +4,14 @@
 
 #include "ViewFixture.h"
 
+#include "DialogDriver.h"
 #include "DisplayViewStandIn.h"
+#include "Error.h"
+#include "Globals.h"
 #include "LogCapture.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
-#include "WindowMessages.h"
 #include "XvfbGuard.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,8 @@ protected:
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
         view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
-        Receiver::WindowMessages::install([this](int id) { messages.push_back(id); });
+        savedDialogs = Receiver::Globals::isShowGuiDialogs;
+        Receiver::Globals::isShowGuiDialogs = true;
         n = session->getId();
         using ZyrUtilities::Property;
         table().addPerSessionProperty(Receiver::Keys::SessionIsPreferredResolutionEnabled, "0", n, Property::Bool);
@@ -54,7 +57,7 @@ protected:
 
     void TearDown() override
     {
-        Receiver::WindowMessages::install(nullptr);
+        Receiver::Globals::isShowGuiDialogs = savedDialogs;
         delete view;
         session.reset();
     }
@@ -69,7 +72,9 @@ protected:
     Receiver::DisplayView* view = nullptr;
     RecordingInput channel;
     bool hasChannel = true;
-    std::vector<int> messages;
+    // The user, who closes the catalogue's message boxes.
+    TestSupport::DialogDriver user;
+    bool savedDialogs = true;
     int n = 0;
 };
 
@@ -118,7 +123,7 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         local.set(perSession(SessionWindowY), "30");
         session->refuse = c.refuse;
         session->answer = c.senderKeepsHeight ? [](int&, int& h) { h = 600; } : std::function<void(int&, int&)>();
-        messages.clear();
+        const std::size_t messagesBefore = user.messages().size();
         session->requests = 0;
 
         // The model keeps its frame buffer when given no size at all.
@@ -139,9 +144,12 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         EXPECT_EQ(c.expectedWidth, width);
         EXPECT_EQ(c.expectedHeight, height);
         EXPECT_EQ(shown.width(), session->getDisplayModel()->getDisplayWidth());
-        EXPECT_EQ(c.expectedMessages, int(messages.size()));
+        // A message box is posted; shown (and closed by the user) once handled.
+        QCoreApplication::sendPostedEvents();
+        const std::vector<int> messages = user.messages();
+        EXPECT_EQ(c.expectedMessages, int(messages.size() - messagesBefore));
         if (c.expectedMessages) {
-            EXPECT_EQ(Receiver::WindowMessages::ResolutionNotMatched, messages.front());
+            EXPECT_EQ(Receiver::Error::ResolutionNotMatched, messages.back());
         }
         EXPECT_EQ(c.positionReset ? 0 : 40, intSetting(SessionWindowX));
         EXPECT_EQ(c.positionReset ? 0 : 30, intSetting(SessionWindowY));

@@ -8,7 +8,7 @@
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "FakeScreens.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -91,7 +91,7 @@ protected:
 
     SettingGuard settings;
     TestViewFactory factory;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
     std::unique_ptr<Receiver::DisplayViewWindow> window;

@@ -2,7 +2,7 @@
 
 #include "ViewFixture.h"
 
-#include "ISessionWindowDirector.h"
+#include "StubDirector.h"
 #include "WindowSelectWidget.h"
 
 #include <memory>
@@ -12,15 +12,9 @@
 namespace ViewTest {
 
 // A director that says which views' sessions are connected.
-class ConnectedViews final : public Receiver::ISessionWindowDirector
+class ConnectedViews final : public StubDirector
 {
 public:
-    void disconnect(Receiver::DisplayViewWindow*) override {}
-    void sendCtrlAltDel(Receiver::DisplayViewWindow*) override {}
-    QObject* getBordersHandler() override { return nullptr; }
-    QObject* getSnapHandler() override { return nullptr; }
-    QObject* getImageCodecQualityHandler() override { return nullptr; }
-    QObject* getImageCodecIsBoostEnabledHandler() override { return nullptr; }
     bool isConnected(Receiver::DisplayView* view) override { return connected.count(view) > 0; }
 
     std::set<Receiver::DisplayView*> connected;

@@ -8,7 +8,7 @@
 
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -259,7 +259,7 @@ protected:
 
     SettingGuard settings;
     TestViewFactory factory;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::vector<std::unique_ptr<ScriptedSession>> sessions;
     std::vector<std::unique_ptr<Receiver::DisplayViewWindow>> windows;
 };

@@ -11,7 +11,7 @@ class AudioSession;
 class ClipboardSession;
 class DisplayView;
 class DisplayViewWindow;
-class IControlPanelSettings;
+class VrxMainUI;
 class IReceiverSession;
 class MicSession;
 class UIDirector;
@@ -32,7 +32,7 @@ QString defaultTextSetting(const std::string& key);
 bool isMutable(const std::string& key);
 
 // The control panel's setting widgets.
-IControlPanelSettings& panel(UIDirector& director);
+VrxMainUI& panel(UIDirector& director);
 
 // The session of that number, or null.
 IReceiverSession* findSession(UIDirector& director, int number);
