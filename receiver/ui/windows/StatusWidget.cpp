@@ -41,8 +41,11 @@ StatusWidget::StatusWidget(QWidget* panel, QLabel* statusLabel)
 StatusWidget::~StatusWidget()
 {
     m_timer->stop();
+    // The labels are held through QPointer: when the panel goes, its form (made
+    // before the status line) has deleted the status label already.
     if (m_statusLabel)
         m_statusLabel->hide();
+    delete m_statusLabel.data();
     delete m_busyLabel.data();
 }
 
