@@ -188,6 +188,9 @@ TEST_F(ControlPanel, keeps_recent_senders_newest_first_within_the_limit)
     // From the first connect on, the box follows both settings.
     write("RecentSenders", "x y z w");
     EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y", "z"}));
+    // A limit above the one the box was made with holds as many.
+    write("MaxSenderListSize", "4");
+    EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y", "z", "w"}));
     write("MaxSenderListSize", "2");
     EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y"}));
 
