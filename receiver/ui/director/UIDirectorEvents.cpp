@@ -227,7 +227,6 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
     if (m_sessions.find(number) == m_sessions.end())
         return;
     postStatus(translated("Disconnected from") + QLatin1Char(' ') + host, false);
-    // A session whose window is gone still has its panel brought up to date.
     const auto window = m_windows.find(number);
     if (window != m_windows.end()) {
         window->second->slotDisconnected();
