@@ -300,14 +300,7 @@ bool UIDirector::boolSetting(const std::string& key, bool fallback) const
 int UIDirector::intSetting(const std::string& key, int fallback) const
 {
     const QProperty* p = setting(key);
-    if (!p)
-        return fallback;
-    try {
-        return p->slotGetValueAsInt();
-    } catch (const ZyrUtilities::Exception& e) {
-        ZLOG_ERROR("UIDirector::intSetting: " << utf8(key) << ": " << e.what());
-        return fallback;
-    }
+    return p ? p->slotGetValueAsInt() : fallback;
 }
 
 QString UIDirector::textSetting(const std::string& key) const

@@ -166,6 +166,35 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
     }
 }
 
+// A per-session setting given before its session exists (the command line, the
+// configuration file) is made as text and keeps its text when the session adds
+// it: a preferred width that is no number reads as none, and the set-up goes on.
+TEST_F(DisplayViewSession, a_preferred_size_given_as_text_before_its_session_reads_as_none)
+{
+    const int next = n + 1; // the number the next session takes
+    using Receiver::UserProperties;
+    const auto nameOf = [&](const char* templ) { return table().buildPerSessionPropertyName(templ, next); };
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionIsPreferredResolutionEnabled), "1"));
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionWidth), "wide"));
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionHeight), "768"));
+    TestViewFactory secondFactory;
+    std::unique_ptr<ScriptedSession> second;
+    Receiver::DisplayView* secondView = makeSessionWithView(secondFactory, second);
+    ASSERT_EQ(next, second->getId());
+    using ZyrUtilities::Property;
+    table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionWidth, "0", next, Property::Int);
+    table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionHeight, "0", next, Property::Int);
+    ASSERT_EQ("wide", table().getProperty(nameOf(Receiver::Keys::SessionPreferredResolutionWidth))->slotGetValue());
+
+    int width = 800, height = 600;
+    EXPECT_NO_THROW(secondView->setup(width, height));
+    EXPECT_EQ(1, second->requests);
+    EXPECT_EQ(0, second->requestedWidth) << "no number: none";
+    EXPECT_EQ(768, second->requestedHeight);
+    delete secondView;
+    second.reset();
+}
+
 TEST_F(DisplayViewSession, connect_switches_mouse_sync_as_setting_and_sender_allow)
 {
     struct {
