@@ -154,15 +154,10 @@ public:
     // for a window the director does not hold).
     DisplayViewWindow* focusedWindow() const { return m_focusedWindow; }
     int sessionNumberOf(DisplayViewWindow* window) const;
-    // The number of setting bindings doActivate made and doDeactivate has not yet
-    // removed.
-    int bindingCount() const { return static_cast<int>(m_bindings.size()); }
     // Setup Mode keys 0x30 to 0x42; of them the digits 1 to 9 and the colon
     // bring the window of session 0 to 9 forward, when it is connected.
     static bool isNumericKey(int key);
     void handleNumericQuasiKey(int key);
-    // The window picker while it is open (null otherwise).
-    WindowSelectWidget* windowSelectWidget() const { return m_windowSelectWidget; }
 
 public slots:
     void slotQuasiMode(bool on) override;

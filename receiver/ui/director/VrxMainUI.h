@@ -138,11 +138,6 @@ public:
     void enableStatsControls(bool on);
     void setBrowserName(QString browser);
 
-    // What the panel holds, for the director and tests.
-    StatusWidget& statusWidget() const { return *m_statusWidget; }
-    AboutDialogManager* aboutDialog() const { return m_aboutDialog; }
-    const QString& connectingHost() const { return m_connectingHost; }
-
 public slots:
     // Setup Mode on or off: the Setup Mode button follows.
     void slotQuasiMode(bool on);

@@ -68,7 +68,6 @@ public:
     // gives the window its first geometry; the window stays hidden.
     void setDisplayViewWidget(DisplayView* view);
     DisplayView* getDisplayView() const { return m_displayView; }
-    DisplayViewMenubar* getMenubar() const { return m_menubar; }
     // The handlers of the session's window settings; null before a view is hosted.
     virtual HighlightColorHandler* getHighlightColorHandler() const;
     virtual IsHighlightColorEnabledHandler* getIsHighlightColorEnabledHandler() const;
@@ -92,7 +91,6 @@ public:
     int getRemoteDisplayWindowY() const;
     int getScrollX() const;
     int getScrollY() const;
-    SnapHelper& snapHelper() const { return *m_snapHelper; }
     // Judges positions and snaps against screens other than the application's
     // (a desktop laid out by a test); a new snap helper shares them.
     void setScreenGeometry(std::shared_ptr<IScreenGeometry> screens);
@@ -131,9 +129,6 @@ public:
 
     virtual void enableX11WmBypass(bool on);
     virtual bool isBorderlessWindow();
-    bool isWmBypassed() const { return m_isWmBypassed; }
-    const MenubarVisibilityStateMachine& menubarStateMachine() const { return m_menubarStateMachine; }
-    bool isDragging() const { return m_isDragging; }
 
 signals:
     void signalBorders(bool on);

@@ -103,11 +103,6 @@ void StatusWidget::setReady()
     m_movie->stop();
 }
 
-bool StatusWidget::isBusy() const
-{
-    return m_busyLabel && !m_busyLabel->isHidden();
-}
-
 void StatusWidget::setLabelColor(const QColor& color)
 {
     if (!m_statusLabel)

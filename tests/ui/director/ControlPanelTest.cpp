@@ -154,7 +154,7 @@ TEST_P(ConnectByTyping, shows_the_sender_in_the_session_window_and_keeps_the_hos
     EXPECT_TRUE(has(statusTexts(), "Connecting to " + host));
     EXPECT_TRUE(panel.disconnectPB->isEnabled());
     EXPECT_FALSE(panel.connectPB->isEnabled());
-    EXPECT_FALSE(panel.statusWidget().isBusy());
+    EXPECT_FALSE(busyShown(panel));
     EXPECT_FALSE(tabs().timeoutGroupBox->isEnabled()) << "time-outs are fixed while connected";
 
     QTest::mouseClick(panel.disconnectPB, Qt::LeftButton);
@@ -344,7 +344,7 @@ TEST_F(ControlPanel, widgets_write_their_settings_which_reach_the_live_session)
     tabs().FixedQualitySlider->setValue(40);
     EXPECT_EQ(setting("ImageCodec.Quality").slotGetValueAsInt(), 40);
     EXPECT_TRUE(pumpUntil([&] { return sender.settings().qualityFactor == 40; }));
-    EXPECT_EQ(m_director->getDisplayViewWindow(session.getId())->getMenubar()->imgQualitySlider->value(), 40)
+    EXPECT_EQ(ViewTest::toolbarOf(*m_director->getDisplayViewWindow(session.getId()))->imgQualitySlider->value(), 40)
         << "the session window's toolbar follows";
 
     const bool boost = tabs().BoostCB->isChecked();
@@ -616,18 +616,18 @@ TEST_F(DialogsShown, help_is_off_without_a_browser_and_every_window_waits_for_di
     Globals::isShowGuiDialogs = false;
     panel.aboutPB->click();
     tabs().viewLogPB->click();
-    EXPECT_EQ(panel.aboutDialog(), nullptr);
+    EXPECT_EQ(topLevel<Receiver::AboutDialogManager>(), nullptr);
     EXPECT_FALSE(Receiver::LogfileViewer::Instance()->isVisible());
 
     Globals::isShowGuiDialogs = true;
     panel.aboutPB->click();
-    Receiver::AboutDialogManager* about = panel.aboutDialog();
+    Receiver::AboutDialogManager* about = topLevel<Receiver::AboutDialogManager>();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
     about->close();
     panel.aboutPB->click();
-    EXPECT_EQ(panel.aboutDialog(), about) << "made once";
+    EXPECT_EQ(topLevel<Receiver::AboutDialogManager>(), about) << "made once";
     about->close();
 }
 

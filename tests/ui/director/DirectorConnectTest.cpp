@@ -12,6 +12,7 @@
 #include "SenderKeybdMouseDevice.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
+#include "ViewFixture.h"
 #include "DisplayViewWindow.h"
 #include "Error.h"
 #include "Globals.h"
@@ -100,7 +101,7 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
         Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(sessions[i]->getId());
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle().toStdString(), hostOf(*senders[i]));
-        EXPECT_EQ(window->getMenubar()->workstationTL->text().toStdString(), hostOf(*senders[i]));
+        EXPECT_EQ(ViewTest::toolbarOf(*window)->workstationTL->text().toStdString(), hostOf(*senders[i]));
         EXPECT_TRUE(director.isConnected(window->getDisplayView()));
         // The window follows the sender's display size through the session's model.
         EXPECT_TRUE(pumpUntil([&] { return window->size() == QSize(320, 200); })) << window->size().width();
@@ -124,7 +125,7 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     Receiver::VrxMainUI& panel = controlPanel();
     EXPECT_TRUE(panel.disconnectPB->isEnabled());
     EXPECT_FALSE(panel.connectPB->isEnabled());
-    EXPECT_FALSE(panel.statusWidget().isBusy());
+    EXPECT_FALSE(busyShown(panel));
 
     director.disconnectAll();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
@@ -204,8 +205,8 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     IReceiverSession& session = *director.getSessions()[0];
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
         << m_log.text();
-    pumpUntil([&] { return !controlPanel().statusWidget().isBusy(); });
-    EXPECT_FALSE(controlPanel().statusWidget().isBusy());
+    pumpUntil([&] { return !busyShown(controlPanel()); });
+    EXPECT_FALSE(busyShown(controlPanel()));
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
     const std::vector<int> expected =

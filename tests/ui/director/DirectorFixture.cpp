@@ -9,6 +9,7 @@
 #include "UserProperties.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <thread>
@@ -147,6 +148,14 @@ DirectorFixture::~DirectorFixture()
             table->setProperty(entry.first, saved->second);
     }
     QCoreApplication::processEvents();
+}
+
+bool busyShown(const Receiver::VrxMainUI& panel)
+{
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+        if (label->movie())
+            return !label->isHidden();
+    return false;
 }
 
 Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)

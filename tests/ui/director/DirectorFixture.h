@@ -38,6 +38,17 @@ ZyrUtilities::QProperty& setting(const std::string& key);
 // Delivers what is posted so far (the settings' change notifications among it).
 void deliverPosted();
 
+// Whether the control panel shows its busy animation (the label that plays it).
+bool busyShown(const Receiver::VrxMainUI& panel);
+// The top-level widget of type W, while one exists (GUI thread).
+template <class W> W* topLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<W*>(widget))
+            return typed;
+    return nullptr;
+}
+
 // The number of widget drivers made so far, of every type (each marks with its own).
 int& driverCount();
 

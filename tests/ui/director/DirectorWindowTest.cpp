@@ -127,10 +127,10 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     ViewTest::RecordingInput channel;
     for (DisplayView* view : {&first, &second})
         view->setKeybdMouseInputSource([&channel] { return &channel; });
-    const auto toolbarsShown = [&] { return windows[0]->getMenubar()->isVisibleTo(windows[0]) &&
-                                            windows[1]->getMenubar()->isVisibleTo(windows[1]); };
-    const auto toolbarsHidden = [&] { return windows[0]->getMenubar()->isHidden() &&
-                                             windows[1]->getMenubar()->isHidden(); };
+    const auto toolbarsShown = [&] { return ViewTest::toolbarOf(*windows[0])->isVisibleTo(windows[0]) &&
+                                            ViewTest::toolbarOf(*windows[1])->isVisibleTo(windows[1]); };
+    const auto toolbarsHidden = [&] { return ViewTest::toolbarOf(*windows[0])->isHidden() &&
+                                             ViewTest::toolbarOf(*windows[1])->isHidden(); };
 
     // The view was given the configured sequence: the default one does nothing.
     keys(first, true, {XK_Shift_L, XK_space});

@@ -68,12 +68,10 @@ TEST_F(SettingBinding, activation_binds_every_setting_until_deactivation)
 {
     REQUIRE_X_DISPLAY();
     activate();
-    EXPECT_EQ(89, m_director->bindingCount());
     write("ImageCodec.Quality", "41");
     EXPECT_EQ("41", panel().shown("setFixedImageQuality"));
 
     m_director->deactivate();
-    EXPECT_EQ(0, m_director->bindingCount());
     panel().clearChanges();
     for (const char* key : {"ImageCodec.Quality", "Network.Timeout.Error", "Hotkeys.IsMutable",
                             "Clipboard.IsMutable"})

@@ -434,21 +434,21 @@ TEST_F(SettingDomain, window_switches_and_codec_controls_reach_every_window)
     write("ImageCodec.IsMutable", "0");
     for (Receiver::DisplayViewWindow* window : windows) {
         EXPECT_TRUE(window->isBorderlessWindow());
-        EXPECT_FALSE(window->getMenubar()->snapPB->isChecked());
-        EXPECT_FALSE(window->getMenubar()->snapPB->isEnabled());
-        EXPECT_EQ(37, window->getMenubar()->imgQualitySlider->value());
-        EXPECT_FALSE(window->getMenubar()->imgQualitySlider->isEnabled());
-        EXPECT_FALSE(window->getMenubar()->enableBoostCheckbox->isChecked());
-        EXPECT_FALSE(window->getMenubar()->enableBoostCheckbox->isEnabled());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->snapPB->isChecked());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->snapPB->isEnabled());
+        EXPECT_EQ(37, ViewTest::toolbarOf(*window)->imgQualitySlider->value());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->imgQualitySlider->isEnabled());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->enableBoostCheckbox->isChecked());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->enableBoostCheckbox->isEnabled());
     }
     write("IsBordersEnabled", "1");
     EXPECT_FALSE(windows[1]->isBorderlessWindow());
 
     windows[0]->show();
     windows[0]->showMenubar(true);
-    ASSERT_TRUE(windows[0]->getMenubar()->isVisible());
+    ASSERT_TRUE(ViewTest::toolbarOf(*windows[0])->isVisible());
     write("IsMenubarEnabled", "0");
-    EXPECT_FALSE(windows[0]->getMenubar()->isVisible());
+    EXPECT_FALSE(ViewTest::toolbarOf(*windows[0])->isVisible());
 }
 
 } // namespace

@@ -89,25 +89,25 @@ TEST_F(SettingLive, quality_boost_and_minimum_stay_in_step_across_toolbars_panel
     makeLossy(0);
     makeLossy(1);
 
-    window(0).getMenubar()->imgQualitySlider->setValue(
+    ViewTest::toolbarOf(window(0))->imgQualitySlider->setValue(
         40); // the user moves the first toolbar's slider
     for (auto& sender : m_senders) {
         EXPECT_TRUE(pumpUntil([&] { return sender->settings().qualityFactor == 40; }));
         EXPECT_TRUE(pumpUntil([&] { return sender->settings().minimumImageQuality == 40; }));
     }
-    EXPECT_EQ(40, window(1).getMenubar()->imgQualitySlider->value());
+    EXPECT_EQ(40, ViewTest::toolbarOf(window(1))->imgQualitySlider->value());
     EXPECT_EQ("40", panel().shown("setFixedImageQuality"));
     EXPECT_EQ("40", panel().shown("setExperienceMinimumImageQuailty"));
 
-    window(1).getMenubar()->imgQualitySlider->setValue(60);
+    ViewTest::toolbarOf(window(1))->imgQualitySlider->setValue(60);
     EXPECT_TRUE(pumpUntil([&] { return m_senders[0]->settings().qualityFactor == 60; }));
     EXPECT_EQ(40, setting("Experience.MinImageQuality").slotGetValueAsInt())
         << "raising leaves the minimum";
 
-    window(1).getMenubar()->enableBoostCheckbox->setChecked(false);
+    ViewTest::toolbarOf(window(1))->enableBoostCheckbox->setChecked(false);
     for (auto& sender : m_senders)
         EXPECT_TRUE(pumpUntil([&] { return !sender->settings().qualityBoost; }));
-    EXPECT_FALSE(window(0).getMenubar()->enableBoostCheckbox->isChecked());
+    EXPECT_FALSE(ViewTest::toolbarOf(window(0))->enableBoostCheckbox->isChecked());
     EXPECT_EQ("false", panel().shown("setBoost"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(SettingLive, a_setting_from_the_automation_interface_reaches_the_session_
     // From an Ice thread, as the controlling program's.
     app->SetProperty("Tralvic.ImageCodec.Quality", "42");
     EXPECT_TRUE(pumpUntil([&] { return m_senders[0]->settings().qualityFactor == 42; }));
-    EXPECT_TRUE(pumpUntil([&] { return window(0).getMenubar()->imgQualitySlider->value() == 42; }));
+    EXPECT_TRUE(pumpUntil([&] { return ViewTest::toolbarOf(window(0))->imgQualitySlider->value() == 42; }));
 
     ASSERT_TRUE(window(0).isVisible());
     const std::string visible = "Tralvic.Session." +

@@ -49,7 +49,7 @@ protected:
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
-        bar = window->getMenubar();
+        bar = ViewTest::toolbarOf(*window);
     }
 
     void TearDown() override
@@ -223,7 +223,7 @@ TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a
     move(2);
     EXPECT_FALSE(bar->isVisible()) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000));
-    EXPECT_TRUE(bar->areIconsLoaded());
+    EXPECT_FALSE(bar->disconnectPB->icon().isNull()) << "icons read at the first show";
     move(200);
     EXPECT_TRUE(bar->isVisible()) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
@@ -260,14 +260,14 @@ TEST_F(SessionWindow, borders_switch_and_a_borderless_drag_bypasses_the_window_m
     window->showMenubar(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::mousePress(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_TRUE(window->isDragging());
+    EXPECT_TRUE(ViewTest::isDragged(*window));
     QTest::mouseMove(bar->workstationTL, QPoint(12, 7));
     QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar->workstationTL, &move);
-    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_TRUE(overrideRedirect(window->winId()));
     QTest::mouseRelease(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(12, 7));
-    EXPECT_FALSE(window->isDragging());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
     EXPECT_FALSE(overrideRedirect(window->winId()));
 
     window->enableBorders(true);
@@ -300,11 +300,11 @@ TEST_F(SessionWindow, setup_mode_disables_the_view_input_and_ends_a_drag)
     window->showMenubar(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::mousePress(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    ASSERT_TRUE(window->isDragging());
+    ASSERT_TRUE(ViewTest::isDragged(*window));
     window->slotQuasiMode(true);
-    EXPECT_TRUE(window->isDragging());
+    EXPECT_TRUE(ViewTest::isDragged(*window));
     window->slotQuasiMode(false);
-    EXPECT_FALSE(window->isDragging());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
 }
 
 } // namespace

@@ -173,6 +173,19 @@ bool overrideRedirect(unsigned long window)
     return attributes.override_redirect;
 }
 
+Receiver::DisplayViewMenubar* toolbarOf(QWidget& window)
+{
+    // The toolbar's form names it; the class has no meta-object of its own.
+    return dynamic_cast<Receiver::DisplayViewMenubar*>(
+        window.findChild<QWidget*>(QStringLiteral("DisplayViewMenubarWidget")));
+}
+
+bool isDragged(Receiver::DisplayViewWindow& window)
+{
+    Receiver::DisplayViewMenubar* toolbar = toolbarOf(window);
+    return toolbar && toolbar->cursor().shape() == Qt::SizeAllCursor;
+}
+
 QSize screenSize()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -190,7 +203,7 @@ void processEvents()
 }
 
 ToolbarDrag::ToolbarDrag(Receiver::DisplayViewWindow& window)
-    : m_window(window), m_label(window.getMenubar()->workstationTL)
+    : m_window(window), m_label(ViewTest::toolbarOf(window)->workstationTL)
 {
 }
 
@@ -200,7 +213,7 @@ bool ToolbarDrag::press()
     m_from = m_window.pos();
     QCursor::setPos(m_start);
     QTest::mousePress(m_label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    return m_window.isDragging();
+    return isDragged(m_window);
 }
 
 void ToolbarDrag::dragTo(int x, int y)

@@ -21,6 +21,7 @@
 class QWidget;
 
 namespace Receiver {
+class DisplayViewMenubar;
 class DisplayViewWindow;
 }
 
@@ -123,6 +124,11 @@ void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32
 uint32_t framePixel(Receiver::DisplayModel& model, int x, int y);
 // The window's override-redirect attribute, read from the X server.
 bool overrideRedirect(unsigned long window);
+// The session toolbar of a session window (its child).
+Receiver::DisplayViewMenubar* toolbarOf(QWidget& window);
+// Whether the session window is being dragged: its toolbar shows the
+// size-all cursor only then.
+bool isDragged(Receiver::DisplayViewWindow& window);
 // The default X screen's size.
 QSize screenSize();
 // Runs the GUI thread's pending events.

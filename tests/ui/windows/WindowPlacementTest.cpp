@@ -389,7 +389,7 @@ TEST_F(WindowDrag, edges_within_nine_pixels_of_a_screen_edge_snap_to_it)
 {
     ASSERT_TRUE(drag->press());
     EXPECT_EQ(QPoint(250, 130), dragTo(250, 130)) << "far from every edge";
-    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_EQ(QPoint(0, 130), dragTo(9, 130)) << "left edge at 9";
     EXPECT_EQ(QPoint(10, 130), dragTo(10, 130)) << "left edge at 10";
     EXPECT_EQ(QPoint(300, 0), dragTo(300, 5)) << "top edge at 5";
@@ -398,8 +398,8 @@ TEST_F(WindowDrag, edges_within_nine_pixels_of_a_screen_edge_snap_to_it)
     EXPECT_EQ(QPoint(right, 130), dragTo(right - 6, 130)) << "right edge 6 short of the screen's";
     EXPECT_EQ(QPoint(0, 130), dragTo(-4, 130)) << "the left edge wins";
     drag->release();
-    EXPECT_FALSE(window->isDragging());
-    EXPECT_FALSE(window->isWmBypassed());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
+    EXPECT_FALSE(ViewTest::overrideRedirect(window->winId()));
 
     window->enableSnap(false);
     ASSERT_TRUE(drag->press());
