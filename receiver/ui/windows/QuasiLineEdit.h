@@ -40,15 +40,6 @@ public:
     bool x11Event(XEvent* event);
     void handleReceiverKeyEvent(const ReceiverKeyEvent& event);
 
-    // The sequence being built or last shown (null before the first item of an
-    // entry), and the text an abandoned entry goes back to.
-    const QString& sequenceText() const { return m_sequence; }
-    const QString& savedText() const { return m_savedText; }
-    bool isEntering() const { return m_isEntering; }
-    // Whether the editor holds the keyboard grab, or has switched auto-repeat off.
-    bool isKeyboardGrabbed() const { return m_isGrabbed; }
-    bool isAutoRepeatSwitchedOff() const { return m_isRepeatOff; }
-
 signals:
     void signalQuasiSequenceEntered(const QString& sequence);
 

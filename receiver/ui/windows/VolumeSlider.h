@@ -34,7 +34,6 @@ public:
 
     // The value tip (a tool-tip window), for tests.
     const QLabel& tip() const { return *m_tip; }
-    bool isDragging() const { return m_isDragging; }
 
 signals:
     void volumeChanged();

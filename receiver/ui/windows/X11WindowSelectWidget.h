@@ -27,7 +27,6 @@ public:
     // The X key events of the picker's window: every press is consumed, every
     // release becomes a key release of the picker. True: consumed.
     bool x11Event(XEvent* event);
-    bool isKeyboardGrabbed() const { return m_isGrabbed; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -155,14 +155,14 @@ TEST_P(Entry, ends_with_its_text_or_its_complaint)
         ASSERT_EQ(entered.count(), 1);
         EXPECT_EQ(entered[0][0].toString().toStdString(), GetParam().entered);
         EXPECT_EQ(m_editor->text().toStdString(), GetParam().entered);
-        EXPECT_FALSE(m_editor->isEntering());
+        EXPECT_FALSE(m_editor->isEnabled()) << "a valid end disarms the editor";
     } else {
         EXPECT_EQ(entered.count(), 0);
     }
     // A complaint leaves the entry open, the keyboard held and repeat off, until
     // the focus goes (as to the message box when it is shown).
     const bool open = GetParam().message >= 0;
-    EXPECT_EQ(m_editor->isEntering(), open);
+    EXPECT_EQ(m_editor->isEnabled(), open);
     EXPECT_EQ(keyboardTaken(), open);
     EXPECT_EQ(autoRepeatOn(), !open);
     EXPECT_EQ(messages(), open ? std::vector<int>{GetParam().message} : std::vector<int>{});
@@ -218,7 +218,7 @@ TEST_F(SequenceEditor, a_complaint_rearms_the_open_entry_for_another_try)
     press({down(XK_a)});
     EXPECT_TRUE(keyboardTaken());
     EXPECT_FALSE(autoRepeatOn());
-    EXPECT_TRUE(m_editor->isEntering()) << "re-armed for another try";
+    EXPECT_TRUE(m_editor->isEnabled()) << "re-armed for another try";
     EXPECT_TRUE(m_editor->hasFocus());
     // Shift still held, the entry goes on where it was.
     QSignalSpy entered(m_editor, &QuasiLineEdit::signalQuasiSequenceEntered);
@@ -234,14 +234,13 @@ TEST_F(SequenceEditor, leaving_mid_entry_restores_the_text_and_the_keyboard)
 {
     m_editor->setQuasiSequenceText("Shift Down, Space Down, Space Up");
     EXPECT_EQ(m_editor->text(), "Shift Down, Space Down, Space Up");
-    EXPECT_FALSE(m_editor->isEntering());
+    EXPECT_FALSE(m_editor->isEnabled());
     m_editor->slotCreateQuasiSequence();
     press({down(XK_Alt_L), down(XK_space)});
     EXPECT_EQ(m_editor->text(), "LAlt Down, Space Down");
     m_other->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(m_editor->text(), "Shift Down, Space Down, Space Up");
-    EXPECT_EQ(m_editor->sequenceText(), "Shift Down, Space Down, Space Up");
     EXPECT_FALSE(m_editor->isEnabled());
     EXPECT_FALSE(keyboardTaken());
     EXPECT_TRUE(autoRepeatOn());

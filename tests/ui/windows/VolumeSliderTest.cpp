@@ -137,15 +137,15 @@ TEST_F(Slider, dragging_after_the_first_tick_follows_the_pointer_within_the_rang
     EXPECT_EQ(m_slider.value(), 50) << "no drag before the first tick";
     m_slider.timerFired();
     drag(30);
-    EXPECT_TRUE(m_slider.isDragging());
-    EXPECT_EQ(m_slider.value(), 25);
+    EXPECT_EQ(m_slider.value(), 25) << "dragged";
     drag(300);
     EXPECT_EQ(m_slider.value(), 100);
     drag(-40);
     EXPECT_EQ(m_slider.value(), 0);
     QTest::mouseRelease(&m_slider, Qt::LeftButton, Qt::NoModifier, QPoint(-40, 8));
-    EXPECT_FALSE(m_slider.isDragging());
     EXPECT_EQ(m_slider.value(), 0);
+    drag(60);
+    EXPECT_EQ(m_slider.value(), 0) << "no drag after the release";
 }
 
 QPixmap filled(const QColor& colour)

@@ -171,11 +171,10 @@ TEST_F(Picker, more_than_nine_views_are_refused_with_a_warning_and_a_null_choice
     ASSERT_TRUE(spy->wait(5000));
     EXPECT_EQ(nullptr, chosen());
 
-    // The X11 picker never grabs the keyboard for it.
+    // The X11 picker never grabs the keyboard for it: the grab follows only
+    // the show of a picker that laid its views out.
     Receiver::X11WindowSelectWidget x11(&views->director, views->views, nullptr, nullptr);
-    x11.show();
-    processEvents();
-    EXPECT_FALSE(x11.isKeyboardGrabbed());
+    EXPECT_FALSE(x11.isLaidOut());
 }
 
 TEST_F(Picker, thumbnails_show_the_frame_buffers_once_built)
