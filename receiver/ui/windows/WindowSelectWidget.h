@@ -38,12 +38,6 @@ public:
 
     // Whether the views could be laid out (1 to 9 of them).
     bool isLaidOut() const { return m_rows >= 1; }
-    const std::vector<WindowThumbWidget*>& thumbs() const { return m_thumbs; }
-    WindowThumbWidget* currentThumb() const { return m_currentThumb; }
-    float aspect() const { return m_aspect; }
-    QSize thumbSize() const { return QSize(m_thumbWidth, m_thumbHeight); }
-    int rows() const { return m_rows; }
-    int columns() const { return m_columns; }
 
     // The grid for n thumbnails: 1 to 3 in a row, 4 as 2 x 2, 5 and 6 as 2 x 3,
     // 7 to 9 as 3 x 3; false (rows and columns -1) beyond nine or for none.

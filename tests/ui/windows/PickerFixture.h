@@ -9,7 +9,20 @@
 #include <set>
 #include <vector>
 
+namespace Receiver {
+class WindowThumbWidget;
+}
+
 namespace ViewTest {
+
+// A picker's thumbnails (its Qt children), in the order of their views.
+std::vector<Receiver::WindowThumbWidget*> thumbsOf(const Receiver::WindowSelectWidget& picker);
+// Waits until every thumbnail of picker has its picture (a thumbnail shows
+// itself once its picture is ready, and draws nothing before).
+bool thumbsReady(const Receiver::WindowSelectWidget& picker);
+// The index of the thumbnail drawn highlighted (in its red frame), once every
+// thumbnail has its picture; -1 when none is.
+int highlightedThumb(const Receiver::WindowSelectWidget& picker);
 
 // A director that says which views' sessions are connected.
 class ConnectedViews final : public StubDirector
