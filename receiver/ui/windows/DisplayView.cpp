@@ -131,12 +131,6 @@ bool DisplayView::isConnectionWarningShown() const
     return m_isConnectionWarningShown;
 }
 
-bool DisplayView::isQuasiMode() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_isQuasiMode;
-}
-
 bool DisplayView::isMouseSyncEnabled() const
 {
     QMutexLocker lock(modelMutex());

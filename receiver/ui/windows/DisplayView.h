@@ -112,7 +112,6 @@ public:
     QRect cursorRect() const;
     QRect previousCursorRect() const;
     bool isConnectionWarningShown() const;
-    bool isQuasiMode() const;
     bool isMouseSyncEnabled() const;
     int decoratorCount() const;
     const Utilities::Bitmap* saveUnderBitmap() const;

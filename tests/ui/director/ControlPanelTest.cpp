@@ -492,12 +492,13 @@ TEST_F(ControlPanel, setup_mode_button_and_director_keep_in_step)
     VrxMainUI& panel = plainPanel();
     const int number = m_director->getSessions()[0]->getId();
     Receiver::DisplayView& view = *m_director->getDisplayViewWindow(number)->getDisplayView();
+    const ViewTest::SetupModeWatch setupMode(view);
     panel.commandModePB->click();
     EXPECT_TRUE(panel.commandModePB->isChecked());
-    EXPECT_TRUE(view.isQuasiMode());
+    EXPECT_TRUE(setupMode.on());
     m_director->enableQuasiMode(false);
     EXPECT_FALSE(panel.commandModePB->isChecked());
-    EXPECT_FALSE(view.isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
 }
 
 TEST_F(ControlPanel, usb_list_names_every_session_in_lower_case)

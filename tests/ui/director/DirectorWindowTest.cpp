@@ -127,6 +127,7 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     ViewTest::RecordingInput channel;
     for (DisplayView* view : {&first, &second})
         view->setKeybdMouseInputSource([&channel] { return &channel; });
+    const ViewTest::SetupModeWatch firstMode(first), secondMode(second);
     const auto toolbarsShown = [&] { return ViewTest::toolbarOf(*windows[0])->isVisibleTo(windows[0]) &&
                                             ViewTest::toolbarOf(*windows[1])->isVisibleTo(windows[1]); };
     const auto toolbarsHidden = [&] { return ViewTest::toolbarOf(*windows[0])->isHidden() &&
@@ -140,19 +141,19 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     keys(first, true, {XK_Alt_L, XK_space});
     keys(first, false, {XK_space});
     EXPECT_TRUE(controlPanel().commandModePB->isChecked());
-    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(secondMode.on());
     EXPECT_TRUE(toolbarsHidden()) << "entered from a view: the toolbars stay as they are";
     keys(first, false, {XK_Alt_L});
-    EXPECT_FALSE(first.isQuasiMode());
+    EXPECT_FALSE(firstMode.on());
     EXPECT_FALSE(controlPanel().commandModePB->isChecked());
-    EXPECT_FALSE(second.isQuasiMode());
+    EXPECT_FALSE(secondMode.on());
 
     director.enableQuasiMode(true);
-    EXPECT_TRUE(first.isQuasiMode());
-    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(firstMode.on());
+    EXPECT_TRUE(secondMode.on());
     EXPECT_TRUE(toolbarsShown());
     director.enableQuasiMode(false);
-    EXPECT_FALSE(second.isQuasiMode());
+    EXPECT_FALSE(secondMode.on());
     EXPECT_TRUE(toolbarsHidden());
 }
 

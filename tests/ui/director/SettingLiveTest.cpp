@@ -219,9 +219,10 @@ void keys(DisplayView& view, bool press, std::initializer_list<unsigned long> ke
 // Whether Shift (or Alt) with Space enters Setup Mode in view; leaves it again.
 bool entersSetupMode(DisplayView& view, unsigned long modifier)
 {
+    const ViewTest::SetupModeWatch setupMode(view);
     keys(view, true, {modifier, XK_space});
     keys(view, false, {XK_space});
-    const bool entered = view.isQuasiMode();
+    const bool entered = setupMode.on();
     keys(view, false, {modifier});
     if (QWidget* grabber = QWidget::keyboardGrabber())
         grabber->releaseKeyboard();

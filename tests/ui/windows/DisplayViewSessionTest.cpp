@@ -249,18 +249,19 @@ TEST_F(DisplayViewSession, setup_mode_releases_input_and_follows_the_setting)
 {
     std::vector<bool> emitted;
     QObject::connect(view, &Receiver::DisplayView::signalQuasiMode, [&](bool on) { emitted.push_back(on); });
+    const SetupModeWatch setupMode(*view);
     view->slotQuasiSequenceActivated(0);
-    EXPECT_TRUE(view->isQuasiMode());
+    EXPECT_TRUE(setupMode.on());
     EXPECT_EQ(1, view->decoratorCount());
     EXPECT_EQ((std::vector<std::string>{"releaseAllKeys", "releaseAllMouseButtons"}), channel.calls);
     view->slotQuasiSequenceDeactivated(0);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ(0, view->decoratorCount());
     EXPECT_EQ((std::vector<bool>{true, false}), emitted);
 
     settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "0");
     view->slotQuasiMode(true);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ(2u, emitted.size());
 }
 
@@ -332,6 +333,7 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     QWidget window;
     auto* view = new Receiver::DisplayView(session, &window, "view", gone.model());
     view->setKeybdMouseInputSource([&channel] { return &channel; });
+    const SetupModeWatch setupMode(*view);
     // While the model lives, the flags that let the paths below reach the
     // model: the colorizer and mouse synchronisation on.
     view->enableColorizer(true);
@@ -371,7 +373,7 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     EXPECT_EQ(800, width);
     EXPECT_EQ(600, height);
     EXPECT_EQ(0, session.requests) << "setup asked the sender for a resolution";
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_FALSE(view->isConnectionWarningShown());
     EXPECT_EQ(0, view->decoratorCount());
     EXPECT_FALSE(view->isMouseSyncEnabled());

@@ -254,4 +254,14 @@ void SettingGuard::setKey(const std::string& key, const std::string& value)
     set(Receiver::UserProperties::fullName(key), value);
 }
 
+SetupModeWatch::SetupModeWatch(Receiver::DisplayView& view)
+    : m_connection(QObject::connect(&view, &Receiver::DisplayView::signalQuasiMode, [this](bool on) { m_on = on; }))
+{
+}
+
+SetupModeWatch::~SetupModeWatch()
+{
+    QObject::disconnect(m_connection);
+}
+
 } // namespace ViewTest

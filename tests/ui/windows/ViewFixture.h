@@ -9,6 +9,7 @@
 #include "ReceiverSession.h"
 
 #include <QCursor>
+#include <QMetaObject>
 #include <QPoint>
 #include <QSize>
 
@@ -133,6 +134,22 @@ bool isDragged(Receiver::DisplayViewWindow& window);
 QSize screenSize();
 // Runs the GUI thread's pending events.
 void processEvents();
+
+// Follows a view's Setup Mode through the view's own signalQuasiMode: on after
+// the last signal said so; a view starts outside it.
+class SetupModeWatch
+{
+public:
+    explicit SetupModeWatch(Receiver::DisplayView& view);
+    ~SetupModeWatch();
+    SetupModeWatch(const SetupModeWatch&) = delete;
+    SetupModeWatch& operator=(const SetupModeWatch&) = delete;
+    bool on() const { return m_on; }
+
+private:
+    bool m_on = false;
+    QMetaObject::Connection m_connection;
+};
 
 // Drags a session window by its toolbar's host label as a hand would: the
 // pointer goes there on the X server, and the label hears of each move.
