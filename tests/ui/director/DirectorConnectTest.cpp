@@ -255,12 +255,12 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     Receiver::DisplayView& view = *director.getDisplayViewWindow(session.getId())->getDisplayView();
     std::thread status([&] { emit session.signalConnectionWarning(session); });
     status.join();
-    ASSERT_TRUE(view.isConnectionWarningShown());
+    ASSERT_EQ(2, view.decoratorCount()) << "the warning's tint and picture";
     sender.receiver().pushDisconnect();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    EXPECT_FALSE(view.isConnectionWarningShown());
+    EXPECT_EQ(0, view.decoratorCount()) << "the warning is gone";
     EXPECT_TRUE(controlPanel().connectPB->isEnabled());
     EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
     boxes.settle();

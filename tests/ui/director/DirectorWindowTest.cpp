@@ -72,10 +72,11 @@ TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_c
     ASSERT_NE(shown(), 0x00FF00u) << "the pattern must differ from the warning colour";
 
     reportHealth(session, false);
-    EXPECT_TRUE(view.isConnectionWarningShown());
     EXPECT_TRUE(pumpUntil([&] { return shown() == 0x00FF00u; })) << std::hex << shown();
     reportHealth(session, true);
-    EXPECT_FALSE(view.isConnectionWarningShown());
+    sender.pushPatternFrame();
+    EXPECT_TRUE(pumpUntil([&] { return shown() == ViewTest::framePixel(model, 2, 2); }))
+        << "the next frame is drawn without the warning: " << std::hex << shown();
 
     // A new colour setting reaches every view.
     set("ConnectionWarningColor", "0000ff");

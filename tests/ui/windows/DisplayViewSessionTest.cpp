@@ -220,10 +220,11 @@ TEST_F(DisplayViewSession, disconnect_drops_the_warning_overlay_without_redrawin
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
     view->slotConnectionWarning(*session);
-    ASSERT_TRUE(view->isConnectionWarningShown());
+    ASSERT_EQ(2, view->decoratorCount()) << "the warning's tint and picture";
     view->disconnected();
-    EXPECT_FALSE(view->isConnectionWarningShown());
     EXPECT_EQ(0, view->decoratorCount());
+    view->slotConnectionWarning(*session);
+    EXPECT_EQ(2, view->decoratorCount()) << "the next warning shows again";
 }
 
 TEST_F(DisplayViewSession, ctrl_alt_del_and_focus_loss_reach_the_channel_only_when_there_is_one)
@@ -374,8 +375,7 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     EXPECT_EQ(600, height);
     EXPECT_EQ(0, session.requests) << "setup asked the sender for a resolution";
     EXPECT_FALSE(setupMode.on());
-    EXPECT_FALSE(view->isConnectionWarningShown());
-    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_EQ(0, view->decoratorCount()) << "no tint, no warning";
     EXPECT_FALSE(view->isMouseSyncEnabled());
     EXPECT_EQ(nullptr, view->getBitmap());
     EXPECT_EQ(QSize(), view->getFrameBufferSize());
