@@ -39,15 +39,9 @@ public:
     // Whether the views could be laid out (1 to 9 of them).
     bool isLaidOut() const { return m_rows >= 1; }
 
-    // The grid for n thumbnails: 1 to 3 in a row, 4 as 2 x 2, 5 and 6 as 2 x 3,
-    // 7 to 9 as 3 x 3; false (rows and columns -1) beyond nine or for none.
-    static bool thumbLayout(int n, int& rows, int& columns);
     // The aspect of one screen of a desktop of width x height: the ratio, divided
     // by 2, 3, ... until it is no longer above 1.8; 1 for an empty size.
     static float guessBaseAspect(int width, int height);
-    // The thumbnail picture's size for a view of viewSize from the base size: a
-    // box of one screen's proportions (aspect stores the aspect chosen).
-    static QSize thumbSizeFor(const QSize& viewSize, const QSize& base, float& aspect);
     // Where a frame of frameSize goes on a desktop of desktopSize: centred, or
     // on the screen (column or row) that holds pointer when the desktop looks like
     // several screens.
@@ -66,6 +60,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // The grid for n thumbnails: 1 to 3 in a row, 4 as 2 x 2, 5 and 6 as 2 x 3,
+    // 7 to 9 as 3 x 3; false (rows and columns -1) beyond nine or for none.
+    static bool thumbLayout(int n, int& rows, int& columns);
+    // The thumbnail picture's size for a view of viewSize from the base size: a
+    // box of one screen's proportions (aspect stores the aspect chosen).
+    static QSize thumbSizeFor(const QSize& viewSize, const QSize& base, float& aspect);
+
     void initWidget();
     void selectThumbLayout();
     void selectThumbSize();

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
+
 #include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -28,17 +31,29 @@ struct LayoutCase
     int views, rows, columns;
 };
 
+// A picker of n views: the rows and columns its thumbnails stand in (none
+// placed, and not laid out, beyond nine or for none).
 class PickerLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
 
 TEST_P(PickerLayout, grid_for_the_number_of_views)
 {
-    int rows = 0, columns = 0;
-    const bool laidOut = WindowSelectWidget::thumbLayout(GetParam().views, rows, columns);
-    EXPECT_EQ(GetParam().rows > 0, laidOut);
-    EXPECT_EQ(GetParam().rows, rows);
-    EXPECT_EQ(GetParam().columns, columns);
+    REQUIRE_X_DISPLAY();
+    qRegisterMetaType<Receiver::DisplayView*>();
+    PickerFixture views;
+    views.makeViews(GetParam().views, 640, 480, GetParam().views);
+    const WindowSelectWidget picker(&views.director, views.views, nullptr, nullptr);
+    EXPECT_EQ(GetParam().rows > 0, picker.isLaidOut());
+    if (GetParam().rows <= 0)
+        return;
+    std::set<int> columns, rows;
+    for (const WindowThumbWidget* thumb : thumbsOf(picker)) {
+        columns.insert(thumb->x());
+        rows.insert(thumb->y());
+    }
+    EXPECT_EQ(std::size_t(GetParam().rows), rows.size());
+    EXPECT_EQ(std::size_t(GetParam().columns), columns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneToTen, PickerLayout,
@@ -59,17 +74,46 @@ TEST(PickerMaths, base_aspect_divides_wide_desktops_into_screens)
     EXPECT_FLOAT_EQ(1.0f, WindowSelectWidget::guessBaseAspect(0, 0));
 }
 
-TEST(PickerMaths, thumbnails_take_one_screens_proportions)
+// The thumbnail pictures of a picker whose first view is of a size: a box of
+// one screen's proportions within 180 x 180 (a thumbnail is its picture with a
+// border of 4 and the 30-pixel number below).
+struct ThumbSizeCase
 {
-    const QSize base(180, 180);
-    float aspect = 0;
-    EXPECT_EQ(QSize(180, 144), WindowSelectWidget::thumbSizeFor(QSize(1280, 1024), base, aspect));
-    EXPECT_FLOAT_EQ(0.8f, aspect);
-    EXPECT_EQ(QSize(225, 180), WindowSelectWidget::thumbSizeFor(QSize(2560, 1024), base, aspect));
-    EXPECT_FLOAT_EQ(1.25f, aspect);
-    EXPECT_EQ(QSize(180, 112), WindowSelectWidget::thumbSizeFor(QSize(1920, 1200), base, aspect));
-    EXPECT_EQ(QSize(180, 180), WindowSelectWidget::thumbSizeFor(QSize(0, 0), base, aspect));
+    QSize view, picture;
+};
+
+void PrintTo(const ThumbSizeCase& c, std::ostream* os)
+{
+    *os << c.view.width() << "x" << c.view.height();
 }
+
+class PickerThumbs : public ::testing::TestWithParam<ThumbSizeCase>
+{
+};
+
+TEST_P(PickerThumbs, take_one_screens_proportions)
+{
+    REQUIRE_X_DISPLAY();
+    PickerFixture views;
+    const QSize view = GetParam().view;
+    if (view.isEmpty()) {
+        views.makeViews(1, 640, 480, 1);
+        views.views[0]->resize(view); // a view not yet sized
+    } else {
+        views.makeViews(1, view.width(), view.height(), 1);
+    }
+    ASSERT_EQ(view, views.views[0]->size());
+    const WindowSelectWidget picker(&views.director, views.views, nullptr, nullptr);
+    const auto thumbs = thumbsOf(picker);
+    ASSERT_EQ(1u, thumbs.size());
+    EXPECT_EQ(GetParam().picture + QSize(8, 8 + 30), thumbs[0]->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewSizes, PickerThumbs,
+                         ::testing::Values(ThumbSizeCase{QSize(1280, 1024), QSize(180, 144)},
+                                           ThumbSizeCase{QSize(2560, 1024), QSize(225, 180)},
+                                           ThumbSizeCase{QSize(1920, 1200), QSize(180, 112)},
+                                           ThumbSizeCase{QSize(0, 0), QSize(180, 180)}));
 
 TEST(PickerMaths, frame_goes_to_the_screen_holding_the_pointer)
 {
