@@ -43,7 +43,7 @@
 #include "DisplayViewFactory.h"
 #include "DisplayViewWindow.h"
 #include "HeapBitmapFactory.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
 #include "ReceiverCommunicator.h"
@@ -303,7 +303,7 @@ public:
 private:
     int m_maxRequests;
     Receiver::DisplayViewFactory m_views;
-    Receiver::NullSessionWindowDirector m_director;
+    ViewTest::StubDirector m_director;
     FrameCounter m_counter;
     std::unique_ptr<Receiver::ReceiverSession> m_session;
     std::unique_ptr<Receiver::DisplayViewWindow> m_window;

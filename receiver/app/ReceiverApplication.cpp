@@ -27,9 +27,7 @@
 #include "UIDirector.h"
 #include "UsbManager.h"
 #include "UserProperties.h"
-#include "VrxMainUI.h"
 #include "ZyrEsExceptions.h"
-#include "WindowMessages.h"
 
 #include <Ice/Initialize.h>
 #include <Ice/LocalException.h>
@@ -445,14 +443,9 @@ int ReceiverApplication::runWithQt()
 
         UsbManager::Instance();
 
-        UIDirector::setDirectoryReLogin(
-            [] { DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory(); });
-        VrxMainUI::setDirectorySource([] { return DirectoryFactory::Instance()->createDirectory(); });
-        // Sessions made from here on get real display views; the windows show
-        // their messages through the catalogue.
+        // Sessions made from here on get real display views.
         static DisplayViewFactory displayViews;
         IDisplayViewFactory::install(&displayViews);
-        WindowMessages::install([](int id) { Error::error(static_cast<Error::ErrorId>(id), nullptr, true); });
 
         if (isDirectoryMode) {
             m_director = new UIDirector(static_cast<int>(hostnames.size()), nullptr, this);

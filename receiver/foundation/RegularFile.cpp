@@ -1,5 +1,8 @@
 #include "RegularFile.h"
 
+#include <QFile>
+#include <QString>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,19 @@ int openRegularFile(const std::string& path, RegularFileRefusal& refusal)
     }
     refusal = RegularFileRefusal::None;
     return fd;
+}
+
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
+{
+    RegularFileRefusal refusal;
+    const int fd = openRegularFile(QFile::encodeName(path).toStdString(), refusal);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ZyrUtilities

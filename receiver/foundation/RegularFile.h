@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QIODevice>
+
 #include <string>
+
+class QFile;
+class QString;
 
 namespace ZyrUtilities {
 
@@ -16,7 +21,12 @@ enum class RegularFileRefusal
 // regular file; returns the descriptor (the caller closes it), or -1 with the
 // reason in refusal. The open itself never waits: O_NONBLOCK keeps the open of a
 // pipe from waiting for a writer, and anything but a regular file is refused,
-// since reading a pipe or a device may wait for good or never end. Any thread.
+// since reading a pipe or a device may wait for good or never end (and block
+// the thread that reads it, the GUI thread for the viewers). Any thread.
 int openRegularFile(const std::string& path, RegularFileRefusal& refusal);
+
+// The same open into file, which then owns the descriptor. False (file left
+// closed) for a missing, unreadable or irregular file. Any thread.
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 } // namespace ZyrUtilities

@@ -7,8 +7,6 @@
 #include <QTextEdit>
 #include <QTextStream>
 
-#include <unistd.h>
-
 namespace ZyrUtilities {
 
 TextViewer::TextViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_textEdit(new QTextEdit(this))
@@ -27,17 +25,10 @@ void TextViewer::setTextFilePath(const QString& path)
     m_path = path;
     if (m_path.isEmpty())
         return;
-    // Only a regular file is read: the open of a pipe would wait for a writer
-    // and a device might never end, either blocking the GUI thread for good.
-    RegularFileRefusal refusal;
-    const int fd = openRegularFile(QFile::encodeName(m_path).toStdString(), refusal);
-    if (fd < 0)
-        return;
+    // Only a regular file is read (a pipe or a device would block the GUI thread).
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!openRegularFile(file, m_path, QIODevice::ReadOnly | QIODevice::Text))
         return;
-    }
     QTextStream in(&file);
     m_textEdit->setPlainText(in.readAll());
 }

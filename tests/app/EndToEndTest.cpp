@@ -394,11 +394,9 @@ TEST(ReceiverShutdown, ends_in_order_when_terminated_while_a_second_session_conn
 // step ends that connect too, so no connect goes on after Ice has stopped: one
 // that did would wait for good for its callback servant, which the stopped
 // adapter never gives back, and the end would wait for it. Here the stop's
-// disconnect step either ends the connect (its link closed under the held
-// call, which the error time-out bounds besides) or, were the connect left
-// running, the stop's steps reach the end of the event loop with the call
-// still held; then the sender lets the call go. Either way the receiver must
-// end with status 0.
+// disconnect step ends the connect (its link closed under the held call, which
+// the error time-out bounds besides), so the receiver ends, with status 0,
+// while the sender still holds the call; the sender lets it go afterwards.
 class ReceiverOrderlyStop : public HeldCall
 {
 };
@@ -408,10 +406,10 @@ TEST_F(ReceiverOrderlyStop, ends_a_connect_in_progress_before_ice_stops)
     ASSERT_NO_FATAL_FAILURE(start("getSenderDeviceFactory", {"Tralvic.Network.Timeout.Error=10000",
                                                              "Tralvic.Audio.IsEnabled=0", "Tralvic.Browser.Name="}));
     ASSERT_TRUE(m_receiver->write("stop\n"));
-    EXPECT_TRUE(m_receiver->waitFor(
-        [&] { return !m_receiver->isRunning() || log().find("UIDirector::doDeactivate") != std::string::npos; },
-        60000))
-        << tail(log());
+    // The held call ends by the stop's disconnect step or, at the latest, by the
+    // error time-out; a connect that went on after Ice stopped would hold the
+    // receiver's end for good.
+    EXPECT_TRUE(m_receiver->waitFor([&] { return !m_receiver->isRunning(); }, 60000)) << tail(log());
     ASSERT_TRUE(m_sender.command("release getSenderDeviceFactory")) << m_sender.process().out();
     expectBothEndWithZero();
 }

@@ -57,6 +57,10 @@ std::string withoutIceWarnings(const std::string& text)
     return kept;
 }
 
+// The director's activation, the last step before the event loop, fills the
+// control panel: the image quality's handler then writes this DEBUG line.
+const char kActivated[] = "ImageCodecQualityHandler::updateDomain - try to set image quality to";
+
 // A receiver run in a home directory of its own, with a /etc/opt of the test's
 // own where one can be had (and never the machine's installed files).
 class ReceiverRun : public ::testing::Test
@@ -390,7 +394,7 @@ TEST_P(EndingSignal, ends_the_event_loop_and_saves_the_settings)
 {
     REQUIRE_X_DISPLAY();
     auto receiver = start({"-nosplash", "Tralvic.Log.MaxFileSize=2048"});
-    ASSERT_TRUE(receiver->waitFor([this] { return logHas("UIDirector::doActivate"); })) << receiver->err();
+    ASSERT_TRUE(receiver->waitFor([this] { return logHas(kActivated); })) << receiver->err();
     receiver->signal(GetParam());
     EXPECT_EQ(receiver->waitExit(), 0) << receiver->err();
 
@@ -479,12 +483,15 @@ protected:
         return match.size() > 1 ? match[1].str() : std::string();
     }
 
-    // Still waiting for Start: running, and the director not yet activated.
-    void expectWaitingForStart()
+    // Still waiting for Start: a stop is refused as pending (the answer before
+    // Start), and the director is not yet activated.
+    void expectWaitingForStart(const std::string& proxy)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Controller controller(proxy);
+        ASSERT_TRUE(controller.app);
+        EXPECT_THROW(controller.app->Stop(), ZyrTralvic::IIcePendingException);
         EXPECT_TRUE(m_receiver->isRunning());
-        EXPECT_FALSE(logHas("UIDirector::doActivate"));
+        EXPECT_FALSE(logHas(kActivated));
     }
 
     std::string m_endpoint = m_home.file("endpoint");
@@ -494,11 +501,12 @@ protected:
 TEST_F(EmbeddedRun, endpoint_file_holds_one_quoted_proxy_for_its_owner_only)
 {
     REQUIRE_X_DISPLAY();
-    EXPECT_FALSE(startEmbedded().empty());
+    const std::string proxy = startEmbedded();
+    EXPECT_FALSE(proxy.empty());
     struct stat info = {};
     ASSERT_EQ(stat(m_endpoint.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    expectWaitingForStart();
+    expectWaitingForStart(proxy);
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0);
 }
@@ -507,7 +515,7 @@ TEST_F(EmbeddedRun, waits_for_start_then_ends_in_order_without_saving_settings)
 {
     REQUIRE_X_DISPLAY();
     const std::string proxy = startEmbedded();
-    expectWaitingForStart();
+    expectWaitingForStart(proxy);
 
     Controller controller(proxy);
     ASSERT_TRUE(controller.app);
@@ -515,7 +523,7 @@ TEST_F(EmbeddedRun, waits_for_start_then_ends_in_order_without_saving_settings)
     controller.app->GetVersion(version);
     EXPECT_EQ(version, "Version 5.4.5");
     controller.app->Start();
-    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas(kActivated); }));
 
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
@@ -535,7 +543,7 @@ TEST_F(EmbeddedRun, stop_from_the_controlling_program_ends_the_run)
     controller.app->IsEventHandlerInstalled(installed);
     EXPECT_TRUE(installed);
     controller.app->Start();
-    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas(kActivated); }));
     controller.app->Stop();
     EXPECT_EQ(events->exits, 1); // told before Stop returned
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err();
@@ -558,7 +566,7 @@ TEST_P(EndWithAutomationSession, ends_with_status_0_and_no_communicator_left)
     ZyrTralvic::IIceSessionPrx session;
     controller.app->CreateReceiverSession(session);
     ASSERT_TRUE(session);
-    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas("UIDirector::doActivate"); }));
+    ASSERT_TRUE(m_receiver->waitFor([this] { return logHas(kActivated); }));
     if (GetParam())
         controller.app->Stop();
     else
@@ -584,8 +592,7 @@ class TerminateWhileWaiting : public EmbeddedRun, public ::testing::WithParamInt
 TEST_P(TerminateWhileWaiting, ends_without_saving_settings)
 {
     REQUIRE_X_DISPLAY();
-    startEmbedded({GetParam()});
-    expectWaitingForStart();
+    expectWaitingForStart(startEmbedded({GetParam()}));
     m_receiver->signal(SIGTERM);
     EXPECT_EQ(m_receiver->waitExit(), 0) << m_receiver->err() << logText();
     expectEndedByTheSignal(SIGTERM);

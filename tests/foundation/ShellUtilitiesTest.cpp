@@ -6,6 +6,7 @@
 #include "FileViewerException.h"
 #include "HelpViewer.h"
 #include "NamedDisplay.h"
+#include "PipeUnblocker.h"
 #include "ReceiverProgramInfo.h"
 #include "Singleton.h"
 #include "SystemSoftwareInfo.h"
@@ -19,15 +20,12 @@
 
 #include <csignal>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <vector>
 #include <thread>
 
@@ -247,49 +245,6 @@ TEST_F(FileViewers, help_viewer_shows_the_user_guide_of_the_working_directory)
 
 // ---- Text viewer ----
 
-// Ends a read of a pipe that waits for a writer, should one still wait when the
-// check comes (or after a minute): the pipe gets a writer, which goes at once.
-class PipeUnblocker
-{
-public:
-    explicit PipeUnblocker(const std::string& pipe)
-        : m_thread([this, pipe] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_checked; }))
-                  return;
-              lock.unlock();
-              // A reader in its open counts: a writer that does not wait gets in.
-              const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0) {
-                  ::close(fd);
-                  m_hadToUnblock = true;
-              }
-          })
-    {
-    }
-    ~PipeUnblocker() { hadToUnblock(); }
-
-    // Whether a reader was still waiting.
-    bool hadToUnblock()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_checked = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_hadToUnblock;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_checked = false;
-    bool m_hadToUnblock = false;
-    std::thread m_thread;
-};
-
 // The viewer shows a regular file whole. A name it cannot read leaves the text as
 // it was; so does a pipe, which is never opened for reading: that open would
 // wait for a writer and hold the GUI thread for good.
@@ -306,7 +261,7 @@ TEST(TextViewer, shows_a_regular_file_and_keeps_its_text_for_anything_else)
 
     for (const std::string& other : {dir.file("missing"), dir.path(), pipe}) {
         SCOPED_TRACE(other);
-        PipeUnblocker unblocker(pipe);
+        TestSupport::PipeUnblocker unblocker(pipe);
         viewer.setTextFilePath(QString::fromStdString(other));
         EXPECT_FALSE(unblocker.hadToUnblock());
         EXPECT_EQ(viewer.text(), "first line\nsecond line\n");

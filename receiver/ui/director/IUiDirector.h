@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CSignal.h"
-#include "ISessionWindowDirector.h"
 #include "UIDirectorHandler.h"
 
 #include <IReceiverIntf.h>
@@ -36,10 +35,8 @@ class IReceiverSession;
 // Ownership: the director owns every session, window, view and handler it hands
 // out; callers never delete them, except a session taken out of service with
 // deactivateSession, which then belongs to whoever asked for it (the automation
-// session servant). It is the session windows' director too
-// (ISessionWindowDirector): their toolbar actions and the handlers their controls
-// write through.
-class IUiDirector : public QObject, public ISessionWindowDirector
+// session servant).
+class IUiDirector : public QObject
 {
     Q_OBJECT
 
@@ -71,15 +68,15 @@ public:
     virtual void connectToSender(IReceiverSession& session, const std::string& host) = 0;
     virtual void connectAll() = 0;
     virtual void disconnectAll() = 0;
-    void disconnect(DisplayViewWindow* window) override = 0;
-    void sendCtrlAltDel(DisplayViewWindow* window) override = 0;
+    virtual void disconnect(DisplayViewWindow* window) = 0;
+    virtual void sendCtrlAltDel(DisplayViewWindow* window) = 0;
     virtual void enableQuasiMode(bool on) = 0;
     virtual void showMenubars(bool show) = 0;
     virtual void showMainUI() = 0;
     virtual int countActiveSessions() = 0;
     virtual int countConnectingSessions() = 0;
     virtual int countAllSessions() const = 0;
-    bool isConnected(DisplayView* view) override = 0;
+    virtual bool isConnected(DisplayView* view) = 0;
     virtual void showControlPanel() = 0;
     virtual void hideControlPanel() = 0;
     virtual void showErrorDialogs() = 0;
@@ -122,11 +119,11 @@ public:
     virtual UIDirectorHandlerString* getLogLevelHandler() = 0;
     virtual UIDirectorHandlerBool* getStatsIsMutableHandler() = 0;
     virtual UIDirectorHandlerBool* getStatsIsColorizerEnabledHandler() = 0;
-    UIDirectorHandlerBool* getBordersHandler() override = 0;
-    UIDirectorHandlerBool* getSnapHandler() override = 0;
-    UIDirectorHandlerInt* getImageCodecQualityHandler() override = 0;
+    virtual UIDirectorHandlerBool* getBordersHandler() = 0;
+    virtual UIDirectorHandlerBool* getSnapHandler() = 0;
+    virtual UIDirectorHandlerInt* getImageCodecQualityHandler() = 0;
     virtual UIDirectorHandlerBool* getImageCodecIsMutableHandler() = 0;
-    UIDirectorHandlerBool* getImageCodecIsBoostEnabledHandler() override = 0;
+    virtual UIDirectorHandlerBool* getImageCodecIsBoostEnabledHandler() = 0;
     virtual UIDirectorHandlerString* getAuthenticatorIdHandler() = 0;
 
 public slots:

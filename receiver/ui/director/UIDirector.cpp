@@ -128,7 +128,6 @@ UIDirector::~UIDirector()
     m_statusReceivers = nullptr;
     delete m_controlPanel;
     m_controlPanel = nullptr;
-    destroySplashScreen();
     for (auto& entry : m_sessions)
         delete entry.second;
     m_sessions.clear();
@@ -277,13 +276,6 @@ void UIDirector::slotConnectionWarningColorProp(const QProperty& property)
 
 // ---- settings ----
 
-IControlPanelSettings& UIDirector::panelSettings() const
-{
-    if (m_panelSettings)
-        return *m_panelSettings;
-    return *m_controlPanel;
-}
-
 int UIDirector::sessionNumberOf(DisplayViewWindow* window) const
 {
     const auto found = m_windowNumbers.find(window);
@@ -308,14 +300,7 @@ bool UIDirector::boolSetting(const std::string& key, bool fallback) const
 int UIDirector::intSetting(const std::string& key, int fallback) const
 {
     const QProperty* p = setting(key);
-    if (!p)
-        return fallback;
-    try {
-        return p->slotGetValueAsInt();
-    } catch (const ZyrUtilities::Exception& e) {
-        ZLOG_ERROR("UIDirector::intSetting: " << utf8(key) << ": " << e.what());
-        return fallback;
-    }
+    return p ? p->slotGetValueAsInt() : fallback;
 }
 
 QString UIDirector::textSetting(const std::string& key) const

@@ -28,7 +28,6 @@ namespace Receiver {
 class AudioSession;
 class ClipboardSession;
 class DisplayModel;
-class IControlPanelSettings;
 class IReceiverApplication;
 class MicSession;
 class UserProperties;
@@ -143,13 +142,6 @@ public:
 
     // ---- what the setting handlers reach (GUI thread; nothing is owned by the
     // caller; tables keyed and walked by ascending session number) ----
-    // The control panel's set and enable operations (the panel itself, unless a
-    // pass-through was put in front of it).
-    IControlPanelSettings& panelSettings() const;
-    // Routes every set and enable call of the handlers and the director through
-    // settings, which must pass each on to the panel; null: straight to the panel
-    // again. Tests put a recorder there. GUI thread; settings outlives its use.
-    void interposePanelSettings(IControlPanelSettings* settings) { m_panelSettings = settings; }
     const std::map<int, DisplayViewWindow*>& windows() const { return m_windows; }
     const std::map<int, DisplayView*>& views() const { return m_views; }
     // The channel tables hold only wrappers their session still has: a session's
@@ -162,20 +154,10 @@ public:
     // for a window the director does not hold).
     DisplayViewWindow* focusedWindow() const { return m_focusedWindow; }
     int sessionNumberOf(DisplayViewWindow* window) const;
-    // The number of setting bindings doActivate made and doDeactivate has not yet
-    // removed.
-    int bindingCount() const { return static_cast<int>(m_bindings.size()); }
     // Setup Mode keys 0x30 to 0x42; of them the digits 1 to 9 and the colon
     // bring the window of session 0 to 9 forward, when it is connected.
     static bool isNumericKey(int key);
     void handleNumericQuasiKey(int key);
-    // The window picker while it is open (null otherwise).
-    WindowSelectWidget* windowSelectWidget() const { return m_windowSelectWidget; }
-
-    // The enterprise directory's log-in again, which connectAll runs in enterprise
-    // mode without global credentials (may throw). Installed by the application,
-    // which knows the directory; GUI thread, before connectAll.
-    static void setDirectoryReLogin(std::function<void()> reLogin);
 
 public slots:
     void slotQuasiMode(bool on) override;
@@ -263,9 +245,6 @@ private:
     void handleCodecChangedEvent();
     void handleExperienceModeNotSupportedEvent();
     void focusWindow(QWidget* window);
-    // Takes session number's window and view out of the tables (the window is
-    // going, deleted by someone else); the session stays.
-    void forgetWindow(int number);
     // Deletes the open window picker at once (none may be open when a session goes).
     void closeWindowSelectWidget();
     // Audio following the focus: the speaker channel of session number on or off,
@@ -307,11 +286,8 @@ private:
     void bindFlag(const std::string& key, QObject* handler);
     void bindValueAndFlag(const std::string& key, QObject* handler);
 
-    static std::function<void()>& directoryReLogin();
-
     IReceiverApplication* m_application;
     VrxMainUI* m_controlPanel = nullptr;
-    IControlPanelSettings* m_panelSettings = nullptr;
     std::map<int, DisplayViewWindow*> m_windows;
     std::map<DisplayViewWindow*, int> m_windowNumbers;
     std::map<DisplayView*, DisplayViewWindow*> m_viewWindows;

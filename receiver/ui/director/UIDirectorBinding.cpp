@@ -41,7 +41,6 @@ void UIDirector::bindValueAndFlag(const std::string& key, QObject* handler)
 
 void UIDirector::doActivate()
 {
-    ZLOG_DEBUG("UIDirector::doActivate");
     bind(Keys::RecentWindowPositions, this,
          SLOT(slotSetRecentWindowPositions(ZyrUtilities::QProperty)));
     bind(Keys::ConnectionWarningColor, this,
@@ -109,7 +108,6 @@ void UIDirector::doActivate()
 
 void UIDirector::doDeactivate()
 {
-    ZLOG_DEBUG("UIDirector::doDeactivate");
     for (const QMetaObject::Connection& binding : m_bindings)
         QObject::disconnect(binding);
     m_bindings.clear();

@@ -3,7 +3,11 @@
 // depend on it. A channel that fails is logged and skipped.
 #include "UIDirector.h"
 
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
+#include "ClipboardSession.h"
+#include "KeybdMouseSession.h"
+#include "MicSession.h"
+#include "UsbSession.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "ReceiverSessionException.h"
@@ -25,7 +29,7 @@ bool gate(bool isMutable, bool isEnabled)
 
 void UIDirector::createAudioSession(IReceiverSession& session)
 {
-    if (!ChannelWrappers::isAudioSupported())
+    if (!AudioSession::isSupported())
         return;
     const bool enabled = boolSetting(Keys::AudioIsEnabled, false);
     if (!gate(boolSetting(Keys::AudioIsMutable, true), enabled))
@@ -34,8 +38,9 @@ void UIDirector::createAudioSession(IReceiverSession& session)
         AudioSession* audio = session.createAudioSession();
         if (!audio)
             return;
-        ChannelWrappers::configureAudio(*audio, enabled, boolSetting(Keys::AudioIsInStereo, false),
-                                        intSetting(Keys::AudioQuality, 1));
+        audio->setEnable(enabled);
+        audio->setStereo(boolSetting(Keys::AudioIsInStereo, false));
+        audio->setQuality(intSetting(Keys::AudioQuality, 1));
         m_audioSessions[session.getId()] = audio;
     } catch (const ZyrCore::ReceiverSessionException& e) {
         ZLOG_ERROR("UIDirector::createAudioSession: " << e);
@@ -46,13 +51,13 @@ void UIDirector::createAudioSession(IReceiverSession& session)
 
 void UIDirector::createMicSession(IReceiverSession& session)
 {
-    if (!ChannelWrappers::isMicSupported())
+    if (!MicSession::isSupported())
         return;
     try {
         MicSession* mic = session.createMicSession();
         if (!mic)
             return;
-        ChannelWrappers::enableMic(*mic, boolSetting(Keys::MicIsEnabled, false));
+        mic->setEnable(boolSetting(Keys::MicIsEnabled, false));
         m_micSessions[session.getId()] = mic;
     } catch (const ZyrCore::ReceiverSessionException& e) {
         ZLOG_ERROR("UIDirector::slotCreateMicSession: Unable to create mic session: " << e);
@@ -69,7 +74,7 @@ void UIDirector::createKeybdMouseSession(IReceiverSession& session)
             ZLOG_ERROR("UIDirector::createKeybdMouseSession: failed");
             return;
         }
-        ChannelWrappers::enableKeybdMouse(*keybdMouse, true);
+        keybdMouse->enable(true);
     } catch (...) {
         ZLOG_ERROR("UIDirector::slotCreateKeybdMouseSession: Unable to create keybdMouse Session.");
     }
@@ -77,7 +82,7 @@ void UIDirector::createKeybdMouseSession(IReceiverSession& session)
 
 void UIDirector::createUsbSession(IReceiverSession& session)
 {
-    if (!ChannelWrappers::isUsbSupported())
+    if (!UsbSession::isSupported())
         return;
     if (!gate(boolSetting(Keys::UsbIsMutable, true), boolSetting(Keys::UsbIsEnabled, false)))
         return;
@@ -98,7 +103,7 @@ void UIDirector::createUsbSession(IReceiverSession& session)
 
 void UIDirector::createClipboardSession(IReceiverSession& session)
 {
-    if (!ChannelWrappers::isClipboardSupported())
+    if (!ClipboardSession::isSupported())
         return;
     if (!gate(boolSetting(Keys::ClipboardIsMutable, true), boolSetting(Keys::ClipboardIsEnabled, false)))
         return;

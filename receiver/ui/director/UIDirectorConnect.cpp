@@ -3,6 +3,8 @@
 
 #include "ConnectionFailureException.h"
 #include "VrxMainUI.h"
+#include "Directory.h"
+#include "DirectoryFactory.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
 #include "Globals.h"
@@ -16,17 +18,6 @@
 
 namespace Receiver {
 
-std::function<void()>& UIDirector::directoryReLogin()
-{
-    static std::function<void()> reLogin;
-    return reLogin;
-}
-
-void UIDirector::setDirectoryReLogin(std::function<void()> reLogin)
-{
-    directoryReLogin() = std::move(reLogin);
-}
-
 void UIDirector::setHostnames(const std::vector<std::string>& hosts)
 {
     // One name per session as a rule; sessions beyond the list keep what they had.
@@ -36,7 +27,7 @@ void UIDirector::setHostnames(const std::vector<std::string>& hosts)
             break;
         m_hostnames[entry.first] = QString::fromLocal8Bit(hosts[i++].c_str());
     }
-    panelSettings().populateRemoteUSBHosts();
+    m_controlPanel->populateRemoteUSBHosts();
 }
 
 void UIDirector::connectToSender(const std::string& host)
@@ -80,8 +71,7 @@ void UIDirector::connectAll()
         if (!SecurityNS::ReceiverSecurityContext::isGlobalUsernamePasswordEnabled()) {
             // A failed log-in ends it here, without a word.
             try {
-                if (directoryReLogin())
-                    directoryReLogin()();
+                DirectoryFactory::Instance()->createDirectory()->reAuthenticateDirectory();
             } catch (...) {
                 return;
             }
@@ -128,7 +118,7 @@ void UIDirector::enableConnectButtons()
         m_controlPanel->enableDisconnect(true);
     if (connected == m_activeSessionCount)
         m_controlPanel->enableConnect(false);
-    panelSettings().enableNetworkTimeout(false);
+    m_controlPanel->enableNetworkTimeout(false);
     m_controlPanel->setupConnectSignals(true, false);
 }
 

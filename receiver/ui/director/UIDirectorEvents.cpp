@@ -227,7 +227,6 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
     if (m_sessions.find(number) == m_sessions.end())
         return;
     postStatus(translated("Disconnected from") + QLatin1Char(' ') + host, false);
-    // A session whose window is gone still has its panel brought up to date.
     const auto window = m_windows.find(number);
     if (window != m_windows.end()) {
         window->second->slotDisconnected();
@@ -243,7 +242,7 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
         m_controlPanel->enableConnect(true);
     if (connected == 0) {
         m_controlPanel->enableDisconnect(false);
-        panelSettings().enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
+        m_controlPanel->enableNetworkTimeout(boolSetting(Keys::NetworkTimeoutIsMutable, true));
         applyMutable(*m_usbIsMutableHandler, Keys::UsbIsMutable);
         applyMutable(*m_usbIsEnabledHandler, "Usb.IsEnabled.IsMutable");
         applyMutable(*m_usbActiveSessionHandler, "Usb.ActiveSession.IsMutable");

@@ -2,8 +2,8 @@
 // them out, the session-signal wiring, Setup Mode and focus.
 #include "UIDirector.h"
 
-#include "ChannelWrappers.h"
 #include "VrxMainUI.h"
+#include "AudioSession.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
@@ -74,8 +74,6 @@ void UIDirector::activateSession(IReceiverSession& session)
         window->setDisplayViewWidget(view);
     }
     m_models[n] = session.getDisplayModel();
-    // A window deleted by anyone but the director leaves the tables with its view.
-    connect(window, &QObject::destroyed, this, [this, n] { forgetWindow(n); });
 
     const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
     const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
@@ -165,24 +163,6 @@ void UIDirector::deactivateSession(IReceiverSession& session)
 
     applyValue(*m_usbActiveSessionHandler, Keys::UsbActiveSession);
     applyMutable(*m_audioIsFollowsFocusEnabledHandler, "Audio.IsFollowsFocusEnabled.IsMutable");
-}
-
-void UIDirector::forgetWindow(int n)
-{
-    const auto found = m_windows.find(n);
-    if (found == m_windows.end())
-        return;
-    // An open picker may show the view that goes with the window.
-    closeWindowSelectWidget();
-    const auto view = m_views.find(n);
-    if (view != m_views.end()) {
-        m_viewWindows.erase(view->second);
-        m_views.erase(view);
-    }
-    if (m_focusedWindow == found->second)
-        m_focusedWindow = nullptr;
-    m_windowNumbers.erase(found->second);
-    m_windows.erase(found);
 }
 
 void UIDirector::initSessionSignals(int n)
@@ -358,9 +338,6 @@ void UIDirector::slotCycleSessionWindows()
     for (const auto& entry : m_views)
         views.push_back(entry.second);
     enableQuasiMode(false);
-    // A new cycle replaces a picker still open.
-    if (m_windowSelectWidget)
-        m_windowSelectWidget->deleteLater();
     m_windowSelectWidget = ZyrUtilities::Singleton<ReceiverUiFactory>::Instance()->createWindowSelectWidget(
         this, views, nullptr, nullptr);
     // A picker that cannot lay out its views is not shown (nor grabs the
@@ -380,11 +357,9 @@ void UIDirector::closeWindowSelectWidget()
 void UIDirector::slotSelectWindow(DisplayView* view)
 {
     // The picker emitted the signal that brought us here: it goes afterwards.
-    QObject* picker = sender() ? sender() : m_windowSelectWidget.data();
-    if (picker) {
-        picker->deleteLater();
-        if (picker == m_windowSelectWidget)
-            m_windowSelectWidget = nullptr;
+    if (m_windowSelectWidget) {
+        m_windowSelectWidget->deleteLater();
+        m_windowSelectWidget = nullptr;
     }
     if (!view) {
         ZLOG_WARN("UIDirector::slotSelectWindow: no DisplayView specified");
@@ -412,7 +387,7 @@ void UIDirector::switchFocusedAudio(int number, bool on)
     const auto session = m_sessions.find(number);
     const auto audio = m_audioSessions.find(number);
     if (session != m_sessions.end() && session->second->isConnected() && audio != m_audioSessions.end())
-        ChannelWrappers::enableAudio(*audio->second, on);
+        audio->second->setEnable(on);
 }
 
 } // namespace Receiver

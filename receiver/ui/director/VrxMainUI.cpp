@@ -2,8 +2,9 @@
 // mode, and every option widget wired to the handler of its setting.
 #include "VrxMainUI.h"
 
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
 #include "Directory.h"
+#include "DirectoryFactory.h"
 #include "ExperienceMinImageQualityHandler.h"
 #include "ExperienceMinUpdateRateHandler.h"
 #include "ExperienceModeHandler.h"
@@ -148,8 +149,7 @@ void VrxMainUI::setupHostBox()
             inputComboBox->setEditable(false);
             inputComboBox->setDuplicatesEnabled(false);
             inputComboBox->setInsertPolicy(QComboBox::InsertAtTop);
-            if (Directory* source = directory())
-                inputComboBox->insertItem(0, source->getDirectory());
+            inputComboBox->insertItem(0, DirectoryFactory::Instance()->createDirectory()->getDirectory());
             inputComboBox->setMaxCount(1);
         }
         return;
@@ -221,7 +221,7 @@ void VrxMainUI::setupAudioControlUI()
                                   resourcePath("tbMute.png"), resourcePath("tbMute.png")));
     muteMicSB->setIcons(iconSet(resourcePath("tbMuteMic.png"), resourcePath("tbMicEnabled.png"),
                                 resourcePath("tbMuteMic.png"), resourcePath("tbMicEnabled.png")));
-    if (!ChannelWrappers::isAudioSupported()) {
+    if (!AudioSession::isSupported()) {
         // Nothing to control: the slider rests at 0 and no setting is touched.
         volumeSlider->setValue(0);
         return;

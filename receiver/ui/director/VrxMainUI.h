@@ -1,12 +1,10 @@
 #pragma once
 
 #include "ControlForm.h"
-#include "IControlPanelSettings.h"
 
 #include <QMetaObject>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +27,7 @@ class UserProperties;
 // to the typed host, connect or disconnect all, Setup Mode, stop) and, for every
 // option widget, to the setting handler the director hands out; the handlers and
 // the director show values and mutability through the set and enable operations
-// (IControlPanelSettings) and the connect operations below. The host box keeps the
+// and the connect operations below. The host box keeps the
 // recent senders in plain mode and shows the directory in the directory modes.
 // Texts from senders, users and directories are shown as plain text.
 //
@@ -38,18 +36,13 @@ class UserProperties;
 // handlers, owns it and deletes it; the panel owns its widgets, the status line,
 // the about box, the help viewer and the volume control. The log file viewer is
 // process-wide.
-class VrxMainUI final : public ControlForm, public IControlPanelSettings
+class VrxMainUI final : public ControlForm
 {
     Q_OBJECT
 
 public:
     VrxMainUI(IUiDirector* director, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~VrxMainUI() override;
-
-    // How the panel reaches the sender directory of the two directory modes: the
-    // application installs it (the directory lives in a library that depends on
-    // the director's). GUI thread, before the panel is made; none: no directory.
-    static void setDirectorySource(std::function<Directory*()> source);
 
     // ---- what the UI director calls as sessions come and go ----
     // Remembers the host and starts the busy animation.
@@ -67,83 +60,82 @@ public:
     // focused session's image compression (kept as shown when not above 0).
     void updateStats(double bandwidth, int updates, int copies, double compression);
 
-    // ---- the setting widgets (IControlPanelSettings) ----
-    void alwaysPromptCredentials(bool on) override;
-    void enableAlwaysPromptCredentials(bool on) override;
-    void setGlobalImageUpdates(bool on) override;
-    void enableGlobalImageUpdates(bool on) override;
-    void setMatchReceiverResolution(bool on) override;
-    void enableMatchReceiverResolution(bool on) override;
-    void setMatchPhysicalDisplays(bool on) override;
-    void enableMatchPhysicalDisplays(bool on) override;
-    void setAutoShowToolbar(bool on) override;
-    void enableAutoShowToolbar(bool on) override;
-    void setFixedImageQuality(int quality) override;
-    void enableFixedImageQuality(bool on) override;
-    void setBoost(bool on) override;
-    void enableBoost(bool on) override;
-    void enableExperienceControls(bool on) override;
-    void setExperienceMode(const QString& mode) override;
-    void enableExperienceModeControls(bool on) override;
-    void setExperienceMinimumImageQuailty(int quality) override;
-    void enableExperienceMinImageQualityControls(bool on) override;
-    void setExperienceMinimumUpdateRate(int rate) override;
-    void enableExperienceMinUpdateRateControls(bool on) override;
-    void muteAudio(bool muted) override;
-    void muteMicrophone(bool muted) override;
-    void setStereo(bool on) override;
-    void setAudioFollowsFocus(bool on) override;
-    void setAudioQuality(int index) override;
-    void enableMuteControl(bool on) override;
-    void enableAudioStereoControl(bool on) override;
-    void enableAudioFocusFollowsControl(bool on) override;
-    void enableAudioQualityControl(bool on) override;
-    void enableAudioControls(bool on) override;
-    void enableMicControls(bool on) override;
+    // ---- the setting widgets, as the global setting handlers and the director
+    // drive them: "set" shows a value in its widget, "enable" enables or
+    // disables the widgets named. Values come in the widget's unit (the network
+    // time-outs in seconds, the log size in kilobytes, the audio quality as the
+    // combo index); a mute argument of true means muted. ----
+    void alwaysPromptCredentials(bool on);
+    void enableAlwaysPromptCredentials(bool on);
+    void setGlobalImageUpdates(bool on);
+    void enableGlobalImageUpdates(bool on);
+    void setMatchReceiverResolution(bool on);
+    void enableMatchReceiverResolution(bool on);
+    void setMatchPhysicalDisplays(bool on);
+    void enableMatchPhysicalDisplays(bool on);
+    void setAutoShowToolbar(bool on);
+    void enableAutoShowToolbar(bool on);
+    void setFixedImageQuality(int quality);
+    void enableFixedImageQuality(bool on);
+    void setBoost(bool on);
+    void enableBoost(bool on);
+    void enableExperienceControls(bool on);
+    void setExperienceMode(const QString& mode);
+    void enableExperienceModeControls(bool on);
+    void setExperienceMinimumImageQuailty(int quality);
+    void enableExperienceMinImageQualityControls(bool on);
+    void setExperienceMinimumUpdateRate(int rate);
+    void enableExperienceMinUpdateRateControls(bool on);
+    void muteAudio(bool muted);
+    void muteMicrophone(bool muted);
+    void setStereo(bool on);
+    void setAudioFollowsFocus(bool on);
+    void setAudioQuality(int index);
+    void enableMuteControl(bool on);
+    void enableAudioStereoControl(bool on);
+    void enableAudioFocusFollowsControl(bool on);
+    void enableAudioQualityControl(bool on);
+    void enableAudioControls(bool on);
+    void enableMicControls(bool on);
     void enableMuteMicControl(bool on);
-    void setUsbIsEnabled(bool on) override;
-    void populateRemoteUSBHosts() override;
-    void setActiveUsbSession(int index) override;
-    void enableUsbIsEnabled(bool on) override;
-    void enableActiveUsbSession(bool on) override;
-    void enableUsbControls(bool on) override;
-    void setNetworkErrorTimeout(int seconds) override;
-    void setNetworkWarningTimeout(int seconds) override;
-    void setNetworkDialogTimeout(int seconds) override;
-    void enableNetworkTimeout(bool on) override;
-    void enableNetworkErrorTimeout(bool on) override;
-    void enableNetworkWarningTimeout(bool on) override;
-    void enableNetworkDialogTimeout(bool on) override;
-    void enableHotkeysControls(bool on) override;
-    void setHotkeysKeyRepeat(bool on) override;
-    void enableHotkeysKeyRepeat(bool on) override;
-    void setHotkeysSendCtrlAltEndAsCtrlAltDelete(bool on) override;
-    void enableHotkeysSendCtrlAltEndAsCtrlAltDelete(bool on) override;
-    void setHotkeysSendFirstKey(bool on) override;
-    void enableHotkeysSendFirstKey(bool on) override;
-    void setHotkeysSetupModeSequence(QString sequence) override;
-    void enableHotkeysSetupModeSequence(bool on) override;
-    void setClipboardIsEnabled(bool on) override;
-    void enableClipboardIsEnabled(bool on) override;
-    void enableClipboardControls(bool on) override;
-    void setFileLogging(bool on) override;
-    void enableFileLogging(bool on) override;
-    void setLogFilename(QString path) override;
-    void enableLogFilename(bool on) override;
-    void setMaxLogFileSize(int kilobytes) override;
-    void enableMaxLogFileSize(bool on) override;
-    void setLogLevel(QString level) override;
-    void enableLogLevel(bool on) override;
-    void enableLoggingControls(bool on) override;
-    void setColorizer(bool on) override;
-    void enableColorizer(bool on) override;
-    void enableStatsControls(bool on) override;
-    void setBrowserName(QString browser) override;
-
-    // What the panel holds, for the director and tests.
-    StatusWidget& statusWidget() const { return *m_statusWidget; }
-    AboutDialogManager* aboutDialog() const { return m_aboutDialog; }
-    const QString& connectingHost() const { return m_connectingHost; }
+    void setUsbIsEnabled(bool on);
+    void populateRemoteUSBHosts();
+    void setActiveUsbSession(int index);
+    void enableUsbIsEnabled(bool on);
+    void enableActiveUsbSession(bool on);
+    void enableUsbControls(bool on);
+    void setNetworkErrorTimeout(int seconds);
+    void setNetworkWarningTimeout(int seconds);
+    void setNetworkDialogTimeout(int seconds);
+    void enableNetworkTimeout(bool on);
+    void enableNetworkErrorTimeout(bool on);
+    void enableNetworkWarningTimeout(bool on);
+    void enableNetworkDialogTimeout(bool on);
+    void enableHotkeysControls(bool on);
+    void setHotkeysKeyRepeat(bool on);
+    void enableHotkeysKeyRepeat(bool on);
+    void setHotkeysSendCtrlAltEndAsCtrlAltDelete(bool on);
+    void enableHotkeysSendCtrlAltEndAsCtrlAltDelete(bool on);
+    void setHotkeysSendFirstKey(bool on);
+    void enableHotkeysSendFirstKey(bool on);
+    void setHotkeysSetupModeSequence(QString sequence);
+    void enableHotkeysSetupModeSequence(bool on);
+    void setClipboardIsEnabled(bool on);
+    void enableClipboardIsEnabled(bool on);
+    void enableClipboardControls(bool on);
+    void setFileLogging(bool on);
+    void enableFileLogging(bool on);
+    void setLogFilename(QString path);
+    void enableLogFilename(bool on);
+    void setMaxLogFileSize(int kilobytes);
+    void enableMaxLogFileSize(bool on);
+    void setLogLevel(QString level);
+    void enableLogLevel(bool on);
+    void enableLoggingControls(bool on);
+    void setColorizer(bool on);
+    void enableColorizer(bool on);
+    void enableStatsControls(bool on);
+    void setBrowserName(QString browser);
 
 public slots:
     // Setup Mode on or off: the Setup Mode button follows.
@@ -194,7 +186,6 @@ private:
     static QString resourcePath(const char* name);
     // Translated in the context every user-visible text of the receiver uses.
     static QString translated(const char* text);
-    static Directory* directory();
     // Entries 0 to max - 1 of list as the host box's items, after the old ones.
     void fillHostBox(const std::vector<std::string>& list, int max);
     void launchHelp();

@@ -4,6 +4,7 @@
 
 #include "AboutDialogManager.h"
 #include "Directory.h"
+#include "DirectoryFactory.h"
 #include "Error.h"
 #include "FileViewer.h"
 #include "FileViewerException.h"
@@ -37,26 +38,6 @@
 #include <memory>
 
 namespace Receiver {
-
-namespace {
-
-std::function<Directory*()>& directorySource()
-{
-    static std::function<Directory*()> source;
-    return source;
-}
-
-} // namespace
-
-void VrxMainUI::setDirectorySource(std::function<Directory*()> source)
-{
-    directorySource() = std::move(source);
-}
-
-Directory* VrxMainUI::directory()
-{
-    return directorySource() ? directorySource()() : nullptr;
-}
 
 bool VrxMainUI::isDirectoryMode()
 {
@@ -189,9 +170,7 @@ void VrxMainUI::setupConnectSignals(bool returnConnects, bool releaseConnects)
 
 void VrxMainUI::slotSetDirectoryFile()
 {
-    Directory* source = directory();
-    if (!source)
-        return;
+    Directory* source = DirectoryFactory::Instance()->createDirectory();
     source->setDirectory(QStringList());
     // The box holds one item: the new directory pushes the old one out.
     inputComboBox->insertItem(0, source->getDirectory());

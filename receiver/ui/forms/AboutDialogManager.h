@@ -28,7 +28,6 @@ public:
     // The about text: product name, version, "Build Date:" and date code, notice.
     static QString aboutText();
     // The licence viewer, null until "View License" was first pressed.
-    ZyrUtilities::TextViewer* licenseViewer() const { return m_viewer; }
 
 public slots:
     void slotDisplayLicense();

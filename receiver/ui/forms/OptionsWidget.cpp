@@ -71,10 +71,6 @@ void Ui_OptionsWidget::setupUi(QWidget* form)
     form->resize(479, 355);
     form->setMinimumHeight(350);
     form->setMaximumSize(479, 99999);
-    // A point smaller than the strip: the eight tab titles fit the panel's width.
-    QFont font = form->font();
-    font.setPointSize(9);
-    form->setFont(font);
 
     verticalLayout_4 = FormWidgets::box<QVBoxLayout>("verticalLayout_4", 3, 10);
     form->setLayout(verticalLayout_4);

@@ -51,8 +51,7 @@ unsigned heightOf(const Bitmap* b)
     return static_cast<unsigned>(std::max(0, b->getHeight()));
 }
 
-std::shared_ptr<Bitmap> makeBitmap(unsigned width, unsigned height,
-                                   Utilities::ReceiverBitmapFactory* factory)
+std::shared_ptr<Bitmap> makeBitmap(unsigned width, unsigned height)
 {
     const unsigned cap = static_cast<unsigned>(Utilities::kMaxBitmapSide);
     if (width == 0 || height == 0 || width > cap || height > cap) {
@@ -60,8 +59,7 @@ std::shared_ptr<Bitmap> makeBitmap(unsigned width, unsigned height,
         return nullptr;
     }
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    Bitmap* bitmap = factory ? factory->createBitmap(w, h, 32)
-                             : Utilities::ReceiverBitmapFactory::createReceiverBitmap(w, h, 32);
+    Bitmap* bitmap = Utilities::ReceiverBitmapFactory::createReceiverBitmap(w, h, 32);
     if (!bitmap)
         ZLOG_ERROR("Colorizer::Colorizer() could not make a " << width << "x" << height
                                                               << " bitmap; colorizer draws nothing");
@@ -70,9 +68,8 @@ std::shared_ptr<Bitmap> makeBitmap(unsigned width, unsigned height,
 
 } // namespace
 
-Colorizer::Colorizer(unsigned width, unsigned height, Utilities::ReceiverBitmapFactory* factory)
-    : m_overlayBitmap(makeBitmap(width, height, factory)),
-      m_scratchBitmap(m_overlayBitmap ? makeBitmap(width, height, factory) : nullptr)
+Colorizer::Colorizer(unsigned width, unsigned height)
+    : m_overlayBitmap(makeBitmap(width, height)), m_scratchBitmap(m_overlayBitmap ? makeBitmap(width, height) : nullptr)
 {
     if (!m_scratchBitmap)
         m_overlayBitmap.reset();

@@ -4,7 +4,6 @@
 
 namespace Utilities {
 class Bitmap;
-class ReceiverBitmapFactory;
 } // namespace Utilities
 
 namespace Receiver {
@@ -30,10 +29,10 @@ public:
         unsigned bottom;
     };
 
-    // Makes both bitmaps width x height at 32 bits per pixel; factory null:
-    // Utilities::ReceiverBitmapFactory::createReceiverBitmap. When a bitmap
+    // Makes both bitmaps width x height at 32 bits per pixel
+    // (Utilities::ReceiverBitmapFactory::createReceiverBitmap). When a bitmap
     // cannot be made the colorizer logs once and draws nothing.
-    Colorizer(unsigned width, unsigned height, Utilities::ReceiverBitmapFactory* factory = nullptr);
+    Colorizer(unsigned width, unsigned height);
     virtual ~Colorizer();
     Colorizer(const Colorizer&) = delete;
     Colorizer& operator=(const Colorizer&) = delete;

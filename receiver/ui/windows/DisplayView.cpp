@@ -125,18 +125,6 @@ QRect DisplayView::previousCursorRect() const
     return m_previousCursorRect;
 }
 
-bool DisplayView::isConnectionWarningShown() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_isConnectionWarningShown;
-}
-
-bool DisplayView::isQuasiMode() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_isQuasiMode;
-}
-
 bool DisplayView::isMouseSyncEnabled() const
 {
     QMutexLocker lock(modelMutex());

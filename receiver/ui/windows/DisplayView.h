@@ -111,8 +111,6 @@ public:
     // State for the window and for tests (read under the model's mutex).
     QRect cursorRect() const;
     QRect previousCursorRect() const;
-    bool isConnectionWarningShown() const;
-    bool isQuasiMode() const;
     bool isMouseSyncEnabled() const;
     int decoratorCount() const;
     const Utilities::Bitmap* saveUnderBitmap() const;

@@ -22,7 +22,6 @@ public:
     explicit DisplayViewMenubar(QWidget* parent);
     ~DisplayViewMenubar() override;
 
-    bool areIconsLoaded() const { return m_isIconsLoaded; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,12 +4,12 @@
 
 #include "DecorationManager.h"
 #include "DisplayModel.h"
+#include "Error.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "SettingKeys.h"
 #include "UserProperties.h"
 #include "ViewSettings.h"
-#include "WindowMessages.h"
 
 #include <QMutexLocker>
 
@@ -76,7 +76,7 @@ void DisplayView::setup(int& width, int& height)
             ZLOG_ERROR("DisplayView::Setup: ResolutionChange Failed - Reverting to Width = "
                        << width << ", Height = " << height);
             if (matching)
-                WindowMessages::showAsync(WindowMessages::ResolutionNotMatched);
+                Error::error(Error::ResolutionNotMatched, nullptr, true);
             matching = false;
         }
     }

@@ -4,7 +4,7 @@
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "IReceiverSession.h"
-#include "ISessionWindowDirector.h"
+#include "IUiDirector.h"
 #include "Logger.h"
 #include "HighlightColorHandler.h"
 #include "IsHighlightColorEnabledHandler.h"
@@ -17,7 +17,6 @@
 #include "ScrollBarIsEnabledHandler.h"
 #include "ScrollXHandler.h"
 #include "ScrollYHandler.h"
-#include "SessionWindowHandlers.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "SnapHelper.h"
@@ -31,7 +30,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -81,7 +79,7 @@ const char kDisconnectText[] =
 
 } // namespace
 
-DisplayViewWindow::DisplayViewWindow(ISessionWindowDirector& director)
+DisplayViewWindow::DisplayViewWindow(IUiDirector& director)
     : QScrollArea(nullptr),
       m_director(director),
       m_savedViewCursor(cursor()),
@@ -114,21 +112,33 @@ DisplayViewWindow::DisplayViewWindow(ISessionWindowDirector& director)
             &DisplayViewWindow::slotShowMenubar, Qt::DirectConnection);
 }
 
-DisplayViewWindow::~DisplayViewWindow() = default;
+DisplayViewWindow::~DisplayViewWindow()
+{
+    // The handlers first: each lets go of its setting.
+    delete m_highlightColorHandler;
+    delete m_isHighlightColorEnabledHandler;
+    delete m_isRemoteDisplayWindowVisibleHandler;
+    delete m_scrollBarIsEnabledHandler;
+    delete m_scrollXHandler;
+    delete m_scrollYHandler;
+    delete m_lensIsEnabledHandler;
+    delete m_remoteDisplayWindowXHandler;
+    delete m_remoteDisplayWindowYHandler;
+}
 
 void DisplayViewWindow::connectToolbar()
 {
     connect(m_menubar->disconnectPB, &QToolButton::clicked, this, &DisplayViewWindow::slotDisconnect);
     connect(m_menubar->ctrlAltDelPB, &QToolButton::clicked, this, &DisplayViewWindow::slotSendCtrlAltDel);
     // The director's global handlers write the settings; they call back every window.
-    if (QObject* handler = m_director.getBordersHandler())
-        connect(m_menubar->bordersPB, SIGNAL(toggled(bool)), handler, SLOT(slotUiHandler(bool)));
-    if (QObject* handler = m_director.getSnapHandler())
-        connect(m_menubar->snapPB, SIGNAL(toggled(bool)), handler, SLOT(slotUiHandler(bool)));
-    if (QObject* handler = m_director.getImageCodecQualityHandler())
-        connect(m_menubar->imgQualitySlider, SIGNAL(valueChanged(int)), handler, SLOT(slotUiHandler(int)));
-    if (QObject* handler = m_director.getImageCodecIsBoostEnabledHandler())
-        connect(m_menubar->enableBoostCheckbox, SIGNAL(toggled(bool)), handler, SLOT(slotUiHandler(bool)));
+    connect(m_menubar->bordersPB, &QToolButton::toggled, m_director.getBordersHandler(),
+            &UIDirectorHandlerBool::slotUiHandler);
+    connect(m_menubar->snapPB, &QToolButton::toggled, m_director.getSnapHandler(),
+            &UIDirectorHandlerBool::slotUiHandler);
+    connect(m_menubar->imgQualitySlider, &QSlider::valueChanged, m_director.getImageCodecQualityHandler(),
+            &UIDirectorHandlerInt::slotUiHandler);
+    connect(m_menubar->enableBoostCheckbox, &QCheckBox::toggled, m_director.getImageCodecIsBoostEnabledHandler(),
+            &UIDirectorHandlerBool::slotUiHandler);
 }
 
 // ---- content and placement ----
@@ -157,78 +167,6 @@ void DisplayViewWindow::setDisplayViewWidget(DisplayView* view)
     setGeometry(getRemoteDisplayWindowX(), getRemoteDisplayWindowY(), view->width(), view->height());
     connect(view, &DisplayView::signalMouseMoveEvent, this, &DisplayViewWindow::slotMouseMoveEvent,
             Qt::DirectConnection);
-}
-
-void DisplayViewWindow::setupPerSessionProperties()
-{
-    m_settingHandlers.reset(new SessionWindowHandlers(*this));
-    initRemoteDisplayWindowXYPropertyValues();
-    m_settingHandlers->connectSettings();
-}
-
-void DisplayViewWindow::initRemoteDisplayWindowXYPropertyValues()
-{
-    const std::string x = sessionSetting(Keys::SessionWindowX);
-    const std::string y = sessionSetting(Keys::SessionWindowY);
-    const ZyrUtilities::QProperty* xSetting = m_userProperties->getProperty(x);
-    const ZyrUtilities::QProperty* ySetting = m_userProperties->getProperty(y);
-    const bool xSet = xSetting && xSetting->slotGetValue() != Keys::UnsetWindowPosition;
-    const bool ySet = ySetting && ySetting->slotGetValue() != Keys::UnsetWindowPosition;
-    if (xSet && ySet)
-        return;
-    std::vector<int> recent;
-    if (const ZyrUtilities::QProperty* positions =
-            m_userProperties->getProperty(UserProperties::fullName(Keys::RecentWindowPositions)))
-        recent = positions->slotGetValueAsIntVector();
-    const QPoint position =
-        WindowPlacement::recentPosition(recent, m_displayView ? m_displayView->getSessionId() : 0);
-    ViewSettings::setByName(*m_userProperties, x, std::to_string(position.x()));
-    ViewSettings::setByName(*m_userProperties, y, std::to_string(position.y()));
-}
-
-HighlightColorHandler* DisplayViewWindow::getHighlightColorHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->highlightColor() : nullptr;
-}
-
-IsHighlightColorEnabledHandler* DisplayViewWindow::getIsHighlightColorEnabledHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->isHighlightColorEnabled() : nullptr;
-}
-
-IsRemoteDisplayWindowVisibleHandler* DisplayViewWindow::getIsRemoteDisplayWindowVisibleHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->isVisible() : nullptr;
-}
-
-ScrollBarIsEnabledHandler* DisplayViewWindow::getScrollBarIsEnabledHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->scrollBarIsEnabled() : nullptr;
-}
-
-ScrollXHandler* DisplayViewWindow::getScrollXHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->scrollX() : nullptr;
-}
-
-ScrollYHandler* DisplayViewWindow::getScrollYHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->scrollY() : nullptr;
-}
-
-LensIsEnabledHandler* DisplayViewWindow::getLensIsEnabledHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->lensIsEnabled() : nullptr;
-}
-
-RemoteDisplayWindowXHandler* DisplayViewWindow::getRemoteDisplayWindowXHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->x() : nullptr;
-}
-
-RemoteDisplayWindowYHandler* DisplayViewWindow::getRemoteDisplayWindowYHandler() const
-{
-    return m_settingHandlers ? &m_settingHandlers->y() : nullptr;
 }
 
 void DisplayViewWindow::setScreenGeometry(std::shared_ptr<IScreenGeometry> screens)
@@ -708,14 +646,9 @@ int DisplayViewWindow::getDisconnectWarningProp()
 {
     if (!ViewSettings::boolValue(*m_userProperties, Keys::IsDisconnectWarningEnabled, false))
         return 0;
-    QMessageBox box(QMessageBox::Question, tr("Lumo Disconnect"), QString::fromLatin1(kDisconnectText),
-                    QMessageBox::NoButton, this);
-    QPushButton* disconnectButton = box.addButton(tr("&Disconnect"), QMessageBox::AcceptRole);
-    QPushButton* cancelButton = box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancelButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    return box.clickedButton() == disconnectButton ? 0 : 1;
+    // Button 0 "&Disconnect", button 1 "&Cancel", the default and escape button.
+    return QMessageBox::question(this, tr("Lumo Disconnect"), QString::fromLatin1(kDisconnectText),
+                                 tr("&Disconnect"), tr("&Cancel"), QString(), 1, 1);
 }
 
 void DisplayViewWindow::closeEvent(QCloseEvent* event)

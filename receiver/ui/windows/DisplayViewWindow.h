@@ -17,7 +17,7 @@ class DisplayViewMenubar;
 class HighlightColorHandler;
 class IReceiverSession;
 class IScreenGeometry;
-class ISessionWindowDirector;
+class IUiDirector;
 class IsHighlightColorEnabledHandler;
 class IsRemoteDisplayWindowVisibleHandler;
 class LensIsEnabledHandler;
@@ -26,7 +26,6 @@ class RemoteDisplayWindowYHandler;
 class ScrollBarIsEnabledHandler;
 class ScrollXHandler;
 class ScrollYHandler;
-class SessionWindowHandlers;
 class SnapHelper;
 class UserProperties;
 
@@ -60,7 +59,7 @@ class DisplayViewWindow : public QScrollArea
     Q_OBJECT
 
 public:
-    explicit DisplayViewWindow(ISessionWindowDirector& director);
+    explicit DisplayViewWindow(IUiDirector& director);
     ~DisplayViewWindow() override;
     DisplayViewWindow(const DisplayViewWindow&) = delete;
     DisplayViewWindow& operator=(const DisplayViewWindow&) = delete;
@@ -69,9 +68,7 @@ public:
     // gives the window its first geometry; the window stays hidden.
     void setDisplayViewWidget(DisplayView* view);
     DisplayView* getDisplayView() const { return m_displayView; }
-    DisplayViewMenubar* getMenubar() const { return m_menubar; }
     // The handlers of the session's window settings; null before a view is hosted.
-    SessionWindowHandlers* getSettingHandlers() const { return m_settingHandlers.get(); }
     virtual HighlightColorHandler* getHighlightColorHandler() const;
     virtual IsHighlightColorEnabledHandler* getIsHighlightColorEnabledHandler() const;
     virtual IsRemoteDisplayWindowVisibleHandler* getIsRemoteDisplayWindowVisibleHandler() const;
@@ -94,7 +91,6 @@ public:
     int getRemoteDisplayWindowY() const;
     int getScrollX() const;
     int getScrollY() const;
-    SnapHelper& snapHelper() const { return *m_snapHelper; }
     // Judges positions and snaps against screens other than the application's
     // (a desktop laid out by a test); a new snap helper shares them.
     void setScreenGeometry(std::shared_ptr<IScreenGeometry> screens);
@@ -133,9 +129,6 @@ public:
 
     virtual void enableX11WmBypass(bool on);
     virtual bool isBorderlessWindow();
-    bool isWmBypassed() const { return m_isWmBypassed; }
-    const MenubarVisibilityStateMachine& menubarStateMachine() const { return m_menubarStateMachine; }
-    bool isDragging() const { return m_isDragging; }
 
 signals:
     void signalBorders(bool on);
@@ -179,10 +172,19 @@ protected:
 
 private:
     void doResolutionModified(int width, int height);
+    // Makes the nine handlers of the session's window settings, adds the
+    // settings (addPerSessionProperties) and binds each to its handler
+    // (initDisplayViewSignals).
     void setupPerSessionProperties();
+    // Adds the nine settings with their defaults and types, in the handlers'
+    // order (one that exists keeps its value); then
+    // initRemoteDisplayWindowXYPropertyValues.
+    void addPerSessionProperties();
     // A session without a stored position takes the one recorded for its number
     // in RecentWindowPositions, or (0, 0).
     void initRemoteDisplayWindowXYPropertyValues();
+    // Connects each setting's changes to its handler, in the same order.
+    void initDisplayViewSignals();
     void connectToolbar();
     std::string sessionSetting(const char* templ) const;
     int sessionInt(const char* templ, int fallback) const;
@@ -211,7 +213,7 @@ private:
     int m_dragWindowStartX = 0;
     int m_dragWindowStartY = 0;
     bool m_isSnapEnabled = true;
-    ISessionWindowDirector& m_director;
+    IUiDirector& m_director;
     QCursor m_savedViewCursor;
     QCursor m_savedMenubarCursor;
     bool m_isWmBypassed = false;
@@ -223,8 +225,17 @@ private:
     std::shared_ptr<IScreenGeometry> m_screenGeometry;
     std::shared_ptr<SnapHelper> m_snapHelper;
     UserProperties* m_userProperties;
-    // Last member: the handlers go before anything they reach.
-    std::unique_ptr<SessionWindowHandlers> m_settingHandlers;
+    // The nine handlers of the session's window settings, owned; null until
+    // setupPerSessionProperties. The destructor deletes them first.
+    HighlightColorHandler* m_highlightColorHandler = nullptr;
+    IsHighlightColorEnabledHandler* m_isHighlightColorEnabledHandler = nullptr;
+    IsRemoteDisplayWindowVisibleHandler* m_isRemoteDisplayWindowVisibleHandler = nullptr;
+    ScrollBarIsEnabledHandler* m_scrollBarIsEnabledHandler = nullptr;
+    ScrollXHandler* m_scrollXHandler = nullptr;
+    ScrollYHandler* m_scrollYHandler = nullptr;
+    LensIsEnabledHandler* m_lensIsEnabledHandler = nullptr;
+    RemoteDisplayWindowXHandler* m_remoteDisplayWindowXHandler = nullptr;
+    RemoteDisplayWindowYHandler* m_remoteDisplayWindowYHandler = nullptr;
 };
 
 } // namespace Receiver

@@ -1,6 +1,7 @@
 #include "LogfileViewer.h"
 
 #include "Globals.h"
+#include "RegularFile.h"
 #include "Singleton.h"
 
 #include <QCloseEvent>
@@ -30,11 +31,6 @@ LogfileViewer::LogfileViewer()
     setMinimumSize(600, 400);
 }
 
-QString LogfileViewer::text() const
-{
-    return m_textEdit->toPlainText();
-}
-
 void LogfileViewer::slotShowLogfileViewer()
 {
     if (Globals::isShowGuiDialogs)
@@ -57,8 +53,10 @@ void LogfileViewer::loadLogfile()
 {
     if (m_path.isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: the path is typed by the user or read from the
+    // settings, and a pipe or a device would block the GUI thread for good.
+    QFile file;
+    if (!ZyrUtilities::openRegularFile(file, m_path))
         return;
     QTextStream in(&file);
     // Never as rich text: the log holds what senders and users wrote.

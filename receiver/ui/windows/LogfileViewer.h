@@ -23,9 +23,6 @@ class LogfileViewer : public QWidget
 public:
     static LogfileViewer* Instance();
 
-    const QString& path() const { return m_path; }
-    QString text() const;
-
 signals:
     void signalViewerClosed();
 
@@ -42,7 +39,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // A missing or unreadable file leaves the text as it was.
+    // A missing or unreadable file, or one that is no regular file (a pipe, a
+    // device), leaves the text as it was.
     void loadLogfile();
 
     QString m_path;

@@ -1,8 +1,8 @@
 #include "QuasiLineEdit.h"
 
+#include "Error.h"
 #include "Logger.h"
 #include "QuasiSequence.h"
-#include "WindowMessages.h"
 #include "XcbKeyEvent.h"
 
 #include <QAbstractNativeEventFilter>
@@ -108,7 +108,7 @@ void QuasiLineEdit::handleReceiverKeyEvent(const ReceiverKeyEvent& event)
 {
     if (event.invalid) {
         if (event.down)
-            displayMidEntryErrorMessage(WindowMessages::SetupModeSequenceBadKeys);
+            displayMidEntryErrorMessage(Error::SetupModeSequenceBadKeys);
         return;
     }
     const bool modifierHeld = m_ctrlCount > 0 || m_altCount > 0 || m_shiftCount > 0;
@@ -127,7 +127,7 @@ void QuasiLineEdit::handleReceiverKeyEvent(const ReceiverKeyEvent& event)
         if (modifierHeld) {
             name = QStringLiteral("Space");
         } else if (event.down) {
-            displayMidEntryErrorMessage(WindowMessages::SetupModeSpaceWithoutModifier);
+            displayMidEntryErrorMessage(Error::SetupModeSpaceWithoutModifier);
             return;
         }
         break;
@@ -171,10 +171,10 @@ bool QuasiLineEdit::validateSequence()
     switch (result) {
     case QuasiSequence::Valid: return true;
     case QuasiSequence::TooFewEvents:
-        displayMidEntryErrorMessage(WindowMessages::SetupModeSequenceTooShort);
+        displayMidEntryErrorMessage(Error::SetupModeSequenceTooShort);
         return false;
     case QuasiSequence::TooManyEvents:
-        displayMidEntryErrorMessage(WindowMessages::SetupModeSequenceTooLong);
+        displayMidEntryErrorMessage(Error::SetupModeSequenceTooLong);
         return false;
     default:
         ZLOG_ERROR("QuasiLineEdit::validateSequence(): Error validating sequence: error: " << result);
@@ -184,7 +184,7 @@ bool QuasiLineEdit::validateSequence()
 
 void QuasiLineEdit::displayMidEntryErrorMessage(int id)
 {
-    WindowMessages::showAsync(id);
+    Error::error(static_cast<Error::ErrorId>(id), nullptr, true);
     slotCreateQuasiSequence();
 }
 

@@ -19,8 +19,8 @@ namespace Receiver {
 // key events) goes out through signalQuasiSequenceEntered. While an entry runs the
 // keyboard is grabbed and X key auto-repeat is off. Both are given back when it
 // ends: a valid end, focus loss, and destruction. Complaints (catalogue messages
-// 18 to 21) go through WindowMessages and re-arm the editor with the entry still
-// open; the message box, when one is shown, takes the focus and so ends it.
+// 18 to 21) are shown through the catalogue (Error, asynchronously, no parent)
+// and re-arm the editor with the entry still open; the message box, when one is shown, takes the focus and so ends it.
 // Disabled while not armed.
 //
 // Threads: GUI thread only. X state touched: the display's global auto-repeat
@@ -39,15 +39,6 @@ public:
     // editor is enabled and has the focus.
     bool x11Event(XEvent* event);
     void handleReceiverKeyEvent(const ReceiverKeyEvent& event);
-
-    // The sequence being built or last shown (null before the first item of an
-    // entry), and the text an abandoned entry goes back to.
-    const QString& sequenceText() const { return m_sequence; }
-    const QString& savedText() const { return m_savedText; }
-    bool isEntering() const { return m_isEntering; }
-    // Whether the editor holds the keyboard grab, or has switched auto-repeat off.
-    bool isKeyboardGrabbed() const { return m_isGrabbed; }
-    bool isAutoRepeatSwitchedOff() const { return m_isRepeatOff; }
 
 signals:
     void signalQuasiSequenceEntered(const QString& sequence);

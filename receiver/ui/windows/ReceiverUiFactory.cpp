@@ -4,7 +4,7 @@
 
 namespace Receiver {
 
-WindowSelectWidget* ReceiverUiFactory::createWindowSelectWidget(ISessionWindowDirector* director,
+WindowSelectWidget* ReceiverUiFactory::createWindowSelectWidget(IUiDirector* director,
                                                                 std::vector<DisplayView*> views, QWidget* parent,
                                                                 const char* name)
 {

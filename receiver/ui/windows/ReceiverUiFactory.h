@@ -7,7 +7,7 @@ class QWidget;
 namespace Receiver {
 
 class DisplayView;
-class ISessionWindowDirector;
+class IUiDirector;
 class WindowSelectWidget;
 
 // Makes the receiver's platform widgets: the window picker of this platform.
@@ -19,7 +19,7 @@ public:
     virtual ~ReceiverUiFactory() = default;
 
     // A picker (X11) of views, in their order; parent and name may be null.
-    virtual WindowSelectWidget* createWindowSelectWidget(ISessionWindowDirector* director,
+    virtual WindowSelectWidget* createWindowSelectWidget(IUiDirector* director,
                                                          std::vector<DisplayView*> views, QWidget* parent,
                                                          const char* name);
 };

@@ -1,5 +1,5 @@
-#include "SessionWindowHandlers.h"
-
+// A session window's per-session settings: the window's nine handlers, the
+// settings they follow and the bindings between them, and the handlers' code.
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
 #include "HighlightColor.h"
@@ -15,6 +15,8 @@
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "ViewSettings.h"
+#include "WindowPlacement.h"
 
 namespace Receiver {
 
@@ -33,54 +35,128 @@ std::string sessionWindowSettingName(const DisplayViewWindow& window, const char
     return table().buildPerSessionPropertyName(templ, view ? view->getSessionId() : 0);
 }
 
-template <class H>
-void SessionWindowHandlers::registerSetting(const H& handler, const char* defaultValue,
-                                            ZyrUtilities::Property::Type type)
+// ---- the window's handlers and settings ----
+
+void DisplayViewWindow::setupPerSessionProperties()
 {
-    table().addProperty(handler.getPropertyName(), defaultValue, type);
+    m_highlightColorHandler = new HighlightColorHandler(*this);
+    m_isHighlightColorEnabledHandler = new IsHighlightColorEnabledHandler(*this);
+    m_isRemoteDisplayWindowVisibleHandler = new IsRemoteDisplayWindowVisibleHandler(*this);
+    m_scrollBarIsEnabledHandler = new ScrollBarIsEnabledHandler(*this);
+    m_scrollXHandler = new ScrollXHandler(*this);
+    m_scrollYHandler = new ScrollYHandler(*this);
+    m_lensIsEnabledHandler = new LensIsEnabledHandler(*this);
+    m_remoteDisplayWindowXHandler = new RemoteDisplayWindowXHandler(*this);
+    m_remoteDisplayWindowYHandler = new RemoteDisplayWindowYHandler(*this);
+    addPerSessionProperties();
+    initDisplayViewSignals();
 }
 
-template <class H> void SessionWindowHandlers::follow(H& handler)
+void DisplayViewWindow::addPerSessionProperties()
 {
-    if (ZyrUtilities::QProperty* setting = table().getProperty(handler.getPropertyName()))
-        QObject::connect(setting, &ZyrUtilities::QProperty::signalModified, &handler, &H::slotPropertyHandler);
-}
-
-SessionWindowHandlers::SessionWindowHandlers(DisplayViewWindow& window)
-    : m_highlightColor(new HighlightColorHandler(window)),
-      m_isHighlightColorEnabled(new IsHighlightColorEnabledHandler(window)),
-      m_isVisible(new IsRemoteDisplayWindowVisibleHandler(window)),
-      m_scrollBarIsEnabled(new ScrollBarIsEnabledHandler(window)), m_scrollX(new ScrollXHandler(window)),
-      m_scrollY(new ScrollYHandler(window)), m_lensIsEnabled(new LensIsEnabledHandler(window)),
-      m_x(new RemoteDisplayWindowXHandler(window)), m_y(new RemoteDisplayWindowYHandler(window))
-{
-    // All nine exist before their settings are registered, in the same order.
     using ZyrUtilities::Property;
-    registerSetting(*m_highlightColor, "0.5 128 128 128", Property::String);
-    registerSetting(*m_isHighlightColorEnabled, "0", Property::Bool);
-    registerSetting(*m_isVisible, "1", Property::Bool);
-    registerSetting(*m_scrollBarIsEnabled, "1", Property::Bool);
-    registerSetting(*m_scrollX, "0", Property::Int);
-    registerSetting(*m_scrollY, "0", Property::Int);
-    registerSetting(*m_lensIsEnabled, "0", Property::Bool);
-    registerSetting(*m_x, Keys::UnsetWindowPosition, Property::Int);
-    registerSetting(*m_y, Keys::UnsetWindowPosition, Property::Int);
+    m_userProperties->addProperty(m_highlightColorHandler->getPropertyName(), "0.5 128 128 128", Property::String);
+    m_userProperties->addProperty(m_isHighlightColorEnabledHandler->getPropertyName(), "0", Property::Bool);
+    m_userProperties->addProperty(m_isRemoteDisplayWindowVisibleHandler->getPropertyName(), "1", Property::Bool);
+    m_userProperties->addProperty(m_scrollBarIsEnabledHandler->getPropertyName(), "1", Property::Bool);
+    m_userProperties->addProperty(m_scrollXHandler->getPropertyName(), "0", Property::Int);
+    m_userProperties->addProperty(m_scrollYHandler->getPropertyName(), "0", Property::Int);
+    m_userProperties->addProperty(m_lensIsEnabledHandler->getPropertyName(), "0", Property::Bool);
+    m_userProperties->addProperty(m_remoteDisplayWindowXHandler->getPropertyName(), Keys::UnsetWindowPosition,
+                                  Property::Int);
+    m_userProperties->addProperty(m_remoteDisplayWindowYHandler->getPropertyName(), Keys::UnsetWindowPosition,
+                                  Property::Int);
+    initRemoteDisplayWindowXYPropertyValues();
 }
 
-void SessionWindowHandlers::connectSettings()
+void DisplayViewWindow::initRemoteDisplayWindowXYPropertyValues()
 {
-    follow(*m_highlightColor);
-    follow(*m_isHighlightColorEnabled);
-    follow(*m_isVisible);
-    follow(*m_scrollBarIsEnabled);
-    follow(*m_scrollX);
-    follow(*m_scrollY);
-    follow(*m_lensIsEnabled);
-    follow(*m_x);
-    follow(*m_y);
+    const std::string x = m_remoteDisplayWindowXHandler->getPropertyName();
+    const std::string y = m_remoteDisplayWindowYHandler->getPropertyName();
+    const ZyrUtilities::QProperty* xSetting = m_userProperties->getProperty(x);
+    const ZyrUtilities::QProperty* ySetting = m_userProperties->getProperty(y);
+    const bool xSet = xSetting && xSetting->slotGetValue() != Keys::UnsetWindowPosition;
+    const bool ySet = ySetting && ySetting->slotGetValue() != Keys::UnsetWindowPosition;
+    if (xSet && ySet)
+        return;
+    std::vector<int> recent;
+    if (const ZyrUtilities::QProperty* positions =
+            m_userProperties->getProperty(UserProperties::fullName(Keys::RecentWindowPositions)))
+        recent = positions->slotGetValueAsIntVector();
+    const QPoint position =
+        WindowPlacement::recentPosition(recent, m_displayView ? m_displayView->getSessionId() : 0);
+    ViewSettings::setByName(*m_userProperties, x, std::to_string(position.x()));
+    ViewSettings::setByName(*m_userProperties, y, std::to_string(position.y()));
 }
 
-SessionWindowHandlers::~SessionWindowHandlers() = default;
+namespace {
+
+// Connects the changes of handler's setting to the handler.
+template <class H> void follow(UserProperties& table, H* handler)
+{
+    if (ZyrUtilities::QProperty* setting = table.getProperty(handler->getPropertyName()))
+        QObject::connect(setting, &ZyrUtilities::QProperty::signalModified, handler, &H::slotPropertyHandler);
+}
+
+} // namespace
+
+void DisplayViewWindow::initDisplayViewSignals()
+{
+    follow(*m_userProperties, m_highlightColorHandler);
+    follow(*m_userProperties, m_isHighlightColorEnabledHandler);
+    follow(*m_userProperties, m_isRemoteDisplayWindowVisibleHandler);
+    follow(*m_userProperties, m_scrollBarIsEnabledHandler);
+    follow(*m_userProperties, m_scrollXHandler);
+    follow(*m_userProperties, m_scrollYHandler);
+    follow(*m_userProperties, m_lensIsEnabledHandler);
+    follow(*m_userProperties, m_remoteDisplayWindowXHandler);
+    follow(*m_userProperties, m_remoteDisplayWindowYHandler);
+}
+
+HighlightColorHandler* DisplayViewWindow::getHighlightColorHandler() const
+{
+    return m_highlightColorHandler;
+}
+
+IsHighlightColorEnabledHandler* DisplayViewWindow::getIsHighlightColorEnabledHandler() const
+{
+    return m_isHighlightColorEnabledHandler;
+}
+
+IsRemoteDisplayWindowVisibleHandler* DisplayViewWindow::getIsRemoteDisplayWindowVisibleHandler() const
+{
+    return m_isRemoteDisplayWindowVisibleHandler;
+}
+
+ScrollBarIsEnabledHandler* DisplayViewWindow::getScrollBarIsEnabledHandler() const
+{
+    return m_scrollBarIsEnabledHandler;
+}
+
+ScrollXHandler* DisplayViewWindow::getScrollXHandler() const
+{
+    return m_scrollXHandler;
+}
+
+ScrollYHandler* DisplayViewWindow::getScrollYHandler() const
+{
+    return m_scrollYHandler;
+}
+
+LensIsEnabledHandler* DisplayViewWindow::getLensIsEnabledHandler() const
+{
+    return m_lensIsEnabledHandler;
+}
+
+RemoteDisplayWindowXHandler* DisplayViewWindow::getRemoteDisplayWindowXHandler() const
+{
+    return m_remoteDisplayWindowXHandler;
+}
+
+RemoteDisplayWindowYHandler* DisplayViewWindow::getRemoteDisplayWindowYHandler() const
+{
+    return m_remoteDisplayWindowYHandler;
+}
 
 // ---- the nine handlers ----
 

@@ -30,9 +30,6 @@ public:
     int getTop(int top, int bottom) const;
     void setupScreenDimensions();
 
-    const std::list<int>& xEdges() const { return m_xEdges; }
-    const std::list<int>& yEdges() const { return m_yEdges; }
-
 private slots:
     void slotScreenResized(int screen);
 

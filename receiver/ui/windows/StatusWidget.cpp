@@ -41,8 +41,11 @@ StatusWidget::StatusWidget(QWidget* panel, QLabel* statusLabel)
 StatusWidget::~StatusWidget()
 {
     m_timer->stop();
+    // The labels are held through QPointer: when the panel goes, its form (made
+    // before the status line) has deleted the status label already.
     if (m_statusLabel)
         m_statusLabel->hide();
+    delete m_statusLabel.data();
     delete m_busyLabel.data();
 }
 
@@ -100,16 +103,12 @@ void StatusWidget::setReady()
     m_movie->stop();
 }
 
-bool StatusWidget::isBusy() const
-{
-    return m_busyLabel && !m_busyLabel->isHidden();
-}
-
 void StatusWidget::setLabelColor(const QColor& color)
 {
     if (!m_statusLabel)
         return;
-    QPalette palette = m_statusLabel->palette();
+    // On a copy of the status line's own palette.
+    QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, color);
     m_statusLabel->setPalette(palette);
 }

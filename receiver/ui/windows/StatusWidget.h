@@ -47,16 +47,6 @@ public:
     void setBusy();
     void setReady();
 
-    // What the line shows, for the panel and tests.
-    QLabel* statusLabel() const { return m_statusLabel; }
-    QLabel* busyLabel() const { return m_busyLabel; }
-    bool isBusy() const;
-    bool isFading() const { return m_isFading; }
-    int queuedCount() const { return static_cast<int>(m_queue.size()); }
-    const QTimer& timer() const { return *m_timer; }
-    QColor textColor() const { return m_currentColor; }
-    QColor targetColor() const { return m_targetColor; }
-
 public slots:
     void slotUpdateStatus();
     void slotUpdateFade();

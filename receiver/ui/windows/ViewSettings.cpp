@@ -1,6 +1,5 @@
 #include "ViewSettings.h"
 
-#include "Exception.h"
 #include "QProperty.h"
 #include "UserProperties.h"
 
@@ -25,13 +24,7 @@ bool ViewSettings::boolByName(UserProperties& table, const std::string& fullName
 int ViewSettings::intByName(UserProperties& table, const std::string& fullName, int fallback)
 {
     const ZyrUtilities::QProperty* property = table.getProperty(fullName);
-    if (!property)
-        return fallback;
-    try {
-        return property->slotGetValueAsInt();
-    } catch (const ZyrUtilities::Exception&) {
-        return fallback;
-    }
+    return property ? property->slotGetValueAsInt() : fallback;
 }
 
 bool ViewSettings::setByName(UserProperties& table, const std::string& fullName, const std::string& text)

@@ -7,8 +7,9 @@ namespace Receiver {
 class UserProperties;
 
 // Reads one named setting of the receiver's table by key ("IsMenubarEnabled") or
-// by full name, with a fallback for a setting that is missing or does not
-// convert. Any thread; nothing is cached.
+// by full name, with a fallback for a setting that is missing (a text that does
+// not convert reads as the setting's own rule says: 0 for an int). Any thread;
+// nothing is cached.
 class ViewSettings final
 {
 public:

@@ -5,10 +5,34 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 
 #include <cmath>
 
 namespace Receiver {
+
+namespace {
+
+// The filled part of the wedge for a widget of width x height at percent
+// (0 to 100): (1, H), (f + 1, H), (run + 1, H - rise) with H = height - 1;
+// empty when the widget is too narrow for a wedge.
+QPolygon fillTriangle(int width, int height, int percent)
+{
+    const int w = width - 14;
+    const int h = height - 1;
+    if (w <= 0 || h < 1)
+        return QPolygon();
+    const int f = w * percent / 100;
+    const int d = static_cast<int>(std::sqrt(double((h - 1) * (h - 1) + 144)));
+    const int s = f * d / w;
+    const int rise = s * (h - 1) / d;
+    const int run = static_cast<int>(f + std::sqrt(double(s * s - rise * rise)));
+    QPolygon triangle;
+    triangle << QPoint(1, h) << QPoint(f + 1, h) << QPoint(run + 1, h - rise);
+    return triangle;
+}
+
+} // namespace
 
 VolumeSlider::VolumeSlider(QWidget* parent)
     : QAbstractSlider(parent),
@@ -112,22 +136,6 @@ void VolumeSlider::mouseReleaseEvent(QMouseEvent*)
     m_tip->hide();
     m_isDragging = false;
     emit volumeChanged();
-}
-
-QPolygon VolumeSlider::fillTriangle(int width, int height, int percent)
-{
-    const int w = width - 14;
-    const int h = height - 1;
-    if (w <= 0 || h < 1)
-        return QPolygon();
-    const int f = w * percent / 100;
-    const int d = static_cast<int>(std::sqrt(double((h - 1) * (h - 1) + 144)));
-    const int s = f * d / w;
-    const int rise = s * (h - 1) / d;
-    const int run = static_cast<int>(f + std::sqrt(double(s * s - rise * rise)));
-    QPolygon triangle;
-    triangle << QPoint(1, h) << QPoint(f + 1, h) << QPoint(run + 1, h - rise);
-    return triangle;
 }
 
 void VolumeSlider::paintEvent(QPaintEvent*)

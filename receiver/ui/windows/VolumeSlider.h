@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractSlider>
-#include <QPolygon>
 #include <QTimer>
 
 class QLabel;
@@ -26,15 +25,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    // The filled part of the wedge for a widget of width x height at percent
-    // (0 to 100): (1, H), (f + 1, H), (run + 1, H - rise) with H = height - 1;
-    // empty when the widget is too narrow for a wedge.
-    static QPolygon fillTriangle(int width, int height, int percent);
-
-    // The value tip (a tool-tip window), for tests.
-    const QLabel& tip() const { return *m_tip; }
-    bool isDragging() const { return m_isDragging; }
 
 signals:
     void volumeChanged();

@@ -2,7 +2,7 @@
 
 #include "DisplayView.h"
 #include "IReceiverSession.h"
-#include "ISessionWindowDirector.h"
+#include "IUiDirector.h"
 #include "Logger.h"
 #include "WindowThumbWidget.h"
 
@@ -24,7 +24,7 @@ constexpr float kMaxScreenAspect = 1.8f;
 
 } // namespace
 
-WindowSelectWidget::WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views,
+WindowSelectWidget::WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views,
                                        QWidget* parent, const char* name)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_director(director), m_views(std::move(views))
 {

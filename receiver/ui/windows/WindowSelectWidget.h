@@ -11,7 +11,7 @@
 namespace Receiver {
 
 class DisplayView;
-class ISessionWindowDirector;
+class IUiDirector;
 class WindowThumbWidget;
 
 // The window picker: a borderless pop-up with a live thumbnail of every session
@@ -32,28 +32,16 @@ class WindowSelectWidget : public QFrame
     Q_OBJECT
 
 public:
-    WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views, QWidget* parent,
+    WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views, QWidget* parent,
                        const char* name);
     ~WindowSelectWidget() override;
 
     // Whether the views could be laid out (1 to 9 of them).
     bool isLaidOut() const { return m_rows >= 1; }
-    const std::vector<WindowThumbWidget*>& thumbs() const { return m_thumbs; }
-    WindowThumbWidget* currentThumb() const { return m_currentThumb; }
-    float aspect() const { return m_aspect; }
-    QSize thumbSize() const { return QSize(m_thumbWidth, m_thumbHeight); }
-    int rows() const { return m_rows; }
-    int columns() const { return m_columns; }
 
-    // The grid for n thumbnails: 1 to 3 in a row, 4 as 2 x 2, 5 and 6 as 2 x 3,
-    // 7 to 9 as 3 x 3; false (rows and columns -1) beyond nine or for none.
-    static bool thumbLayout(int n, int& rows, int& columns);
     // The aspect of one screen of a desktop of width x height: the ratio, divided
     // by 2, 3, ... until it is no longer above 1.8; 1 for an empty size.
     static float guessBaseAspect(int width, int height);
-    // The thumbnail picture's size for a view of viewSize from the base size: a
-    // box of one screen's proportions (aspect stores the aspect chosen).
-    static QSize thumbSizeFor(const QSize& viewSize, const QSize& base, float& aspect);
     // Where a frame of frameSize goes on a desktop of desktopSize: centred, or
     // on the screen (column or row) that holds pointer when the desktop looks like
     // several screens.
@@ -72,6 +60,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // The grid for n thumbnails: 1 to 3 in a row, 4 as 2 x 2, 5 and 6 as 2 x 3,
+    // 7 to 9 as 3 x 3; false (rows and columns -1) beyond nine or for none.
+    static bool thumbLayout(int n, int& rows, int& columns);
+    // The thumbnail picture's size for a view of viewSize from the base size: a
+    // box of one screen's proportions (aspect stores the aspect chosen).
+    static QSize thumbSizeFor(const QSize& viewSize, const QSize& base, float& aspect);
+
     void initWidget();
     void selectThumbLayout();
     void selectThumbSize();
@@ -83,7 +78,7 @@ private:
     void rotateTo(WindowThumbWidget* thumb);
     void emitSelection();
 
-    ISessionWindowDirector* m_director;
+    IUiDirector* m_director;
     std::vector<DisplayView*> m_views;
     int m_viewCount = 0;
     std::vector<WindowThumbWidget*> m_thumbs;

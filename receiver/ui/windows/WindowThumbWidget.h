@@ -46,8 +46,6 @@ public:
     int index() const { return m_index; }
     void setConnected(bool on) { m_isConnected = on; }
     bool isConnected() const { return m_isConnected; }
-    bool isReady() const { return m_isReady; }
-    bool isHighlighted() const { return m_isHighlighted; }
     void highlight(bool on);
 
 signals:

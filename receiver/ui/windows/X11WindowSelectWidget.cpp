@@ -57,7 +57,7 @@ bool isDigit(KeySym keysym)
 
 } // namespace
 
-X11WindowSelectWidget::X11WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views,
+X11WindowSelectWidget::X11WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views,
                                              QWidget* parent, const char* name)
     : WindowSelectWidget(director, std::move(views), parent, name),
       m_keys(std::make_unique<PickerKeyEventFilter>(*this))

@@ -20,14 +20,13 @@ class X11WindowSelectWidget final : public WindowSelectWidget
     Q_OBJECT
 
 public:
-    X11WindowSelectWidget(ISessionWindowDirector* director, std::vector<DisplayView*> views, QWidget* parent,
+    X11WindowSelectWidget(IUiDirector* director, std::vector<DisplayView*> views, QWidget* parent,
                           const char* name);
     ~X11WindowSelectWidget() override;
 
     // The X key events of the picker's window: every press is consumed, every
     // release becomes a key release of the picker. True: consumed.
     bool x11Event(XEvent* event);
-    bool isKeyboardGrabbed() const { return m_isGrabbed; }
 
 protected:
     void showEvent(QShowEvent* event) override;

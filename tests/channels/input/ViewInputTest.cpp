@@ -10,6 +10,7 @@
 
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
+#include "ViewFixture.h"
 #include "DisplayViewWindow.h"
 #include "IReceiverSession.h"
 #include "KeybdMouseSession.h"
@@ -319,7 +320,7 @@ TEST_F(ViewInput, ctrl_alt_del_comes_from_the_toolbar_button_and_from_ctrl_alt_e
     m_heldKey = "U+0061 'a'";
     xdotool({"keydown", "a"});
     EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
-    m_window->getMenubar()->ctrlAltDelPB->click();
+    ViewTest::toolbarOf(*m_window)->ctrlAltDelPB->click();
     std::vector<std::string> expected{"handleKeyEvent up U+0061 'a'"};
     expected.insert(expected.end(), kCtrlAltDel.begin(), kCtrlAltDel.end());
     EXPECT_EQ(expected, takeInput(expected.size()));

@@ -8,7 +8,7 @@
 #include "DirectorFixture.h"
 
 #include "AboutDialogManager.h"
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -152,7 +154,7 @@ TEST_P(ConnectByTyping, shows_the_sender_in_the_session_window_and_keeps_the_hos
     EXPECT_TRUE(has(statusTexts(), "Connecting to " + host));
     EXPECT_TRUE(panel.disconnectPB->isEnabled());
     EXPECT_FALSE(panel.connectPB->isEnabled());
-    EXPECT_FALSE(panel.statusWidget().isBusy());
+    EXPECT_FALSE(busyShown(panel));
     EXPECT_FALSE(tabs().timeoutGroupBox->isEnabled()) << "time-outs are fixed while connected";
 
     QTest::mouseClick(panel.disconnectPB, Qt::LeftButton);
@@ -186,6 +188,9 @@ TEST_F(ControlPanel, keeps_recent_senders_newest_first_within_the_limit)
     // From the first connect on, the box follows both settings.
     write("RecentSenders", "x y z w");
     EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y", "z"}));
+    // A limit above the one the box was made with holds as many.
+    write("MaxSenderListSize", "4");
+    EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y", "z", "w"}));
     write("MaxSenderListSize", "2");
     EXPECT_EQ(items(*panel.inputComboBox), (QStringList{"x", "y"}));
 
@@ -339,7 +344,7 @@ TEST_F(ControlPanel, widgets_write_their_settings_which_reach_the_live_session)
     tabs().FixedQualitySlider->setValue(40);
     EXPECT_EQ(setting("ImageCodec.Quality").slotGetValueAsInt(), 40);
     EXPECT_TRUE(pumpUntil([&] { return sender.settings().qualityFactor == 40; }));
-    EXPECT_EQ(m_director->getDisplayViewWindow(session.getId())->getMenubar()->imgQualitySlider->value(), 40)
+    EXPECT_EQ(ViewTest::toolbarOf(*m_director->getDisplayViewWindow(session.getId()))->imgQualitySlider->value(), 40)
         << "the session window's toolbar follows";
 
     const bool boost = tabs().BoostCB->isChecked();
@@ -413,7 +418,7 @@ TEST_F(ControlPanel, mute_buttons_show_and_toggle_the_muted_state)
     EXPECT_TRUE(panel.muteAudioSB->isChecked());
     panel.muteMicrophone(false);
     EXPECT_EQ(panel.muteMicSB->toolTip(), "Click to mute microphone");
-    if (!TestSupport::askWhileJackAnswers(&Receiver::ChannelWrappers::isAudioSupported))
+    if (!TestSupport::askWhileJackAnswers(&Receiver::AudioSession::isSupported))
         GTEST_SKIP() << "no audio output here: the buttons are not connected";
     write("Audio.IsEnabled", "0");
     EXPECT_TRUE(panel.muteAudioSB->isDown());
@@ -487,12 +492,13 @@ TEST_F(ControlPanel, setup_mode_button_and_director_keep_in_step)
     VrxMainUI& panel = plainPanel();
     const int number = m_director->getSessions()[0]->getId();
     Receiver::DisplayView& view = *m_director->getDisplayViewWindow(number)->getDisplayView();
+    const ViewTest::SetupModeWatch setupMode(view);
     panel.commandModePB->click();
     EXPECT_TRUE(panel.commandModePB->isChecked());
-    EXPECT_TRUE(view.isQuasiMode());
+    EXPECT_TRUE(setupMode.on());
     m_director->enableQuasiMode(false);
     EXPECT_FALSE(panel.commandModePB->isChecked());
-    EXPECT_FALSE(view.isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
 }
 
 TEST_F(ControlPanel, usb_list_names_every_session_in_lower_case)
@@ -611,18 +617,18 @@ TEST_F(DialogsShown, help_is_off_without_a_browser_and_every_window_waits_for_di
     Globals::isShowGuiDialogs = false;
     panel.aboutPB->click();
     tabs().viewLogPB->click();
-    EXPECT_EQ(panel.aboutDialog(), nullptr);
+    EXPECT_EQ(topLevel<Receiver::AboutDialogManager>(), nullptr);
     EXPECT_FALSE(Receiver::LogfileViewer::Instance()->isVisible());
 
     Globals::isShowGuiDialogs = true;
     panel.aboutPB->click();
-    Receiver::AboutDialogManager* about = panel.aboutDialog();
+    Receiver::AboutDialogManager* about = topLevel<Receiver::AboutDialogManager>();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
     about->close();
     panel.aboutPB->click();
-    EXPECT_EQ(panel.aboutDialog(), about) << "made once";
+    EXPECT_EQ(topLevel<Receiver::AboutDialogManager>(), about) << "made once";
     about->close();
 }
 
@@ -637,7 +643,8 @@ TEST_F(DialogsShown, view_log_shows_the_typed_file_as_plain_text)
     Receiver::LogfileViewer& viewer = *Receiver::LogfileViewer::Instance();
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(viewer.windowTitle().toStdString(), "Ostrel Lumo log file: " + log);
-    EXPECT_EQ(viewer.text().toStdString(), "line <b>one</b> &amp;\nline two\n");
+    ASSERT_NE(viewer.findChild<QTextEdit*>(), nullptr);
+    EXPECT_EQ(viewer.findChild<QTextEdit*>()->toPlainText().toStdString(), "line <b>one</b> &amp;\nline two\n");
     viewer.close();
 }
 
@@ -664,47 +671,34 @@ TEST_F(ControlPanel, clear_log_empties_only_the_loggers_own_file)
 
 // ---- the directory modes ----
 
-// A sender directory whose description the test chooses; Change gives it another.
-class FakeDirectory final : public Receiver::Directory
-{
-public:
-    void setDirectory(QStringList locations) override
-    {
-        asked.push_back(locations);
-        m_text = "/new/directory.txt";
-    }
-    QString getDirectory() override { return m_text; }
-    std::vector<std::string> getHostNames() override { return {}; }
-    void reAuthenticateDirectory() override {}
-    bool getUserName() override { return true; }
-
-    std::vector<QStringList> asked;
-
-private:
-    QString m_text = "/etc/senders.txt";
-};
-
+// Trader mode: the box shows the directory file of the setting Directory; Change
+// has the directory ask for another file (its own file dialog), which the box
+// then shows.
 TEST_F(ControlPanel, trader_mode_shows_the_directory_file_and_change_replaces_it)
 {
     REQUIRE_X_DISPLAY();
-    FakeDirectory directory;
-    VrxMainUI::setDirectorySource([&directory] { return &directory; });
+    TestSupport::TempDir dir;
+    const std::string first = dir.write("senders.txt", "# nobody\n");
+    const std::string chosen = dir.write("other senders.txt", "# nobody either\n");
+    set("Directory", first);
     makeDirector(1, Mode::Directory);
     VrxMainUI& panel = controlPanel();
-    VrxMainUI::setDirectorySource(nullptr);
     EXPECT_EQ(panel.connectTL->text(), "Directory File:");
     EXPECT_EQ(panel.connectPB->text(), "Connect All");
     EXPECT_EQ(panel.disconnectPB->text(), "Disconnect All");
     EXPECT_FALSE(panel.inputComboBox->isEditable());
-    EXPECT_EQ(items(*panel.inputComboBox), QStringList{"/etc/senders.txt"});
+    EXPECT_EQ(items(*panel.inputComboBox), QStringList{QString::fromStdString(first)});
     EXPECT_FALSE(panel.changePB->isHidden());
 
-    VrxMainUI::setDirectorySource([&directory] { return &directory; });
+    WidgetDriver<QFileDialog> user([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Select the Lumo Directory File");
+        dialog.selectFile(QString::fromStdString(chosen));
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    });
     panel.changePB->click();
-    VrxMainUI::setDirectorySource(nullptr);
-    ASSERT_EQ(directory.asked.size(), 1u);
-    EXPECT_TRUE(directory.asked[0].isEmpty());
-    EXPECT_EQ(items(*panel.inputComboBox), QStringList{"/new/directory.txt"});
+    EXPECT_EQ(user.seen(), 1);
+    EXPECT_EQ(items(*panel.inputComboBox), QStringList{QString::fromStdString(chosen)});
+    EXPECT_EQ(setting("Directory").slotGetValueAsQString().toStdString(), chosen);
 }
 
 TEST_F(ControlPanel, embedded_mode_connects_all_and_hides_change)

@@ -6,12 +6,13 @@
 
 #include "ConnectionFailureException.h"
 #include "CSlot.h"
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
 #include "SenderClipboardDevice.h"
 #include "SenderDeviceFactory.h"
 #include "SenderKeybdMouseDevice.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
+#include "ViewFixture.h"
 #include "DisplayViewWindow.h"
 #include "Error.h"
 #include "Globals.h"
@@ -86,9 +87,12 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     TestPeer::TestSender& first = startSender(small);
     TestPeer::TestSender& second = startSender(small);
     Receiver::UIDirector& director = makeDirector(2);
+    panelWidgets().clearChanges();
     director.setHostnames({hostOf(first), hostOf(second)});
-    // Only the host names refill the USB list: USB redirection is not supported here.
-    EXPECT_EQ(int(panelCalls().settingCalls().filter("populateRemoteUSBHosts").size()), 1);
+    // Only the host names refill the USB list (one item per session), once:
+    // USB redirection is not supported here.
+    EXPECT_EQ(2, int(panelWidgets().changes().filter("selectSenderCB items added").size()))
+        << panelWidgets().changes().join(' ').toStdString();
     director.connectAll();
     const auto sessions = director.getSessions();
     ASSERT_TRUE(pumpUntil([&] { return director.countActiveSessions() == 2; }));
@@ -97,7 +101,7 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
         Receiver::DisplayViewWindow* window = director.getDisplayViewWindow(sessions[i]->getId());
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle().toStdString(), hostOf(*senders[i]));
-        EXPECT_EQ(window->getMenubar()->workstationTL->text().toStdString(), hostOf(*senders[i]));
+        EXPECT_EQ(ViewTest::toolbarOf(*window)->workstationTL->text().toStdString(), hostOf(*senders[i]));
         EXPECT_TRUE(director.isConnected(window->getDisplayView()));
         // The window follows the sender's display size through the session's model.
         EXPECT_TRUE(pumpUntil([&] { return window->size() == QSize(320, 200); })) << window->size().width();
@@ -121,7 +125,7 @@ TEST_F(DirectorConnect, connects_every_directory_host_shows_its_window_and_appli
     Receiver::VrxMainUI& panel = controlPanel();
     EXPECT_TRUE(panel.disconnectPB->isEnabled());
     EXPECT_FALSE(panel.connectPB->isEnabled());
-    EXPECT_FALSE(panel.statusWidget().isBusy());
+    EXPECT_FALSE(busyShown(panel));
 
     director.disconnectAll();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
@@ -149,7 +153,8 @@ TEST_F(DirectorConnect, refuses_a_second_connect_while_connecting_and_ignores_th
 }
 
 // The enterprise directory logs in again before connect-all connects; a log-in
-// that fails ends it there, with nothing connected and nothing said.
+// that fails (here: no enterprise service to ask) ends it there, with nothing
+// connected and nothing said by the director (the directory logs its failure).
 TEST_F(DirectorConnect, a_failed_directory_log_in_ends_connect_all_at_once_without_a_word)
 {
     REQUIRE_X_DISPLAY();
@@ -158,20 +163,20 @@ TEST_F(DirectorConnect, a_failed_directory_log_in_ends_connect_all_at_once_witho
     director.setHostnames({hostOf(sender)});
     Receiver::Globals::isTraderReceiver = false;
     Receiver::Globals::isEnterpriseReceiver = true;
-    int logIns = 0;
-    Receiver::UIDirector::setDirectoryReLogin([&logIns] {
-        ++logIns;
-        throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
-    });
     const std::size_t texts = statusTexts().size();
     const std::size_t lines = m_log.lines().size();
     director.connectAll();
-    Receiver::UIDirector::setDirectoryReLogin(nullptr);
-    EXPECT_EQ(logIns, 1);
     IReceiverSession& session = *director.getSessions()[0];
     EXPECT_FALSE(session.isConnecting() || session.isConnected());
     EXPECT_EQ(statusTexts().size(), texts);
-    EXPECT_EQ(m_log.lines().size(), lines) << m_log.text();
+    // What is said comes from the directory alone.
+    const std::vector<std::string> said = m_log.lines();
+    ASSERT_GT(said.size(), lines) << m_log.text();
+    for (std::size_t i = lines; i < said.size(); ++i)
+        EXPECT_NE(said[i].find(" - EsDirectory::"), std::string::npos) << said[i];
+    EXPECT_NE(said.back().find("ERROR - EsDirectory::createSessionProxy: Could not obtain an ES Session proxy"),
+              std::string::npos)
+        << said.back();
     EXPECT_TRUE(sender.log().calls().empty());
 }
 
@@ -200,8 +205,8 @@ TEST_P(DirectorFailure, shows_its_status_text_and_message_and_stops_the_busy_sta
     IReceiverSession& session = *director.getSessions()[0];
     ASSERT_TRUE(pumpUntil([&] { return !session.isConnecting() && has(statusTexts(), GetParam().status); }))
         << m_log.text();
-    pumpUntil([&] { return !controlPanel().statusWidget().isBusy(); });
-    EXPECT_FALSE(controlPanel().statusWidget().isBusy());
+    pumpUntil([&] { return !busyShown(controlPanel()); });
+    EXPECT_FALSE(busyShown(controlPanel()));
     EXPECT_FALSE(session.isConnected());
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
     const std::vector<int> expected =
@@ -250,12 +255,12 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     Receiver::DisplayView& view = *director.getDisplayViewWindow(session.getId())->getDisplayView();
     std::thread status([&] { emit session.signalConnectionWarning(session); });
     status.join();
-    ASSERT_TRUE(view.isConnectionWarningShown());
+    ASSERT_EQ(2, view.decoratorCount()) << "the warning's tint and picture";
     sender.receiver().pushDisconnect();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
     EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    EXPECT_FALSE(view.isConnectionWarningShown());
+    EXPECT_EQ(0, view.decoratorCount()) << "the warning is gone";
     EXPECT_TRUE(controlPanel().connectPB->isEnabled());
     EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
     boxes.settle();
@@ -463,7 +468,7 @@ class DirectorHeldAnswer : public DirectorFixture, public ::testing::WithParamIn
 TEST_P(DirectorHeldAnswer, the_gui_thread_gives_up_on_a_channel_request_after_the_time_out)
 {
     REQUIRE_X_DISPLAY();
-    if (GetParam().needsAudio && !Receiver::ChannelWrappers::isAudioSupported())
+    if (GetParam().needsAudio && !Receiver::AudioSession::isSupported())
         GTEST_SKIP() << "no JACK server answers";
     set("Network.Timeout.Error", "3000");
     SenderScript script;

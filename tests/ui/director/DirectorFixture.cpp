@@ -10,6 +10,7 @@
 #include "UserProperties.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <thread>
@@ -150,6 +151,14 @@ DirectorFixture::~DirectorFixture()
     QCoreApplication::processEvents();
 }
 
+bool busyShown(const Receiver::VrxMainUI& panel)
+{
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+        if (label->movie())
+            return !label->isHidden();
+    return false;
+}
+
 Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)
 {
     Globals::isTraderReceiver = mode == Mode::Directory;
@@ -157,8 +166,7 @@ Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)
     Globals::isEmbeddedReceiver = mode == Mode::Embedded;
     destroyDirector();
     m_director.reset(new Receiver::UIDirector(count, nullptr, &m_application));
-    m_panelCalls = std::make_unique<PanelRecorder>(*m_director->controlPanel());
-    m_director->interposePanelSettings(m_panelCalls.get());
+    m_panelWidgets = std::make_unique<PanelWidgets>(*m_director->controlPanel());
     m_statusTexts = std::make_unique<StatusRecorder>();
     m_director->controlPanel()->installEventFilter(m_statusTexts.get());
     return *m_director;
@@ -167,7 +175,7 @@ Receiver::UIDirector& DirectorFixture::makeDirector(int count, Mode mode)
 void DirectorFixture::destroyDirector()
 {
     m_director.reset();
-    m_panelCalls.reset();
+    m_panelWidgets.reset();
     m_statusTexts.reset();
     // The next director's panel makes the logging manager afresh, on the
     // settings of its own test.

@@ -3,7 +3,7 @@
 #include "DisplayViewFactory.h"
 #include "IReceiverApplication.h"
 #include "LogCapture.h"
-#include "PanelRecorder.h"
+#include "PanelWidgets.h"
 #include "TestSender.h"
 #include "UIDirector.h"
 #include "VrxMainUI.h"
@@ -37,6 +37,17 @@ ZyrUtilities::QProperty& setting(const std::string& key);
 
 // Delivers what is posted so far (the settings' change notifications among it).
 void deliverPosted();
+
+// Whether the control panel shows its busy animation (the label that plays it).
+bool busyShown(const Receiver::VrxMainUI& panel);
+// The top-level widget of type W, while one exists (GUI thread).
+template <class W> W* topLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<W*>(widget))
+            return typed;
+    return nullptr;
+}
 
 // The number of widget drivers made so far, of every type (each marks with its own).
 int& driverCount();
@@ -119,8 +130,7 @@ struct RecordingApplication final : Receiver::IReceiverApplication
 // (the control panel's logging manager writes to the capture's file). Its
 // sessions get real display views (the windows' view factory, installed as the
 // application does), which their session windows host. Its control panel is the
-// real one, with a recorder in front of its set and enable operations and one
-// watching its status texts.
+// real one, its setting widgets and its status texts watched.
 class DirectorFixture : public ::testing::Test
 {
 public:
@@ -140,16 +150,16 @@ protected:
     static std::string hostOf(TestPeer::TestSender& sender);
     // The status texts the control panel got so far.
     std::vector<std::string> statusTexts() const;
-    // The control panel, and the set and enable calls it got since the director
-    // was made.
+    // The control panel, and its setting widgets as they change from the
+    // director's making on.
     Receiver::VrxMainUI& controlPanel() const { return *m_director->controlPanel(); }
-    PanelRecorder& panelCalls() { return *m_panelCalls; }
+    PanelWidgets& panelWidgets() { return *m_panelWidgets; }
 
     TestSupport::LogCapture m_log{5};
     Receiver::DisplayViewFactory m_views;
     RecordingApplication m_application;
     std::unique_ptr<Receiver::UIDirector> m_director;
-    std::unique_ptr<PanelRecorder> m_panelCalls;
+    std::unique_ptr<PanelWidgets> m_panelWidgets;
     std::unique_ptr<StatusRecorder> m_statusTexts;
     std::vector<std::unique_ptr<TestPeer::TestSender>> m_senders;
 

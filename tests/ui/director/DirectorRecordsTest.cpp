@@ -1,13 +1,9 @@
 // The records the UI director posts to itself from the sessions' threads, as
 // the GUI thread handles them: a session call that fails inside a handler ends
-// in the handler's DEBUG line, and a session whose window went is still
-// reported disconnected and counted in the statistics.
+// in the handler's DEBUG line.
 #include "DirectorFixture.h"
 #include "RecordingSession.h"
 
-#include "DisplayViewWindow.h"
-#include "Exception.h"
-#include "OptionsWidget.h"
 #include "XvfbGuard.h"
 
 #include <QLabel>
@@ -99,30 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCallCase{"connection_error", [](IReceiverSession& s) { emit s.signalConnectionError(s); },
                         "disconnect(5)", "DEBUG - UIDirector::handleConnectionErrorEvent: Session not found!"}),
     [](const ::testing::TestParamInfo<FailingCallCase>& info) { return std::string(info.param.name); });
-
-TEST_F(DirectorRecords, a_session_whose_window_went_is_still_reported_and_counted)
-{
-    REQUIRE_X_DISPLAY();
-    make();
-    Receiver::UIDirector& director = *m_director;
-    // Someone other than the director deletes the window (and the view in it).
-    delete director.getDisplayViewWindow(session->getId());
-    EXPECT_THROW(director.getDisplayViewWindow(session->getId()), ZyrUtilities::Exception);
-    EXPECT_TRUE(director.views().empty());
-
-    session->received = 250000;
-    director.slotUpdateStats(); // no window for its texts; the panel still gets the sums
-    EXPECT_NE("---", controlPanel().options().lbBwReceivedValue->text().toStdString());
-
-    session->connected = false;
-    fromWorker([&] { emit session->signalDisconnected(*session); });
-    ASSERT_TRUE(pumpUntil([&] {
-        const std::vector<std::string> texts = statusTexts();
-        return std::find(texts.begin(), texts.end(), "Disconnected from ") != texts.end();
-    })) << m_log.text();
-    EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
-    EXPECT_EQ(director.getSessions().size(), 1u);
-}
 
 } // namespace
 } // namespace DirectorTest

@@ -10,6 +10,8 @@
 
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
+#include "ViewFixture.h"
+#include "WindowThumbWidget.h"
 #include "DisplayViewWindow.h"
 #include "Globals.h"
 #include "IReceiverSession.h"
@@ -39,6 +41,16 @@ bool gone(const QPointer<Receiver::WindowSelectWidget>& picker)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return picker.isNull();
+}
+
+// The window picker the director made, while it exists (one at a time here).
+Receiver::WindowSelectWidget* openPicker()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* picker = qobject_cast<Receiver::WindowSelectWidget*>(widget))
+            return picker;
+    return nullptr;
 }
 
 bool isMinimized(const QWidget* window)
@@ -127,7 +139,7 @@ TEST_F(SetupKeys, n_minimises_the_focused_window_and_m_shows_the_panel_when_allo
 TEST_F(SetupKeys, h_toggles_every_toolbar_and_then_the_panel_leaves_them_alone)
 {
     UIDirector& director = make(2);
-    const auto shown = [&](int i) { return windows[i]->getMenubar()->isVisibleTo(windows[i]); };
+    const auto shown = [&](int i) { return ViewTest::toolbarOf(*windows[i])->isVisibleTo(windows[i]); };
     director.slotQuasiKey('h');
     EXPECT_TRUE(shown(0) && shown(1));
     director.slotQuasiKey('H');
@@ -171,28 +183,27 @@ TEST_F(SetupKeys, tab_opens_the_picker_only_after_setup_mode_came_from_a_view)
     connect(1);
     director.enableQuasiMode(true);
     tab(windows[0]);
-    EXPECT_EQ(nullptr, director.windowSelectWidget()) << "Setup Mode from the panel only";
+    EXPECT_EQ(nullptr, openPicker()) << "Setup Mode from the panel only";
     director.enableQuasiMode(false);
 
     director.slotQuasiMode(true); // as a view reports it
     tab(windows[0]);
-    QPointer<Receiver::WindowSelectWidget> picker(director.windowSelectWidget());
+    QPointer<Receiver::WindowSelectWidget> picker(openPicker());
     ASSERT_NE(nullptr, picker.data());
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(2u, picker->thumbs().size());
+    EXPECT_EQ(2, picker->findChildren<Receiver::WindowThumbWidget*>().size());
     EXPECT_FALSE(controlPanel().commandModePB->isChecked()) << "the picker leaves Setup Mode";
 
     minimizeAll(windows);
     emit picker->signalWindowSelected(windows[1]->getDisplayView());
     EXPECT_FALSE(isMinimized(windows[1]));
     EXPECT_TRUE(isMinimized(windows[0]));
-    EXPECT_EQ(nullptr, director.windowSelectWidget());
     EXPECT_TRUE(pumpUntil([&] { return gone(picker); })) << "gone after its signal";
 
     // Nothing chosen: a warning, and nothing else.
     director.slotQuasiMode(true);
     tab(windows[1]);
-    picker = director.windowSelectWidget();
+    picker = openPicker();
     ASSERT_NE(nullptr, picker.data());
     emit picker->signalWindowSelected(nullptr);
     EXPECT_TRUE(m_log.contains("WARN  - UIDirector::slotSelectWindow: no DisplayView specified"));
@@ -205,7 +216,7 @@ TEST_F(SetupKeys, one_window_opens_no_picker_and_a_session_leaving_closes_an_ope
     UIDirector& director = make(3);
     director.slotQuasiMode(true);
     director.slotCycleSessionWindows();
-    QPointer<Receiver::WindowSelectWidget> picker(director.windowSelectWidget());
+    QPointer<Receiver::WindowSelectWidget> picker(openPicker());
     ASSERT_NE(nullptr, picker.data());
     IReceiverSession* leaving = sessions[2];
     director.deactivateSession(*leaving);
@@ -217,7 +228,7 @@ TEST_F(SetupKeys, one_window_opens_no_picker_and_a_session_leaving_closes_an_ope
     director.slotQuasiMode(false);
     director.slotQuasiMode(true);
     director.slotCycleSessionWindows();
-    EXPECT_EQ(nullptr, director.windowSelectWidget()) << "one session window left";
+    EXPECT_EQ(nullptr, openPicker()) << "one session window left";
 }
 
 TEST_F(SetupKeys, more_than_nine_windows_never_open_the_picker)
@@ -225,7 +236,7 @@ TEST_F(SetupKeys, more_than_nine_windows_never_open_the_picker)
     UIDirector& director = make(10);
     director.slotQuasiMode(true);
     director.slotCycleSessionWindows();
-    QPointer<Receiver::WindowSelectWidget> picker(director.windowSelectWidget());
+    QPointer<Receiver::WindowSelectWidget> picker(openPicker());
     if (picker) {
         EXPECT_FALSE(picker->isVisible());
     }

@@ -8,6 +8,7 @@
 
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
+#include "ViewFixture.h"
 #include "DisplayViewWindow.h"
 #include "OptionsWidget.h"
 #include "XvfbGuard.h"
@@ -67,8 +68,8 @@ protected:
         m_director->slotUpdateStats();
     }
     std::string compression() const { return controlPanel().options().lbImageCompressionValue->text().toStdString(); }
-    std::string bandwidthText(int i) const { return windows[i]->getMenubar()->lbBandwidth->text().toStdString(); }
-    std::string updatesText(int i) const { return windows[i]->getMenubar()->lbUpdates->text().toStdString(); }
+    std::string bandwidthText(int i) const { return ViewTest::toolbarOf(*windows[i])->lbBandwidth->text().toStdString(); }
+    std::string updatesText(int i) const { return ViewTest::toolbarOf(*windows[i])->lbUpdates->text().toStdString(); }
 
     std::vector<RecordingSession*> sessions; // owned by the director
     std::vector<DisplayViewWindow*> windows;

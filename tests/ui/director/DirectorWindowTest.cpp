@@ -73,10 +73,11 @@ TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_c
     ASSERT_NE(shown(), 0x00FF00u) << "the pattern must differ from the warning colour";
 
     reportHealth(session, false);
-    EXPECT_TRUE(view.isConnectionWarningShown());
     EXPECT_TRUE(pumpUntil([&] { return shown() == 0x00FF00u; })) << std::hex << shown();
     reportHealth(session, true);
-    EXPECT_FALSE(view.isConnectionWarningShown());
+    sender.pushPatternFrame();
+    EXPECT_TRUE(pumpUntil([&] { return shown() == ViewTest::framePixel(model, 2, 2); }))
+        << "the next frame is drawn without the warning: " << std::hex << shown();
 
     // A new colour setting reaches every view.
     set("ConnectionWarningColor", "0000ff");
@@ -128,10 +129,11 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     ViewTest::RecordingInput channel;
     for (DisplayView* view : {&first, &second})
         view->setKeybdMouseInputSource([&channel] { return &channel; });
-    const auto toolbarsShown = [&] { return windows[0]->getMenubar()->isVisibleTo(windows[0]) &&
-                                            windows[1]->getMenubar()->isVisibleTo(windows[1]); };
-    const auto toolbarsHidden = [&] { return windows[0]->getMenubar()->isHidden() &&
-                                             windows[1]->getMenubar()->isHidden(); };
+    const ViewTest::SetupModeWatch firstMode(first), secondMode(second);
+    const auto toolbarsShown = [&] { return ViewTest::toolbarOf(*windows[0])->isVisibleTo(windows[0]) &&
+                                            ViewTest::toolbarOf(*windows[1])->isVisibleTo(windows[1]); };
+    const auto toolbarsHidden = [&] { return ViewTest::toolbarOf(*windows[0])->isHidden() &&
+                                             ViewTest::toolbarOf(*windows[1])->isHidden(); };
 
     // The view was given the configured sequence: the default one does nothing.
     keys(first, true, {XK_Shift_L, XK_space});
@@ -141,19 +143,19 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
     keys(first, true, {XK_Alt_L, XK_space});
     keys(first, false, {XK_space});
     EXPECT_TRUE(controlPanel().commandModePB->isChecked());
-    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(secondMode.on());
     EXPECT_TRUE(toolbarsHidden()) << "entered from a view: the toolbars stay as they are";
     keys(first, false, {XK_Alt_L});
-    EXPECT_FALSE(first.isQuasiMode());
+    EXPECT_FALSE(firstMode.on());
     EXPECT_FALSE(controlPanel().commandModePB->isChecked());
-    EXPECT_FALSE(second.isQuasiMode());
+    EXPECT_FALSE(secondMode.on());
 
     director.enableQuasiMode(true);
-    EXPECT_TRUE(first.isQuasiMode());
-    EXPECT_TRUE(second.isQuasiMode());
+    EXPECT_TRUE(firstMode.on());
+    EXPECT_TRUE(secondMode.on());
     EXPECT_TRUE(toolbarsShown());
     director.enableQuasiMode(false);
-    EXPECT_FALSE(second.isQuasiMode());
+    EXPECT_FALSE(secondMode.on());
     EXPECT_TRUE(toolbarsHidden());
 }
 

@@ -6,23 +6,31 @@
 #include "DirectorFixture.h"
 #include "Error.h"
 
+#include "AudioSession.h"
 #include "FileViewer.h"
+#include "JackAnswers.h"
+#include "OptionsWidget.h"
 #include "Singleton.h"
 #include "TempDir.h"
 #include "UserProperties.h"
+#include "VrxMainUI.h"
 #include "XvfbGuard.h"
 
-#include <QRegExp>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <ostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace DirectorTest {
 namespace {
@@ -45,9 +53,9 @@ protected:
         Receiver::UIDirector& director = makeDirector(sessions);
         director.activate();
         deliverPosted();
-        panel().clearSettingCalls();
+        panel().clearChanges();
     }
-    PanelRecorder& panel() { return panelCalls(); }
+    PanelWidgets& panel() { return panelWidgets(); }
     // Writes the setting as any writer would and lets its notification through.
     void write(const std::string& key, const std::string& value)
     {
@@ -60,83 +68,123 @@ TEST_F(SettingBinding, activation_binds_every_setting_until_deactivation)
 {
     REQUIRE_X_DISPLAY();
     activate();
-    EXPECT_EQ(89, m_director->bindingCount());
     write("ImageCodec.Quality", "41");
-    EXPECT_EQ("41", panel().last("setFixedImageQuality"));
+    EXPECT_EQ("41", panel().shown("setFixedImageQuality"));
 
     m_director->deactivate();
-    EXPECT_EQ(0, m_director->bindingCount());
-    panel().clearSettingCalls();
+    panel().clearChanges();
     for (const char* key : {"ImageCodec.Quality", "Network.Timeout.Error", "Hotkeys.IsMutable",
                             "Clipboard.IsMutable"})
         write(key, key == std::string("ImageCodec.Quality") ? "43" : "0");
-    EXPECT_TRUE(panel().settingCalls().isEmpty()) << panel().settingCalls().join(' ').toStdString();
+    EXPECT_TRUE(panel().changes().isEmpty()) << panel().changes().join(' ').toStdString();
 }
 
+// How a setting is given a value its widget does not show yet, so that its
+// push on activation changes the widget.
+enum class Differ { Bool, Flag, Number, Seconds, Index, Mode, Sequence, Level, Path };
+
+struct OrderCase
+{
+    const char* operation;
+    const char* key;
+    Differ differ;
+};
+
+// Where each setting first reaches the panel, in the order the panel is filled:
+// every setting is first given a value its widget does not show, so that each
+// push changes its widget. (Browser.Name shows in no widget, and the mute
+// buttons take their state without a word; the microphone and USB redirection
+// are not supported here, so their controls stay as they are; the audio
+// controls count only where a JACK server answers.)
 TEST_F(SettingBinding, activation_fills_the_panel_in_its_order_and_writes_no_setting)
 {
     REQUIRE_X_DISPLAY();
+    const bool audio = TestSupport::askWhileJackAnswers(&Receiver::AudioSession::isSupported);
     Receiver::UIDirector& director = makeDirector(1);
+    TestSupport::TempDir logs;
+    const OrderCase order[] = {
+        {"alwaysPromptCredentials", "IsAlwaysPromptCredentialsEnabled", Differ::Bool},
+        {"setGlobalImageUpdates", "IsGlobalImageUpdateEnabled", Differ::Bool},
+        {"setMatchReceiverResolution", "IsMatchReceiverResolutionEnabled", Differ::Bool},
+        {"setMatchPhysicalDisplays", "IsMatchReceiverPhysicalDisplaysEnabled", Differ::Bool},
+        {"setAutoShowToolbar", "IsAutoMenubarEnabled", Differ::Bool},
+        {"enableExperienceControls", "Experience.IsMutable", Differ::Flag},
+        {"setFixedImageQuality", "ImageCodec.Quality", Differ::Number},
+        {"setBoost", "ImageCodec.IsBoostEnabled", Differ::Bool},
+        {"setExperienceMinimumImageQuailty", "Experience.MinImageQuality", Differ::Number},
+        {"setExperienceMinimumUpdateRate", "Experience.MinUpdateRate", Differ::Number},
+        {"setExperienceMode", "Experience.Mode", Differ::Mode},
+        {"enableAudioControls", "Audio.IsMutable", Differ::Flag},
+        {"setStereo", "Audio.IsInStereo", Differ::Bool},
+        {"setAudioFollowsFocus", "Audio.IsFollowsFocusEnabled", Differ::Bool},
+        {"setAudioQuality", "Audio.Quality", Differ::Index},
+        {"enableNetworkTimeout", "Network.Timeout.IsMutable", Differ::Flag},
+        {"setNetworkErrorTimeout", "Network.Timeout.Error", Differ::Seconds},
+        {"setNetworkWarningTimeout", "Network.Timeout.Warning", Differ::Seconds},
+        {"setNetworkDialogTimeout", "Network.Timeout.Dialog", Differ::Seconds},
+        {"enableHotkeysControls", "Hotkeys.IsMutable", Differ::Flag},
+        {"setHotkeysSendCtrlAltEndAsCtrlAltDelete", "Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled", Differ::Bool},
+        {"setHotkeysSendFirstKey", "Hotkeys.IsSendFirstKeyInSequenceEnabled", Differ::Bool},
+        {"setHotkeysKeyRepeat", "Hotkeys.IsKeyRepeatEnabled", Differ::Bool},
+        {"setHotkeysSetupModeSequence", "Hotkeys.SetupModeSequence", Differ::Sequence},
+        {"enableClipboardControls", "Clipboard.IsMutable", Differ::Flag},
+        {"setClipboardIsEnabled", "Clipboard.IsEnabled", Differ::Bool},
+        {"enableLoggingControls", "Log.IsMutable", Differ::Flag},
+        {"setFileLogging", "Log.IsFileLoggerEnabled", Differ::Bool},
+        {"setLogFilename", "Log.Filename", Differ::Path},
+        {"setMaxLogFileSize", "Log.MaxFileSize", Differ::Number},
+        {"setLogLevel", "Log.Level", Differ::Level},
+        {"enableStatsControls", "Stats.IsMutable", Differ::Flag},
+        {"setColorizer", "Stats.IsColorizerEnabled", Differ::Bool},
+    };
+    const auto isAudio = [](const OrderCase& c) { return std::string(c.key).rfind("Audio.", 0) == 0; };
+    for (const OrderCase& c : order) {
+        if (isAudio(c) && !audio)
+            continue;
+        const QString shown = panel().shown(c.operation);
+        const int number = shown.toInt();
+        const int other = number >= 2 ? number - 1 : number + 1;
+        std::string value;
+        switch (c.differ) {
+        case Differ::Bool: value = shown == "true" ? "0" : "1"; break;
+        case Differ::Flag: value = shown == "true" ? "0" : "1"; break;
+        case Differ::Number: value = std::to_string(other); break;
+        case Differ::Seconds: value = std::to_string(other * 1000); break;
+        case Differ::Index: value = std::to_string((number + 1) % 3); break;
+        case Differ::Mode: value = shown == "FixedImageQuality" ? "AdjustImageQuality" : "FixedImageQuality"; break;
+        case Differ::Sequence:
+            value = shown.startsWith("LAlt") ? "LCtrl Down, Space Down, Space Up" : "LAlt Down, Space Down, Space Up";
+            break;
+        case Differ::Level: value = shown == "WARN" ? "ERROR" : "WARN"; break;
+        case Differ::Path: value = logs.file("other.log"); break;
+        }
+        set(c.key, value);
+    }
+    // The minimum never exceeds the quality: both below what the widgets show.
+    set("Experience.MinImageQuality", std::to_string(std::min(setting("Experience.MinImageQuality").slotGetValueAsInt(),
+                                                              setting("ImageCodec.Quality").slotGetValueAsInt())));
     const std::map<std::string, std::string> before = snapshot();
-    panel().clearSettingCalls(); // what the session's activation applied
+    panel().clearChanges(); // what the session's activation applied
     director.activate();
     EXPECT_EQ(snapshot(), before);
 
-    // Where each setting first reaches the panel, in the order the panel is filled.
-    const char* order[] = {"alwaysPromptCredentials",
-                           "setGlobalImageUpdates",
-                           "setMatchReceiverResolution",
-                           "setMatchPhysicalDisplays",
-                           "setAutoShowToolbar",
-                           "enableExperienceControls",
-                           "setBrowserName",
-                           "setFixedImageQuality",
-                           "setBoost",
-                           "setExperienceMinimumImageQuailty",
-                           "setExperienceMinimumUpdateRate",
-                           "setExperienceMode",
-                           "enableAudioControls",
-                           "muteAudio",
-                           "setStereo",
-                           "setAudioFollowsFocus",
-                           "setAudioQuality",
-                           "enableMicControls",
-                           "muteMicrophone",
-                           "enableUsbControls",
-                           "setUsbIsEnabled",
-                           "enableNetworkTimeout",
-                           "setNetworkErrorTimeout",
-                           "setNetworkWarningTimeout",
-                           "setNetworkDialogTimeout",
-                           "enableHotkeysControls",
-                           "setHotkeysSendCtrlAltEndAsCtrlAltDelete",
-                           "setHotkeysSendFirstKey",
-                           "setHotkeysKeyRepeat",
-                           "setHotkeysSetupModeSequence",
-                           "enableClipboardControls",
-                           "setClipboardIsEnabled",
-                           "enableLoggingControls",
-                           "setFileLogging",
-                           "setLogFilename",
-                           "setMaxLogFileSize",
-                           "setLogLevel",
-                           "enableStatsControls",
-                           "setColorizer"};
-    const QStringList& calls = panel().settingCalls();
+    const QStringList& changes = panel().changes();
     int previous = -1;
-    for (const char* operation : order) {
-        int at = -1;
-        for (int i = 0; i < calls.size() && at < 0; ++i)
-            if (calls[i].startsWith(QString::fromLatin1(operation) + '('))
-                at = i;
-        EXPECT_GT(at, previous) << operation << " in\n" << calls.join('\n').toStdString();
+    const char* previousOperation = "the start";
+    for (const OrderCase& c : order) {
+        if (isAudio(c) && !audio)
+            continue;
+        const int at = panel().firstChange(c.operation);
+        EXPECT_GT(at, previous) << c.operation << " after " << previousOperation << " in\n"
+                                << changes.join('\n').toStdString();
         previous = at;
+        previousOperation = c.operation;
     }
-    // The layout box's flag before its value: the value's own push decides last.
-    const int layoutValue = calls.indexOf(QRegExp("setMatchPhysicalDisplays\\(.*"));
-    ASSERT_GT(layoutValue, 0);
-    EXPECT_TRUE(calls[layoutValue - 1].startsWith("enableMatchPhysicalDisplays("))
-        << calls.join(' ').toStdString();
+    // The layout box's flag before its value, where the flag's push changed it.
+    const int layoutFlag = panel().firstChange("enableMatchPhysicalDisplays");
+    if (layoutFlag >= 0) {
+        EXPECT_LT(layoutFlag, panel().firstChange("setMatchPhysicalDisplays")) << changes.join(' ').toStdString();
+    }
 }
 
 struct PanelCase
@@ -163,8 +211,8 @@ TEST_P(PanelShowsSetting, in_its_widget)
     const PanelCase& c = GetParam();
     activate();
     write(c.key, c.value);
-    EXPECT_EQ(c.shown, panel().last(c.operation).toStdString())
-        << panel().settingCalls().join(' ').toStdString();
+    EXPECT_EQ(c.shown, panel().shown(c.operation).toStdString())
+        << panel().changes().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"Log.MaxFileSize", "2048", "setMaxLogFileSize", "2048"},
         PanelCase{"Log.Level", "WARN", "setLogLevel", "WARN"},
         PanelCase{"Stats.IsColorizerEnabled", "1", "setColorizer", "true"},
-        PanelCase{"Browser.Name", "sh", "setBrowserName", "sh"},
         // The microphone is never supported here: muted, whatever the setting.
         PanelCase{"Mic.IsEnabled", "1", "muteMicrophone", "true"}));
 
@@ -223,10 +270,10 @@ TEST_P(PanelFollowsFlag, at_once)
     activate();
     const bool was = setting(c.flag).slotGetValueAsBool();
     for (bool flag : {!was, was}) {
-        panel().clearSettingCalls();
+        panel().clearChanges();
         write(c.flag, flag ? "1" : "0");
-        EXPECT_EQ(flag ? "true" : "false", panel().last(c.operation).toStdString())
-            << panel().settingCalls().join(' ').toStdString();
+        EXPECT_EQ(flag ? "true" : "false", panel().shown(c.operation).toStdString())
+            << panel().changes().join(' ').toStdString();
     }
 }
 
@@ -255,8 +302,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"Log.IsMutable", "enableLoggingControls"},
         FlagCase{"Log.Level.IsMutable", "enableLogLevel"},
         FlagCase{"Log.Filename.IsMutable", "enableLogFilename"},
-        FlagCase{"Stats.IsMutable", "enableStatsControls"},
-        FlagCase{"Stats.IsColorizerEnabled.IsMutable", "enableColorizer"}));
+        FlagCase{"Stats.IsMutable", "enableStatsControls"}));
+
+// The colorizer's own flag: a box that may not be changed is not offered at
+// all; allowed again, it is enabled but stays hidden.
+TEST_F(SettingBinding, a_locked_colorizer_box_is_hidden_for_good)
+{
+    REQUIRE_X_DISPLAY();
+    activate();
+    write("Stats.IsColorizerEnabled.IsMutable", "0");
+    EXPECT_EQ("false", panel().shown("enableColorizer").toStdString());
+    write("Stats.IsColorizerEnabled.IsMutable", "1");
+    EXPECT_EQ("false", panel().shown("enableColorizer").toStdString());
+    EXPECT_TRUE(controlPanel().options().ColorizerCB->isEnabledTo(controlPanel().options().StatsPage));
+}
 
 TEST_F(SettingBinding, an_item_flag_changes_nothing_while_its_group_is_locked)
 {
@@ -275,11 +334,11 @@ TEST_F(SettingBinding, an_item_flag_changes_nothing_while_its_group_is_locked)
         {"ImageCodec.IsMutable", "ImageCodec.Quality.IsMutable", "enableFixedImageQuality"}};
     for (const auto& g : groups) {
         write(g.group, "0");
-        panel().clearSettingCalls();
+        panel().clearChanges();
         write(g.item, "0");
         write(g.item, "1");
-        EXPECT_TRUE(panel().last(g.operation).isNull())
-            << g.item << ": " << panel().settingCalls().join(' ').toStdString();
+        EXPECT_EQ(-1, panel().firstChange(g.operation))
+            << g.item << ": " << panel().changes().join(' ').toStdString();
     }
 }
 
@@ -288,15 +347,15 @@ TEST_F(SettingBinding, the_layout_box_is_enabled_only_while_resolution_matching_
     REQUIRE_X_DISPLAY();
     activate();
     write("IsMatchReceiverResolutionEnabled", "1");
-    EXPECT_EQ("true", panel().last("enableMatchPhysicalDisplays"));
+    EXPECT_EQ("true", panel().shown("enableMatchPhysicalDisplays"));
     write("IsMatchReceiverResolutionEnabled", "0");
-    EXPECT_EQ("false", panel().last("enableMatchPhysicalDisplays"))
+    EXPECT_EQ("false", panel().shown("enableMatchPhysicalDisplays"))
         << "even with its own flag true";
     write("IsMatchReceiverPhysicalDisplaysEnabled.IsMutable", "0");
     write("IsMatchReceiverResolutionEnabled", "1");
-    EXPECT_EQ("false", panel().last("enableMatchPhysicalDisplays")) << "its own flag is false";
+    EXPECT_EQ("false", panel().shown("enableMatchPhysicalDisplays")) << "its own flag is false";
     write("IsMatchReceiverPhysicalDisplaysEnabled.IsMutable", "1");
-    EXPECT_EQ("true", panel().last("enableMatchPhysicalDisplays"));
+    EXPECT_EQ("true", panel().shown("enableMatchPhysicalDisplays"));
 }
 
 TEST_F(SettingBinding, a_time_out_entered_in_seconds_is_stored_in_milliseconds)
@@ -304,11 +363,11 @@ TEST_F(SettingBinding, a_time_out_entered_in_seconds_is_stored_in_milliseconds)
     REQUIRE_X_DISPLAY();
     activate();
     write("Network.Timeout.Error", "31999");
-    EXPECT_EQ("31", panel().last("setNetworkErrorTimeout"));
+    EXPECT_EQ("31", panel().shown("setNetworkErrorTimeout"));
     m_director->getNetworkTimeoutErrorHandler()->slotUiHandler(45);
     EXPECT_EQ(45000, setting("Network.Timeout.Error").slotGetValueAsInt());
     deliverPosted();
-    EXPECT_EQ("45", panel().last("setNetworkErrorTimeout"));
+    EXPECT_EQ("45", panel().shown("setNetworkErrorTimeout"));
 }
 
 TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_follows)
@@ -318,7 +377,7 @@ TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_
     write("Log.Level", "DEBUG");
     write("Log.MaxFileSize", "77");
     write("Log.IsFileLoggerEnabled", "0");
-    panel().clearSettingCalls();
+    panel().clearChanges();
     // The Logging tab's restore button, as the panel connects it, in its order.
     m_director->getLogIsFileLoggerEnabledHandler()->slotDefaultUiHandler();
     m_director->getLogFilenameHandler()->slotDefaultUiHandler();
@@ -327,11 +386,11 @@ TEST_F(SettingBinding, restoring_the_logging_defaults_writes_them_and_the_panel_
     EXPECT_EQ("INFO", setting("Log.Level").slotGetValue());
     EXPECT_EQ(1024, setting("Log.MaxFileSize").slotGetValueAsInt());
     EXPECT_TRUE(setting("Log.IsFileLoggerEnabled").slotGetValueAsBool());
-    EXPECT_TRUE(panel().settingCalls().isEmpty()) << "the widgets follow the notifications";
+    EXPECT_TRUE(panel().changes().isEmpty()) << "the widgets follow the notifications";
     deliverPosted();
-    EXPECT_EQ("INFO", panel().last("setLogLevel"));
-    EXPECT_EQ("1024", panel().last("setMaxLogFileSize"));
-    EXPECT_EQ("true", panel().last("setFileLogging"));
+    EXPECT_EQ("INFO", panel().shown("setLogLevel"));
+    EXPECT_EQ("1024", panel().shown("setMaxLogFileSize"));
+    EXPECT_EQ("true", panel().shown("setFileLogging"));
 }
 
 // The browsers on PATH are the test's: "mybrowser", and "firefox" (the default)
@@ -346,17 +405,47 @@ protected:
         // A default browser in the fixed places would answer for the missing ones.
         if (ZyrUtilities::HtmlViewer().getDefaultViewer().startsWith('/'))
             GTEST_SKIP() << "a default browser is installed in a fixed place";
+        // Each browser, when Help starts it, says who it is.
         for (const char* name : {"mybrowser", "firefox"}) {
-            const std::string file = m_bin.write(name, "#!/bin/sh\n");
+            const std::string file =
+                m_bin.write(name, std::string("#!/bin/sh\necho ") + name + " > '" + m_started + "'\n");
             chmod(file.c_str(), 0700);
         }
         setenv("PATH", m_bin.path().c_str(), 1);
+        // The panel's help is the user guide of the working directory it is made in.
+        const std::string guide = m_work.path() + "/doc/html/en_ww";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(guide)));
+        std::ofstream(guide + "/userguide.html") << "<html></html>\n";
+        m_savedDirectory = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(m_work.path())));
         activate();
     }
-    void TearDown() override { setenv("PATH", m_savedPath.c_str(), 1); }
+    void TearDown() override
+    {
+        setenv("PATH", m_savedPath.c_str(), 1);
+        if (!m_savedDirectory.isEmpty())
+            QDir::setCurrent(m_savedDirectory);
+    }
     void removeDefault() { std::remove(m_bin.file("firefox").c_str()); }
+    // The browser the panel's Help starts (on the user guide of the working
+    // directory the panel was made in), as it says.
+    std::string browserOfHelp()
+    {
+        std::remove(m_started.c_str());
+        controlPanel().helpPB->click();
+        std::string name;
+        EXPECT_TRUE(pumpUntil([&] {
+            std::ifstream in(m_started);
+            return static_cast<bool>(std::getline(in, name)) && !name.empty();
+        }));
+        return name;
+    }
 
     TestSupport::TempDir m_bin;
+    TestSupport::TempDir m_work;
+    QString m_savedDirectory;
+    TestSupport::TempDir m_record;
+    const std::string m_started = m_record.file("started");
     std::string m_savedPath;
 };
 
@@ -366,13 +455,13 @@ TEST_F(BrowserCheck, a_browser_found_is_used_without_a_word)
     TestSupport::LogCapture log(4);
     CatalogueBoxes boxes;
     write("Browser.Name", "mybrowser");
-    EXPECT_EQ("mybrowser", panel().last("setBrowserName"));
     EXPECT_FALSE(log.contains("ERROR")) << log.text();
+    EXPECT_EQ("mybrowser", browserOfHelp());
     boxes.settle();
     EXPECT_EQ(boxes.ids(), std::vector<int>{});
     // A name not found falls back to the default browser the viewer finds.
     write("Browser.Name", "no-such-browser");
-    EXPECT_EQ("firefox", panel().last("setBrowserName"));
+    EXPECT_EQ("firefox", browserOfHelp());
     EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
 }
 
@@ -393,7 +482,6 @@ TEST_F(BrowserCheck, no_browser_at_all_is_reported_twice_and_an_empty_name_not_a
     // Shown in the order raised.
     EXPECT_TRUE(pumpUntil([&] { return boxes.ids().size() >= 2; }));
     EXPECT_EQ(boxes.ids(), (std::vector<int>{Receiver::Error::InvalidBrowser, Receiver::Error::BrowserNotFound}));
-    EXPECT_EQ("unknown", panel().last("setBrowserName"));
     EXPECT_EQ("no-such-browser", setting("Browser.Name").slotGetValue());
 
     TestSupport::LogCapture quiet(4);

@@ -65,14 +65,14 @@ protected:
     {
         for (RecordingSession* session : sessions)
             session->calls.clear();
-        panelCalls().clearSettingCalls();
+        panelWidgets().clearChanges();
     }
     void write(const std::string& key, const std::string& value)
     {
         set(key, value);
         deliverPosted();
     }
-    PanelRecorder& panel() { return panelCalls(); }
+    PanelWidgets& panel() { return panelWidgets(); }
 
     std::vector<RecordingSession*> sessions; // owned by the director
 };
@@ -146,12 +146,12 @@ TEST_F(SettingDomain, a_lossless_session_keeps_the_fixed_mode_and_locks_the_expe
     // The session not connected counts as lossy: the group may be used.
     write("Experience.IsMutable", "0");
     write("Experience.IsMutable", "1");
-    EXPECT_EQ("true", panel().last("enableExperienceControls"));
+    EXPECT_EQ("true", panel().shown("enableExperienceControls"));
     sessions[1]->connected = true;
     sessions[1]->lossless = true;
     write("Experience.IsMutable", "0");
     write("Experience.IsMutable", "1");
-    EXPECT_EQ("false", panel().last("enableExperienceControls"));
+    EXPECT_EQ("false", panel().shown("enableExperienceControls"));
 }
 
 TEST_F(SettingDomain, mode_buttons_need_a_connected_sender_that_adjusts)
@@ -162,11 +162,11 @@ TEST_F(SettingDomain, mode_buttons_need_a_connected_sender_that_adjusts)
     sessions[0]->experienceModes = false;
     write("Experience.Mode.IsMutable", "0");
     write("Experience.Mode.IsMutable", "1");
-    EXPECT_EQ("false", panel().last("enableExperienceModeControls"));
+    EXPECT_EQ("false", panel().shown("enableExperienceModeControls"));
     sessions[0]->experienceModes = true;
     write("Experience.Mode.IsMutable", "0");
     write("Experience.Mode.IsMutable", "1");
-    EXPECT_EQ("true", panel().last("enableExperienceModeControls"));
+    EXPECT_EQ("true", panel().shown("enableExperienceModeControls"));
 }
 
 TEST_F(SettingDomain, the_radio_buttons_write_only_the_mode_names)
@@ -197,21 +197,21 @@ TEST_F(SettingDomain, the_radio_buttons_write_only_the_mode_names)
     minimum.slotEnableUi(false);
     rate.slotEnableUi(false);
     EXPECT_EQ("AdjustImageQuality", setting("Experience.Mode").slotGetValue());
-    EXPECT_EQ("false", panel().last("enableExperienceMinImageQualityControls"));
-    EXPECT_EQ("false", panel().last("enableExperienceMinUpdateRateControls"));
+    EXPECT_EQ("false", panel().shown("enableExperienceMinImageQualityControls"));
+    EXPECT_EQ("false", panel().shown("enableExperienceMinUpdateRateControls"));
     mode.slotFixedImageQualityRadioButtonClicked(true);
     EXPECT_EQ("FixedImageQuality", setting("Experience.Mode").slotGetValue());
 
     // In the fixed mode the boxes keep their state; a locked box stays off.
-    panel().clearSettingCalls();
+    panel().clearChanges();
     minimum.slotEnableUi(true);
-    EXPECT_TRUE(panel().last("enableExperienceMinImageQualityControls").isNull());
+    EXPECT_EQ(-1, panel().firstChange("enableExperienceMinImageQualityControls")) << panel().changes().join(' ').toStdString();
     set("Experience.Mode", "AdjustImageQuality");
     set("Experience.MinUpdateRate.IsMutable", "0");
     minimum.slotEnableUi(true);
     rate.slotEnableUi(true);
-    EXPECT_EQ("true", panel().last("enableExperienceMinImageQualityControls"));
-    EXPECT_EQ("false", panel().last("enableExperienceMinUpdateRateControls"));
+    EXPECT_EQ("true", panel().shown("enableExperienceMinImageQualityControls"));
+    EXPECT_EQ("false", panel().shown("enableExperienceMinUpdateRateControls"));
 }
 
 TEST_F(SettingDomain, a_minimum_from_a_widget_never_exceeds_the_quality)
@@ -220,7 +220,7 @@ TEST_F(SettingDomain, a_minimum_from_a_widget_never_exceeds_the_quality)
     make(1);
     write("ImageCodec.Quality", "65");
     m_director->getExperienceMinImageQualityHandler()->slotUiHandler(70);
-    EXPECT_EQ("65", panel().last("setExperienceMinimumImageQuailty")) << "the box is reset at once";
+    EXPECT_EQ("65", panel().shown("setExperienceMinimumImageQuailty")) << "the box is reset at once";
     EXPECT_EQ(65, setting("Experience.MinImageQuality").slotGetValueAsInt());
 
     write("Experience.MinImageQuality", "50");
@@ -228,7 +228,7 @@ TEST_F(SettingDomain, a_minimum_from_a_widget_never_exceeds_the_quality)
     deliverPosted();
     EXPECT_EQ(40, setting("ImageCodec.Quality").slotGetValueAsInt());
     EXPECT_EQ(40, setting("Experience.MinImageQuality").slotGetValueAsInt());
-    EXPECT_EQ("40", panel().last("setExperienceMinimumImageQuailty"));
+    EXPECT_EQ("40", panel().shown("setExperienceMinimumImageQuailty"));
     m_director->getImageCodecQualityHandler()->slotUiHandler(60);
     EXPECT_EQ(40, setting("Experience.MinImageQuality").slotGetValueAsInt());
 
@@ -313,7 +313,7 @@ TEST_F(UsbSettings, choosing_another_session_moves_the_devices_there)
     EXPECT_EQ(Strings{"usbEnable(false)"}, sessions[0]->calls);
     EXPECT_EQ(Strings{"usbEnable(true)"}, sessions[1]->calls);
     EXPECT_EQ(1, setting("Usb.ActiveSession").slotGetValueAsInt());
-    EXPECT_EQ("1", panel().last("setActiveUsbSession"));
+    EXPECT_EQ("1", panel().shown("setActiveUsbSession"));
 
     // With redirection off the choice is stored and the old session let go.
     write("Usb.IsEnabled", "0");
@@ -337,8 +337,8 @@ TEST_F(UsbSettings, a_negative_session_is_logged_and_stored_as_the_first_without
     EXPECT_TRUE(errors.contains(
         "ERROR - UsbActiveSessionHandler::updateProperty: invalid value specified: -2"));
     EXPECT_TRUE(errors.contains("ERROR -     using default value of 0"));
-    EXPECT_EQ(1, int(panel().settingCalls().filter("populateRemoteUSBHosts").size()))
-        << "one notification only";
+    EXPECT_EQ(1, int(panel().changes().filter("selectSenderCB items removed").size()))
+        << "one notification only: " << panel().changes().join(' ').toStdString();
     EXPECT_EQ(Strings{"usbEnable(true)"}, sessions[0]->calls);
     EXPECT_EQ(Strings{"usbEnable(false)"}, sessions[1]->calls);
 }
@@ -376,17 +376,17 @@ TEST_F(UsbSettings, controls_follow_the_session_count_and_lock_while_connected)
     make(1);
     write("Usb.ActiveSession.IsMutable", "0");
     write("Usb.ActiveSession.IsMutable", "1");
-    EXPECT_EQ("false", panel().last("enableActiveUsbSession")) << "one session: nothing to choose";
+    EXPECT_EQ("false", panel().shown("enableActiveUsbSession")) << "one session: nothing to choose";
     sessions.push_back(new RecordingSession(1));
     m_director->activateSession(*sessions.back());
     write("Usb.ActiveSession.IsMutable", "0");
     write("Usb.ActiveSession.IsMutable", "1");
-    EXPECT_EQ("true", panel().last("enableActiveUsbSession"));
+    EXPECT_EQ("true", panel().shown("enableActiveUsbSession"));
 
     sessions[0]->connected = true;
     write("Usb.IsMutable", "0");
     write("Usb.IsMutable", "1");
-    EXPECT_EQ("false", panel().last("enableUsbControls"));
+    EXPECT_EQ("false", panel().shown("enableUsbControls"));
 }
 
 // ---- views and windows ----
@@ -435,21 +435,21 @@ TEST_F(SettingDomain, window_switches_and_codec_controls_reach_every_window)
     write("ImageCodec.IsMutable", "0");
     for (Receiver::DisplayViewWindow* window : windows) {
         EXPECT_TRUE(window->isBorderlessWindow());
-        EXPECT_FALSE(window->getMenubar()->snapPB->isChecked());
-        EXPECT_FALSE(window->getMenubar()->snapPB->isEnabled());
-        EXPECT_EQ(37, window->getMenubar()->imgQualitySlider->value());
-        EXPECT_FALSE(window->getMenubar()->imgQualitySlider->isEnabled());
-        EXPECT_FALSE(window->getMenubar()->enableBoostCheckbox->isChecked());
-        EXPECT_FALSE(window->getMenubar()->enableBoostCheckbox->isEnabled());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->snapPB->isChecked());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->snapPB->isEnabled());
+        EXPECT_EQ(37, ViewTest::toolbarOf(*window)->imgQualitySlider->value());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->imgQualitySlider->isEnabled());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->enableBoostCheckbox->isChecked());
+        EXPECT_FALSE(ViewTest::toolbarOf(*window)->enableBoostCheckbox->isEnabled());
     }
     write("IsBordersEnabled", "1");
     EXPECT_FALSE(windows[1]->isBorderlessWindow());
 
     windows[0]->show();
     windows[0]->showMenubar(true);
-    ASSERT_TRUE(windows[0]->getMenubar()->isVisible());
+    ASSERT_TRUE(ViewTest::toolbarOf(*windows[0])->isVisible());
     write("IsMenubarEnabled", "0");
-    EXPECT_FALSE(windows[0]->getMenubar()->isVisible());
+    EXPECT_FALSE(ViewTest::toolbarOf(*windows[0])->isVisible());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "DirectorFixture.h"
 #include "Error.h"
 
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
@@ -76,7 +76,7 @@ protected:
     {
         return *m_director->getDisplayViewWindow(m_director->getSessions()[i]->getId());
     }
-    PanelRecorder& panel() { return panelCalls(); }
+    PanelWidgets& panel() { return panelWidgets(); }
 };
 
 TEST_F(SettingLive, quality_boost_and_minimum_stay_in_step_across_toolbars_panel_and_senders)
@@ -89,26 +89,26 @@ TEST_F(SettingLive, quality_boost_and_minimum_stay_in_step_across_toolbars_panel
     makeLossy(0);
     makeLossy(1);
 
-    window(0).getMenubar()->imgQualitySlider->setValue(
+    ViewTest::toolbarOf(window(0))->imgQualitySlider->setValue(
         40); // the user moves the first toolbar's slider
     for (auto& sender : m_senders) {
         EXPECT_TRUE(pumpUntil([&] { return sender->settings().qualityFactor == 40; }));
         EXPECT_TRUE(pumpUntil([&] { return sender->settings().minimumImageQuality == 40; }));
     }
-    EXPECT_EQ(40, window(1).getMenubar()->imgQualitySlider->value());
-    EXPECT_EQ("40", panel().last("setFixedImageQuality"));
-    EXPECT_EQ("40", panel().last("setExperienceMinimumImageQuailty"));
+    EXPECT_EQ(40, ViewTest::toolbarOf(window(1))->imgQualitySlider->value());
+    EXPECT_EQ("40", panel().shown("setFixedImageQuality"));
+    EXPECT_EQ("40", panel().shown("setExperienceMinimumImageQuailty"));
 
-    window(1).getMenubar()->imgQualitySlider->setValue(60);
+    ViewTest::toolbarOf(window(1))->imgQualitySlider->setValue(60);
     EXPECT_TRUE(pumpUntil([&] { return m_senders[0]->settings().qualityFactor == 60; }));
     EXPECT_EQ(40, setting("Experience.MinImageQuality").slotGetValueAsInt())
         << "raising leaves the minimum";
 
-    window(1).getMenubar()->enableBoostCheckbox->setChecked(false);
+    ViewTest::toolbarOf(window(1))->enableBoostCheckbox->setChecked(false);
     for (auto& sender : m_senders)
         EXPECT_TRUE(pumpUntil([&] { return !sender->settings().qualityBoost; }));
-    EXPECT_FALSE(window(0).getMenubar()->enableBoostCheckbox->isChecked());
-    EXPECT_EQ("false", panel().last("setBoost"));
+    EXPECT_FALSE(ViewTest::toolbarOf(window(0))->enableBoostCheckbox->isChecked());
+    EXPECT_EQ("false", panel().shown("setBoost"));
 }
 
 TEST_F(SettingLive, a_session_not_connected_yet_is_left_out_of_quality_and_boost)
@@ -149,7 +149,7 @@ TEST_F(SettingLive, a_setting_from_the_automation_interface_reaches_the_session_
     // From an Ice thread, as the controlling program's.
     app->SetProperty("Tralvic.ImageCodec.Quality", "42");
     EXPECT_TRUE(pumpUntil([&] { return m_senders[0]->settings().qualityFactor == 42; }));
-    EXPECT_TRUE(pumpUntil([&] { return window(0).getMenubar()->imgQualitySlider->value() == 42; }));
+    EXPECT_TRUE(pumpUntil([&] { return ViewTest::toolbarOf(window(0))->imgQualitySlider->value() == 42; }));
 
     ASSERT_TRUE(window(0).isVisible());
     const std::string visible = "Tralvic.Session." +
@@ -219,9 +219,10 @@ void keys(DisplayView& view, bool press, std::initializer_list<unsigned long> ke
 // Whether Shift (or Alt) with Space enters Setup Mode in view; leaves it again.
 bool entersSetupMode(DisplayView& view, unsigned long modifier)
 {
+    const ViewTest::SetupModeWatch setupMode(view);
     keys(view, true, {modifier, XK_space});
     keys(view, false, {XK_space});
-    const bool entered = view.isQuasiMode();
+    const bool entered = setupMode.on();
     keys(view, false, {modifier});
     if (QWidget* grabber = QWidget::keyboardGrabber())
         grabber->releaseKeyboard();
@@ -256,7 +257,7 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
         << log.text();
     boxes.settle();
     EXPECT_EQ(boxes.ids(), std::vector<int>{Receiver::Error::SetupModeSequenceReset});
-    EXPECT_EQ("Shift Down, Space Down, Space Up", panel().last("setHotkeysSetupModeSequence"));
+    EXPECT_EQ("Shift Down, Space Down, Space Up", panel().shown("setHotkeysSetupModeSequence"));
     EXPECT_EQ("Shift Down", setting("Hotkeys.SetupModeSequence").slotGetValue());
     for (DisplayView* view : views)
         EXPECT_TRUE(entersSetupMode(*view, XK_Shift_L));
@@ -270,7 +271,7 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
     boxes.settle();
     EXPECT_EQ(boxes.ids(),
               (std::vector<int>{Receiver::Error::SetupModeSequenceReset, Receiver::Error::SetupModeSequenceDisabled}));
-    EXPECT_EQ("Alt Down", panel().last("setHotkeysSetupModeSequence"));
+    EXPECT_EQ("Alt Down", panel().shown("setHotkeysSetupModeSequence"));
     for (DisplayView* view : views) {
         EXPECT_FALSE(entersSetupMode(*view, XK_Shift_L));
         EXPECT_FALSE(entersSetupMode(*view, XK_Alt_L));
@@ -286,7 +287,7 @@ class AudioSettings : public SettingLive
 protected:
     void SetUp() override
     {
-        if (!TestSupport::askWhileJackAnswers(&Receiver::ChannelWrappers::isAudioSupported))
+        if (!TestSupport::askWhileJackAnswers(&Receiver::AudioSession::isSupported))
             GTEST_SKIP() << "no JACK server answers";
     }
     // Whether the speaker channel of session i plays, as its sender sees it.
@@ -328,7 +329,7 @@ TEST_F(AudioSettings, audio_follows_the_focused_window_when_asked)
     EXPECT_FALSE(setting("Audio.IsEnabled").slotGetValueAsBool());
     deliverPosted();
     waitPlaying("muted", {false, false});
-    EXPECT_EQ("true", panel().last("muteAudio"));
+    EXPECT_EQ("true", panel().shown("muteAudio"));
 }
 
 TEST_F(AudioSettings, stereo_and_quality_set_the_recording_format)
@@ -355,16 +356,16 @@ TEST_F(AudioSettings, the_follows_focus_box_needs_two_sessions)
     REQUIRE_X_DISPLAY();
     Receiver::UIDirector& director = makeDirector(1);
     director.activate();
-    EXPECT_EQ("false", panel().last("enableAudioFocusFollowsControl"));
+    EXPECT_EQ("false", panel().shown("enableAudioFocusFollowsControl"));
     // A director whose question to a loaded JACK server was turned away rightly
     // shows no audio: it is made again.
     EXPECT_TRUE(TestSupport::whileJackAnswers([&] { makeDirector(2).activate(); }));
-    EXPECT_EQ("true", panel().last("enableAudioFocusFollowsControl"));
+    EXPECT_EQ("true", panel().shown("enableAudioFocusFollowsControl"));
     set("Audio.IsMutable", "0");
     set("Audio.IsFollowsFocusEnabled.IsMutable", "0");
     set("Audio.IsFollowsFocusEnabled.IsMutable", "1");
     deliverPosted();
-    EXPECT_EQ("false", panel().last("enableAudioFocusFollowsControl"))
+    EXPECT_EQ("false", panel().shown("enableAudioFocusFollowsControl"))
         << "a locked group disables it";
 }
 
@@ -382,14 +383,24 @@ TEST_F(SettingLive, without_audio_output_the_audio_controls_show_off_and_disable
         setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
     else
         unsetenv("JACK_DEFAULT_SERVER");
-    for (const char* call :
-         {"muteAudio(true)", "setStereo(false)", "setAudioFollowsFocus(false)",
-          "setAudioQuality(0)", "enableAudioControls(false)", "enableMuteControl(false)",
-          "enableAudioStereoControl(false)", "enableAudioFocusFollowsControl(false)",
-          "enableAudioQualityControl(false)"})
-        EXPECT_TRUE(panel().settingCalls().contains(call)) << call;
-    for (const char* call : {"muteAudio(false)", "setStereo(true)", "enableMuteControl(true)"})
-        EXPECT_FALSE(panel().settingCalls().contains(call)) << call;
+    const struct
+    {
+        const char* operation;
+        const char* shown;
+    } shown[] = {{"muteAudio", "true"},
+                 {"setStereo", "false"},
+                 {"setAudioFollowsFocus", "false"},
+                 {"setAudioQuality", "0"},
+                 {"enableAudioControls", "false"},
+                 {"enableMuteControl", "false"},
+                 {"enableAudioStereoControl", "false"},
+                 {"enableAudioFocusFollowsControl", "false"},
+                 {"enableAudioQualityControl", "false"}};
+    for (const auto& s : shown)
+        EXPECT_EQ(s.shown, panel().shown(s.operation).toStdString()) << s.operation;
+    // Never shown on the way either.
+    for (const char* change : {"muteAudioSB checked false", "audioStereoCheckBox checked true", "muteAudioSB usable true"})
+        EXPECT_FALSE(panel().changes().contains(change)) << change << " in " << panel().changes().join(' ').toStdString();
 }
 
 } // namespace

@@ -19,6 +19,15 @@ namespace {
 
 using Receiver::AboutDialogManager;
 
+// The about box's licence viewer (its child window), once the box made one.
+ZyrUtilities::TextViewer* licenceViewerOf(QDialog& about)
+{
+    for (QObject* child : about.children())
+        if (auto* viewer = dynamic_cast<ZyrUtilities::TextViewer*>(child))
+            return viewer;
+    return nullptr;
+}
+
 TEST(AboutBox, says_product_version_and_build_date_then_the_notice)
 {
     REQUIRE_X_DISPLAY();
@@ -69,7 +78,7 @@ TEST(AboutBox, shows_the_working_directorys_licence_in_one_viewer_closed_with_th
             ASSERT_TRUE(in.entered());
             about.licensePB->click();
         }
-        ZyrUtilities::TextViewer* viewer = about.licenseViewer();
+        ZyrUtilities::TextViewer* viewer = licenceViewerOf(about);
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_EQ(viewer->windowTitle(), "LICENSE.txt");
@@ -77,7 +86,7 @@ TEST(AboutBox, shows_the_working_directorys_licence_in_one_viewer_closed_with_th
         EXPECT_EQ(viewer->size(), QSize(650, 500));
         viewer->close();
         about.licensePB->click();
-        EXPECT_EQ(about.licenseViewer(), viewer) << "one viewer, shown again";
+        EXPECT_EQ(licenceViewerOf(about), viewer) << "one viewer, shown again";
         EXPECT_TRUE(viewer->isVisible());
 
         about.buttonOk->click();

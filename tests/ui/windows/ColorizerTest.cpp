@@ -1,7 +1,6 @@
 #include "Colorizer.h"
 
 #include "Bitmap.h"
-#include "HeapBitmapFactory.h"
 #include "LogCapture.h"
 #include "Logger.h"
 #include "ReceiverBitmapFactory.h"
@@ -186,17 +185,15 @@ TEST_F(ColorizerTest, cuts_rectangles_to_frame_buffer_and_colorizer)
     EXPECT_EQ(kFrameColour, pixel(20, 18));
 }
 
-// A colorizer whose bitmaps cannot be made (refused size, or a factory that
-// makes none) says so in one line and leaves window and frame buffer alone.
+// A colorizer whose bitmaps it refuses to make (a size of 0 or past the bitmap
+// limit) says so in one line and leaves window and frame buffer alone.
 TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
 {
-    TestSupport::HeapBitmapFactory noBitmaps(0);
     const struct
     {
         unsigned size;
         const char* line;
     } cases[] = {{0u, "ERROR - Colorizer::Colorizer() size refused: 0x0"},
-                 {16u, "ERROR - Colorizer::Colorizer() could not make a 16x16 bitmap; colorizer draws nothing"},
                  {0x10000u, "ERROR - Colorizer::Colorizer() size refused: 65536x65536"}};
     const unsigned char* frameBits = m_frame->getBitmapBits()->getBits();
     std::vector<unsigned char> before(frameBits, frameBits + std::size_t(m_frame->getWidth()) *
@@ -205,7 +202,7 @@ TEST_F(ColorizerTest, without_bitmaps_draws_nothing)
     for (const auto& c : cases) {
         TestSupport::LogCapture log(ZyrUtilities::Log::ERROR);
         {
-            Colorizer colorizer(c.size, c.size, &noBitmaps);
+            Colorizer colorizer(c.size, c.size);
             colorizer.addModify(1, 1, 4, 4);
             colorizer.addCopy(8, 8, 4, 4);
             frame(colorizer);

@@ -275,8 +275,7 @@ TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
     EXPECT_GT(tinted & 0xFF, 0x60u) << std::hex << tinted;
 
     view->slotConnectionWarning(*session);
-    EXPECT_TRUE(view->isConnectionWarningShown());
-    EXPECT_EQ(3, view->decoratorCount());
+    EXPECT_EQ(3, view->decoratorCount()) << "the tint, and the warning's tint and picture";
     view->slotConnectionWarning(*session);
     EXPECT_EQ(3, view->decoratorCount()) << "a repeated warning stacks nothing";
     const uint32_t warned = shown(150, 80);
@@ -287,8 +286,7 @@ TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
 
     view->slotQuasiMode(true);  // Setup Mode while the warning shows
     view->slotConnectionOk(*session);
-    EXPECT_FALSE(view->isConnectionWarningShown());
-    EXPECT_EQ(1, view->decoratorCount()) << "the fixed grey tint";
+    EXPECT_EQ(1, view->decoratorCount()) << "the warning gone, the fixed grey tint";
     EXPECT_EQ(warned, shown(150, 80)) << "not redrawn until the next image update";
     fillFrame(*model, 0, 0, 1, 1, kGrey);
     model->end();  // the next paint covers the whole frame: grey 0x40 half toward 128
@@ -313,8 +311,7 @@ TEST_F(DisplayViewDraw, warning_with_the_gui_setting_off_changes_nothing)
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "0");
     view->slotConnectionWarning(*session);
-    EXPECT_FALSE(view->isConnectionWarningShown());
-    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_EQ(0, view->decoratorCount()) << "no warning";
     EXPECT_EQ(kGrey, shown(150, 80));
 }
 

@@ -8,7 +8,7 @@
 
 #include "DisplayView.h"
 #include "DisplayViewWindow.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "ProgramRun.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -90,7 +90,7 @@ protected:
     // What the view sends, where a test gives the view this channel: it
     // outlives the window, which sends its held keys' releases as it goes.
     RecordingInput channel;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::unique_ptr<Receiver::DisplayViewWindow> window;
 };
 

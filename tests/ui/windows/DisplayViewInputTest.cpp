@@ -114,15 +114,16 @@ TEST_F(DisplayViewInput, a_full_echo_list_ignores_an_unknown_position)
 TEST_F(DisplayViewInput, setup_mode_sequence_reaches_the_sender_as_shift_alone)
 {
     QSignalSpy quasi(view, &Receiver::DisplayView::signalQuasiMode);
+    const SetupModeWatch setupMode(*view);
     EXPECT_TRUE(sendKey(*view, true, kShiftL));
     EXPECT_TRUE(sendKey(*view, true, kSpace));
     EXPECT_EQ(1, view->heldKeyEventCount());
     EXPECT_TRUE(sendKey(*view, false, kSpace));
-    EXPECT_TRUE(view->isQuasiMode());
+    EXPECT_TRUE(setupMode.on());
     EXPECT_EQ(0, view->heldKeyEventCount());
     sendKey(*view, false, kA);  // a Setup Mode key: not sent
     sendKey(*view, false, kShiftL);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ((Calls{"key+ Shift_L", "releaseAllKeys", "releaseAllMouseButtons", "key- Shift_L"}), channel.calls);
     EXPECT_EQ(2, quasi.count());
 }
@@ -156,14 +157,15 @@ TEST_F(DisplayViewInput, ctrl_alt_end_in_either_order_sends_ctrl_alt_del_instead
 
 TEST_F(DisplayViewInput, focus_loss_in_a_sequence_drops_held_keys_and_leaves_setup_mode)
 {
+    const SetupModeWatch setupMode(*view);
     sendKey(*view, true, kShiftL);
     sendKey(*view, true, kSpace);
     sendKey(*view, false, kSpace);
-    ASSERT_TRUE(view->isQuasiMode());
+    ASSERT_TRUE(setupMode.on());
     channel.calls.clear();
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(view, &out);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ(0, view->heldKeyEventCount());
     EXPECT_EQ((Calls{"releaseAllKeys", "releaseAllMouseButtons"}), channel.calls);
 }

@@ -106,10 +106,9 @@ TEST_F(Toolbar, no_control_takes_the_keyboard_focus)
 TEST_F(Toolbar, icons_are_read_at_the_first_show_only)
 {
     ASSERT_FALSE(resourceImage("tbDisconnect.png").isNull()) << "the build draws the icons into resources/";
-    EXPECT_FALSE(bar->areIconsLoaded());
     EXPECT_TRUE(bar->disconnectPB->icon().isNull());
     parent.show();
-    EXPECT_TRUE(bar->areIconsLoaded());
+    EXPECT_FALSE(bar->disconnectPB->icon().isNull());
     EXPECT_EQ(QSize(24, 24), bar->snapPB->iconSize());
     EXPECT_EQ(resourceImage("tbDisconnect.png"), iconImage(bar->disconnectPB, QIcon::Off));
     EXPECT_EQ(resourceImage("tbCtrlAltDel.png"), iconImage(bar->ctrlAltDelPB, QIcon::Off));

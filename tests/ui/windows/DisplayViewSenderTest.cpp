@@ -5,8 +5,8 @@
 #include "ViewFixture.h"
 
 #include "DisplayViewWindow.h"
-#include "NullSessionWindowDirector.h"
 #include "DisplayViewStandIn.h"
+#include "StubDirector.h"
 #include "SessionFixture.h"
 #include "XvfbGuard.h"
 
@@ -40,7 +40,7 @@ TEST(DisplayViewSender, raw_frames_and_a_resolution_change_reach_the_window)
     auto session = std::make_unique<SessionTest::LinkedSession>();
     Receiver::IDisplayViewFactory::install(&SessionTest::standInViews());
     auto* view = static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     auto window = std::make_unique<Receiver::DisplayViewWindow>(director);
     window->setDisplayViewWidget(view);
     QObject::connect(session->getDisplayModel(), &Receiver::DisplayModel::signalResolutionModified, window.get(),

@@ -4,12 +4,15 @@
 
 #include "ViewFixture.h"
 
+#include "DialogDriver.h"
+#include "DisplayViewStandIn.h"
+#include "Error.h"
 #include "Exception.h"
+#include "Globals.h"
 #include "LogCapture.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
-#include "WindowMessages.h"
 #include "XvfbGuard.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +45,8 @@ protected:
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
         view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
-        Receiver::WindowMessages::install([this](int id) { messages.push_back(id); });
+        savedDialogs = Receiver::Globals::isShowGuiDialogs;
+        Receiver::Globals::isShowGuiDialogs = true;
         n = session->getId();
         using ZyrUtilities::Property;
         table().addPerSessionProperty(Receiver::Keys::SessionIsPreferredResolutionEnabled, "0", n, Property::Bool);
@@ -54,7 +58,7 @@ protected:
 
     void TearDown() override
     {
-        Receiver::WindowMessages::install(nullptr);
+        Receiver::Globals::isShowGuiDialogs = savedDialogs;
         delete view;
         session.reset();
     }
@@ -69,7 +73,9 @@ protected:
     Receiver::DisplayView* view = nullptr;
     RecordingInput channel;
     bool hasChannel = true;
-    std::vector<int> messages;
+    // The user, who closes the catalogue's message boxes.
+    TestSupport::DialogDriver user;
+    bool savedDialogs = true;
     int n = 0;
 };
 
@@ -118,7 +124,7 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         local.set(perSession(SessionWindowY), "30");
         session->refuse = c.refuse;
         session->answer = c.senderKeepsHeight ? [](int&, int& h) { h = 600; } : std::function<void(int&, int&)>();
-        messages.clear();
+        const std::size_t messagesBefore = user.messages().size();
         session->requests = 0;
 
         // The model keeps its frame buffer when given no size at all.
@@ -139,9 +145,12 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         EXPECT_EQ(c.expectedWidth, width);
         EXPECT_EQ(c.expectedHeight, height);
         EXPECT_EQ(shown.width(), session->getDisplayModel()->getDisplayWidth());
-        EXPECT_EQ(c.expectedMessages, int(messages.size()));
+        // A message box is posted; shown (and closed by the user) once handled.
+        QCoreApplication::sendPostedEvents();
+        const std::vector<int> messages = user.messages();
+        EXPECT_EQ(c.expectedMessages, int(messages.size() - messagesBefore));
         if (c.expectedMessages) {
-            EXPECT_EQ(Receiver::WindowMessages::ResolutionNotMatched, messages.front());
+            EXPECT_EQ(Receiver::Error::ResolutionNotMatched, messages.back());
         }
         EXPECT_EQ(c.positionReset ? 0 : 40, intSetting(SessionWindowX));
         EXPECT_EQ(c.positionReset ? 0 : 30, intSetting(SessionWindowY));
@@ -156,6 +165,35 @@ TEST_F(DisplayViewSession, setup_requests_the_preferred_or_the_receiver_resoluti
         processEvents();
         EXPECT_EQ(shown, view->size());
     }
+}
+
+// A per-session setting given before its session exists (the command line, the
+// configuration file) is made as text and keeps its text when the session adds
+// it: a preferred width that is no number reads as none, and the set-up goes on.
+TEST_F(DisplayViewSession, a_preferred_size_given_as_text_before_its_session_reads_as_none)
+{
+    const int next = n + 1; // the number the next session takes
+    using Receiver::UserProperties;
+    const auto nameOf = [&](const char* templ) { return table().buildPerSessionPropertyName(templ, next); };
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionIsPreferredResolutionEnabled), "1"));
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionWidth), "wide"));
+    ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionHeight), "768"));
+    TestViewFactory secondFactory;
+    std::unique_ptr<ScriptedSession> second;
+    Receiver::DisplayView* secondView = makeSessionWithView(secondFactory, second);
+    ASSERT_EQ(next, second->getId());
+    using ZyrUtilities::Property;
+    table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionWidth, "0", next, Property::Int);
+    table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionHeight, "0", next, Property::Int);
+    ASSERT_EQ("wide", table().getProperty(nameOf(Receiver::Keys::SessionPreferredResolutionWidth))->slotGetValue());
+
+    int width = 800, height = 600;
+    EXPECT_NO_THROW(secondView->setup(width, height));
+    EXPECT_EQ(1, second->requests);
+    EXPECT_EQ(0, second->requestedWidth) << "no number: none";
+    EXPECT_EQ(768, second->requestedHeight);
+    delete secondView;
+    second.reset();
 }
 
 TEST_F(DisplayViewSession, connect_switches_mouse_sync_as_setting_and_sender_allow)
@@ -183,10 +221,11 @@ TEST_F(DisplayViewSession, disconnect_drops_the_warning_overlay_without_redrawin
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
     view->slotConnectionWarning(*session);
-    ASSERT_TRUE(view->isConnectionWarningShown());
+    ASSERT_EQ(2, view->decoratorCount()) << "the warning's tint and picture";
     view->disconnected();
-    EXPECT_FALSE(view->isConnectionWarningShown());
     EXPECT_EQ(0, view->decoratorCount());
+    view->slotConnectionWarning(*session);
+    EXPECT_EQ(2, view->decoratorCount()) << "the next warning shows again";
 }
 
 TEST_F(DisplayViewSession, ctrl_alt_del_and_focus_loss_reach_the_channel_only_when_there_is_one)
@@ -212,18 +251,19 @@ TEST_F(DisplayViewSession, setup_mode_releases_input_and_follows_the_setting)
 {
     std::vector<bool> emitted;
     QObject::connect(view, &Receiver::DisplayView::signalQuasiMode, [&](bool on) { emitted.push_back(on); });
+    const SetupModeWatch setupMode(*view);
     view->slotQuasiSequenceActivated(0);
-    EXPECT_TRUE(view->isQuasiMode());
+    EXPECT_TRUE(setupMode.on());
     EXPECT_EQ(1, view->decoratorCount());
     EXPECT_EQ((std::vector<std::string>{"releaseAllKeys", "releaseAllMouseButtons"}), channel.calls);
     view->slotQuasiSequenceDeactivated(0);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ(0, view->decoratorCount());
     EXPECT_EQ((std::vector<bool>{true, false}), emitted);
 
     settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "0");
     view->slotQuasiMode(true);
-    EXPECT_FALSE(view->isQuasiMode());
+    EXPECT_FALSE(setupMode.on());
     EXPECT_EQ(2u, emitted.size());
 }
 
@@ -295,6 +335,7 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     QWidget window;
     auto* view = new Receiver::DisplayView(session, &window, "view", gone.model());
     view->setKeybdMouseInputSource([&channel] { return &channel; });
+    const SetupModeWatch setupMode(*view);
     // While the model lives, the flags that let the paths below reach the
     // model: the colorizer and mouse synchronisation on.
     view->enableColorizer(true);
@@ -334,9 +375,8 @@ TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
     EXPECT_EQ(800, width);
     EXPECT_EQ(600, height);
     EXPECT_EQ(0, session.requests) << "setup asked the sender for a resolution";
-    EXPECT_FALSE(view->isQuasiMode());
-    EXPECT_FALSE(view->isConnectionWarningShown());
-    EXPECT_EQ(0, view->decoratorCount());
+    EXPECT_FALSE(setupMode.on());
+    EXPECT_EQ(0, view->decoratorCount()) << "no tint, no warning";
     EXPECT_FALSE(view->isMouseSyncEnabled());
     EXPECT_EQ(nullptr, view->getBitmap());
     EXPECT_EQ(QSize(), view->getFrameBufferSize());

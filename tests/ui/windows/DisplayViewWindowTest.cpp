@@ -1,12 +1,13 @@
 // The session window: hosting the view, following the remote resolution,
 // scroll and lens placement, codec controls, toolbar visibility, borders and
-// dragging, and the toolbar's actions through the director.
+// dragging, and the toolbar's actions through the director (its controls'
+// settings through the director's handlers: tests/ui/director).
 
 #include "ViewFixture.h"
 
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
-#include "ISessionWindowDirector.h"
+#include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -30,30 +31,14 @@ using namespace ViewTest;
 
 namespace {
 
-// A global handler as the director's: records what its widget wrote.
-class RecordingHandler final : public QObject
-{
-    Q_OBJECT
-public:
-    std::vector<int> values;
-public slots:
-    void slotUiHandler(bool value) { values.push_back(value ? 1 : 0); }
-    void slotUiHandler(int value) { values.push_back(value); }
-};
-
-class RecordingDirector final : public Receiver::ISessionWindowDirector
+// A director that records the toolbar's actions it is asked for.
+class RecordingDirector final : public StubDirector
 {
 public:
     void disconnect(Receiver::DisplayViewWindow* window) override { calls.emplace_back("disconnect", window); }
     void sendCtrlAltDel(Receiver::DisplayViewWindow* window) override { calls.emplace_back("ctrlAltDel", window); }
-    QObject* getBordersHandler() override { return &borders; }
-    QObject* getSnapHandler() override { return &snap; }
-    QObject* getImageCodecQualityHandler() override { return &quality; }
-    QObject* getImageCodecIsBoostEnabledHandler() override { return &boost; }
-    bool isConnected(Receiver::DisplayView*) override { return false; }
 
     std::vector<std::pair<std::string, Receiver::DisplayViewWindow*>> calls;
-    RecordingHandler borders, snap, quality, boost;
 };
 
 class SessionWindow : public ::testing::Test
@@ -64,7 +49,7 @@ protected:
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
-        bar = window->getMenubar();
+        bar = ViewTest::toolbarOf(*window);
     }
 
     void TearDown() override
@@ -185,7 +170,7 @@ TEST_F(SessionWindow, quality_out_of_range_becomes_the_default)
     EXPECT_EQ(quality->slotGetDefaultValueAsInt(), quality->slotGetValueAsInt());
 }
 
-TEST_F(SessionWindow, toolbar_controls_reach_the_director_and_its_handlers)
+TEST_F(SessionWindow, toolbar_actions_reach_the_director)
 {
     host();
     bar->disconnectPB->click();
@@ -194,14 +179,7 @@ TEST_F(SessionWindow, toolbar_controls_reach_the_director_and_its_handlers)
     EXPECT_EQ("disconnect", director.calls[0].first);
     EXPECT_EQ(window.get(), director.calls[0].second);
     EXPECT_EQ("ctrlAltDel", director.calls[1].first);
-    bar->imgQualitySlider->setValue(42);
-    ASSERT_TRUE(bar->enableBoostCheckbox->isChecked()) << "the form starts with Boost on";
-    bar->enableBoostCheckbox->setChecked(false);
-    bar->snapPB->setChecked(false);
-    bar->snapPB->setChecked(true);
-    EXPECT_EQ(std::vector<int>{42}, director.quality.values);
-    EXPECT_EQ(std::vector<int>{0}, director.boost.values);
-    EXPECT_EQ((std::vector<int>{1}), director.snap.values);
+    EXPECT_EQ(window.get(), director.calls[1].second);
 }
 
 TEST_F(SessionWindow, toolbar_shows_only_while_the_menubar_setting_allows)
@@ -245,7 +223,7 @@ TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a
     move(2);
     EXPECT_FALSE(bar->isVisible()) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000));
-    EXPECT_TRUE(bar->areIconsLoaded());
+    EXPECT_FALSE(bar->disconnectPB->icon().isNull()) << "icons read at the first show";
     move(200);
     EXPECT_TRUE(bar->isVisible()) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
@@ -282,14 +260,14 @@ TEST_F(SessionWindow, borders_switch_and_a_borderless_drag_bypasses_the_window_m
     window->showMenubar(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::mousePress(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_TRUE(window->isDragging());
+    EXPECT_TRUE(ViewTest::isDragged(*window));
     QTest::mouseMove(bar->workstationTL, QPoint(12, 7));
     QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar->workstationTL, &move);
-    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_TRUE(overrideRedirect(window->winId()));
     QTest::mouseRelease(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(12, 7));
-    EXPECT_FALSE(window->isDragging());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
     EXPECT_FALSE(overrideRedirect(window->winId()));
 
     window->enableBorders(true);
@@ -322,13 +300,12 @@ TEST_F(SessionWindow, setup_mode_disables_the_view_input_and_ends_a_drag)
     window->showMenubar(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::mousePress(bar->workstationTL, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    ASSERT_TRUE(window->isDragging());
+    ASSERT_TRUE(ViewTest::isDragged(*window));
     window->slotQuasiMode(true);
-    EXPECT_TRUE(window->isDragging());
+    EXPECT_TRUE(ViewTest::isDragged(*window));
     window->slotQuasiMode(false);
-    EXPECT_FALSE(window->isDragging());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
 }
 
 } // namespace
 
-#include "DisplayViewWindowTest.moc"

@@ -8,7 +8,7 @@
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "FakeScreens.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -91,7 +91,7 @@ protected:
 
     SettingGuard settings;
     TestViewFactory factory;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
     std::unique_ptr<Receiver::DisplayViewWindow> window;
@@ -155,7 +155,7 @@ TEST_F(FramedDrag, a_framed_window_snaps_its_frame_to_the_edge_between_the_scree
     ASSERT_TRUE(drag.press());
     drag.dragTo(1274, 100);
     EXPECT_TRUE(standsAt(QPoint(1280, 100))) << window->pos().x();
-    EXPECT_FALSE(window->isWmBypassed()) << "a framed window stays with the window manager";
+    EXPECT_FALSE(ViewTest::overrideRedirect(window->winId())) << "a framed window stays with the window manager";
     const int width = window->frameGeometry().width();
     drag.dragTo(1280 - width + 8, 300);
     EXPECT_TRUE(standsAt(QPoint(1280 - width, 300))) << "the frame's right edge: " << window->pos().x();
@@ -174,7 +174,7 @@ TEST_F(FramedDrag, a_borderless_window_leaves_the_window_manager_while_dragged)
     ToolbarDrag drag(*window);
     ASSERT_TRUE(drag.press());
     drag.dragTo(1283, 500);
-    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_TRUE(overrideRedirect(window->winId()));
     EXPECT_TRUE(standsAt(QPoint(1280, 500))) << window->pos().x();
     drag.release();

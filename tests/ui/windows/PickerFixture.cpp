@@ -3,6 +3,10 @@
 #include "DisplayModel.h"
 #include "WindowThumbWidget.h"
 
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
 
 namespace ViewTest {
 
@@ -38,6 +42,36 @@ void PickerFixture::fill(int i, uint32_t pixel)
 {
     Receiver::DisplayModel& model = *m_sessions[static_cast<std::size_t>(i)]->getDisplayModel();
     fillFrame(model, 0, 0, model.getDisplayWidth(), model.getDisplayHeight(), pixel);
+}
+
+std::vector<Receiver::WindowThumbWidget*> thumbsOf(const Receiver::WindowSelectWidget& picker)
+{
+    const auto children =
+        picker.findChildren<Receiver::WindowThumbWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<Receiver::WindowThumbWidget*> thumbs(children.begin(), children.end());
+    std::sort(thumbs.begin(), thumbs.end(),
+              [](const Receiver::WindowThumbWidget* a, const Receiver::WindowThumbWidget* b) {
+                  return a->index() < b->index();
+              });
+    return thumbs;
+}
+
+bool thumbsReady(const Receiver::WindowSelectWidget& picker)
+{
+    for (const Receiver::WindowThumbWidget* thumb : thumbsOf(picker))
+        if (!QTest::qWaitFor([thumb] { return !thumb->isHidden(); }, 10000))
+            return false;
+    return true;
+}
+
+int highlightedThumb(const Receiver::WindowSelectWidget& picker)
+{
+    if (!thumbsReady(picker))
+        return -2;
+    for (Receiver::WindowThumbWidget* thumb : thumbsOf(picker))
+        if ((thumb->grab().toImage().pixel(1, 1) & 0xFFFFFF) == 0xFF0000)
+            return thumb->index();
+    return -1;
 }
 
 } // namespace ViewTest

@@ -2,25 +2,32 @@
 
 #include "ViewFixture.h"
 
-#include "ISessionWindowDirector.h"
+#include "StubDirector.h"
 #include "WindowSelectWidget.h"
 
 #include <memory>
 #include <set>
 #include <vector>
 
+namespace Receiver {
+class WindowThumbWidget;
+}
+
 namespace ViewTest {
 
+// A picker's thumbnails (its Qt children), in the order of their views.
+std::vector<Receiver::WindowThumbWidget*> thumbsOf(const Receiver::WindowSelectWidget& picker);
+// Waits until every thumbnail of picker has its picture (a thumbnail shows
+// itself once its picture is ready, and draws nothing before).
+bool thumbsReady(const Receiver::WindowSelectWidget& picker);
+// The index of the thumbnail drawn highlighted (in its red frame), once every
+// thumbnail has its picture; -1 when none is.
+int highlightedThumb(const Receiver::WindowSelectWidget& picker);
+
 // A director that says which views' sessions are connected.
-class ConnectedViews final : public Receiver::ISessionWindowDirector
+class ConnectedViews final : public StubDirector
 {
 public:
-    void disconnect(Receiver::DisplayViewWindow*) override {}
-    void sendCtrlAltDel(Receiver::DisplayViewWindow*) override {}
-    QObject* getBordersHandler() override { return nullptr; }
-    QObject* getSnapHandler() override { return nullptr; }
-    QObject* getImageCodecQualityHandler() override { return nullptr; }
-    QObject* getImageCodecIsBoostEnabledHandler() override { return nullptr; }
     bool isConnected(Receiver::DisplayView* view) override { return connected.count(view) > 0; }
 
     std::set<Receiver::DisplayView*> connected;

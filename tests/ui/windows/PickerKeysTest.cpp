@@ -58,9 +58,8 @@ TEST(PickerKeys, typed_keys_move_choose_and_activate_through_the_grab)
     QSignalSpy chosen(picker.get(), &Receiver::WindowSelectWidget::signalWindowSelected);
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isKeyboardGrabbed(); }, 5000));
-    EXPECT_FALSE(keyboardFree());
-    const auto current = [&] { return picker->currentThumb()->index(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keyboardFree(); }, 5000)) << "the picker grabs the keyboard";
+    const auto current = [&] { return highlightedThumb(*picker); };
 
     type({"Tab"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return current() == 1; }, 5000));

@@ -3,13 +3,16 @@
 // performed key by key, with the key codes of the server's map, give their text
 // or their complaint; while an entry runs the keyboard is grabbed and repeat is
 // off, a complaint leaves the entry open with both held, and its end gives both
-// back: a valid end, focus loss, destruction. And keys typed on the server
-// (XTest through xdotool) reach the armed editor.
+// back: a valid end, focus loss, destruction. A complaint is the catalogue's
+// message box, which a user closes. And keys typed on the server (XTest through
+// xdotool) reach the armed editor.
 #include "PrivateX.h"
 
+#include "DialogDriver.h"
+#include "Error.h"
+#include "Globals.h"
 #include "ProgramRun.h"
 #include "QuasiLineEdit.h"
-#include "WindowMessages.h"
 #include "XvfbGuard.h"
 
 #include <QApplication>
@@ -33,7 +36,7 @@
 namespace {
 
 using Receiver::QuasiLineEdit;
-using Receiver::WindowMessages;
+using Receiver::Error;
 
 struct Key
 {
@@ -61,7 +64,8 @@ protected:
         m_observer.reset(InputTest::openPrivateDisplay());
         ASSERT_TRUE(m_observer);
         ASSERT_TRUE(autoRepeatOn()) << "the server starts with key repeat on";
-        WindowMessages::install([this](int id) { m_messages.push_back(id); });
+        m_savedDialogs = Receiver::Globals::isShowGuiDialogs;
+        Receiver::Globals::isShowGuiDialogs = true;
         auto* layout = new QVBoxLayout(&m_window);
         m_other = new QLineEdit(&m_window);
         layout->addWidget(m_other);
@@ -73,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        WindowMessages::install(nullptr);
+        Receiver::Globals::isShowGuiDialogs = m_savedDialogs;
         if (m_observer) {
             EXPECT_TRUE(autoRepeatOn()) << "every test ends with repeat on";
         }
@@ -105,11 +109,20 @@ protected:
         return result == AlreadyGrabbed;
     }
 
+    // The catalogue messages the user has closed, once the posted ones are shown
+    // (a complaint's box is modal: the user closes it in its own event loop).
+    std::vector<int> messages()
+    {
+        QCoreApplication::sendPostedEvents();
+        return m_user.messages();
+    }
+
     std::unique_ptr<Display, int (*)(Display*)> m_observer{nullptr, XCloseDisplay};
+    bool m_savedDialogs = true;
+    TestSupport::DialogDriver m_user;
     QWidget m_window;
     QLineEdit* m_other = nullptr;
     QuasiLineEdit* m_editor = nullptr;
-    std::vector<int> m_messages;
 };
 
 struct EntryCase
@@ -142,17 +155,17 @@ TEST_P(Entry, ends_with_its_text_or_its_complaint)
         ASSERT_EQ(entered.count(), 1);
         EXPECT_EQ(entered[0][0].toString().toStdString(), GetParam().entered);
         EXPECT_EQ(m_editor->text().toStdString(), GetParam().entered);
-        EXPECT_FALSE(m_editor->isEntering());
+        EXPECT_FALSE(m_editor->isEnabled()) << "a valid end disarms the editor";
     } else {
         EXPECT_EQ(entered.count(), 0);
     }
-    EXPECT_EQ(m_messages, GetParam().message < 0 ? std::vector<int>{} : std::vector<int>{GetParam().message});
     // A complaint leaves the entry open, the keyboard held and repeat off, until
-    // the focus goes (as to the message box when one is shown).
+    // the focus goes (as to the message box when it is shown).
     const bool open = GetParam().message >= 0;
-    EXPECT_EQ(m_editor->isEntering(), open);
+    EXPECT_EQ(m_editor->isEnabled(), open);
     EXPECT_EQ(keyboardTaken(), open);
     EXPECT_EQ(autoRepeatOn(), !open);
+    EXPECT_EQ(messages(), open ? std::vector<int>{GetParam().message} : std::vector<int>{});
     m_other->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     EXPECT_FALSE(keyboardTaken());
@@ -170,13 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "RShift Down, Space Down, Space Up", -1},
         // Both Shift keys count as Shift, yet the first key's release ends it.
         EntryCase{"two_shifts", {down(XK_Shift_L), down(XK_Shift_R), up(XK_Shift_L)}, "LShift Down, RShift Down", -1},
-        EntryCase{"one_key", {down(XK_Shift_L), up(XK_Shift_L)}, "", WindowMessages::SetupModeSequenceTooShort},
+        EntryCase{"one_key", {down(XK_Shift_L), up(XK_Shift_L)}, "", Error::SetupModeSequenceTooShort},
         EntryCase{"seven_keys",
                   {down(XK_Shift_L), down(XK_space), up(XK_space), down(XK_space), up(XK_space), down(XK_space),
                    up(XK_space), up(XK_Shift_L)},
-                  "", WindowMessages::SetupModeSequenceTooLong},
-        EntryCase{"space_first", {down(XK_space)}, "", WindowMessages::SetupModeSpaceWithoutModifier},
-        EntryCase{"letter", {down(XK_Shift_L), down(XK_a), up(XK_a)}, "", WindowMessages::SetupModeSequenceBadKeys}),
+                  "", Error::SetupModeSequenceTooLong},
+        EntryCase{"space_first", {down(XK_space)}, "", Error::SetupModeSpaceWithoutModifier},
+        EntryCase{"letter", {down(XK_Shift_L), down(XK_a), up(XK_a)}, "", Error::SetupModeSequenceBadKeys}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SequenceEditor, an_entry_holds_the_keyboard_with_repeat_off_until_it_ends)
@@ -201,34 +214,33 @@ TEST_F(SequenceEditor, a_complaint_rearms_the_open_entry_for_another_try)
     m_editor->slotCreateQuasiSequence();
     press({down(XK_Shift_L)});
     ASSERT_TRUE(keyboardTaken());
+    // The complaint's box is posted; until it shows, the entry goes on.
     press({down(XK_a)});
-    EXPECT_EQ(m_messages, std::vector<int>{WindowMessages::SetupModeSequenceBadKeys});
     EXPECT_TRUE(keyboardTaken());
     EXPECT_FALSE(autoRepeatOn());
-    EXPECT_TRUE(m_editor->isEntering()) << "re-armed for another try";
+    EXPECT_TRUE(m_editor->isEnabled()) << "re-armed for another try";
     EXPECT_TRUE(m_editor->hasFocus());
     // Shift still held, the entry goes on where it was.
     QSignalSpy entered(m_editor, &QuasiLineEdit::signalQuasiSequenceEntered);
     press({up(XK_a), down(XK_space), up(XK_space), up(XK_Shift_L)});
     ASSERT_EQ(entered.count(), 1);
     EXPECT_EQ(entered[0][0].toString(), "LShift Down, Space Down, Space Up");
-    EXPECT_EQ(m_messages, std::vector<int>{WindowMessages::SetupModeSequenceBadKeys});
     EXPECT_FALSE(keyboardTaken());
     EXPECT_TRUE(autoRepeatOn());
+    EXPECT_EQ(messages(), std::vector<int>{Error::SetupModeSequenceBadKeys});
 }
 
 TEST_F(SequenceEditor, leaving_mid_entry_restores_the_text_and_the_keyboard)
 {
     m_editor->setQuasiSequenceText("Shift Down, Space Down, Space Up");
     EXPECT_EQ(m_editor->text(), "Shift Down, Space Down, Space Up");
-    EXPECT_FALSE(m_editor->isEntering());
+    EXPECT_FALSE(m_editor->isEnabled());
     m_editor->slotCreateQuasiSequence();
     press({down(XK_Alt_L), down(XK_space)});
     EXPECT_EQ(m_editor->text(), "LAlt Down, Space Down");
     m_other->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(m_editor->text(), "Shift Down, Space Down, Space Up");
-    EXPECT_EQ(m_editor->sequenceText(), "Shift Down, Space Down, Space Up");
     EXPECT_FALSE(m_editor->isEnabled());
     EXPECT_FALSE(keyboardTaken());
     EXPECT_TRUE(autoRepeatOn());

@@ -11,14 +11,22 @@
 #include "IsHighlightColorEnabledHandler.h"
 #include "IsRemoteDisplayWindowVisibleHandler.h"
 #include "LensIsEnabledHandler.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
+#include "RemoteDisplayWindowXHandler.h"
+#include "RemoteDisplayWindowYHandler.h"
+#include "ScrollBarIsEnabledHandler.h"
+#include "ScrollXHandler.h"
+#include "ScrollYHandler.h"
+#include "HighlightColorHandler.h"
+#include "IsHighlightColorEnabledHandler.h"
+#include "IsRemoteDisplayWindowVisibleHandler.h"
+#include "LensIsEnabledHandler.h"
 #include "RemoteDisplayWindowXHandler.h"
 #include "RemoteDisplayWindowYHandler.h"
 #include "ScopedCLocale.h"
 #include "ScrollBarIsEnabledHandler.h"
 #include "ScrollXHandler.h"
 #include "ScrollYHandler.h"
-#include "SessionWindowHandlers.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -100,8 +108,7 @@ protected:
         processEvents();
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         window->setDisplayViewWidget(view);
-        handlers = window->getSettingHandlers();
-        ASSERT_NE(nullptr, handlers);
+        ASSERT_NE(nullptr, window->getRemoteDisplayWindowYHandler()) << "the window made its handlers";
     }
 
     void TearDown() override
@@ -135,27 +142,26 @@ protected:
 
     SettingGuard settings;
     TestViewFactory factory;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
     std::unique_ptr<Receiver::DisplayViewWindow> window;
-    Receiver::SessionWindowHandlers* handlers = nullptr;
 };
 
 TEST_F(WindowSettings, nine_handlers_name_and_register_the_sessions_settings)
 {
     using namespace Receiver::Keys;
     const std::pair<std::string, const char*> named[] = {
-        {handlers->highlightColor().getPropertyName(), SessionWindowHighlightColor},
-        {handlers->isHighlightColorEnabled().getPropertyName(),
+        {window->getHighlightColorHandler()->getPropertyName(), SessionWindowHighlightColor},
+        {window->getIsHighlightColorEnabledHandler()->getPropertyName(),
          SessionWindowIsHighlightColorEnabled},
-        {handlers->isVisible().getPropertyName(), SessionWindowIsVisible},
-        {handlers->scrollBarIsEnabled().getPropertyName(), SessionWindowScrollBarIsEnabled},
-        {handlers->scrollX().getPropertyName(), SessionWindowScrollX},
-        {handlers->scrollY().getPropertyName(), SessionWindowScrollY},
-        {handlers->lensIsEnabled().getPropertyName(), SessionWindowLensIsEnabled},
-        {handlers->x().getPropertyName(), SessionWindowX},
-        {handlers->y().getPropertyName(), SessionWindowY},
+        {window->getIsRemoteDisplayWindowVisibleHandler()->getPropertyName(), SessionWindowIsVisible},
+        {window->getScrollBarIsEnabledHandler()->getPropertyName(), SessionWindowScrollBarIsEnabled},
+        {window->getScrollXHandler()->getPropertyName(), SessionWindowScrollX},
+        {window->getScrollYHandler()->getPropertyName(), SessionWindowScrollY},
+        {window->getLensIsEnabledHandler()->getPropertyName(), SessionWindowLensIsEnabled},
+        {window->getRemoteDisplayWindowXHandler()->getPropertyName(), SessionWindowX},
+        {window->getRemoteDisplayWindowYHandler()->getPropertyName(), SessionWindowY},
     };
     const std::string prefix =
         "Tralvic.Session." + std::to_string(session->getId()) + ".RemoteDisplayWindow.";
@@ -204,10 +210,10 @@ TEST_F(WindowSettings, scroll_and_position_settings_move_the_view_and_the_window
 
 TEST_F(WindowSettings, the_window_side_writes_its_settings_except_the_position)
 {
-    handlers->scrollX().uiHandler(42);
-    handlers->isHighlightColorEnabled().uiHandler(true);
-    handlers->highlightColor().uiHandler(QStringLiteral("0.3 1 2 3"));
-    handlers->x().uiHandler(555);
+    window->getScrollXHandler()->uiHandler(42);
+    window->getIsHighlightColorEnabledHandler()->uiHandler(true);
+    window->getHighlightColorHandler()->uiHandler(QStringLiteral("0.3 1 2 3"));
+    window->getRemoteDisplayWindowXHandler()->uiHandler(555);
     EXPECT_EQ(42,
               table().getProperty(name(Receiver::Keys::SessionWindowScrollX))->slotGetValueAsInt());
     EXPECT_TRUE(table()

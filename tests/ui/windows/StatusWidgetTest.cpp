@@ -39,8 +39,21 @@ protected:
         const VrxStatusEvent event(text, keep);
         m_line->addStatusMessage(&event);
     }
-    QString shown() const { return m_line->statusLabel()->text(); }
-    QColor colour() const { return m_line->statusLabel()->palette().color(QPalette::WindowText); }
+    // What the line's first label shows, and in which colour.
+    QString shown() const { return m_label->text(); }
+    QColor colour() const { return m_label->palette().color(QPalette::WindowText); }
+    // The line's timer (its child), which runs the slot of its state: a fade
+    // steps every 20 ms.
+    const QTimer& timer() const { return *m_line->findChild<QTimer*>(); }
+    bool fading() const { return timer().isActive() && timer().interval() == StatusWidget::FadeStepMs; }
+    // The busy label: the panel's label that plays the movie.
+    QLabel* busyLabel() const
+    {
+        for (QLabel* label : m_panel.findChildren<QLabel*>())
+            if (label->movie())
+                return label;
+        return nullptr;
+    }
     void tick() { m_line->slotUpdateStatus(); }
     void fadeToEnd()
     {
@@ -59,12 +72,12 @@ TEST_F(StatusLine, a_result_shows_in_black_then_fades_out_and_the_timer_stops)
     post("Unable to Connect to Sender", false);
     EXPECT_EQ(shown(), "Unable to Connect to Sender");
     EXPECT_EQ(colour(), QColor(0, 0, 0));
-    EXPECT_TRUE(m_line->timer().isActive());
-    EXPECT_EQ(m_line->timer().interval(), StatusWidget::StatusPeriodMs);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_EQ(timer().interval(), StatusWidget::StatusPeriodMs);
 
     tick(); // 2500 ms: nothing queued, text shown: the fade starts
-    EXPECT_TRUE(m_line->isFading());
-    EXPECT_EQ(m_line->timer().interval(), StatusWidget::FadeStepMs);
+    EXPECT_TRUE(fading());
+    EXPECT_EQ(timer().interval(), StatusWidget::FadeStepMs);
     m_line->slotUpdateFade();
     EXPECT_EQ(colour(), QColor(8, 8, 8)) << "255 / 30 per step";
     for (int i = 1; i < StatusWidget::FadeSteps - 1; ++i)
@@ -73,12 +86,12 @@ TEST_F(StatusLine, a_result_shows_in_black_then_fades_out_and_the_timer_stops)
     m_line->slotUpdateFade(); // the 30th step: about 3100 ms
     EXPECT_EQ(colour(), QColor(240, 240, 240)) << "30 steps of 8 stop short of 255";
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_FALSE(m_line->isFading());
-    EXPECT_EQ(m_line->timer().interval(), StatusWidget::AfterFadePeriodMs);
-    EXPECT_TRUE(m_line->timer().isActive());
+    EXPECT_FALSE(fading());
+    EXPECT_EQ(timer().interval(), StatusWidget::AfterFadePeriodMs);
+    EXPECT_TRUE(timer().isActive());
 
     tick(); // about 5100 ms
-    EXPECT_FALSE(m_line->timer().isActive());
+    EXPECT_FALSE(timer().isActive());
 }
 
 TEST_F(StatusLine, an_in_progress_text_stands_until_a_newer_one_follows_it)
@@ -87,7 +100,7 @@ TEST_F(StatusLine, an_in_progress_text_stands_until_a_newer_one_follows_it)
     for (int i = 0; i < 3; ++i) {
         tick();
         EXPECT_EQ(shown(), "Connecting to host");
-        EXPECT_FALSE(m_line->isFading());
+        EXPECT_FALSE(fading());
     }
     post("Authenticating", true);
     EXPECT_EQ(shown(), "Connecting to host") << "shown once more as the next arrives";
@@ -95,14 +108,16 @@ TEST_F(StatusLine, an_in_progress_text_stands_until_a_newer_one_follows_it)
     EXPECT_EQ(shown(), "Authenticating");
     tick();
     EXPECT_EQ(shown(), "Authenticating");
-    EXPECT_EQ(m_line->queuedCount(), 1);
+    tick();
+    EXPECT_EQ(shown(), "Authenticating") << "still standing";
+    EXPECT_FALSE(fading());
 }
 
 TEST_F(StatusLine, texts_arriving_during_a_fade_wait_for_its_end_then_show_one_per_tick)
 {
     post("Connected ", false);
     tick();
-    ASSERT_TRUE(m_line->isFading());
+    ASSERT_TRUE(fading());
     post("Disconnecting from host", false);
     post("Disconnected from host", false);
     EXPECT_EQ(shown(), "Connected ");
@@ -114,14 +129,13 @@ TEST_F(StatusLine, texts_arriving_during_a_fade_wait_for_its_end_then_show_one_p
     tick();
     EXPECT_EQ(shown(), "Disconnected from host");
     tick();
-    EXPECT_TRUE(m_line->isFading());
+    EXPECT_TRUE(fading());
 }
 
 TEST_F(StatusLine, a_label_switch_moves_the_text_at_once_or_with_the_next_text_after_a_fade)
 {
     post("Connecting to host", true);
     m_line->setStatusLabel(m_other);
-    EXPECT_EQ(m_line->statusLabel(), m_other);
     EXPECT_EQ(m_other->text(), "Connecting to host");
     EXPECT_TRUE(m_label->text().isEmpty());
 
@@ -129,31 +143,34 @@ TEST_F(StatusLine, a_label_switch_moves_the_text_at_once_or_with_the_next_text_a
     post("Connected ", false);
     tick();
     tick();
-    ASSERT_TRUE(m_line->isFading());
+    ASSERT_TRUE(fading());
     m_line->setStatusLabel(m_other);
-    EXPECT_EQ(m_line->statusLabel(), m_label) << "not during a fade";
+    const QColor before = colour();
+    m_line->slotUpdateFade();
+    EXPECT_NE(colour(), before) << "not during a fade: the fade goes on in the first label";
+    EXPECT_TRUE(m_other->text().isEmpty());
     fadeToEnd();
     post("Disconnecting from host", false);
-    EXPECT_EQ(m_line->statusLabel(), m_other);
     tick();
     EXPECT_EQ(m_other->text(), "Disconnecting from host");
+    EXPECT_TRUE(m_label->text().isEmpty());
 }
 
 TEST_F(StatusLine, texts_are_plain_utf8_and_the_busy_movie_follows_the_last_call)
 {
     post("Connecting to <b>h\xc3\xb6st</b>", true);
     EXPECT_EQ(shown(), QString::fromUtf8("Connecting to <b>h\xc3\xb6st</b>"));
-    EXPECT_EQ(m_line->statusLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(m_label->textFormat(), Qt::PlainText);
 
-    const QRect busy = m_line->busyLabel()->geometry();
+    ASSERT_NE(busyLabel(), nullptr);
+    const QRect busy = busyLabel()->geometry();
     EXPECT_EQ(busy, QRect(0, 0, 479, 67));
     m_line->setBusy();
     m_line->setBusy();
-    EXPECT_TRUE(m_line->isBusy());
+    EXPECT_FALSE(busyLabel()->isHidden());
     m_line->setReady();
-    EXPECT_FALSE(m_line->isBusy());
-    ASSERT_NE(m_line->busyLabel()->movie(), nullptr);
-    EXPECT_EQ(m_line->busyLabel()->movie()->state(), QMovie::NotRunning);
+    EXPECT_TRUE(busyLabel()->isHidden());
+    EXPECT_EQ(busyLabel()->movie()->state(), QMovie::NotRunning);
 }
 
 } // namespace

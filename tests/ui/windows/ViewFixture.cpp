@@ -197,6 +197,19 @@ bool overrideRedirect(unsigned long window)
     return attributes.override_redirect;
 }
 
+Receiver::DisplayViewMenubar* toolbarOf(QWidget& window)
+{
+    // The toolbar's form names it; the class has no meta-object of its own.
+    return dynamic_cast<Receiver::DisplayViewMenubar*>(
+        window.findChild<QWidget*>(QStringLiteral("DisplayViewMenubarWidget")));
+}
+
+bool isDragged(Receiver::DisplayViewWindow& window)
+{
+    Receiver::DisplayViewMenubar* toolbar = toolbarOf(window);
+    return toolbar && toolbar->cursor().shape() == Qt::SizeAllCursor;
+}
+
 QSize screenSize()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -214,7 +227,7 @@ void processEvents()
 }
 
 ToolbarDrag::ToolbarDrag(Receiver::DisplayViewWindow& window)
-    : m_window(window), m_label(window.getMenubar()->workstationTL)
+    : m_window(window), m_label(ViewTest::toolbarOf(window)->workstationTL)
 {
 }
 
@@ -224,7 +237,7 @@ bool ToolbarDrag::press()
     m_from = m_window.pos();
     QCursor::setPos(m_start);
     QTest::mousePress(m_label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    return m_window.isDragging();
+    return isDragged(m_window);
 }
 
 void ToolbarDrag::dragTo(int x, int y)
@@ -263,6 +276,16 @@ void SettingGuard::set(const std::string& fullName, const std::string& value)
 void SettingGuard::setKey(const std::string& key, const std::string& value)
 {
     set(Receiver::UserProperties::fullName(key), value);
+}
+
+SetupModeWatch::SetupModeWatch(Receiver::DisplayView& view)
+    : m_connection(QObject::connect(&view, &Receiver::DisplayView::signalQuasiMode, [this](bool on) { m_on = on; }))
+{
+}
+
+SetupModeWatch::~SetupModeWatch()
+{
+    QObject::disconnect(m_connection);
 }
 
 } // namespace ViewTest

@@ -9,6 +9,7 @@
 #include "ReceiverSession.h"
 
 #include <QCursor>
+#include <QMetaObject>
 #include <QPoint>
 #include <QSize>
 
@@ -21,6 +22,7 @@
 class QWidget;
 
 namespace Receiver {
+class DisplayViewMenubar;
 class DisplayViewWindow;
 }
 
@@ -127,10 +129,31 @@ void fillFrame(Receiver::DisplayModel& model, int x, int y, int w, int h, uint32
 uint32_t framePixel(Receiver::DisplayModel& model, int x, int y);
 // The window's override-redirect attribute, read from the X server.
 bool overrideRedirect(unsigned long window);
+// The session toolbar of a session window (its child).
+Receiver::DisplayViewMenubar* toolbarOf(QWidget& window);
+// Whether the session window is being dragged: its toolbar shows the
+// size-all cursor only then.
+bool isDragged(Receiver::DisplayViewWindow& window);
 // The default X screen's size.
 QSize screenSize();
 // Runs the GUI thread's pending events.
 void processEvents();
+
+// Follows a view's Setup Mode through the view's own signalQuasiMode: on after
+// the last signal said so; a view starts outside it.
+class SetupModeWatch
+{
+public:
+    explicit SetupModeWatch(Receiver::DisplayView& view);
+    ~SetupModeWatch();
+    SetupModeWatch(const SetupModeWatch&) = delete;
+    SetupModeWatch& operator=(const SetupModeWatch&) = delete;
+    bool on() const { return m_on; }
+
+private:
+    bool m_on = false;
+    QMetaObject::Connection m_connection;
+};
 
 // Drags a session window by its toolbar's host label as a hand would: the
 // pointer goes there on the X server, and the label hears of each move.

@@ -8,7 +8,7 @@
 
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
-#include "NullSessionWindowDirector.h"
+#include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -58,21 +58,28 @@ TEST(SnapHelper, edges_are_the_screens_origins_plus_one_far_edge_sized_by_screen
 {
     auto screens = std::make_shared<FakeScreens>(twoSideBySide);
     Receiver::SnapHelper snap(screens, 10);
-    EXPECT_EQ((std::list<int>{0, 1280, 2560}), snap.xEdges());
-    EXPECT_EQ((std::list<int>{0, 1024}), snap.yEdges());
+    // x edges 0, 1280 and 2560 (1280 past the last origin), y edges 0 and 1024.
+    EXPECT_EQ(0, snap.getLeft(5, 505));
+    EXPECT_EQ(1280, snap.getLeft(1285, 1785));
+    EXPECT_EQ(2560 - 500, snap.getLeft(2055, 2555)) << "the right edge to the far edge";
+    EXPECT_EQ(3000, snap.getLeft(3000, 3500)) << "no edge beyond";
     EXPECT_EQ(1024, snap.getTop(1019, 1519));
     EXPECT_EQ(1024 - 500, snap.getTop(520, 1020));
+    EXPECT_EQ(1500, snap.getTop(1500, 1700)) << "no edge beyond";
 
-    // Unordered screens of different sizes: the far edge takes screen 0's width.
+    // Unordered screens of different sizes: the far edge takes screen 0's width
+    // (x edges 0, 1280, 3200; y edges 0, 1200).
     screens->rects = {QRect(1280, 0, 1920, 1200), QRect(0, 0, 1280, 1024)};
     snap.setupScreenDimensions();
-    EXPECT_EQ((std::list<int>{0, 1280, 3200}), snap.xEdges());
-    EXPECT_EQ((std::list<int>{0, 1200}), snap.yEdges());
+    EXPECT_EQ(3200 - 500, snap.getLeft(2695, 3195));
+    EXPECT_EQ(2555, snap.getLeft(2555, 3055)) << "no edge at 2560 any more";
+    EXPECT_EQ(1200, snap.getTop(1195, 1295));
+    EXPECT_EQ(1020, snap.getTop(1020, 1120)) << "no edge at 1024";
 
     screens->rects.clear();
     snap.setupScreenDimensions();
-    EXPECT_TRUE(snap.xEdges().empty());
     EXPECT_EQ(3, snap.getLeft(3, 500)) << "no screens: nothing snaps";
+    EXPECT_EQ(3, snap.getTop(3, 500));
 }
 
 TEST(SnapHelper, only_a_resize_of_screen_0_rebuilds_the_edges)
@@ -82,9 +89,12 @@ TEST(SnapHelper, only_a_resize_of_screen_0_rebuilds_the_edges)
     screens->rects[0].setWidth(1600);
     screens->rects[1].moveLeft(1600);
     ASSERT_TRUE(QMetaObject::invokeMethod(&snap, "slotScreenResized", Q_ARG(int, 1)));
-    EXPECT_EQ((std::list<int>{0, 1280, 2560}), snap.xEdges());
+    EXPECT_EQ(1280, snap.getLeft(1285, 1785)) << "the edges as they were";
+    EXPECT_EQ(1605, snap.getLeft(1605, 2105));
     ASSERT_TRUE(QMetaObject::invokeMethod(&snap, "slotScreenResized", Q_ARG(int, 0)));
-    EXPECT_EQ((std::list<int>{0, 1600, 3200}), snap.xEdges());
+    EXPECT_EQ(1600, snap.getLeft(1605, 2105)) << "rebuilt: 0, 1600, 3200";
+    EXPECT_EQ(1285, snap.getLeft(1285, 1785));
+    EXPECT_EQ(3200 - 500, snap.getLeft(2695, 3195));
 }
 
 struct PlacementCase
@@ -259,7 +269,7 @@ protected:
 
     SettingGuard settings;
     TestViewFactory factory;
-    Receiver::NullSessionWindowDirector director;
+    ViewTest::StubDirector director;
     std::vector<std::unique_ptr<ScriptedSession>> sessions;
     std::vector<std::unique_ptr<Receiver::DisplayViewWindow>> windows;
 };
@@ -389,7 +399,7 @@ TEST_F(WindowDrag, edges_within_nine_pixels_of_a_screen_edge_snap_to_it)
 {
     ASSERT_TRUE(drag->press());
     EXPECT_EQ(QPoint(250, 130), dragTo(250, 130)) << "far from every edge";
-    EXPECT_TRUE(window->isWmBypassed());
+    EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_EQ(QPoint(0, 130), dragTo(9, 130)) << "left edge at 9";
     EXPECT_EQ(QPoint(10, 130), dragTo(10, 130)) << "left edge at 10";
     EXPECT_EQ(QPoint(300, 0), dragTo(300, 5)) << "top edge at 5";
@@ -398,8 +408,8 @@ TEST_F(WindowDrag, edges_within_nine_pixels_of_a_screen_edge_snap_to_it)
     EXPECT_EQ(QPoint(right, 130), dragTo(right - 6, 130)) << "right edge 6 short of the screen's";
     EXPECT_EQ(QPoint(0, 130), dragTo(-4, 130)) << "the left edge wins";
     drag->release();
-    EXPECT_FALSE(window->isDragging());
-    EXPECT_FALSE(window->isWmBypassed());
+    EXPECT_FALSE(ViewTest::isDragged(*window));
+    EXPECT_FALSE(ViewTest::overrideRedirect(window->winId()));
 
     window->enableSnap(false);
     ASSERT_TRUE(drag->press());

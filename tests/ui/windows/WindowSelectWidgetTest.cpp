@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
+
 #include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -28,17 +31,29 @@ struct LayoutCase
     int views, rows, columns;
 };
 
+// A picker of n views: the rows and columns its thumbnails stand in (none
+// placed, and not laid out, beyond nine or for none).
 class PickerLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
 
 TEST_P(PickerLayout, grid_for_the_number_of_views)
 {
-    int rows = 0, columns = 0;
-    const bool laidOut = WindowSelectWidget::thumbLayout(GetParam().views, rows, columns);
-    EXPECT_EQ(GetParam().rows > 0, laidOut);
-    EXPECT_EQ(GetParam().rows, rows);
-    EXPECT_EQ(GetParam().columns, columns);
+    REQUIRE_X_DISPLAY();
+    qRegisterMetaType<Receiver::DisplayView*>();
+    PickerFixture views;
+    views.makeViews(GetParam().views, 640, 480, GetParam().views);
+    const WindowSelectWidget picker(&views.director, views.views, nullptr, nullptr);
+    EXPECT_EQ(GetParam().rows > 0, picker.isLaidOut());
+    if (GetParam().rows <= 0)
+        return;
+    std::set<int> columns, rows;
+    for (const WindowThumbWidget* thumb : thumbsOf(picker)) {
+        columns.insert(thumb->x());
+        rows.insert(thumb->y());
+    }
+    EXPECT_EQ(std::size_t(GetParam().rows), rows.size());
+    EXPECT_EQ(std::size_t(GetParam().columns), columns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneToTen, PickerLayout,
@@ -59,17 +74,46 @@ TEST(PickerMaths, base_aspect_divides_wide_desktops_into_screens)
     EXPECT_FLOAT_EQ(1.0f, WindowSelectWidget::guessBaseAspect(0, 0));
 }
 
-TEST(PickerMaths, thumbnails_take_one_screens_proportions)
+// The thumbnail pictures of a picker whose first view is of a size: a box of
+// one screen's proportions within 180 x 180 (a thumbnail is its picture with a
+// border of 4 and the 30-pixel number below).
+struct ThumbSizeCase
 {
-    const QSize base(180, 180);
-    float aspect = 0;
-    EXPECT_EQ(QSize(180, 144), WindowSelectWidget::thumbSizeFor(QSize(1280, 1024), base, aspect));
-    EXPECT_FLOAT_EQ(0.8f, aspect);
-    EXPECT_EQ(QSize(225, 180), WindowSelectWidget::thumbSizeFor(QSize(2560, 1024), base, aspect));
-    EXPECT_FLOAT_EQ(1.25f, aspect);
-    EXPECT_EQ(QSize(180, 112), WindowSelectWidget::thumbSizeFor(QSize(1920, 1200), base, aspect));
-    EXPECT_EQ(QSize(180, 180), WindowSelectWidget::thumbSizeFor(QSize(0, 0), base, aspect));
+    QSize view, picture;
+};
+
+void PrintTo(const ThumbSizeCase& c, std::ostream* os)
+{
+    *os << c.view.width() << "x" << c.view.height();
 }
+
+class PickerThumbs : public ::testing::TestWithParam<ThumbSizeCase>
+{
+};
+
+TEST_P(PickerThumbs, take_one_screens_proportions)
+{
+    REQUIRE_X_DISPLAY();
+    PickerFixture views;
+    const QSize view = GetParam().view;
+    if (view.isEmpty()) {
+        views.makeViews(1, 640, 480, 1);
+        views.views[0]->resize(view); // a view not yet sized
+    } else {
+        views.makeViews(1, view.width(), view.height(), 1);
+    }
+    ASSERT_EQ(view, views.views[0]->size());
+    const WindowSelectWidget picker(&views.director, views.views, nullptr, nullptr);
+    const auto thumbs = thumbsOf(picker);
+    ASSERT_EQ(1u, thumbs.size());
+    EXPECT_EQ(GetParam().picture + QSize(8, 8 + 30), thumbs[0]->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewSizes, PickerThumbs,
+                         ::testing::Values(ThumbSizeCase{QSize(1280, 1024), QSize(180, 144)},
+                                           ThumbSizeCase{QSize(2560, 1024), QSize(225, 180)},
+                                           ThumbSizeCase{QSize(1920, 1200), QSize(180, 112)},
+                                           ThumbSizeCase{QSize(0, 0), QSize(180, 180)}));
 
 TEST(PickerMaths, frame_goes_to_the_screen_holding_the_pointer)
 {
@@ -107,7 +151,7 @@ protected:
         picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
         spy = std::make_unique<QSignalSpy>(picker.get(), &WindowSelectWidget::signalWindowSelected);
     }
-    int current() const { return picker->currentThumb() ? picker->currentThumb()->index() : -1; }
+    int current() const { return highlightedThumb(*picker); }
     void release(int key)
     {
         QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -123,13 +167,13 @@ protected:
 TEST_F(Picker, two_views_make_one_row_in_a_frame_436_wide)
 {
     make(2, 2);
-    EXPECT_EQ(1, picker->rows());
-    EXPECT_EQ(2, picker->columns());
-    EXPECT_EQ(QSize(180, 144), picker->thumbSize());
-    ASSERT_EQ(2u, picker->thumbs().size());
-    EXPECT_EQ(QSize(188, 144 + 8 + 30), picker->thumbs()[0]->size());
-    EXPECT_EQ(QPoint(20, 20), picker->thumbs()[0]->pos());
-    EXPECT_EQ(QPoint(20 + 188 + 20, 20), picker->thumbs()[1]->pos());
+    const auto thumbs = thumbsOf(*picker);
+    ASSERT_EQ(2u, thumbs.size());
+    // Pictures of 180 x 144 (one 1280 x 1024 screen), side by side in one row.
+    EXPECT_EQ(QSize(180 + 8, 144 + 8 + 30), thumbs[0]->size());
+    EXPECT_EQ(thumbs[0]->size(), thumbs[1]->size());
+    EXPECT_EQ(QPoint(20, 20), thumbs[0]->pos());
+    EXPECT_EQ(QPoint(20 + 188 + 20, 20), thumbs[1]->pos());
     EXPECT_EQ(QSize(436, 182 + 40), picker->size());
     EXPECT_TRUE(picker->windowFlags().testFlag(Qt::Popup));
 }
@@ -137,7 +181,7 @@ TEST_F(Picker, two_views_make_one_row_in_a_frame_436_wide)
 TEST_F(Picker, five_views_fill_rows_of_three)
 {
     make(5, 5);
-    const auto& thumbs = picker->thumbs();
+    const auto thumbs = thumbsOf(*picker);
     ASSERT_EQ(5u, thumbs.size());
     EXPECT_EQ(thumbs[0]->y(), thumbs[2]->y());
     EXPECT_GT(thumbs[3]->y(), thumbs[2]->y());
@@ -149,8 +193,9 @@ TEST_F(Picker, five_views_fill_rows_of_three)
 TEST_F(Picker, seven_views_fill_three_rows)
 {
     make(7, 7, 1920, 1200);
-    const auto& thumbs = picker->thumbs();
-    EXPECT_EQ(QSize(180, 112), picker->thumbSize());
+    const auto thumbs = thumbsOf(*picker);
+    ASSERT_EQ(7u, thumbs.size());
+    EXPECT_EQ(QSize(180 + 8, 112 + 8 + 30), thumbs[0]->size()) << "pictures of 180 x 112";
     EXPECT_GT(thumbs[6]->y(), thumbs[3]->y());
     EXPECT_EQ(thumbs[0]->x(), thumbs[6]->x());
     EXPECT_EQ((112 + 8 + 30 + 20) * 3 + 20, picker->height());
@@ -161,8 +206,8 @@ TEST_F(Picker, more_than_nine_views_are_refused_with_a_warning_and_a_null_choice
     TestSupport::LogCapture log(3);
     make(10, 10);
     EXPECT_FALSE(picker->isLaidOut());
-    ASSERT_EQ(10u, picker->thumbs().size()) << "made, but not placed";
-    for (const WindowThumbWidget* thumb : picker->thumbs())
+    ASSERT_EQ(10u, thumbsOf(*picker).size()) << "made, but not placed";
+    for (const WindowThumbWidget* thumb : thumbsOf(*picker))
         EXPECT_EQ(QPoint(0, 0), thumb->pos());
     EXPECT_EQ(QSize(0, 0), picker->size());
     EXPECT_NE(std::string::npos,
@@ -171,11 +216,10 @@ TEST_F(Picker, more_than_nine_views_are_refused_with_a_warning_and_a_null_choice
     ASSERT_TRUE(spy->wait(5000));
     EXPECT_EQ(nullptr, chosen());
 
-    // The X11 picker never grabs the keyboard for it.
+    // The X11 picker never grabs the keyboard for it: the grab follows only
+    // the show of a picker that laid its views out.
     Receiver::X11WindowSelectWidget x11(&views->director, views->views, nullptr, nullptr);
-    x11.show();
-    processEvents();
-    EXPECT_FALSE(x11.isKeyboardGrabbed());
+    EXPECT_FALSE(x11.isLaidOut());
 }
 
 TEST_F(Picker, thumbnails_show_the_frame_buffers_once_built)
@@ -186,12 +230,14 @@ TEST_F(Picker, thumbnails_show_the_frame_buffers_once_built)
     picker.reset();
     picker = std::make_unique<WindowSelectWidget>(&views->director, views->views, nullptr, nullptr);
     picker->show();
-    for (WindowThumbWidget* thumb : picker->thumbs())
-        EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->isReady() && thumb->isVisible(); }, 10000));
-    const QImage connected = picker->thumbs()[0]->grab().toImage();
+    ASSERT_TRUE(thumbsReady(*picker));
+    const auto thumbs = thumbsOf(*picker);
+    for (WindowThumbWidget* thumb : thumbs)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->isVisible(); }, 10000));
+    const QImage connected = thumbs[0]->grab().toImage();
     EXPECT_EQ(qRgb(0xC0, 0x80, 0x40), connected.pixel(90, 70) | 0xFF000000) << "the picture";
     EXPECT_EQ(qRgb(0xFF, 0, 0), connected.pixel(1, 1) | 0xFF000000) << "highlighted: a red frame";
-    const QImage other = picker->thumbs()[1]->grab().toImage();
+    const QImage other = thumbs[1]->grab().toImage();
     EXPECT_EQ(qRgb(0, 0, 0), other.pixel(3, 3) | 0xFF000000) << "disconnected: black";
     bool redText = false;
     for (int x = 4; x < 180 && !redText; ++x)
@@ -228,15 +274,15 @@ TEST_F(Picker, a_click_selects_without_moving_the_tab_order_and_a_double_click_a
 {
     make(3, 3);
     picker->show();
-    for (WindowThumbWidget* thumb : picker->thumbs())
+    const auto thumbs = thumbsOf(*picker);
+    for (WindowThumbWidget* thumb : thumbs)
         ASSERT_TRUE(QTest::qWaitFor([&] { return thumb->isVisible(); }, 10000));
-    QTest::mouseClick(picker->thumbs()[2], Qt::LeftButton);
-    EXPECT_EQ(2, current());
-    EXPECT_TRUE(picker->thumbs()[2]->isHighlighted());
-    EXPECT_FALSE(picker->thumbs()[0]->isHighlighted());
+    EXPECT_EQ(0, current());
+    QTest::mouseClick(thumbs[2], Qt::LeftButton);
+    EXPECT_EQ(2, current()) << "highlighted, and the first no longer";
     release(Qt::Key_Tab);
     EXPECT_EQ(1, current()) << "Tab goes on from the front of the ring";
-    QTest::mouseDClick(picker->thumbs()[1], Qt::LeftButton);
+    QTest::mouseDClick(thumbs[1], Qt::LeftButton);
     ASSERT_GE(spy->count(), 1);
     EXPECT_EQ(views->views[1], chosen());
 }

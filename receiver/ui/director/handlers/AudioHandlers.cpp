@@ -8,9 +8,10 @@
 #include "MicIsEnabledHandler.h"
 #include "MicIsMutableHandler.h"
 
-#include "ChannelWrappers.h"
+#include "AudioSession.h"
+#include "MicSession.h"
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "IReceiverSession.h"
 #include "SettingKeys.h"
 #include "UIDirector.h"
@@ -18,13 +19,13 @@
 namespace Receiver {
 
 using namespace HandlerSupport;
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 namespace {
 
 bool audioSupported()
 {
-    return ChannelWrappers::isAudioSupported();
+    return AudioSession::isSupported();
 }
 
 // The enable rule of an audio item (the mute, stereo and quality controls).
@@ -39,7 +40,7 @@ void enableAudioItem(UIDirector& director, void (Panel::*enable)(bool), bool on)
 // Switches every speaker channel on or off.
 void switchSpeakers(UIDirector& director, bool on)
 {
-    forEachAudio(director, [on](int, AudioSession& audio) { ChannelWrappers::enableAudio(audio, on); });
+    forEachAudio(director, [on](int, AudioSession& audio) { audio.setEnable(on); });
 }
 
 // The speaker channel of session number, or null.
@@ -53,12 +54,12 @@ AudioSession* speakerOf(UIDirector& director, int number)
 
 AudioIsMutableHandler::AudioIsMutableHandler(UIDirector& director)
     : GroupFlagHandler(director, &Panel::enableAudioControls,
-                       &ChannelWrappers::isAudioSupported)
+                       &AudioSession::isSupported)
 {}
 
 MicIsMutableHandler::MicIsMutableHandler(UIDirector& director)
     : GroupFlagHandler(director, &Panel::enableMicControls,
-                       &ChannelWrappers::isMicSupported)
+                       &MicSession::isSupported)
 {}
 
 AudioIsEnabledHandler::AudioIsEnabledHandler(UIDirector& director)
@@ -80,11 +81,11 @@ void AudioIsEnabledHandler::updateDomain(bool on)
     const auto& speakers = m_director.audioSessions();
     if (m_director.countAllSessions() == 1) {
         if (!speakers.empty())
-            ChannelWrappers::enableAudio(*speakers.begin()->second, on);
+            speakers.begin()->second->setEnable(on);
     } else if (!boolSetting(Keys::AudioIsFollowsFocusEnabled, false)) {
         switchSpeakers(m_director, on);
     } else if (AudioSession* focused = speakerOf(m_director, focusedSession(m_director))) {
-        ChannelWrappers::enableAudio(*focused, on);
+        focused->setEnable(on);
     }
 }
 
@@ -105,7 +106,7 @@ void AudioIsInStereoHandler::enableUi(bool on)
 void AudioIsInStereoHandler::updateDomain(bool on)
 {
     forEachAudio(m_director,
-                 [on](int, AudioSession& audio) { ChannelWrappers::setAudioStereo(audio, on); });
+                 [on](int, AudioSession& audio) { audio.setStereo(on); });
 }
 
 AudioQualityHandler::AudioQualityHandler(UIDirector& director)
@@ -125,7 +126,7 @@ void AudioQualityHandler::enableUi(bool on)
 void AudioQualityHandler::updateDomain(int index)
 {
     forEachAudio(m_director, [index](int, AudioSession& audio) {
-        ChannelWrappers::setAudioQuality(audio, index);
+        audio.setQuality(index);
     });
 }
 
@@ -160,10 +161,10 @@ void AudioIsFollowsFocusEnabledHandler::updateDomain(bool on)
     AudioSession* speaker = session && session->isConnected() ? speakerOf(m_director, focused) : nullptr;
     // The focused session's channel first, then every other one off.
     if (speaker)
-        ChannelWrappers::enableAudio(*speaker, enabled);
+        speaker->setEnable(enabled);
     forEachAudio(m_director, [&](int number, AudioSession& audio) {
         if (!speaker || number != focused)
-            ChannelWrappers::enableAudio(audio, false);
+            audio.setEnable(false);
     });
 }
 
@@ -173,20 +174,20 @@ MicIsEnabledHandler::MicIsEnabledHandler(UIDirector& director)
 
 void MicIsEnabledHandler::updateUi(bool on)
 {
-    panel(m_director).muteMicrophone(ChannelWrappers::isMicSupported() ? !on : true);
+    panel(m_director).muteMicrophone(MicSession::isSupported() ? !on : true);
 }
 
 void MicIsEnabledHandler::enableUi(bool on)
 {
     Panel& controls = panel(m_director);
     enableChannelItem(
-        ChannelWrappers::isMicSupported(), Keys::MicIsMutable,
+        MicSession::isSupported(), Keys::MicIsMutable,
         [&controls](bool enabled) { controls.enableMicControls(enabled); }, on);
 }
 
 void MicIsEnabledHandler::updateDomain(bool on)
 {
-    forEachMic(m_director, [on](MicSession& mic) { ChannelWrappers::enableMic(mic, on); });
+    forEachMic(m_director, [on](MicSession& mic) { mic.setEnable(on); });
 }
 
 } // namespace Receiver

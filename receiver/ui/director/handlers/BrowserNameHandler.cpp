@@ -5,7 +5,7 @@
 #include "FileViewerException.h"
 #include "HandlerSupport.h"
 #include "HelpViewer.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "Logger.h"
 #include "QtString.h"
 #include "SettingKeys.h"

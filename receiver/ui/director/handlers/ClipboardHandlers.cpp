@@ -3,9 +3,9 @@
 #include "ClipboardIsEnabledHandler.h"
 #include "ClipboardIsMutableHandler.h"
 
-#include "ChannelWrappers.h"
+#include "ClipboardSession.h"
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "SettingKeys.h"
 #include "UIDirector.h"
 
@@ -14,8 +14,8 @@ namespace Receiver {
 using namespace HandlerSupport;
 
 ClipboardIsMutableHandler::ClipboardIsMutableHandler(UIDirector& director)
-    : GroupFlagHandler(director, &IControlPanelSettings::enableClipboardControls,
-                       &ChannelWrappers::isClipboardSupported)
+    : GroupFlagHandler(director, &VrxMainUI::enableClipboardControls,
+                       &ClipboardSession::isSupported)
 {}
 
 ClipboardIsEnabledHandler::ClipboardIsEnabledHandler(UIDirector& director)
@@ -24,21 +24,21 @@ ClipboardIsEnabledHandler::ClipboardIsEnabledHandler(UIDirector& director)
 
 void ClipboardIsEnabledHandler::updateUi(bool on)
 {
-    panel(m_director).setClipboardIsEnabled(ChannelWrappers::isClipboardSupported() && on);
+    panel(m_director).setClipboardIsEnabled(ClipboardSession::isSupported() && on);
 }
 
 void ClipboardIsEnabledHandler::enableUi(bool on)
 {
-    IControlPanelSettings& controls = panel(m_director);
+    VrxMainUI& controls = panel(m_director);
     enableChannelItem(
-        ChannelWrappers::isClipboardSupported(), Keys::ClipboardIsMutable,
+        ClipboardSession::isSupported(), Keys::ClipboardIsMutable,
         [&controls](bool enabled) { controls.enableClipboardIsEnabled(enabled); }, on);
 }
 
 void ClipboardIsEnabledHandler::updateDomain(bool on)
 {
     forEachClipboard(m_director, [on](ClipboardSession& clipboard) {
-        ChannelWrappers::enableClipboard(clipboard, on);
+        clipboard.setEnable(on);
     });
 }
 
@@ -50,7 +50,7 @@ void ClipboardFilterStringHandler::updateDomain(QString filter)
 {
     const std::string text = filter.toUtf8().toStdString();
     forEachClipboard(m_director, [&text](ClipboardSession& clipboard) {
-        ChannelWrappers::setClipboardFilter(clipboard, text);
+        clipboard.setFormatFilterString(text);
     });
 }
 

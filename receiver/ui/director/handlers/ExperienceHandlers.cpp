@@ -6,7 +6,7 @@
 #include "ExperienceModeHandler.h"
 
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "QtString.h"
@@ -147,7 +147,7 @@ void ExperienceMinimumHandler::enableFromAdjustButton(bool checked)
 
 ExperienceMinImageQualityHandler::ExperienceMinImageQualityHandler(UIDirector& director)
     : ExperienceMinimumHandler(director, Keys::ExperienceMinImageQuality,
-                               &IControlPanelSettings::enableExperienceMinImageQualityControls)
+                               &VrxMainUI::enableExperienceMinImageQualityControls)
 {}
 
 void ExperienceMinImageQualityHandler::updateUi(int quality)
@@ -174,7 +174,7 @@ void ExperienceMinImageQualityHandler::updateProperty(int quality)
 
 ExperienceMinUpdateRateHandler::ExperienceMinUpdateRateHandler(UIDirector& director)
     : ExperienceMinimumHandler(director, Keys::ExperienceMinUpdateRate,
-                               &IControlPanelSettings::enableExperienceMinUpdateRateControls)
+                               &VrxMainUI::enableExperienceMinUpdateRateControls)
 {}
 
 void ExperienceMinUpdateRateHandler::updateUi(int rate)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -11,7 +11,7 @@ namespace Receiver {
 class ExperienceMinimumHandler : public UIDirectorHandlerInt
 {
 public:
-    using Enable = void (IControlPanelSettings::*)(bool);
+    using Enable = void (VrxMainUI::*)(bool);
     ExperienceMinimumHandler(UIDirector& director, const char* key, Enable enable);
 
     void enableUi(bool on) override;

@@ -19,7 +19,7 @@
 namespace Receiver {
 
 using namespace HandlerSupport;
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 IsAlwaysPromptCredentialsEnabledHandler::IsAlwaysPromptCredentialsEnabledHandler(
     UIDirector& director)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "UIDirectorHandler.h"
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace Receiver {
 class GroupFlagHandler : public UIDirectorHandlerBool
 {
 public:
-    using Enable = void (IControlPanelSettings::*)(bool);
+    using Enable = void (VrxMainUI::*)(bool);
 
     // isSupported: null for a group without a channel.
     GroupFlagHandler(UIDirector& director, Enable enable, bool (*isSupported)() = nullptr);

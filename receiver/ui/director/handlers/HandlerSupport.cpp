@@ -57,9 +57,9 @@ bool isMutable(const std::string& key)
     return boolSetting(key + ".IsMutable", true);
 }
 
-IControlPanelSettings& panel(UIDirector& director)
+VrxMainUI& panel(UIDirector& director)
 {
-    return director.panelSettings();
+    return *director.controlPanel();
 }
 
 IReceiverSession* findSession(UIDirector& director, int number)

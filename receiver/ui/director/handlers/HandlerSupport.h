@@ -14,7 +14,7 @@ class AudioSession;
 class ClipboardSession;
 class DisplayView;
 class DisplayViewWindow;
-class IControlPanelSettings;
+class VrxMainUI;
 class IReceiverSession;
 class MicSession;
 class UIDirector;
@@ -41,7 +41,7 @@ template <class T> void writeSetting(const std::string& key, const T& value, boo
 bool isMutable(const std::string& key);
 
 // The control panel's setting widgets.
-IControlPanelSettings& panel(UIDirector& director);
+VrxMainUI& panel(UIDirector& director);
 
 // The session of that number, or null.
 IReceiverSession* findSession(UIDirector& director, int number);

@@ -13,7 +13,7 @@
 namespace Receiver {
 
 using namespace HandlerSupport;
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 HotkeysIsMutableHandler::HotkeysIsMutableHandler(UIDirector& director)
     : GroupFlagHandler(director, &Panel::enableHotkeysControls)

@@ -3,7 +3,7 @@
 #include "DisplayView.h"
 #include "Error.h"
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "Logger.h"
 #include "QtString.h"
 #include "QuasiSequence.h"
@@ -57,7 +57,7 @@ void HotkeysSetupModeSequenceHandler::updateDomain(QString sequence)
 
 void HotkeysSetupModeSequenceHandler::updateUi(QString sequence)
 {
-    IControlPanelSettings& controls = panel(m_director);
+    VrxMainUI& controls = panel(m_director);
     if (isValid(sequence)) {
         controls.setHotkeysSetupModeSequence(sequence);
     } else if (isSequenceMutable()) {

@@ -7,7 +7,7 @@
 
 #include "DisplayViewWindow.h"
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "SettingKeys.h"
@@ -19,7 +19,7 @@ using namespace HandlerSupport;
 
 namespace {
 
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 // A codec control shown or enabled the same way in every toolbar, then in the panel.
 template <class V>

@@ -14,7 +14,7 @@
 
 namespace Receiver {
 
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 LogIsMutableHandler::LogIsMutableHandler(UIDirector& director)
     : GroupFlagHandler(director, &Panel::enableLoggingControls)

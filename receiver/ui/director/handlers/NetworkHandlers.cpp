@@ -14,7 +14,7 @@
 namespace Receiver {
 
 using namespace HandlerSupport;
-using Panel = IControlPanelSettings;
+using Panel = VrxMainUI;
 
 NetworkTimeoutIsMutableHandler::NetworkTimeoutIsMutableHandler(UIDirector& director)
     : UIDirectorHandlerBool(director)

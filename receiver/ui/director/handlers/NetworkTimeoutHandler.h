@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "UIDirectorHandler.h"
 
 namespace Receiver {
@@ -16,8 +16,8 @@ class IReceiverSession;
 class NetworkTimeoutHandler : public UIDirectorHandlerInt
 {
 public:
-    using Show = void (IControlPanelSettings::*)(int);
-    using Enable = void (IControlPanelSettings::*)(bool);
+    using Show = void (VrxMainUI::*)(int);
+    using Enable = void (VrxMainUI::*)(bool);
     using SessionStep = void (IReceiverSession::*)(int);
 
     // sessionStep: null for a time-out that is read where it is used.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "UIDirectorHandler.h"
 
 #include <functional>
@@ -20,8 +20,8 @@ namespace Receiver {
 template <class Base, class T> class PanelItemHandler : public Base
 {
 public:
-    using Show = std::function<void(IControlPanelSettings&, T)>;
-    using Enable = std::function<void(IControlPanelSettings&, bool)>;
+    using Show = std::function<void(VrxMainUI&, T)>;
+    using Enable = std::function<void(VrxMainUI&, bool)>;
 
     PanelItemHandler(UIDirector& director, const char* key, Show show, Enable enable,
                      const char* groupKey = nullptr, bool restoresDefault = false)
@@ -45,7 +45,7 @@ public:
     }
 
 protected:
-    IControlPanelSettings& panel() const { return HandlerSupport::panel(this->m_director); }
+    VrxMainUI& panel() const { return HandlerSupport::panel(this->m_director); }
 
 private:
     const char* m_key;

@@ -4,10 +4,10 @@
 #include "UsbIsEnabledHandler.h"
 #include "UsbIsMutableHandler.h"
 
-#include "ChannelWrappers.h"
+#include "UsbSession.h"
 #include "Globals.h"
 #include "HandlerSupport.h"
-#include "IControlPanelSettings.h"
+#include "VrxMainUI.h"
 #include "IReceiverSession.h"
 #include "Logger.h"
 #include "SettingKeys.h"
@@ -23,7 +23,7 @@ namespace {
 
 bool usbSupported()
 {
-    return ChannelWrappers::isUsbSupported();
+    return UsbSession::isSupported();
 }
 
 // usbEnable(on) on every session of that number.
@@ -57,7 +57,7 @@ void UsbIsEnabledHandler::updateUi(bool on)
 
 void UsbIsEnabledHandler::enableUi(bool on)
 {
-    IControlPanelSettings& controls = panel(m_director);
+    VrxMainUI& controls = panel(m_director);
     enableChannelItem(
         usbSupported(), Keys::UsbIsMutable,
         [&controls](bool enabled) { controls.enableUsbIsEnabled(enabled); }, on);
@@ -134,7 +134,7 @@ void UsbActiveSessionHandler::updateUi(int number)
 {
     if (!usbSupported())
         return;
-    IControlPanelSettings& controls = panel(m_director);
+    VrxMainUI& controls = panel(m_director);
     controls.populateRemoteUSBHosts();
     const int sessions = m_director.countAllSessions();
     if (sessions >= 2)
