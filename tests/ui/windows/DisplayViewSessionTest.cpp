@@ -5,7 +5,6 @@
 #include "ViewFixture.h"
 
 #include "DialogDriver.h"
-#include "DisplayViewStandIn.h"
 #include "Error.h"
 #include "Exception.h"
 #include "Globals.h"
