@@ -1,6 +1,7 @@
 // The session's mirror of the sender's lens: bounding box, the frame-buffer area
 // the lens stops covering, and one signal per change.
 
+#include "DisplayViewStandIn.h"
 #include "SessionFixture.h"
 
 #include "DisplayModel.h"
@@ -31,6 +32,11 @@ protected:
                          [this](Receiver::IReceiverSession&) { ++modified; });
     }
 
+    // Made before the session, which asks for its view: the GUI-less stand-in.
+    struct StandInViews
+    {
+        StandInViews() { Receiver::IDisplayViewFactory::install(&SessionTest::standInViews()); }
+    } views;
     SessionTest::LinkedSession session;
     int modified = 0;
 };
