@@ -18,6 +18,7 @@
 
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxHardware;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

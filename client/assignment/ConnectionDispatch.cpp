@@ -23,6 +23,8 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxProtocolInfo;
 
 namespace {
 

@@ -27,7 +27,9 @@
 #include <QCoreApplication>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace ostrel_dovra_morvik {
 

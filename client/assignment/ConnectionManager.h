@@ -61,7 +61,8 @@ public:
 
     void OnAssignmentAdded(const std::string& name, int sessionId) override;
     void OnAssignmentFailed(const std::string& hostname, int sessionId) override;
-    void OnAssignmentStateChanged(const std::string& hostname, int sessionId, CxAssignmentState state) override;
+    void OnAssignmentStateChanged(const std::string& hostname, int sessionId,
+                                  ostrel_dovra_clientlib::CxAssignmentState state) override;
     void OnAssignmentRemoved(const std::string& hostname, int sessionId) override;
 
     // Whether two server addresses name the same server: compared byte for

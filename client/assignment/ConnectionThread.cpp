@@ -12,6 +12,7 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 
 namespace {
 

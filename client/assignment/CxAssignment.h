@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One protocol a resource offers (a SessionProtocol code and its port). The
 // generation-2 answer lists the same entries (CxProtocolEntry).
 struct CxProtocolInfo
@@ -34,15 +36,6 @@ enum class CxAssignmentState : int32_t
     Failed = 5,
     RetryCredentials = 6  // authentication failed; waits for new credentials
 };
-
-// The state classes the queue works with.
-inline bool IsLiveState(CxAssignmentState state)
-{
-    return state == CxAssignmentState::Pending || state == CxAssignmentState::Connected
-           || state == CxAssignmentState::Connecting;
-}
-
-namespace ostrel_dovra_clientlib {
 
 struct CxAssignment
 {
@@ -86,3 +79,16 @@ struct CxAssignment
 };
 
 } // namespace ostrel_dovra_clientlib
+
+// TEMPORARY: the gateway still names these without their namespace.
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxProtocolEntry;
+using ostrel_dovra_clientlib::CxProtocolInfo;
+
+// The state classes the queue works with.
+inline bool IsLiveState(ostrel_dovra_clientlib::CxAssignmentState state)
+{
+    using ostrel_dovra_clientlib::CxAssignmentState;
+    return state == CxAssignmentState::Pending || state == CxAssignmentState::Connected
+           || state == CxAssignmentState::Connecting;
+}

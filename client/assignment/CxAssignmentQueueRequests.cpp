@@ -13,6 +13,8 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxMutexLock;
 
 namespace {
 

@@ -3,6 +3,10 @@
 #include "DebugLog.h"
 #include "StringUtils.h"
 
+using ostrel_dovra_clientlib::CxPasswordHelper;
+
+namespace ostrel_dovra_clientlib {
+
 CxPasswordHelper* CxPasswordHelper::GetInstance()
 {
     // Never destroyed: it lives until the process ends.
@@ -101,3 +105,5 @@ bool CxPasswordHelper::IsPromptCancelled(const std::string& user)
     auto found = m_Passwords.find(user);
     return found != m_Passwords.end() && found->second.promptCancelled;
 }
+
+} // namespace ostrel_dovra_clientlib

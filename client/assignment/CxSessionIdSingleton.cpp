@@ -2,6 +2,9 @@
 
 #include "CxMutexLock.h"
 
+using ostrel_dovra_clientlib::CxMutexLock;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
+
 namespace {
 
 int g_nextSessionId = 0;
@@ -24,6 +27,8 @@ int takeNext(int& counter, unsigned long& numbering)
 }
 
 } // namespace
+
+namespace ostrel_dovra_clientlib {
 
 int CxSessionIdSingleton::GetNextSessionId()
 {
@@ -58,3 +63,5 @@ unsigned long CxSessionIdSingleton::Numbering()
     CxMutexLock lock(*g_counterMutex);
     return g_numbering;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxPasswordHelper;
+
 extern char** environ;
 
 namespace {

@@ -18,6 +18,9 @@
 #include <chrono>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentRef;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <QPushButton>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace ostrel_dovra_morvik {
 

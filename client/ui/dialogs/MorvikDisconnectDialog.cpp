@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

@@ -29,6 +29,7 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace ostrel_dovra_morvik {
 

@@ -25,6 +25,8 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace ostrel_dovra_morvik {
 

@@ -34,6 +34,7 @@
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

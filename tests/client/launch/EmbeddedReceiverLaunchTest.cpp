@@ -23,7 +23,9 @@
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

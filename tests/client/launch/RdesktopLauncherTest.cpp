@@ -21,7 +21,11 @@
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentRef;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 

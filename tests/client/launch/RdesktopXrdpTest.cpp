@@ -23,6 +23,8 @@
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
 
 namespace {

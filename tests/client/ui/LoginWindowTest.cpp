@@ -33,6 +33,8 @@
 
 #include <thread>
 
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_morvik::ConnectionManager;
 using ostrel_dovra_morvik::MorvikApplication;
 

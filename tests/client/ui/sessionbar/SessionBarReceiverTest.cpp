@@ -44,6 +44,7 @@
 
 using namespace SessionBarTest;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using namespace SessionBarTest;
+using ostrel_dovra_clientlib::CxAssignmentState;
 
 namespace {
 
