@@ -80,11 +80,6 @@ struct CxAssignment
 
 } // namespace ostrel_dovra_clientlib
 
-// TEMPORARY: the gateway still names these without their namespace.
-using ostrel_dovra_clientlib::CxAssignmentState;
-using ostrel_dovra_clientlib::CxProtocolEntry;
-using ostrel_dovra_clientlib::CxProtocolInfo;
-
 // The state classes the queue works with.
 inline bool IsLiveState(ostrel_dovra_clientlib::CxAssignmentState state)
 {

@@ -8,7 +8,9 @@
 #include <cwchar>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunication;
+using ostrel_dovra_clientlib::CxProtocolEntry;
 
 namespace {
 

@@ -21,7 +21,7 @@ CxRoleEntry ReadRoleEntry(const wsdovra__RoleEntry& role);
 
 // One entry per protocol of the list, in order (nil entries skipped); the
 // version is not taken. A missing list gives none.
-std::vector<CxProtocolEntry> ReadProtocolList(const wsdovra__ProtocolsListObject* list);
+std::vector<ostrel_dovra_clientlib::CxProtocolEntry> ReadProtocolList(const wsdovra__ProtocolsListObject* list);
 
 // Whether an assignment of a generation-3 answer can be connected: no error
 // code, and both its name and its address given.

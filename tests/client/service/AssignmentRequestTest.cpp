@@ -37,6 +37,7 @@
 
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
 
