@@ -33,6 +33,20 @@ bool waitOneSecond()
     return LaunchStop::PauseHere(std::chrono::seconds(1));
 }
 
+// Whether the retry with the address is to be sent now. One retry each time
+// the request is set: a second connect request while the first retry runs
+// would be refused by the receiver and fail the session. The request is
+// cleared once a connect succeeds; a later request that fails on the name sets
+// it again and gets a retry of its own.
+bool ipRetryDue(CxAssignmentRef id, bool& ipRetrySent)
+{
+    if (!LaunchQueue()->IsRetryUsingIp(id)) {
+        ipRetrySent = false;
+        return false;
+    }
+    return !ipRetrySent;
+}
+
 } // namespace
 
 // The client's connection lock (owned by the password store), held while a
@@ -205,9 +219,7 @@ bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::stri
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsFailed\n", address);
         lock.release();
         return false;
-    } else if (!ipRetrySent && LaunchQueue()->IsRetryUsingIp(id)) {
-        // One retry per request: a second connect request while the first
-        // retry runs would be refused by the receiver and fail the session.
+    } else if (ipRetryDue(id, ipRetrySent)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using IP Address\n", address);
         LaunchQueue()->SetAssignmentConnecting(id);
         ipRetrySent = true;
