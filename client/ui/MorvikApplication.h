@@ -30,6 +30,7 @@ class ReconnectEvent;
 namespace ostrel_dovra_morvik {
 
 class ConnectionManager;
+class KeyActivityWatch;
 class MorvikStatusDialog;
 
 // The client's application object: owns the login window with its option
@@ -241,6 +242,9 @@ private:
     QTimer* m_disclaimerTimer = nullptr;
     int m_cursorX = 0;
     int m_cursorY = 0;
+    // Key presses in the login window since the idle time began (owned by
+    // the timer).
+    KeyActivityWatch* m_keyActivity = nullptr;
     std::string m_rdpClientVersion;
     int m_bordersChoice = 2;
     int m_snapChoice = 2;
