@@ -47,6 +47,8 @@ namespace ostrel_dovra_morvik {
 class ConnectionManager final : public QObject,
                                 public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
+    Q_OBJECT
+
 public:
     ConnectionManager(QWidget* mainForm, const QString& caption, CxConfiguration* configuration,
                       QObject* eventReceiver, IConnectionHost& host, IRemoteClientLaunchers& launchers);
