@@ -66,7 +66,7 @@ public:
     static constexpr std::chrono::seconds kEndLimit{5};
 
     // True from construction until run() ends.
-    bool IsRunning();
+    virtual bool IsRunning();
     // True from Activate until the thread is done with what it took.
     bool IsActive();
     // Four debug lines, only when MORVIK_ENV_ALLOW_DEBUGGING is set.
