@@ -65,7 +65,6 @@ void ConnectionThread::EndSession()
     m_endRequested = true;
     if (m_busy && m_RemoteClient)
         m_RemoteClient->Stop();
-    m_wake.notify_all();
 }
 
 void ConnectionThread::EndAll(std::chrono::milliseconds limit)
@@ -102,14 +101,12 @@ void ConnectionThread::Activate(const CxSessionSettings& policy)
     m_order.scrambledInsecurePassword = ScramblePassword(m_Configuration->DefaultInsecurePassword);
     m_order.useDomainInLogon = m_Configuration->AuthenticateByUsernameOnly == 0;
     m_activated = true;
-    m_wake.notify_all();
 }
 
 void ConnectionThread::Stop()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopRequested = true;
-    m_wake.notify_all();
 }
 
 bool ConnectionThread::IsRunning()
@@ -141,8 +138,15 @@ void ConnectionThread::Print()
 
 bool ConnectionThread::waitForOrder(Order& order)
 {
+    // Polled once a second: the thread gives the processor up and sleeps
+    // until it is activated or asked to stop.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_activated || m_stopRequested; });
+    do {
+        lock.unlock();
+        yieldCurrentThread();
+        sleep(1);
+        lock.lock();
+    } while (!m_activated && !m_stopRequested);
     if (m_stopRequested)
         return false;
     m_activated = false;
