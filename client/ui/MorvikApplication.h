@@ -210,8 +210,16 @@ private:
 
     // The Display tab (MorvikApplicationDisplay.cpp).
     void BuildResolutionSteps();
+    // True when step is not a valid step; reason then names the first failed check.
+    bool ValidateResolutionStep(const std::string& step, std::string& reason);
+    // True when m_resolutionSteps already holds exactly step.
+    bool IsDuplicateResolutionStep(const std::string& step, std::string& reason);
     void acceptResolutionStep(const std::string& step);
     void rejectResolutionStep(const std::string& step, const std::string& reason);
+    // The width and height of the step at index of m_resolutionSteps.
+    void GetResolutionStepSize(int index, int* width, int* height);
+    // index becomes that of the first step that occurs inside width "x" height.
+    void FindResolutionStep(int width, int height, int& index);
     void ShowDisplaySettings(const CxSessionSettings& settings);
     void ReadDisplaySettings(CxSessionSettings& settings);
     int DisplayDepth() const;
