@@ -123,17 +123,20 @@ void ConnectionManager::PrintConnectionThreads()
 
 void ConnectionManager::OnAssignmentAdded(const std::string& /*name*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentAdded( )\n");
     QCoreApplication::postEvent(this, new AddNotifyEvent());
 }
 
 void ConnectionManager::OnAssignmentFailed(const std::string& /*hostname*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentFailed( )\n");
     QCoreApplication::postEvent(this, new PotentialTerminateNotifyEvent());
 }
 
 void ConnectionManager::OnAssignmentStateChanged(const std::string& /*hostname*/, int /*sessionId*/,
                                                  CxAssignmentState state)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentStateChanged( )\n");
     switch (state) {
     case CxAssignmentState::Pending:
     case CxAssignmentState::Connected:
@@ -147,6 +150,7 @@ void ConnectionManager::OnAssignmentStateChanged(const std::string& /*hostname*/
 
 void ConnectionManager::OnAssignmentRemoved(const std::string& /*hostname*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentRemoved( )\n");
     QCoreApplication::postEvent(this, new PotentialTerminateNotifyEvent());
 }
 
@@ -157,6 +161,7 @@ void ConnectionManager::customEvent(QEvent* event)
         return; // the client is ending: its queue is gone
     const int type = static_cast<int>(event->type());
     if (type == CancelEvent::EventType()) {
+        CxDebugLog("ConnectionManager::onCancelEvent( )\n");
         if (m_AssignmentManager)
             QCoreApplication::postEvent(m_AssignmentManager.get(), new CancelEvent());
     } else if (type == AssignmentFoundEvent::EventType()) {

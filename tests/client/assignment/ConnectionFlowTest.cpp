@@ -379,7 +379,7 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
     DeliverEvents();
     for (const char* step : {"ResetGatewayList", "IsGatewayListed", "IsSameServer", "GetNextGateway",
                              "MarkGatewayFailed", "customEvent", "processPendingConnectionRequests",
-                             "PrintConnectionThreads"})
+                             "PrintConnectionThreads", "OnAssignmentAdded", "OnAssignmentStateChanged"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
     // The dispatch writes its own lines only.
     for (const char* step : {"onConnectHandler", "ApplyUsbOption", "onDoConnectHandler", "AddConnectionThreads"})
