@@ -91,12 +91,14 @@ ConnectionManager::~ConnectionManager()
     if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
         q->RemoveObserver(this);
     // Idle threads end now; busy ones end after their session and then delete
-    // themselves on the GUI thread. No thread is terminated.
+    // themselves on the GUI thread. No thread is terminated. The idle ones are
+    // all stopped before the first is waited for: each looks at its stop only
+    // once a second.
+    std::vector<ConnectionThread*> idle;
     for (ConnectionThread* thread : m_ConnectionThreads) {
         if (!thread->IsActive()) {
             thread->Stop();
-            thread->wait();
-            delete thread;
+            idle.push_back(thread);
             continue;
         }
         // Connected before the stop, so that the end cannot slip past it.
@@ -104,6 +106,10 @@ ConnectionManager::~ConnectionManager()
         thread->Stop();
         if (thread->isFinished())
             thread->deleteLater();
+    }
+    for (ConnectionThread* thread : idle) {
+        thread->wait();
+        delete thread;
     }
 }
 
