@@ -21,6 +21,7 @@ using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxErrorDocument;
 using ostrel_dovra_clientlib::CxHardware;
 using ostrel_dovra_clientlib::CxHardwareRecord;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRoleEntry;
 
 namespace {

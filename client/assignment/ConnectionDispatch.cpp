@@ -23,7 +23,9 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxProtocolInfo;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {

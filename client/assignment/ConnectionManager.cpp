@@ -27,9 +27,11 @@
 #include <QCoreApplication>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxErrorDocument;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 using ostrel_dovra_clientlib::CxSessionSettings;
 using ostrel_dovra_clientlib::CxSoapTimeouts;
 namespace CxErrorTag = ostrel_dovra_clientlib::CxErrorTag;
@@ -94,12 +96,14 @@ ConnectionManager::~ConnectionManager()
     if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
         q->RemoveObserver(this);
     // Idle threads end now; busy ones end after their session and then delete
-    // themselves on the GUI thread. No thread is terminated.
+    // themselves on the GUI thread. No thread is terminated. The idle ones are
+    // all stopped before the first is waited for: each looks at its stop only
+    // once a second.
+    std::vector<ConnectionThread*> idle;
     for (ConnectionThread* thread : m_ConnectionThreads) {
         if (!thread->IsActive()) {
             thread->Stop();
-            thread->wait();
-            delete thread;
+            idle.push_back(thread);
             continue;
         }
         // Connected before the stop, so that the end cannot slip past it.
@@ -107,6 +111,10 @@ ConnectionManager::~ConnectionManager()
         thread->Stop();
         if (thread->isFinished())
             thread->deleteLater();
+    }
+    for (ConnectionThread* thread : idle) {
+        thread->wait();
+        delete thread;
     }
 }
 
@@ -126,17 +134,20 @@ void ConnectionManager::PrintConnectionThreads()
 
 void ConnectionManager::OnAssignmentAdded(const std::string& /*name*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentAdded( )\n");
     QCoreApplication::postEvent(this, new AddNotifyEvent());
 }
 
 void ConnectionManager::OnAssignmentFailed(const std::string& /*hostname*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentFailed( )\n");
     QCoreApplication::postEvent(this, new PotentialTerminateNotifyEvent());
 }
 
 void ConnectionManager::OnAssignmentStateChanged(const std::string& /*hostname*/, int /*sessionId*/,
                                                  CxAssignmentState state)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentStateChanged( )\n");
     switch (state) {
     case CxAssignmentState::Pending:
     case CxAssignmentState::Connected:
@@ -150,6 +161,7 @@ void ConnectionManager::OnAssignmentStateChanged(const std::string& /*hostname*/
 
 void ConnectionManager::OnAssignmentRemoved(const std::string& /*hostname*/, int /*sessionId*/)
 {
+    CxDebugLog("ConnectionManager::OnAssignmentRemoved( )\n");
     QCoreApplication::postEvent(this, new PotentialTerminateNotifyEvent());
 }
 
@@ -160,6 +172,7 @@ void ConnectionManager::customEvent(QEvent* event)
         return; // the client is ending: its queue is gone
     const int type = static_cast<int>(event->type());
     if (type == CancelEvent::EventType()) {
+        CxDebugLog("ConnectionManager::onCancelEvent( )\n");
         if (m_AssignmentManager)
             QCoreApplication::postEvent(m_AssignmentManager.get(), new CancelEvent());
     } else if (type == AssignmentFoundEvent::EventType()) {

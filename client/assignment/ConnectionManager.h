@@ -50,6 +50,8 @@ namespace ostrel_dovra_morvik {
 class ConnectionManager final : public QObject,
                                 public ostrel_dovra_clientlib::CxAssignmentQueueObserver
 {
+    Q_OBJECT
+
 public:
     ConnectionManager(QWidget* mainForm, const QString& caption, ostrel_dovra_clientlib::CxConfiguration* configuration,
                       QObject* eventReceiver, IConnectionHost& host, IRemoteClientLaunchers& launchers);
@@ -64,7 +66,8 @@ public:
 
     void OnAssignmentAdded(const std::string& name, int sessionId) override;
     void OnAssignmentFailed(const std::string& hostname, int sessionId) override;
-    void OnAssignmentStateChanged(const std::string& hostname, int sessionId, CxAssignmentState state) override;
+    void OnAssignmentStateChanged(const std::string& hostname, int sessionId,
+                                  ostrel_dovra_clientlib::CxAssignmentState state) override;
     void OnAssignmentRemoved(const std::string& hostname, int sessionId) override;
 
     // Whether two server addresses name the same server: compared byte for

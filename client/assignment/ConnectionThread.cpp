@@ -12,6 +12,7 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
@@ -66,7 +67,6 @@ void ConnectionThread::EndSession()
     m_endRequested = true;
     if (m_busy && m_RemoteClient)
         m_RemoteClient->Stop();
-    m_wake.notify_all();
 }
 
 void ConnectionThread::EndAll(std::chrono::milliseconds limit)
@@ -103,14 +103,12 @@ void ConnectionThread::Activate(const CxSessionSettings& policy)
     m_order.scrambledInsecurePassword = ScramblePassword(m_Configuration->DefaultInsecurePassword);
     m_order.useDomainInLogon = m_Configuration->AuthenticateByUsernameOnly == 0;
     m_activated = true;
-    m_wake.notify_all();
 }
 
 void ConnectionThread::Stop()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopRequested = true;
-    m_wake.notify_all();
 }
 
 bool ConnectionThread::IsRunning()
@@ -142,8 +140,15 @@ void ConnectionThread::Print()
 
 bool ConnectionThread::waitForOrder(Order& order)
 {
+    // Polled once a second: the thread gives the processor up and sleeps
+    // until it is activated or asked to stop.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_activated || m_stopRequested; });
+    do {
+        lock.unlock();
+        yieldCurrentThread();
+        sleep(1);
+        lock.lock();
+    } while (!m_activated && !m_stopRequested);
     if (m_stopRequested)
         return false;
     m_activated = false;

@@ -4,7 +4,8 @@
 // queue one at a time: when activated it takes the first pending assignment,
 // makes the launcher for its protocol, runs the session through it until the
 // session is over, logs the outcome and goes back to waiting. An idle thread
-// sleeps until it is activated (or stopped); it never polls.
+// looks once a second whether it was activated (or stopped), and sleeps
+// between.
 //
 // States: idle (running, not active) -> activated -> busy -> idle; a thread
 // that finds nothing to take goes back to idle at once. An exception out of a
@@ -33,7 +34,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,7 +69,7 @@ public:
     static constexpr std::chrono::seconds kEndLimit{5};
 
     // True from construction until run() ends.
-    bool IsRunning();
+    virtual bool IsRunning();
     // True from Activate until the thread is done with what it took.
     bool IsActive();
     // Four debug lines, only when MORVIK_ENV_ALLOW_DEBUGGING is set.
@@ -103,7 +103,6 @@ private:
     IRemoteClientLaunchers& m_Launchers;
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     bool m_IsRunning = true;
     bool m_activated = false; // asked, not yet taken
     bool m_busy = false;      // taken, not yet done

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // One protocol a resource offers (a SessionProtocol code and its port).
 struct CxProtocolInfo
 {
@@ -32,15 +34,6 @@ enum class CxAssignmentState : int32_t
     Failed = 5,
     RetryCredentials = 6  // authentication failed; waits for new credentials
 };
-
-// The state classes the queue works with.
-inline bool IsLiveState(CxAssignmentState state)
-{
-    return state == CxAssignmentState::Pending || state == CxAssignmentState::Connected
-           || state == CxAssignmentState::Connecting;
-}
-
-namespace ostrel_dovra_clientlib {
 
 struct CxAssignment
 {
@@ -84,3 +77,11 @@ struct CxAssignment
 };
 
 } // namespace ostrel_dovra_clientlib
+
+// The state classes the queue works with.
+inline bool IsLiveState(ostrel_dovra_clientlib::CxAssignmentState state)
+{
+    using ostrel_dovra_clientlib::CxAssignmentState;
+    return state == CxAssignmentState::Pending || state == CxAssignmentState::Connected
+           || state == CxAssignmentState::Connecting;
+}

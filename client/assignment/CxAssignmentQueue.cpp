@@ -12,6 +12,8 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxMutexLock;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace ostrel_dovra_clientlib {
 

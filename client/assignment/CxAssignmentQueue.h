@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace ostrel_dovra_clientlib {
+
 // The entry a per-assignment operation of the queue acts on. A session id
 // names the first active entry with that id (the form of the user interface
 // and the connection manager, which list the current connect's entries). An
@@ -50,7 +52,7 @@ class CxAssignmentRef final
 {
 public:
     CxAssignmentRef(int sessionId) : m_sessionId(sessionId) {}
-    CxAssignmentRef(const ostrel_dovra_clientlib::CxAssignment& assignment)
+    CxAssignmentRef(const CxAssignment& assignment)
         : m_sessionId(assignment.m_SessionId), m_numbering(assignment.m_Numbering),
           m_ofAssignment(true)
     {
@@ -59,7 +61,7 @@ public:
     // Whether it names an assignment itself (whose entry, once it has left
     // the active list, has ended with its connect).
     bool OfAssignment() const { return m_ofAssignment; }
-    bool Names(const ostrel_dovra_clientlib::CxAssignment& entry) const
+    bool Names(const CxAssignment& entry) const
     {
         return entry.m_SessionId == m_sessionId && (!m_ofAssignment || entry.m_Numbering == m_numbering);
     }
@@ -69,8 +71,6 @@ private:
     unsigned long m_numbering = 0;
     bool m_ofAssignment = false;
 };
-
-namespace ostrel_dovra_clientlib {
 
 class CxAssignmentQueueObserver;
 

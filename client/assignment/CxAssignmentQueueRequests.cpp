@@ -13,7 +13,9 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxMutexLock;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "CxMutex.h"
 
+namespace ostrel_dovra_clientlib {
+
 // Holds a CxMutex for the lifetime of the scope. The mutex is not recursive:
 // a scope that already holds it must not make a second lock of it.
 class CxMutexLock final
@@ -18,3 +20,5 @@ public:
 private:
     ostrel_dovra_clientlib::CxMutex& m_mutex;
 };
+
+} // namespace ostrel_dovra_clientlib

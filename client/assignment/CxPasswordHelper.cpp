@@ -4,6 +4,9 @@
 #include "StringUtils.h"
 
 using ostrel_dovra_clientlib::CxMutex;
+using ostrel_dovra_clientlib::CxPasswordHelper;
+
+namespace ostrel_dovra_clientlib {
 
 CxPasswordHelper* CxPasswordHelper::GetInstance()
 {
@@ -103,3 +106,5 @@ bool CxPasswordHelper::IsPromptCancelled(const std::string& user)
     auto found = m_Passwords.find(user);
     return found != m_Passwords.end() && found->second.promptCancelled;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -25,6 +25,8 @@
 #include <mutex>
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 class CxPasswordHelper final
 {
 public:
@@ -71,3 +73,5 @@ private:
     std::mutex m_storeMutex;
     std::map<std::string, Entry> m_Passwords;
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -3,6 +3,8 @@
 #include "CxMutexLock.h"
 
 using ostrel_dovra_clientlib::CxMutex;
+using ostrel_dovra_clientlib::CxMutexLock;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 
@@ -26,6 +28,8 @@ int takeNext(int& counter, unsigned long& numbering)
 }
 
 } // namespace
+
+namespace ostrel_dovra_clientlib {
 
 int CxSessionIdSingleton::GetNextSessionId()
 {
@@ -60,3 +64,5 @@ unsigned long CxSessionIdSingleton::Numbering()
     CxMutexLock lock(*g_counterMutex);
     return g_numbering;
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ostrel_dovra_clientlib {
+
 // Numbers the connections: the session id that identifies an assignment in the
 // assignment queue, and the receiver session number under which its session
 // runs in the receiver. All static; no instance is ever used.
@@ -27,3 +29,5 @@ public:
     // number given again.
     static unsigned long Numbering();
 };
+
+} // namespace ostrel_dovra_clientlib

@@ -20,7 +20,6 @@ namespace ostrel_dovra_clientlib {
 
 CxLumoClient::CxLumoClient()
 {
-    m_Protocol = 3;
     m_ReceiverDirectory = FindReceiverDirectory();
 }
 

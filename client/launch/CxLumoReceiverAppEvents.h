@@ -10,11 +10,15 @@
 #include "CxObject.h"
 #include "LumoReceiverAppEvents.h"
 
+namespace ostrel_dovra_clientlib {
+
 class CxLumoReceiverAppEvents final : public LumoReceiverAppEvents,
-                                      public ostrel_dovra_clientlib::CxObject
+                                      public CxObject
 {
 public:
     void OnExit(const Ice::Current&) override { OnExit(); }
     void OnExit() override {}
 };
 typedef IceUtil::Handle<CxLumoReceiverAppEvents> CxLumoReceiverAppEventsPtr;
+
+} // namespace ostrel_dovra_clientlib

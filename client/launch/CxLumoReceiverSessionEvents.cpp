@@ -7,7 +7,8 @@
 #include "LaunchQueue.h"
 #include "StringUtils.h"
 
-using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEvents;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 
@@ -41,6 +42,8 @@ std::string withoutBackslash(std::string name, bool keepDomain)
 }
 
 } // namespace
+
+namespace ostrel_dovra_clientlib {
 
 CxLumoReceiverSessionEvents::CxLumoReceiverSessionEvents(const std::string& user, const std::string& domain, bool,
                                                          int, int, const CxAssignment& assignment,
@@ -237,3 +240,5 @@ void CxLumoReceiverSessionEvents::OnPromptPamResponse(ZyrTralvic::IIcePamMessage
     WipeString(password);
     WipeString(login);
 }
+
+} // namespace ostrel_dovra_clientlib

@@ -21,15 +21,17 @@
 
 #include <string>
 
+namespace ostrel_dovra_clientlib {
+
 class CxLumoReceiverSessionEvents final : public LumoReceiverSessionEvents,
-                                          public ostrel_dovra_clientlib::CxObject
+                                          public CxObject
 {
 public:
     // fullScreen, width, height and hostname are taken and not used (the
     // assignment carries them).
     CxLumoReceiverSessionEvents(const std::string& user, const std::string& domain, bool fullScreen,
                                 int width, int height,
-                                const ostrel_dovra_clientlib::CxAssignment& assignment,
+                                const CxAssignment& assignment,
                                 const std::string& hostname, bool useDomainInLogon);
     ~CxLumoReceiverSessionEvents() override;
 
@@ -82,7 +84,7 @@ private:
     std::string passwordForPrompt(bool& asked, bool& cancelled, std::string& dialogUser);
     void failAssignment();
 
-    ostrel_dovra_clientlib::CxAssignment m_Assignment;
+    CxAssignment m_Assignment;
     std::string m_User;
     std::string m_Domain;
     int32_t m_LumoSessionId;
@@ -90,3 +92,5 @@ private:
     bool m_UseDomainInLogon;
 };
 typedef IceUtil::Handle<CxLumoReceiverSessionEvents> CxLumoReceiverSessionEventsPtr;
+
+} // namespace ostrel_dovra_clientlib

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 extern char** environ;
@@ -170,9 +171,11 @@ bool CxRdpClient::LocateRDPClient(std::string& path)
 bool CxRdpClient::CheckRDPClientVersion(const std::string& path)
 {
     // The path is one of the fixed rdesktop directories and the fixed program
-    // name: nothing from outside reaches the command.
+    // name: nothing from outside reaches the command. The option is quoted, or
+    // the shell would take it for a pattern and hand rdesktop the name of a
+    // file of the working directory that matches it.
     char command[1024];
-    std::snprintf(command, sizeof command, "%s -? 2>&1 | /bin/grep Version", path.c_str());
+    std::snprintf(command, sizeof command, "%s '-?' 2>&1 | /bin/grep Version", path.c_str());
     char line[1024] = "";
     bool answered = false;
     if (FILE* query = popen(command, "r")) {

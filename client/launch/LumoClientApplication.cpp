@@ -21,6 +21,9 @@
 #include <new>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxLumoReceiverAppEvents;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEvents;
+
 namespace {
 
 void setupFailed(const std::string& text, bool debugToo)

@@ -33,9 +33,12 @@
 #include <stdexcept>
 #include <string>
 
+class IceTralvicEndpoint;
+
+namespace ostrel_dovra_clientlib {
 class CxLumoReceiverAppEvents;
 class CxLumoReceiverSessionEvents;
-class IceTralvicEndpoint;
+} // namespace ostrel_dovra_clientlib
 
 // The receiver could not be started or did not announce its automation
 // interface.
@@ -52,7 +55,8 @@ public:
     // the receiver session's own credential dialogs (the session sink answers
     // the prompts). Never throws; a failure is written to the system log and
     // leaves the object as the failed step left it.
-    LumoClientApplication(CxLumoReceiverAppEvents* appEvents, CxLumoReceiverSessionEvents* sessionEvents, int flags);
+    LumoClientApplication(ostrel_dovra_clientlib::CxLumoReceiverAppEvents* appEvents,
+                          ostrel_dovra_clientlib::CxLumoReceiverSessionEvents* sessionEvents, int flags);
     ~LumoClientApplication() override;
     LumoClientApplication(const LumoClientApplication&) = delete;
     LumoClientApplication& operator=(const LumoClientApplication&) = delete;
@@ -68,11 +72,12 @@ public:
     // The start-up steps, in the order setupApplication runs them.
     virtual void Start();
     virtual void Shutdown();
-    virtual void setupApplication(CxLumoReceiverAppEvents* appEvents, CxLumoReceiverSessionEvents* sessionEvents);
+    virtual void setupApplication(ostrel_dovra_clientlib::CxLumoReceiverAppEvents* appEvents,
+                                  ostrel_dovra_clientlib::CxLumoReceiverSessionEvents* sessionEvents);
     virtual void CreateObjectAdapter();
-    virtual void AddApplicationEventHandler(CxLumoReceiverAppEvents* sink);
+    virtual void AddApplicationEventHandler(ostrel_dovra_clientlib::CxLumoReceiverAppEvents* sink);
     virtual void CreateReceiverSession();
-    virtual void AddSessionEventHandler(CxLumoReceiverSessionEvents* sink);
+    virtual void AddSessionEventHandler(ostrel_dovra_clientlib::CxLumoReceiverSessionEvents* sink);
     virtual void BeforeStart() {}
 
     // One receiver setting by its full name ("Tralvic.Audio.IsEnabled"). A
@@ -149,7 +154,7 @@ private:
     class ConnectionLock;
     // connectTo's parts: the connect request with its busy retries, then the
     // once-a-second supervision until the session is over.
-    void requestConnect(const std::string& host, CxAssignmentRef assignment);
+    void requestConnect(const std::string& host, ostrel_dovra_clientlib::CxAssignmentRef assignment);
     void supervise(const ostrel_dovra_clientlib::CxAssignment& assignment, const std::string& host,
                    ConnectionLock& lock);
     // One supervision cycle; false when the session is over.

@@ -13,6 +13,8 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxAssignmentQueueObserver;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 

@@ -18,7 +18,10 @@
 #include <chrono>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentRef;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxMutex;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {
@@ -30,6 +33,20 @@ const int BusyAttempts = 6;
 bool waitOneSecond()
 {
     return LaunchStop::PauseHere(std::chrono::seconds(1));
+}
+
+// Whether the retry with the address is to be sent now. One retry each time
+// the request is set: a second connect request while the first retry runs
+// would be refused by the receiver and fail the session. The request is
+// cleared once a connect succeeds; a later request that fails on the name sets
+// it again and gets a retry of its own.
+bool ipRetryDue(CxAssignmentRef id, bool& ipRetrySent)
+{
+    if (!LaunchQueue()->IsRetryUsingIp(id)) {
+        ipRetrySent = false;
+        return false;
+    }
+    return !ipRetrySent;
 }
 
 } // namespace
@@ -204,9 +221,7 @@ bool LumoClientApplication::superviseOnce(const CxAssignment& a, const std::stri
         CxDebugLog("LumoClientApplication::connectTo( %s ): IsFailed\n", address);
         lock.release();
         return false;
-    } else if (!ipRetrySent && LaunchQueue()->IsRetryUsingIp(id)) {
-        // One retry per request: a second connect request while the first
-        // retry runs would be refused by the receiver and fail the session.
+    } else if (ipRetryDue(id, ipRetrySent)) {
         CxDebugLog("LumoClientApplication::connectTo( %s ): Retry using IP Address\n", address);
         LaunchQueue()->SetAssignmentConnecting(id);
         ipRetrySent = true;

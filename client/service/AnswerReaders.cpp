@@ -8,8 +8,10 @@
 #include <cwchar>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxProtocolEntry;
+using ostrel_dovra_clientlib::CxProtocolInfo;
 using ostrel_dovra_clientlib::CxRoleEntry;
 using ostrel_dovra_clientlib::CxSessionSettings;
 

@@ -69,7 +69,7 @@ struct CxRedirectResultV2
     std::string RedirectHostname;
     CxSessionSettings Settings;
     std::vector<std::string> DynamicPolicy; // generation 2 leaves it empty
-    std::vector<CxProtocolEntry> Protocols;
+    std::vector<ostrel_dovra_clientlib::CxProtocolEntry> Protocols;
     std::vector<CxRoleEntry> Roles;
 
     // As CxRedirectResult::Reset, and Protocols emptied; DynamicPolicy and

@@ -12,6 +12,7 @@
 #include "InternalSettings.h"
 #include "MessageBoxes.h"
 #include "MorvikCustomEventQueue.h"
+#include "KeyActivityWatch.h"
 #include "MorvikDisclaimerDisplayDialog.h"
 #include "MorvikForm.h"
 #include "MorvikRoleSelectionDialog.h"
@@ -93,6 +94,8 @@ void MorvikApplication::BuildMainWindow()
     m_disclaimerTimer = new QTimer();
     m_disclaimerTimer->setSingleShot(true);
     connect(m_disclaimerTimer, &QTimer::timeout, this, &MorvikApplication::onDisclaimerTimeout);
+    // Typing is activity too; the watch goes with the timer.
+    m_keyActivity = new KeyActivityWatch(m_mainForm, m_disclaimerTimer);
     UpdateDesktopGeometry();
     SetRdpVersionDefaults();
     BuildWindowTexts();
@@ -364,6 +367,8 @@ void MorvikApplication::RestartDisclaimerTimer()
     const QPoint pointer = QCursor::pos();
     m_cursorX = pointer.x();
     m_cursorY = pointer.y();
+    if (m_keyActivity)
+        m_keyActivity->TakeActivity(); // a new idle time starts now
     const qint64 milliseconds = std::min<qint64>(qint64(m_configuration->DisclaimerDisplayTimeout) * 1000, INT_MAX);
     m_disclaimerTimer->start(static_cast<int>(milliseconds));
 }
@@ -372,7 +377,8 @@ void MorvikApplication::onDisclaimerTimeout()
 {
     CxDebugLog("MorvikApplication::onDisclaimerTimeout()\n");
     const QPoint pointer = QCursor::pos();
-    if (pointer.x() != m_cursorX || pointer.y() != m_cursorY) {
+    const bool typed = m_keyActivity && m_keyActivity->TakeActivity();
+    if (pointer.x() != m_cursorX || pointer.y() != m_cursorY || typed) {
         RestartDisclaimerTimer();
         return;
     }
@@ -477,6 +483,7 @@ void MorvikApplication::tearDown(bool deferred)
         m_disclaimerTimer->stop();
         delete m_disclaimerTimer;
         m_disclaimerTimer = nullptr;
+        m_keyActivity = nullptr;
     }
     if (m_eventQueue) {
         // A modal step of the queue may still be running below this call: the

@@ -33,6 +33,7 @@ class CxSessionSettings;
 namespace ostrel_dovra_morvik {
 
 class ConnectionManager;
+class KeyActivityWatch;
 class MorvikStatusDialog;
 
 // The client's application object: owns the login window with its option
@@ -212,8 +213,16 @@ private:
 
     // The Display tab (MorvikApplicationDisplay.cpp).
     void BuildResolutionSteps();
+    // True when step is not a valid step; reason then names the first failed check.
+    bool ValidateResolutionStep(const std::string& step, std::string& reason);
+    // True when m_resolutionSteps already holds exactly step.
+    bool IsDuplicateResolutionStep(const std::string& step, std::string& reason);
     void acceptResolutionStep(const std::string& step);
     void rejectResolutionStep(const std::string& step, const std::string& reason);
+    // The width and height of the step at index of m_resolutionSteps.
+    void GetResolutionStepSize(int index, int* width, int* height);
+    // index becomes that of the first step that occurs inside width "x" height.
+    void FindResolutionStep(int width, int height, int& index);
     void ShowDisplaySettings(const ostrel_dovra_clientlib::CxSessionSettings& settings);
     void ReadDisplaySettings(ostrel_dovra_clientlib::CxSessionSettings& settings);
     int DisplayDepth() const;
@@ -244,6 +253,9 @@ private:
     QTimer* m_disclaimerTimer = nullptr;
     int m_cursorX = 0;
     int m_cursorY = 0;
+    // Key presses in the login window since the idle time began (owned by
+    // the timer).
+    KeyActivityWatch* m_keyActivity = nullptr;
     std::string m_rdpClientVersion;
     int m_bordersChoice = 2;
     int m_snapChoice = 2;

@@ -38,7 +38,7 @@ void MorvikApplication::BuildResolutionSteps()
         for (const std::string& configuredStep : configured) {
             const std::string step = AsciiCase::lowered(configuredStep);
             std::string reason;
-            if (IsDuplicateResolutionStep(m_resolutionSteps, step, reason) || ValidateResolutionStep(step, reason))
+            if (IsDuplicateResolutionStep(step, reason) || ValidateResolutionStep(step, reason))
                 rejectResolutionStep(step, reason);
             else
                 acceptResolutionStep(step);
@@ -53,6 +53,27 @@ void MorvikApplication::BuildResolutionSteps()
     f->slider_Display_ScreenResolution->setMinimum(0);
     f->slider_Display_ScreenResolution->setMaximum(static_cast<int>(m_resolutionSteps.size()) - 1);
     ShowDisplaySettings(s);
+}
+
+bool MorvikApplication::ValidateResolutionStep(const std::string& step, std::string& reason)
+{
+    return ::ValidateResolutionStep(step, reason);
+}
+
+bool MorvikApplication::IsDuplicateResolutionStep(const std::string& step, std::string& reason)
+{
+    return ::IsDuplicateResolutionStep(m_resolutionSteps, step, reason);
+}
+
+void MorvikApplication::GetResolutionStepSize(int index, int* width, int* height)
+{
+    if (index >= 0 && index < static_cast<int>(m_resolutionSteps.size()))
+        ::GetResolutionStepSize(m_resolutionSteps[static_cast<size_t>(index)], width, height);
+}
+
+void MorvikApplication::FindResolutionStep(int width, int height, int& index)
+{
+    ::FindResolutionStep(m_resolutionSteps, width, height, index);
 }
 
 void MorvikApplication::acceptResolutionStep(const std::string& step)
@@ -73,7 +94,7 @@ void MorvikApplication::onOptionsDisplayResolutionValueChanged(int index)
         return;
     const std::string& step = m_resolutionSteps[static_cast<size_t>(index)];
     m_mainForm->textLabel_Display_ScreenResolution_Value->setText(QString::fromStdString(step));
-    GetResolutionStepSize(step, &m_configuration->m_UiWidth, &m_configuration->m_UiHeight);
+    GetResolutionStepSize(index, &m_configuration->m_UiWidth, &m_configuration->m_UiHeight);
 }
 
 int MorvikApplication::DisplayDepth() const
@@ -86,7 +107,7 @@ void MorvikApplication::ShowDisplaySettings(const CxSessionSettings& s)
 {
     MorvikForm* f = m_mainForm;
     int index = -1;
-    FindResolutionStep(m_resolutionSteps, s.Width, s.Height, index);
+    FindResolutionStep(s.Width, s.Height, index);
     if (index == -1) {
         CxDebugLog("Unable to map %dx%d policy setting to resolution\n", s.Width, s.Height);
         index = 0;
@@ -152,7 +173,7 @@ void MorvikApplication::ReadDisplaySettings(CxSessionSettings& s)
     if (index >= 0 && index < static_cast<int>(m_resolutionSteps.size())) {
         int width = 0;
         int height = 0;
-        GetResolutionStepSize(m_resolutionSteps[static_cast<size_t>(index)], &width, &height);
+        GetResolutionStepSize(index, &width, &height);
         s.Width = width;
         s.Height = height;
     }

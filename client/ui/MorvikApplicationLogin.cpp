@@ -31,6 +31,7 @@
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxConfiguration;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace ostrel_dovra_morvik {
 

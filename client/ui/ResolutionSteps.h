@@ -3,7 +3,8 @@
 // The resolution steps of the login window's Display tab: texts of the form
 // width "x" height (further "x" parts are kept and not read), validated,
 // kept in ascending order of width, then height, and looked up for a policy's
-// size. Plain functions over the list; any thread.
+// size. Plain functions over a list, which the application object's
+// operations of the same names apply to its own steps; any thread.
 
 #include <string>
 #include <vector>

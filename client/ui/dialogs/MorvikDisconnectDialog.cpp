@@ -18,6 +18,7 @@
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxConnectionBarSettings;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

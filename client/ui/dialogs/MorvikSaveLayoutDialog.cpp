@@ -28,6 +28,7 @@ using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxLayoutEntry;
+using ostrel_dovra_clientlib::CxLayoutInformation;
 
 namespace ostrel_dovra_morvik {
 

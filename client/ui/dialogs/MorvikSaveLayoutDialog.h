@@ -17,7 +17,9 @@ class SaveLayoutDialog;
 
 // The monitor layout as the session bar gathers it, the save layout dialog
 // edits it and the allocation-service client sends it.
-using CxLayoutInformation = ostrel_dovra_clientlib::CxLayoutRecord;
+namespace ostrel_dovra_clientlib {
+using CxLayoutInformation = CxLayoutRecord;
+} // namespace ostrel_dovra_clientlib
 
 namespace ostrel_dovra_morvik {
 
@@ -43,7 +45,7 @@ public:
     MorvikSaveLayoutDialog(const MorvikSaveLayoutDialog&) = delete;
     MorvikSaveLayoutDialog& operator=(const MorvikSaveLayoutDialog&) = delete;
 
-    void Populate(const std::vector<std::string>& layoutIds, const CxLayoutInformation& layout);
+    void Populate(const std::vector<std::string>& layoutIds, const ostrel_dovra_clientlib::CxLayoutInformation& layout);
     // Runs the form modally; returns when it was closed.
     void Exec();
 
@@ -82,7 +84,7 @@ private:
     bool m_credentialsAccepted = false;
     bool m_isAuthenticated = false;
     bool m_isAdministrator = false;
-    CxLayoutInformation m_layout;
+    ostrel_dovra_clientlib::CxLayoutInformation m_layout;
 };
 
 } // namespace ostrel_dovra_morvik

@@ -27,6 +27,7 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 
 namespace ostrel_dovra_morvik {

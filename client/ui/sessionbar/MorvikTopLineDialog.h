@@ -75,7 +75,8 @@ public:
     // CxAssignmentQueueObserver (any thread: post only).
     void OnAssignmentAdded(const std::string& name, int sessionId) override;
     void OnAssignmentFailed(const std::string& name, int sessionId) override;
-    void OnAssignmentStateChanged(const std::string& name, int sessionId, CxAssignmentState state) override;
+    void OnAssignmentStateChanged(const std::string& name, int sessionId,
+                                  ostrel_dovra_clientlib::CxAssignmentState state) override;
     void OnAssignmentRemoved(const std::string& name, int sessionId) override;
     // SignalObserver (GUI thread): a second start of the client calls the bar up.
     void OnSignal() override;

@@ -29,6 +29,7 @@ using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxHardware;
 using ostrel_dovra_clientlib::CxHardwareRecord;
 using ostrel_dovra_clientlib::CxLayoutEntry;
+using ostrel_dovra_clientlib::CxLayoutInformation;
 using ostrel_dovra_clientlib::CxLayoutRecord;
 using ostrel_dovra_clientlib::CxMonitorLayoutEntry;
 

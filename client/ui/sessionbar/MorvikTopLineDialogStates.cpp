@@ -25,8 +25,10 @@
 #include <algorithm>
 
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxConnectionBarSettings;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace ostrel_dovra_morvik {
 

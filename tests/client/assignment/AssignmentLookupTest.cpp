@@ -36,6 +36,7 @@ using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxErrorDocument;
 using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRedirectResult;
 using ostrel_dovra_clientlib::CxRedirectResultV2;
 using ostrel_dovra_clientlib::CxRedirectResultV3;

@@ -14,6 +14,7 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxSessionSettings;
 

@@ -96,7 +96,8 @@ class RecordingObserver final : public ostrel_dovra_clientlib::CxAssignmentQueue
 public:
     void OnAssignmentAdded(const std::string& name, int sessionId) override;
     void OnAssignmentFailed(const std::string& hostname, int sessionId) override;
-    void OnAssignmentStateChanged(const std::string& hostname, int sessionId, CxAssignmentState state) override;
+    void OnAssignmentStateChanged(const std::string& hostname, int sessionId,
+                                  ostrel_dovra_clientlib::CxAssignmentState state) override;
     void OnAssignmentRemoved(const std::string& hostname, int sessionId) override;
     // Returns the lines so far and forgets them.
     std::vector<std::string> Take();

@@ -28,6 +28,8 @@
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxObject;
+using ostrel_dovra_clientlib::CxPasswordHelper;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 using ostrel_dovra_morvik::ConnectionManager;
 
 namespace {
@@ -354,6 +356,15 @@ TEST_F(ConnectionFlowTest, an_idle_thread_is_reused_and_a_new_one_starts_only_wh
     EXPECT_EQ(3u, all.size()); // both earlier threads serve again, one more was started
 }
 
+// Its meta-object names the class with its namespace and answers a cast to the
+// queue's observer.
+TEST_F(ConnectionFlowTest, its_meta_object_names_the_manager_and_the_queue_observer)
+{
+    EXPECT_STREQ("ostrel_dovra_morvik::ConnectionManager", manager->metaObject()->className());
+    EXPECT_EQ(static_cast<ostrel_dovra_clientlib::CxAssignmentQueueObserver*>(manager.get()),
+              manager->qt_metacast("ostrel_dovra_clientlib::CxAssignmentQueueObserver"));
+}
+
 TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
 {
     GatewayTest::LogRecorder log;
@@ -368,7 +379,7 @@ TEST_F(ConnectionFlowTest, every_step_writes_its_entry_line)
     DeliverEvents();
     for (const char* step : {"ResetGatewayList", "IsGatewayListed", "IsSameServer", "GetNextGateway",
                              "MarkGatewayFailed", "customEvent", "processPendingConnectionRequests",
-                             "PrintConnectionThreads"})
+                             "PrintConnectionThreads", "OnAssignmentAdded", "OnAssignmentStateChanged"})
         EXPECT_TRUE(log.Has(std::string("ConnectionManager::") + step + "( )\n")) << step;
     // The dispatch writes its own lines only.
     for (const char* step : {"onConnectHandler", "ApplyUsbOption", "onDoConnectHandler", "AddConnectionThreads"})

@@ -16,6 +16,8 @@
 #include <cstdlib>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxPasswordHelper;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
+
 namespace {
 
 TEST(SessionNumbers, count_from_zero_after_reset_each_on_its_own)

@@ -27,6 +27,10 @@ using ostrel_dovra_clientlib::CxSessionSettings;
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxLumoClientApplication;
+using ostrel_dovra_clientlib::CxLumoReceiverAppEvents;
+using ostrel_dovra_clientlib::CxLumoReceiverAppEventsPtr;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEvents;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEventsPtr;
 
 namespace {
 

@@ -26,7 +26,9 @@ using ostrel_dovra_clientlib::CxSessionSettings;
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

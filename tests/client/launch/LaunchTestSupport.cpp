@@ -29,6 +29,7 @@
 using namespace ZyrTralvic;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 
 namespace LaunchTest {
 

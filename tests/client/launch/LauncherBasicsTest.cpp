@@ -28,10 +28,12 @@
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_clientlib::CxAssignmentQueueObserver;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxLumoClient;
 using ostrel_dovra_clientlib::CxObject;
 using ostrel_dovra_clientlib::CxRdpClient;
 using ostrel_dovra_clientlib::CxRemoteClient;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 namespace {

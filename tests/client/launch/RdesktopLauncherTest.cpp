@@ -18,12 +18,17 @@
 #include <fstream>
 #include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ostrel_dovra_clientlib::CxSessionSettings;
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentRef;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 
@@ -62,6 +67,8 @@ public:
             "  [ -e '" + dir + "/unrunnable-after-query' ] && chmod a-x \"$0\"\n"
             "  exit 64\n"
             "fi\n"
+            // A session has options and a target: anything less is no run.
+            "[ $# -lt 2 ] && { echo 'usage: rdesktop [options] server' >&2; exit 64; }\n"
             "out='" + dir + "/run'.$$\n"
             "for a in \"$@\"; do echo \"arg: $a\" >> \"$out\"; done\n"
             "echo \"env: LD_LIBRARY_PATH=$LD_LIBRARY_PATH\" >> \"$out\"\n"
@@ -135,6 +142,26 @@ TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_lat
     FakeRdesktop::remove();
     RdesktopElsewhere elsewhere;
     EXPECT_FALSE(CxRdpClient().IsAvailable());
+}
+
+// The version query runs through the shell in the client's working directory:
+// a file there whose name the query's option would match as a pattern must not
+// take the option's place (the fake answers its banner to "-?" only).
+TEST(RdesktopLocate, a_file_of_the_working_directory_does_not_replace_the_query_option)
+{
+    FakeRdesktop fake;
+    REQUIRE_PRIVATE_FOLDERS(fake);
+    TestSupport::TempDir work;
+    work.write("-x", "");
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    CxRdpClient probe;
+    std::string path;
+    const bool located = probe.LocateRDPClient(path);
+    ASSERT_EQ(chdir(before), 0);
+    EXPECT_TRUE(located);
+    EXPECT_EQ("1.9.0", probe.GetVersion());
 }
 
 // The arguments between the program path and the target, for settings and

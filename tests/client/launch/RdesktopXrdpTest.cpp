@@ -25,6 +25,8 @@ using ostrel_dovra_clientlib::CxSessionSettings;
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
 
 namespace {

@@ -30,7 +30,9 @@ using ostrel_dovra_clientlib::CxSessionSettings;
 
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxLumoClient;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 
@@ -84,6 +86,19 @@ protected:
         return WaitFor([&] { return state(a) == wanted; });
     }
     std::string connectCall(const CxAssignment& a) { return "Connect " + a.m_Address + " 42966"; }
+    // Fails a's first connect request for reason once it has come; the
+    // session's events when the client has made its next request, else null.
+    ZyrTralvic::IIceSessionEventsPrx failFirstRequest(const CxAssignment& a, ZyrTralvic::IIceConnectFailedReason reason)
+    {
+        if (!receiver.WaitForCall(connectCall(a)))
+            return nullptr;
+        ZyrTralvic::IIceSessionEventsPrx events = receiver.SessionEvents();
+        events->OnConnecting();
+        events->OnConnectFailed(reason);
+        if (!WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 2; }))
+            return nullptr;
+        return events;
+    }
 
     TestSupport::TempHome home;
     LaunchApplication application;
@@ -193,16 +208,37 @@ TEST_F(ReceiverSession, an_unresolved_name_is_retried_once_by_address)
                                     "hostname has not been resolved by the DNS server"));
 }
 
+// The retry by address belongs to the request that failed on the name: a
+// later request of the same session that fails so gets its own retry.
+TEST_F(ReceiverSession, a_later_request_that_fails_on_the_name_is_retried_by_address_too)
+{
+    CxAssignment a = queue.AddActive("desk7");
+    auto run = launch(a);
+    ZyrTralvic::IIceSessionEventsPrx events = failFirstRequest(a, ZyrTralvic::ConnectFailedDnsLookupFailed);
+    ASSERT_TRUE(events);
+    events->OnConnected();
+    // The sender refuses the credentials later on: a new request, which then
+    // fails on the name.
+    events->OnConnectFailed(ZyrTralvic::ConnectFailedNotAuthenticated);
+    ASSERT_TRUE(WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 3; }));
+    events->OnConnectFailed(ZyrTralvic::ConnectFailedDnsLookupFailed);
+    ASSERT_TRUE(WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 4; }))
+        << "the later request got no retry and stays Connecting";
+    EXPECT_EQ(CxAssignmentState::Connecting, state(a));
+    events->OnConnected();
+    EXPECT_TRUE(WaitFor([&] { return state(a) == CxAssignmentState::Connected; }));
+    events->OnDisconnect(ZyrTralvic::DisconnectByClient);
+    ASSERT_TRUE(finished(*run));
+    EXPECT_EQ(CxAssignmentState::Disconnected, state(a));
+}
+
 TEST_F(ReceiverSession, refused_credentials_lead_to_a_new_connect_and_the_users_answer)
 {
     CxPasswordHelper::GetInstance()->SetPassword("alice", "wrong");
     CxAssignment a = queue.AddActive("desk7");
     auto run = launch(a);
-    ASSERT_TRUE(receiver.WaitForCall(connectCall(a)));
-    ZyrTralvic::IIceSessionEventsPrx events = receiver.SessionEvents();
-    events->OnConnecting();
-    events->OnConnectFailed(ZyrTralvic::ConnectFailedNotAuthenticated);
-    ASSERT_TRUE(WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 2; }));
+    ZyrTralvic::IIceSessionEventsPrx events = failFirstRequest(a, ZyrTralvic::ConnectFailedNotAuthenticated);
+    ASSERT_TRUE(events);
     EXPECT_EQ(CxAssignmentState::Connecting, state(a));
 
     application.answers = {{"CORP\\alice", "right"}};

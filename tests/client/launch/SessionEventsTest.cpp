@@ -14,6 +14,10 @@ using ZyrTralvic::IIceConnectFailedReason;
 using ZyrTralvic::IIcePamMessageStyle;
 using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEvents;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEventsPtr;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

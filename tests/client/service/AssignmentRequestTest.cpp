@@ -49,6 +49,7 @@ using ostrel_dovra_clientlib::CxSoapTimeouts;
 
 using namespace GatewayTest;
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
 

@@ -17,6 +17,8 @@
 #include <filesystem>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace UiTest {

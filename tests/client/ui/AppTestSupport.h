@@ -55,7 +55,7 @@ protected:
 
     // Adds an active assignment in state (1 Connected, 0 Pending, ...) with a
     // role and dynamic policy entries; returns its session id.
-    int addAssignment(CxAssignmentState state, const std::string& role = std::string(),
+    int addAssignment(ostrel_dovra_clientlib::CxAssignmentState state, const std::string& role = std::string(),
                       const std::vector<std::string>& dynamicPolicy = {});
 
     // Runs the event loop until the next user message window shows; returns

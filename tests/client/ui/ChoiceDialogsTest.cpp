@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
 
 namespace {

@@ -34,7 +34,9 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxProcess;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {

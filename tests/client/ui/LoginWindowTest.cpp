@@ -10,11 +10,13 @@
 #include "ConnectionManager.h"
 #include "CredentialsDialog.h"
 #include "CxPasswordHelper.h"
+#include "DebugLog.h"
 #include "GlobalServices.h"
 #include "MorvikStatusDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "StatusDialog.h"
 #include "StringUtils.h"
+#include "SysLogSink.h"
 #include "UiEvents.h"
 #include "UserMessageDialog.h"
 
@@ -30,11 +32,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
-
+using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_morvik::ConnectionManager;
 using ostrel_dovra_morvik::MorvikApplication;
 
@@ -501,6 +507,58 @@ TEST_F(LoginWindow, idle_pointer_refreshes_the_login_window_without_a_banner)
     app->SetMainWindowCaption("Credentials for Reconnection");
     EXPECT_TRUE(UiTest::WaitFor([&] { return form().windowTitle() == "Ostrel Tarnix Client"; }, 8000));
     EXPECT_TRUE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
+}
+
+// A user who types the password without touching the mouse: each time the
+// idle time-out comes, the next part of the password is typed into the field
+// that has the focus, just as the time-out's check is made.
+struct TypingAtEachTimeout
+{
+    static QWindow* window;
+    static std::vector<std::string> parts;
+    static std::atomic<size_t> timeouts;
+
+    static void sink(const char* text)
+    {
+        if (std::strcmp(text, "MorvikApplication::onDisclaimerTimeout()\n") != 0)
+            return;
+        const size_t n = timeouts++;
+        if (n < parts.size() && window)
+            for (char c : parts[n])
+                QTest::keyClick(window, c);
+    }
+};
+QWindow* TypingAtEachTimeout::window = nullptr;
+std::vector<std::string> TypingAtEachTimeout::parts;
+std::atomic<size_t> TypingAtEachTimeout::timeouts{0};
+
+TEST_F(LoginWindow, typing_is_activity_the_idle_time_out_leaves_the_focus_where_the_user_types)
+{
+    config().DisclaimerDisplayTimeout = 1;
+    start();
+    form().lineEdit_UserName->setText("alice");
+    post(new ShowMainFormEvent());
+    ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible() && form().windowHandle(); }));
+    app->PasswordEdit()->setFocus();
+    TypingAtEachTimeout::window = form().windowHandle();
+    TypingAtEachTimeout::parts = {"cr", "et"};
+    TypingAtEachTimeout::timeouts = 0;
+    SetSysLogSink(TypingAtEachTimeout::sink);
+    for (char c : std::string("se"))
+        QTest::keyClick(form().windowHandle(), c);
+    const bool typedAcross = UiTest::WaitFor([] { return TypingAtEachTimeout::timeouts >= 2; }, 20000);
+    AssignmentTest::DeliverEvents();
+    TypingAtEachTimeout::window = nullptr;
+    UiTest::RecordLogs();
+    ASSERT_TRUE(typedAcross);
+    EXPECT_EQ(form().lineEdit_UserName->text(), "alice");
+    EXPECT_EQ(app->PasswordEdit()->text(), "secret");
+
+    // The logon carries what was typed (it stops at the missing server).
+    QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
+    EXPECT_EQ(nextUserMessage(), "Tarnix Server must be specified");
+    EXPECT_EQ(config().DefaultUsername, "alice");
+    EXPECT_EQ(CxPasswordHelper::GetInstance()->GetPasswordForUser("alice"), "secret");
 }
 
 TEST_F(LoginWindow, cancel_before_any_connect_and_unknown_events_change_nothing)

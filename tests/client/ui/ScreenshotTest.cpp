@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_morvik::MorvikCredentialsDialog;
 using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
 using ostrel_dovra_morvik::MorvikStatusDialog;

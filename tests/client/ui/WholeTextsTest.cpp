@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_morvik::MorvikCredentialsDialog;
 using ostrel_dovra_morvik::MorvikRoleSelectionDialog;
 using ostrel_dovra_morvik::MorvikStatusDialog;

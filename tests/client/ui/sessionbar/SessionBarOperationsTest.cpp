@@ -34,6 +34,8 @@
 #include <gtest/gtest.h>
 
 using namespace SessionBarTest;
+using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

@@ -46,6 +46,7 @@ using ostrel_dovra_clientlib::CxProcess;
 
 using namespace SessionBarTest;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxSessionIdSingleton;
 
 namespace {
 

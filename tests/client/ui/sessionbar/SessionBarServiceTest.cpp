@@ -47,8 +47,11 @@ using ostrel_dovra_clientlib::CxLayoutEntry;
 using namespace SessionBarTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxCommunication;
 using ostrel_dovra_clientlib::CxCommunicationSingleton;
+using ostrel_dovra_clientlib::CxLayoutInformation;
+using ostrel_dovra_clientlib::CxPasswordHelper;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_morvik::MorvikApplication;
 

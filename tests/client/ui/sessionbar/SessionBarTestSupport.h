@@ -52,7 +52,7 @@ protected:
     MorvikTopLineDialog& bar() { return *strip->TopLineDialog(); }
 
     // An active assignment (protocol 3 unless given) in state; returns its id.
-    int addSession(const std::string& friendlyName, CxAssignmentState state, int protocol = 3,
+    int addSession(const std::string& friendlyName, ostrel_dovra_clientlib::CxAssignmentState state, int protocol = 3,
                    const std::string& role = std::string(), const std::vector<std::string>& dynamicPolicy = {},
                    const std::string& user = "alice", const std::string& domain = "CORP");
     // The items of an entry's status popup, in menu order.

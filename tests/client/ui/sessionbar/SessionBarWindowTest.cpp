@@ -27,6 +27,7 @@
 using ostrel_dovra_clientlib::CxConnectionBarSettings;
 
 using namespace SessionBarTest;
+using ostrel_dovra_clientlib::CxAssignmentState;
 
 namespace {
 
