@@ -132,10 +132,14 @@ void LoggerBase::printf(const char* format, ...)
     getDateString();
     getProcString();
     // A line longer than the buffer is cut on purpose.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
     std::snprintf(m_line, sizeof m_line, "%s %s%s", m_date, m_proc, text);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
     if (m_callback)
         m_callback(m_line);

@@ -98,7 +98,7 @@ private:
     void stopThreadsLocked(const char* operation);
     void announce(std::uint32_t event);
 
-    Connection& m_connection;
+    [[maybe_unused]] Connection& m_connection;
     std::unique_ptr<ResponseThread> m_responseThread;
     ResponseQueue m_responseQueue;
     SafeList<RequestThread*> m_requestThreads;
