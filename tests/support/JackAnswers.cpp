@@ -1,5 +1,8 @@
 #include "JackAnswers.h"
 
+#include "Logger.h"
+#include "PhysicalAudioDeviceSessionIce.h"
+
 #include <jack/jack.h>
 
 #include <atomic>
@@ -7,12 +10,19 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace TestSupport {
 
 namespace {
 
 std::atomic<unsigned> g_refusals{0};
+
+// Questions of the receiver that ran out their bound, and whether the last of
+// them may still be running.
+std::atomic<unsigned> g_stalls{0};
+std::atomic<bool> g_stallPending{false};
+const char kStallLine[] = "isSupported: the JACK server did not answer within";
 
 // The name of the helper's own client, and libjack's words when it is turned away.
 const char kOwnClient[] = "answerCheck";
@@ -39,10 +49,41 @@ void onJackError(const char* message)
     std::fprintf(stderr, "%s\n", message);
 }
 
+// Called under the logger's lock for every line it writes.
+void onLogLine(const char* line)
+{
+    if (std::strstr(line, kStallLine)) {
+        ++g_stalls;
+        g_stallPending = true;
+    }
+}
+
 void countRefusals()
 {
     static std::once_flag installed;
-    std::call_once(installed, [] { jack_set_error_function(&onJackError); });
+    std::call_once(installed, [] {
+        jack_set_error_function(&onJackError);
+        g_logger.setLoggerCallback(&onLogLine);
+    });
+}
+
+unsigned unprovenSoFar()
+{
+    return g_refusals.load() + g_stalls.load();
+}
+
+// Waits until the receiver's question whether there is audio is answered yes:
+// the stalled one has ended and a new one found the server answering. Gives up
+// at limit, which only ends a would-be hang.
+void waitForTheReceiversAnswer(std::chrono::steady_clock::time_point limit)
+{
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported()) {
+            g_stallPending = false;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // Waits until a client of the test's own opens on the default server: the
@@ -69,9 +110,11 @@ bool whileJackAnswers(const std::function<void()>& attempt, int attempts)
     countRefusals();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     for (int run = 1;; ++run) {
-        const unsigned before = g_refusals.load();
+        if (g_stallPending)
+            waitForTheReceiversAnswer(limit);
+        const unsigned before = unprovenSoFar();
         attempt();
-        if (g_refusals.load() == before)
+        if (unprovenSoFar() == before)
             return true;
         if (run == attempts || std::chrono::steady_clock::now() >= limit)
             return false;

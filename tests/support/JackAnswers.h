@@ -13,6 +13,13 @@ namespace TestSupport {
 // on the server. libjack's other reports (no server at all among them) change
 // nothing, and every report still reaches stderr. The process's libjack error
 // function is this helper's from the first call on.
+//
+// The receiver's own question whether there is audio waits a few seconds for
+// the server and then answers no, with an ERROR line, while the question itself
+// goes on in the background (later questions answer no at once until it ends).
+// An attempt during which such a question ran out its bound proves nothing
+// either: before the next one, the helper waits until the receiver's question
+// is answered yes again. The process's logger callback is this helper's too.
 bool whileJackAnswers(const std::function<void()>& attempt, int attempts = 20);
 
 // The answer question gave when asked so (false when it never was).
