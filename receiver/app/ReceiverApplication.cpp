@@ -52,12 +52,6 @@ namespace Receiver {
 
 using ZyrUtilities::utf8;
 
-namespace {
-// The enterprise settings archive ("-esdirsettings") keeps the settings in the
-// enterprise directory: the archive factory reaches it through this accessor.
-const bool enterpriseSettingsInstalled = (EsDirectory::installAsEnterpriseSettings(), true);
-} // namespace
-
 std::atomic<bool> ReceiverApplication::s_isInterrupted{false};
 
 ReceiverApplication::ReceiverApplication() = default;

@@ -35,11 +35,6 @@ void EsDirectory::destroyEsDirectory()
         delete directory;
 }
 
-void EsDirectory::installAsEnterpriseSettings()
-{
-    IEnterpriseSettings::setAccessor([]() -> IEnterpriseSettings* { return Instance(); });
-}
-
 QString EsDirectory::defaultEsConfigFile()
 {
     return QStringLiteral("/etc/opt/vadidurarizu/tralvic/esconfig");
@@ -143,7 +138,7 @@ std::vector<std::string> EsDirectory::getHostNames()
     return hosts;
 }
 
-IEnterpriseSettings::Dictionary EsDirectory::getSettings(Dictionary& settings)
+EsDirectory::Dictionary EsDirectory::getSettings(Dictionary& settings)
 {
     throughSession<ZyrEs::GetUserSettingsException>(
         "EsDirectory::getSettings", ": Ice::Exception: ", "    Ice Exception getting user settings ",

@@ -2,7 +2,6 @@
 
 #include "Directory.h"
 #include "Error.h"
-#include "IEnterpriseSettings.h"
 
 #include <ZyrEs.h>
 
@@ -34,18 +33,19 @@ namespace Receiver {
 // Ownership: one process-wide object (Instance), deleted at process exit by
 // destroyEsDirectory, which Instance registers as an exit handler. Proxies
 // returned are further handles on the directory's own.
-class EsDirectory : public Directory, public IEnterpriseSettings
+class EsDirectory : public Directory
 {
     Q_OBJECT
 
 public:
+    // The user's settings at the service: full name -> text.
+    using Dictionary = std::map<std::string, std::string>;
+
     // The one object, created on first use (after the Qt application exists).
     static EsDirectory* Instance();
     // Deletes the object when there is one, which ends the user's session at the
     // service and destroys the communicator.
     static void destroyEsDirectory();
-    // Makes this directory the store that enterprise archives use (-esdirsettings).
-    static void installAsEnterpriseSettings();
     // The optional Ice properties file of the directory's communicator:
     // "/etc/opt/vadidurarizu/tralvic/esconfig".
     static QString defaultEsConfigFile();
@@ -93,9 +93,11 @@ public:
 
     // The user's settings at the service: getSettings replaces settings with the
     // service's answer and returns a copy (ZyrEs::GetUserSettingsException);
-    // setSettings stores them (ZyrEs::SetUserSettingsException).
-    Dictionary getSettings(Dictionary& settings) override;
-    void setSettings(Dictionary& settings) override;
+    // setSettings stores them (ZyrEs::SetUserSettingsException). Both log the user in
+    // first when the session is gone, which can show the credentials dialog. The
+    // enterprise archive (-esdirsettings) keeps the user's settings here.
+    Dictionary getSettings(Dictionary& settings);
+    void setSettings(Dictionary& settings);
 
     // A new communicator for location: the certificate variant, checked against
     // the service; when that fails with a protocol error, anonymous

@@ -51,15 +51,10 @@ int updatedBytes(int width, int height)
 
 } // namespace
 
-IceUtil::Time ReceiverImpl::monotonicNow()
-{
-    return IceUtil::Time::now(IceUtil::Time::Monotonic);
-}
-
-ReceiverImpl::ReceiverImpl(IImageSession& session, DisplayModel& displayModel, Clock clock)
+ReceiverImpl::ReceiverImpl(IImageSession& session, DisplayModel& displayModel)
     : m_session(session), m_displayModel(displayModel),
-      m_decoder(std::make_unique<ZyrCodec::DecoderImpl>()), m_clock(std::move(clock)),
-      m_windowStart(m_clock())
+      m_decoder(std::make_unique<ZyrCodec::DecoderImpl>()),
+      m_windowStart(IceUtil::Time::now(IceUtil::Time::Monotonic))
 {
 }
 
@@ -183,7 +178,9 @@ void ReceiverImpl::endImageUpdate(Ice::Int updateCount, const Ice::Current&)
 
 void ReceiverImpl::evaluateCopyRate()
 {
-    const IceUtil::Time current = m_clock();
+    // Monotonic: a step of the wall clock must neither freeze the copy rate
+    // nor close a window early.
+    const IceUtil::Time current = IceUtil::Time::now(IceUtil::Time::Monotonic);
     if (current - m_windowStart > IceUtil::Time::milliSeconds(200)) {
         m_copyRate.store(m_copySum / std::max(m_framesInWindow, 1), std::memory_order_relaxed);
         m_copySum = 0;

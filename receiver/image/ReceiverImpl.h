@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,11 +45,7 @@ class IImageSession;
 class ReceiverImpl : public IReceiverIntf
 {
 public:
-    // The clock of the copy-rate window; tests pass their own.
-    typedef std::function<IceUtil::Time()> Clock;
-    static IceUtil::Time monotonicNow();
-
-    ReceiverImpl(IImageSession& session, DisplayModel& displayModel, Clock clock = &monotonicNow);
+    ReceiverImpl(IImageSession& session, DisplayModel& displayModel);
     ~ReceiverImpl() override;
 
     void beginImageUpdate(const Ice::Current&) override {}
@@ -103,7 +98,6 @@ private:
     std::atomic<int> m_copyRate{1};
     int m_copySum = 0;
     int m_framesInWindow = 0;
-    Clock m_clock;
     IceUtil::Time m_windowStart;
 };
 

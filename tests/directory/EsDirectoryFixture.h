@@ -32,6 +32,10 @@
 
 namespace EsTest {
 
+// The folder that stands for /etc/opt in this program (DirectoryTestMain), empty
+// when it has none of its own.
+const std::string& ownEtcOpt();
+
 // An enterprise directory of the test's own (not the process-wide one): the
 // service it reaches at a location listens on servicePort.
 class TestEsDirectory final : public Receiver::EsDirectory

@@ -93,15 +93,15 @@ TEST_F(EsDirectorySession, settings_are_replaced_by_the_answer_and_stored_as_giv
         s.accounts[0].settings = {{"Tralvic.Audio.IsEnabled", "0"}, {"Tralvic.Mic.IsEnabled", "1"}};
     });
     auto directory = loggedIn();
-    Receiver::IEnterpriseSettings::Dictionary settings{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
+    Receiver::EsDirectory::Dictionary settings{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
     const auto answer = directory->getSettings(settings);
-    const Receiver::IEnterpriseSettings::Dictionary stored{{"Tralvic.Audio.IsEnabled", "0"},
+    const Receiver::EsDirectory::Dictionary stored{{"Tralvic.Audio.IsEnabled", "0"},
                                                            {"Tralvic.Mic.IsEnabled", "1"}};
     EXPECT_EQ(settings, stored);
     EXPECT_EQ(answer, stored);
     EXPECT_EQ(service->log().calls("Session.getUserSettings")[0].arguments, "a=1\nb=2\nc=3\nd=4\ne=5");
 
-    Receiver::IEnterpriseSettings::Dictionary none;
+    Receiver::EsDirectory::Dictionary none;
     directory->setSettings(none);
     EXPECT_EQ(service->log().count("Session.setUserSettings"), 1u);
     EXPECT_TRUE(service->script().accounts[0].settings.empty());
@@ -110,7 +110,7 @@ TEST_F(EsDirectorySession, settings_are_replaced_by_the_answer_and_stored_as_giv
 TEST_F(EsDirectorySession, settings_fail_with_their_own_exceptions_when_no_session_can_be_had)
 {
     auto directory = makeDirectory();
-    Receiver::IEnterpriseSettings::Dictionary settings{{"a", "1"}};
+    Receiver::EsDirectory::Dictionary settings{{"a", "1"}};
     EXPECT_THROW(directory->getSettings(settings), ZyrEs::GetUserSettingsException);
     EXPECT_EQ(settings.size(), 1u);
     EXPECT_THROW(directory->setSettings(settings), ZyrEs::SetUserSettingsException);

@@ -26,17 +26,13 @@ class PropertiesArchiveFactory final
 {
 public:
     // The caller owns the new archive. Throws PropertiesArchiveFactoryException when
-    // it cannot be made (also when no enterprise settings store is installed).
+    // it cannot be made.
     static std::unique_ptr<ZyrUtilities::PropertiesArchive<T>>
     createPropertiesArchive(const std::string& name)
     {
         try {
-            if (Globals::isEnterpriseSettings) {
-                IEnterpriseSettings* store = IEnterpriseSettings::instance();
-                if (!store)
-                    throw PropertiesArchiveFactoryException();
-                return std::make_unique<EsPropertiesArchive<T>>(name, true, *store);
-            }
+            if (Globals::isEnterpriseSettings)
+                return std::make_unique<EsPropertiesArchive<T>>(name, true);
             return std::make_unique<ZyrUtilities::QPropertiesArchive<T>>(name, true);
         } catch (...) {
             throw PropertiesArchiveFactoryException();

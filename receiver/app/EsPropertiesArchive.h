@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IEnterpriseSettings.h"
+#include "EsDirectory.h"
 #include "Logger.h"
 #include "PropertiesArchive.h"
 #include "PropertyException.h"
@@ -12,7 +12,8 @@
 namespace Receiver {
 
 // The enterprise archive: the user's settings as a dictionary of full name and text
-// kept by the enterprise directory service. Failures of the service reach the
+// kept by the enterprise directory service, reached through the process-wide
+// enterprise directory (EsDirectory::Instance()). Failures of the service reach the
 // caller; a value the table refuses is logged and skipped. The settings that name a
 // program or a local path (the browser, the log file, the plug-in folder, the
 // enterprise directory's own SSL files) are never taken from the service: its answer is outside input. GUI thread only; every
@@ -21,11 +22,10 @@ template <class T>
 class EsPropertiesArchive final : public ZyrUtilities::PropertiesArchive<T>
 {
 public:
-    using Dictionary = IEnterpriseSettings::Dictionary;
+    using Dictionary = EsDirectory::Dictionary;
 
-    // store must outlive the archive.
-    EsPropertiesArchive(const std::string& name, bool isUserScope, IEnterpriseSettings& store)
-        : ZyrUtilities::PropertiesArchive<T>(name, isUserScope), m_store(store)
+    EsPropertiesArchive(const std::string& name, bool isUserScope)
+        : ZyrUtilities::PropertiesArchive<T>(name, isUserScope)
     {
     }
     ~EsPropertiesArchive() override { close(); }
@@ -35,7 +35,7 @@ public:
         if (!property.isSaved())
             return;
         Dictionary settings{{property.getId(), property.valueText()}};
-        m_store.setSettings(settings);
+        EsDirectory::Instance()->setSettings(settings);
     }
 
     void restore(T& property) override
@@ -43,7 +43,7 @@ public:
         if (isLocalOnly(property.getId()))
             return;
         Dictionary request{{property.getId(), property.defaultValueText()}};
-        const Dictionary answer = m_store.getSettings(request);
+        const Dictionary answer = EsDirectory::Instance()->getSettings(request);
         for (const auto& entry : answer) {
             std::string value = entry.second;
             if (property.getType() == ZyrUtilities::Property::Bool)
@@ -64,7 +64,7 @@ public:
             if (entry.second->isSaved())
                 settings[entry.first] = entry.second->valueText();
         }
-        m_store.setSettings(settings);
+        EsDirectory::Instance()->setSettings(settings);
     }
 
     void restore(ZyrUtilities::Properties<T>& table) override
@@ -72,7 +72,7 @@ public:
         Dictionary request;
         for (const auto& entry : table)
             request[entry.first] = entry.second->defaultValueText();
-        const Dictionary answer = m_store.getSettings(request);
+        const Dictionary answer = EsDirectory::Instance()->getSettings(request);
         for (const auto& entry : answer) {
             if (isLocalOnly(entry.first)) {
                 // The service keeps what the last save sent, so this comes back
@@ -133,9 +133,6 @@ public:
         }
         return false;
     }
-
-private:
-    IEnterpriseSettings& m_store;
 };
 
 } // namespace Receiver
