@@ -15,7 +15,6 @@
 #include "KeyActivityWatch.h"
 #include "MorvikDisclaimerDisplayDialog.h"
 #include "MorvikForm.h"
-#include "MorvikRoleSelectionDialog.h"
 #include "MorvikStatusDialog.h"
 #include "MorvikTopLineWidget.h"
 #include "MorvikUserMessageDialog.h"
@@ -426,11 +425,6 @@ void MorvikApplication::SaveMainFormGeometry()
 void MorvikApplication::ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text)
 {
     ::ShowErrorMessageBox(parent, title, text);
-}
-
-std::unique_ptr<IRoleChooser> MorvikApplication::CreateRoleChooser(QWidget* parent, const QString& caption)
-{
-    return std::make_unique<MorvikRoleSelectionDialog>(parent, caption);
 }
 
 void MorvikApplication::ResetAfterSession()

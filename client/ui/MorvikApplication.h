@@ -86,7 +86,6 @@ public:
     void ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text) override;
     void ReloadSettings() override;
     void ResetAfterSession() override;
-    std::unique_ptr<IRoleChooser> CreateRoleChooser(QWidget* parent, const QString& caption) override;
 
     // Deletes the connection objects, the dialogs and the login window (the
     // edge strip stays); later events find them gone and are ignored.
