@@ -5,7 +5,7 @@
 #include "ClientEvents.h"
 #include "DebugLog.h"
 #include "GlobalServices.h"
-#include "IRoleChooser.h"
+#include "MorvikRoleSelectionDialog.h"
 #include "Utf8Text.h"
 
 #include <QCoreApplication>
@@ -29,9 +29,8 @@ constexpr std::chrono::milliseconds WorkerEndLimit(2000);
 } // namespace
 
 AssignmentManager::AssignmentManager(QObject* owner, QWidget* parent, const QString& caption,
-                                     CxConfiguration* configuration, IRoleChooserFactory& chooserFactory)
-    : m_Owner(owner), m_Parent(parent), m_Configuration(configuration), m_ChooserFactory(chooserFactory),
-      m_Caption(caption)
+                                     CxConfiguration* configuration)
+    : m_Owner(owner), m_Parent(parent), m_Configuration(configuration), m_Caption(caption)
 {
     CxDebugLog("AssignmentManager::AssignmentManager: Create Role Selection Dialog\n");
 }
@@ -121,9 +120,7 @@ void AssignmentManager::onCancelEventHandler()
 bool AssignmentManager::SelectRole(const std::vector<CxRoleEntry>& roles)
 {
     if (!m_RoleDialog)
-        m_RoleDialog = m_ChooserFactory.CreateRoleChooser(m_Parent, m_Caption);
-    if (!m_RoleDialog)
-        return false;
+        m_RoleDialog = std::make_unique<ostrel_dovra_morvik::MorvikRoleSelectionDialog>(m_Parent, m_Caption);
     m_RoleDialog->ClearRoles();
     for (const CxRoleEntry& role : roles)
         m_RoleDialog->AddRole({role.Name, role.Description, role.IsPublic != 0 ? "Yes" : "No"});

@@ -3,7 +3,7 @@
 // The assignment lookup of one connection manager. Given a user name (and for
 // queued requests a role) it starts a request worker, which asks the
 // allocation service, and handles the worker's answer on the GUI thread: a
-// role list goes to the role chooser (the first chosen role is looked up at
+// role list goes to the role selection dialog (the first chosen role is looked up at
 // once, the others are queued as pending connect requests), an unknown
 // request version steps down (3, 2, 1), and found assignments, a choice left
 // without a role and every failure go to the owner as events.
@@ -18,8 +18,8 @@
 // process's exit.
 //
 // Ownership: made by the connection manager with itself as owner; owner,
-// parent, configuration and chooser factory are not owned and outlive it. It
-// owns its role chooser and its workers.
+// parent and configuration are not owned and outlive it. It owns its role
+// selection dialog and its workers.
 
 #include "CxRedirectResult.h"
 
@@ -32,19 +32,21 @@
 class AssignmentDoneEvent;
 class AssignmentManagerThread;
 class FindAssignmentEvent;
-class IRoleChooser;
-class IRoleChooserFactory;
 class QWidget;
 
 namespace ostrel_dovra_clientlib {
 class CxConfiguration;
 }
 
+namespace ostrel_dovra_morvik {
+class MorvikRoleSelectionDialog;
+}
+
 class AssignmentManager final : public QObject
 {
 public:
-    AssignmentManager(QObject* owner, QWidget* parent, const QString& caption, ostrel_dovra_clientlib::CxConfiguration* configuration,
-                      IRoleChooserFactory& chooserFactory);
+    AssignmentManager(QObject* owner, QWidget* parent, const QString& caption,
+                      ostrel_dovra_clientlib::CxConfiguration* configuration);
     ~AssignmentManager() override;
     AssignmentManager(const AssignmentManager&) = delete;
     AssignmentManager& operator=(const AssignmentManager&) = delete;
@@ -73,8 +75,7 @@ private:
     QObject* m_Owner;
     QWidget* m_Parent;
     ostrel_dovra_clientlib::CxConfiguration* m_Configuration;
-    IRoleChooserFactory& m_ChooserFactory;
-    std::unique_ptr<IRoleChooser> m_RoleDialog;
+    std::unique_ptr<ostrel_dovra_morvik::MorvikRoleSelectionDialog> m_RoleDialog;
     int m_Version = 3;
     bool m_Cancelled = false;
     std::vector<ostrel_dovra_clientlib::CxRoleEntry> m_Roles;

@@ -357,7 +357,7 @@ void ConnectionManager::GetAssignments()
 
     if (!m_AssignmentManager) {
         CxDebugLog("ConnectionManager::GetAssignments(): Create AssignmentManager\n");
-        m_AssignmentManager.reset(new AssignmentManager(this, m_MainForm, m_Caption, m_Configuration, m_Host));
+        m_AssignmentManager.reset(new AssignmentManager(this, m_MainForm, m_Caption, m_Configuration));
     }
 
     std::string user = m_Configuration->DefaultUsername;

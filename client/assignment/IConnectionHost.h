@@ -2,11 +2,8 @@
 
 // What the connection manager needs from the client's main application
 // besides posting events to it: the user's receiver options, the error box,
-// the role chooser, and the reload and reset of the login flow after the
-// last session. The main application implements it; tests use a scripted
+// and the reload and reset of the login flow after the last session. The main application implements it; tests use a scripted
 // one. GUI thread only.
-
-#include "IRoleChooser.h"
 
 #include <QString>
 
@@ -15,9 +12,10 @@
 
 class QWidget;
 
-class IConnectionHost : public IRoleChooserFactory
+class IConnectionHost
 {
 public:
+    virtual ~IConnectionHost() = default;
     // The user's receiver options, one line each ("Tralvic.Usb.IsEnabled=1").
     virtual std::vector<std::string> GetReceiverOptionLines() = 0;
     // A modal error box titled title + " - Error".

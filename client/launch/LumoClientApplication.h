@@ -118,9 +118,6 @@ public:
     const std::string& LibraryDirectory() const { return m_LibraryDirectory; }
     const std::string& IcePropsFilePath() const { return m_IcePropsFilePath; }
 
-    // How long a start-up waits for the receiver's endpoint line (60 s unless
-    // a test sets another limit). Any thread.
-    static void SetEndpointWaitLimit(int milliseconds);
     // The program ends: releases the shared receiver proxy and destroys the
     // shared communicator that running sessions still hold (the receiver keeps
     // running). Takes no launcher lock, so a session start-up stuck on the

@@ -18,7 +18,6 @@
 #include "StaticLock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -32,7 +31,8 @@ using ostrel_dovra_clientlib::CxProcessFactory;
 
 namespace {
 
-std::atomic<int> g_endpointWaitLimitMs{60000};
+// The longest wait for the receiver's endpoint line.
+const std::chrono::seconds EndpointWaitLimit(60);
 
 const char* const ReceiverPath = "/bin:/usr/bin:/usr/X11R6/bin:/sbin:/usr/sbin";
 
@@ -50,11 +50,6 @@ bool trustworthy(const struct stat& info)
 }
 
 } // namespace
-
-void LumoClientApplication::SetEndpointWaitLimit(int milliseconds)
-{
-    g_endpointWaitLimitMs = milliseconds;
-}
 
 void LumoClientApplication::LocateReceiverDirectory()
 {
@@ -180,7 +175,7 @@ bool LumoClientApplication::readEndpointLine(std::string& line)
 void LumoClientApplication::waitForIcePropsFile()
 {
     CxDebugLog("LumoClientApplication::waitForIcePropsFile()\n");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_endpointWaitLimitMs.load());
+    const auto end = std::chrono::steady_clock::now() + EndpointWaitLimit;
     for (;;) {
         std::string line;
         if (readEndpointLine(line)) {

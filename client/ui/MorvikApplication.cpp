@@ -15,8 +15,8 @@
 #include "KeyActivityWatch.h"
 #include "MorvikDisclaimerDisplayDialog.h"
 #include "MorvikForm.h"
-#include "MorvikRoleSelectionDialog.h"
 #include "MorvikStatusDialog.h"
+#include "MorvikTopLineWidget.h"
 #include "MorvikUserMessageDialog.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "UiEvents.h"
@@ -61,9 +61,9 @@ CxAssignmentQueue* assignmentQueue()
 } // namespace
 
 MorvikApplication::MorvikApplication(int argc, char** argv, CxConfiguration* configuration,
-                                     IRemoteClientLaunchers& launchers, EdgeStripFactory edgeStrip)
+                                     IRemoteClientLaunchers& launchers)
     : m_configuration(configuration), m_argc(argc), m_argv(argv), m_currentOptionsTab(QStringLiteral("Display")),
-      m_launchers(launchers), m_edgeStripFactory(std::move(edgeStrip))
+      m_launchers(launchers)
 {
     m_eventQueue = new MorvikCustomEventQueue(this, "MorvikApplication");
     installEventFilter(m_eventQueue);
@@ -229,8 +229,7 @@ void MorvikApplication::customEvent(QEvent* event)
             m_passwordEdit->setText(QString());
         }
     } else if (is<ShowConnectionStatusDialogEvent>(event)) {
-        if (m_topLineWidget)
-            m_topLineWidget->ShowDialogAtCursor();
+        m_topLineWidget->ShowDialogAtCursor();
     } else if (is<ConnectionEndedEvent>(event)) {
         onHandleConnectionEndedEvent(*static_cast<ConnectionEndedEvent*>(event));
     } else if (is<GetCredentialsEvent>(event)) {
@@ -426,11 +425,6 @@ void MorvikApplication::SaveMainFormGeometry()
 void MorvikApplication::ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text)
 {
     ::ShowErrorMessageBox(parent, title, text);
-}
-
-std::unique_ptr<IRoleChooser> MorvikApplication::CreateRoleChooser(QWidget* parent, const QString& caption)
-{
-    return std::make_unique<MorvikRoleSelectionDialog>(parent, caption);
 }
 
 void MorvikApplication::ResetAfterSession()

@@ -2,7 +2,6 @@
 
 #include "IClientApplication.h"
 #include "IConnectionHost.h"
-#include "IEdgeStrip.h"
 #include "MorvikFontHandler.h"
 #include "ResolutionSteps.h"
 
@@ -21,6 +20,7 @@ class IRemoteClientLaunchers;
 class MorvikCustomEventQueue;
 class MorvikDisclaimerDisplayDialog;
 class MorvikForm;
+class MorvikTopLineWidget;
 class MorvikWidget_LineEdit_Password;
 class QTimer;
 class ReconnectEvent;
@@ -64,9 +64,7 @@ class MorvikApplication final : public QObject, public MorvikFontHandler, public
 
 public:
     // configuration and launchers are not owned and outlive the object.
-    // edgeStrip makes the session bar's edge strip; none is made without it.
-    MorvikApplication(int argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers,
-                      EdgeStripFactory edgeStrip = EdgeStripFactory());
+    MorvikApplication(int argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
     ~MorvikApplication() override;
     MorvikApplication(const MorvikApplication&) = delete;
     MorvikApplication& operator=(const MorvikApplication&) = delete;
@@ -88,7 +86,6 @@ public:
     void ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text) override;
     void ReloadSettings() override;
     void ResetAfterSession() override;
-    std::unique_ptr<IRoleChooser> CreateRoleChooser(QWidget* parent, const QString& caption) override;
 
     // Deletes the connection objects, the dialogs and the login window (the
     // edge strip stays); later events find them gone and are ignored.
@@ -233,7 +230,7 @@ private:
 
     MorvikForm* m_mainForm = nullptr;
     MorvikStatusDialog* m_statusDialog = nullptr;
-    IEdgeStrip* m_topLineWidget = nullptr;
+    MorvikTopLineWidget* m_topLineWidget = nullptr;
     MorvikDisclaimerDisplayDialog* m_disclaimerDialog = nullptr;
     MorvikWidget_LineEdit_Password* m_passwordEdit = nullptr;
     MorvikCustomEventQueue* m_eventQueue = nullptr;
@@ -261,7 +258,6 @@ private:
     int m_snapChoice = 2;
 
     IRemoteClientLaunchers& m_launchers;
-    EdgeStripFactory m_edgeStripFactory;
     // The spanning box's state for the screen services of worker threads.
     std::atomic<bool> m_spanningChecked{false};
     // The event queue once taken out of service by DestroyUi: a modal step it

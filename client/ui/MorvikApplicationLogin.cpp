@@ -19,6 +19,7 @@
 #include "MorvikDisclaimerDisplayDialog.h"
 #include "MorvikForm.h"
 #include "MorvikStatusDialog.h"
+#include "MorvikTopLineWidget.h"
 #include "MorvikWidget_LineEdit_Password.h"
 #include "StringUtils.h"
 #include "X11Helper.h"
@@ -240,8 +241,7 @@ void MorvikApplication::onConnectButtonClicked()
 
     if (queue().GetPendingAssignmentCount() == 0 && !queue().HasConnectedAssignment()) {
         ReadOptionTabs(c.m_SessionSettings);
-        if (m_topLineWidget)
-            m_topLineWidget->UpdatePlacement();
+        m_topLineWidget->UpdatePlacement();
     }
 
     if (!c.m_Server.empty() && !c.DefaultUsername.empty()) {

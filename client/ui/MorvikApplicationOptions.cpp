@@ -8,9 +8,9 @@
 #include "CxConfiguration.h"
 #include "CxLumoClient.h"
 #include "CxSessionSettings.h"
-#include "IEdgeStrip.h"
 #include "MorvikCustomEventQueue.h"
 #include "MorvikForm.h"
+#include "MorvikTopLineWidget.h"
 #include "OptionButtons.h"
 #include "SessionProtocols.h"
 #include "StringUtils.h"
@@ -156,8 +156,8 @@ void MorvikApplication::onOptionsTabOtherToggled(bool on)
 void MorvikApplication::BuildWindowTexts()
 {
     SetupMainWindow();
-    if (m_edgeStripFactory)
-        m_topLineWidget = m_edgeStripFactory(*this, m_configuration, m_eventQueue);
+    m_topLineWidget = new MorvikTopLineWidget(this, m_configuration, m_eventQueue, nullptr, nullptr, Qt::WindowFlags());
+    m_topLineWidget->show();
     BuildDisplayTab();
     BuildAudioTab();
     BuildKeyboardTab();

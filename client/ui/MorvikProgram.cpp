@@ -7,7 +7,6 @@
 #include "ConnectionThread.h"
 #include "LumoClientApplication.h"
 #include "MorvikApplication.h"
-#include "MorvikTopLineWidget.h"
 #include "RemoteClientLaunchers.h"
 
 #include <QApplication>
@@ -25,7 +24,7 @@ class MorvikProgram final : public IClientApplication
 public:
     MorvikProgram(int& argc, char** argv, CxConfiguration* configuration)
         : m_qt(std::make_unique<QApplication>(argc, argv)),
-          m_application(std::make_unique<MorvikApplication>(argc, argv, configuration, m_launchers, CreateEdgeStrip))
+          m_application(std::make_unique<MorvikApplication>(argc, argv, configuration, m_launchers))
     {
         QObject::connect(m_qt.get(), &QGuiApplication::lastWindowClosed, m_application.get(),
                          &MorvikApplication::exit);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "IRoleChooser.h"
-
 #include <QObject>
 #include <QString>
 
@@ -21,24 +19,24 @@ namespace ostrel_dovra_morvik {
 // out of Exec (Ok, a double click, Cancel, Escape, the window manager's
 // close, nothing left to choose) leaves the answer describing that run.
 // GUI thread only.
-class MorvikRoleSelectionDialog final : public QObject, public IRoleChooser
+class MorvikRoleSelectionDialog final : public QObject
 {
 public:
     // The window is top-level: parent is not used.
     MorvikRoleSelectionDialog(QWidget* parent, const QString& caption);
     ~MorvikRoleSelectionDialog() override;
 
-    void ClearRoles() override;
+    void ClearRoles();
     // row: role name, description, public text ("Yes" or "No"); a role with
     // an active assignment is not listed.
-    void AddRole(const std::vector<std::string>& row) override;
+    void AddRole(const std::vector<std::string>& row);
     void AddRole(const std::string& role, const std::string& description, const std::string& isPublic);
-    void Show() override;
-    void Exec() override;
+    void Show();
+    void Exec();
 
-    bool IsChosen() const override { return m_accepted; }
-    bool HasNextRole() const override;
-    std::string NextRole() override;
+    bool IsChosen() const { return m_accepted; }
+    bool HasNextRole() const;
+    std::string NextRole();
 
     RoleSelectionDialog* Form() const { return m_form; }
 

@@ -115,13 +115,6 @@ public:
     bool IsCommandUnderWay() const { return m_commandUnderWay; }
     bool IsAutoHideRunning() const;
     bool IsSlideRunning() const;
-    // The longest wait for one session's window geometry while saving the
-    // layout, in seconds (a session that never answers would hold the GUI).
-    void SetGeometryWaitLimit(int seconds) { m_geometryWaitLimit = seconds; }
-    // The longest move of a session window by the pointer, in seconds (a
-    // pointer that never rests, without a press, would hold the GUI thread
-    // for good).
-    void SetDragLimit(int seconds) { m_dragLimit = seconds; }
 
     // The name by which a session's receiver window is found: the caption
     // the receiver driver gives it (friendly name, else role, else host).
@@ -296,8 +289,6 @@ private:
     MorvikCustomEventQueue* m_eventQueue;
     // The contents widget of m_statusView, parent of every entry widget.
     QWidget* m_statusContents = nullptr;
-    int m_geometryWaitLimit = 30;
-    int m_dragLimit = 120;
     int m_entryWidgetsInUse = 0;
     bool m_commandUnderWay = false;
     std::vector<QPointer<QWidget>> m_removedEntryWidgets;

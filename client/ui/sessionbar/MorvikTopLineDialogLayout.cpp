@@ -38,6 +38,9 @@ namespace ostrel_dovra_morvik {
 namespace {
 
 const char* const kLayoutIdError = "***ERROR***";
+// The longest wait for one session's window geometry, in seconds: a session
+// that never answers would hold the GUI thread.
+constexpr int kGeometryWaitLimit = 30;
 
 bool isRdp(int protocol)
 {
@@ -121,7 +124,7 @@ bool MorvikTopLineDialog::GatherLayoutInformation(std::vector<std::string>& layo
             // the session is Connected: a session that ends meanwhile is waited
             // for no longer, one that never answers not past the limit.
             int waited = 0;
-            while (queue.IsWindowGeometryRequested(id) && !ended(id) && waited < m_geometryWaitLimit) {
+            while (queue.IsWindowGeometryRequested(id) && !ended(id) && waited < kGeometryWaitLimit) {
                 SleepMilliseconds(1000);
                 ++waited;
             }

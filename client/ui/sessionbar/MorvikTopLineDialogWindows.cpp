@@ -36,6 +36,9 @@ enum PopupItem
 
 // The move ends after this many polls without pointer movement (about 1.5 s).
 constexpr int kDragRestPolls = 1500;
+// The longest move by the pointer, in milliseconds: a pointer that never
+// rests, without a press, would hold the GUI thread for good.
+constexpr qint64 kDragLimit = 120 * 1000;
 
 void enableItem(QMenu* popup, int id, bool on)
 {
@@ -175,8 +178,8 @@ void MorvikTopLineDialog::DragTargetWindow()
     int lastX = -1, lastY = -1;
     QElapsedTimer clock;
     clock.start();
-    // In any case the move ends after m_dragLimit: the loop holds the GUI thread.
-    while (!X11Helper::IsButton1Pressed() && clock.elapsed() < m_dragLimit * qint64(1000)) {
+    // In any case the move ends after kDragLimit: the loop holds the GUI thread.
+    while (!X11Helper::IsButton1Pressed() && clock.elapsed() < kDragLimit) {
         int px = 0, py = 0;
         X11Helper::GetPointerPosition(&px, &py);
         X11Helper::MoveTargetWindow(px, py);

@@ -27,9 +27,6 @@ constexpr Qt::WindowFlags kStripWindowFlags = Qt::Window | Qt::FramelessWindowHi
 // The pointer may move this far across the edge while it rests on the strip.
 constexpr int kRestTolerance = 4;
 
-// The strip made by the factory; kept so that it stays reachable.
-IEdgeStrip* g_edgeStrip = nullptr;
-
 } // namespace
 
 MorvikTopLineWidget::MorvikTopLineWidget(MorvikApplication* application, CxConfiguration* configuration,
@@ -176,13 +173,4 @@ QRect DesktopRect()
     if (!screen)
         return QRect();
     return QRect(screen->geometry().topLeft(), screen->virtualSize());
-}
-
-IEdgeStrip* CreateEdgeStrip(MorvikApplication& application, CxConfiguration* configuration,
-                            MorvikCustomEventQueue* eventQueue)
-{
-    auto* strip = new MorvikTopLineWidget(&application, configuration, eventQueue);
-    strip->show();
-    g_edgeStrip = strip;
-    return strip;
 }

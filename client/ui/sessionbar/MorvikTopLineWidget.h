@@ -1,14 +1,18 @@
 #pragma once
 
-#include "IEdgeStrip.h"
-
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
+class MorvikCustomEventQueue;
 class QTimer;
 
+namespace ostrel_dovra_clientlib {
+class CxConfiguration;
+}
+
 namespace ostrel_dovra_morvik {
+class MorvikApplication;
 class MorvikTopLineDialog;
 }
 
@@ -19,11 +23,11 @@ class MorvikTopLineDialog;
 // the pointer. It makes the session bar and moves itself to the configured
 // edge when asked.
 //
-// GUI thread only. Made once by the application object's factory and never
-// deleted while the process runs; it does not delete the bar, a top-level
+// GUI thread only. Made and shown once by the application object at start-up
+// and never deleted while the process runs; it does not delete the bar, a top-level
 // window of its own. The application, configuration and event queue are not
 // owned and outlive it.
-class MorvikTopLineWidget final : public QWidget, public IEdgeStrip
+class MorvikTopLineWidget final : public QWidget
 {
     Q_OBJECT
 
@@ -38,9 +42,11 @@ public:
 
     void SetupUi();
     void SetStripGeometry(int x, int y, int width, int height);
-    // IEdgeStrip.
-    void UpdatePlacement() override;
-    void ShowDialogAtCursor() override;
+    // Re-reads the configured edge and whether the bar is enabled, and places,
+    // shows or hides the strip.
+    void UpdatePlacement();
+    // Calls the session bar up at the pointer.
+    void ShowDialogAtCursor();
     void Raise();
 
     ostrel_dovra_morvik::MorvikTopLineDialog* TopLineDialog() const { return m_topLineDialog; }
@@ -70,9 +76,3 @@ private:
 // Left and top of the default screen with the width and height of the whole
 // desktop (every screen), as the strip and the bar take it once.
 QRect DesktopRect();
-
-// The application's EdgeStripFactory: makes the strip (with its bar) and
-// shows it. The strip stays reachable for the rest of the process.
-IEdgeStrip* CreateEdgeStrip(ostrel_dovra_morvik::MorvikApplication& application,
-                            ostrel_dovra_clientlib::CxConfiguration* configuration,
-                            MorvikCustomEventQueue* eventQueue);

@@ -6,6 +6,7 @@
 // for at the client's end.
 
 #include "AssignmentTestSupport.h"
+#include "RoleSelectionAnswer.h"
 
 #include "AssignmentEvents.h"
 #include "AssignmentManager.h"
@@ -105,7 +106,7 @@ protected:
         service = StartService(script, transport);
         GatewayAccess::Replace(service->Url(), "3.2.0", 1033, true, CxSoapTimeouts(),
                                GatewayTest::Certificate().CertificatePem());
-        manager.reset(new AssignmentManager(&owner, nullptr, "Morvik", configuration.get(), host));
+        manager.reset(new AssignmentManager(&owner, nullptr, "Morvik", configuration.get()));
     }
     bool waitForOwner(size_t count = 1)
     {
@@ -122,7 +123,7 @@ protected:
     TestConfiguration configuration;
     RegisteredQueue queue;
     RecordingApplication application;
-    ScriptedHost host;
+    RoleSelectionAnswer roles;
     Owner owner;
     std::unique_ptr<TestPeer::TestAllocationService> service;
     std::unique_ptr<AssignmentManager> manager;
@@ -148,12 +149,12 @@ TEST_F(LookupTest, chosen_roles_are_looked_up_first_at_once_and_the_others_queue
 {
     start("user alice\nrole alice A description=First\nrole alice B public=0\nrole alice C\n"
           "assignment alice role=A name=deskA address=10.0.0.1\n");
-    host.roleChoice = {"A", "B", "C"};
+    roles.choice = {"A", "B", "C"};
     manager->Find("alice");
     ASSERT_TRUE(waitForOwner());
     EXPECT_EQ(Lines({"found V3 deskA"}), owner.lines);
     EXPECT_EQ(Lines({"RequestRedirectL3 alice pw=", "RequestRedirectByRoleL3 alice [A]"}), RequestLines(*service, true));
-    EXPECT_EQ((std::vector<Lines>{{"A", "First", "Yes"}, {"B", "", "No"}, {"C", "", "Yes"}}), host.offeredRows);
+    EXPECT_EQ((std::vector<Lines>{{"A", "First", "Yes"}, {"B", "", "No"}, {"C", "", "Yes"}}), roles.offered);
     EXPECT_EQ("A", _g_GetConnectionRole().toStdString());
     Lines pending;
     std::string user, role;

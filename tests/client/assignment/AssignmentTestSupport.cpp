@@ -145,16 +145,6 @@ void RecordingApplication::customEvent(QEvent* event)
     }
 }
 
-void ScriptedRoleChooser::Exec()
-{
-    m_offered->clear();
-    for (const auto& row : m_rows)
-        m_offered->push_back(row);
-    m_chosenRoles = m_choice;
-    m_next = 0;
-    m_chosen = !m_chosenRoles.empty() && !m_rows.empty();
-}
-
 void ScriptedHost::ShowErrorMessageBox(QWidget*, const QString& title, const QString& text)
 {
     errorBoxes.push_back(title.toStdString() + ": " + text.toStdString());
@@ -165,26 +155,6 @@ void ScriptedHost::ResetAfterSession()
     ++resets;
     if (onReset)
         onReset();
-}
-
-std::unique_ptr<IRoleChooser> ScriptedHost::CreateRoleChooser(QWidget*, const QString&)
-{
-    // The chooser reads the script when it runs, so a test may change it
-    // between lookups.
-    struct Forwarding final : IRoleChooser
-    {
-        explicit Forwarding(ScriptedHost& host) : m_host(host) {}
-        void ClearRoles() override { m_inner.reset(new ScriptedRoleChooser(m_host.roleChoice, &m_host.offeredRows)); }
-        void AddRole(const std::vector<std::string>& row) override { m_inner->AddRole(row); }
-        void Show() override {}
-        void Exec() override { m_inner->Exec(); }
-        bool IsChosen() const override { return m_inner->IsChosen(); }
-        bool HasNextRole() const override { return m_inner->HasNextRole(); }
-        std::string NextRole() override { return m_inner->NextRole(); }
-        ScriptedHost& m_host;
-        std::unique_ptr<ScriptedRoleChooser> m_inner;
-    };
-    return std::make_unique<Forwarding>(*this);
 }
 
 class RecordingLaunchers::Session final : public IRemoteClient

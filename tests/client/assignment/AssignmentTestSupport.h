@@ -2,8 +2,8 @@
 
 // Helpers of the assignment tests: a configuration read from an empty HOME and
 // /etc and /opt of the test's own, the process's assignment queue, a recording queue observer, a
-// recording application (the target of every posted event), a scripted role
-// chooser and host, recording launchers whose sessions the tests end, and a
+// recording application (the target of every posted event), a scripted
+// host, recording launchers whose sessions the tests end, and a
 // wait that keeps the Qt event loop turning.
 
 #include "CxAssignmentQueue.h"
@@ -138,34 +138,8 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Chooses the scripted roles (none: the choice is cancelled) and records the
-// rows it was offered.
-class ScriptedRoleChooser final : public IRoleChooser
-{
-public:
-    explicit ScriptedRoleChooser(std::vector<std::string> choice, std::vector<std::vector<std::string>>* offered)
-        : m_choice(std::move(choice)), m_offered(offered)
-    {
-    }
-    void ClearRoles() override { m_rows.clear(); }
-    void AddRole(const std::vector<std::string>& row) override { m_rows.push_back(row); }
-    void Show() override {}
-    void Exec() override;
-    bool IsChosen() const override { return m_chosen; }
-    bool HasNextRole() const override { return m_next < m_chosenRoles.size(); }
-    std::string NextRole() override { return m_chosenRoles[m_next++]; }
-
-private:
-    std::vector<std::string> m_choice;
-    std::vector<std::vector<std::string>>* m_offered;
-    std::vector<std::vector<std::string>> m_rows;
-    std::vector<std::string> m_chosenRoles;
-    size_t m_next = 0;
-    bool m_chosen = false;
-};
-
 // The main application's services: fixed receiver options, recorded error
-// boxes, counted reloads and resets, and the scripted role choice.
+// boxes, counted reloads and resets.
 class ScriptedHost final : public IConnectionHost
 {
 public:
@@ -173,11 +147,8 @@ public:
     void ShowErrorMessageBox(QWidget*, const QString& title, const QString& text) override;
     void ReloadSettings() override { ++reloads; }
     void ResetAfterSession() override;
-    std::unique_ptr<IRoleChooser> CreateRoleChooser(QWidget*, const QString&) override;
 
     std::vector<std::string> optionLines{"Tralvic.Usb.IsEnabled=0"};
-    std::vector<std::string> roleChoice;             // the roles the user picks; empty: cancel
-    std::vector<std::vector<std::string>> offeredRows; // rows of the last choice
     std::vector<std::string> errorBoxes;             // "TITLE: TEXT"
     int reloads = 0;
     int resets = 0;

@@ -1,11 +1,12 @@
 // The connection manager end to end against the test allocation service on
-// loopback, with recording launchers and a scripted role chooser: a Connect
+// loopback, with recording launchers and the role selection window: a Connect
 // becomes queued assignments run by connection threads, with role choice,
 // protocol and geometry per assignment, fail-over between servers, step-down,
 // queued connect and reconnect requests, failure messages, the reuse of idle
 // threads, a cancel during a request, and the end of the last session.
 
 #include "AssignmentTestSupport.h"
+#include "RoleSelectionAnswer.h"
 
 #include "ClientEvents.h"
 #include "ConnectionGlobals.h"
@@ -122,6 +123,7 @@ protected:
     RegisteredQueue queue;
     RecordingApplication application;
     ScriptedHost host;
+    RoleSelectionAnswer roles;
     RecordingLaunchers launchers;
     std::unique_ptr<TestPeer::TestAllocationService> service;
     std::unique_ptr<ConnectionManager> manager;
@@ -176,7 +178,7 @@ TEST_F(ConnectionFlowTest, chosen_roles_are_chained_then_queued_reconnects_follo
     serve("user alice@corp\nrole alice@corp A\nrole alice@corp B\n"
           "assignment alice@corp role=A name=deskA address=10.0.0.1 hostname=deskA assignmentrole=A\n"
           "assignment alice@corp role=B name=deskB address=10.0.0.2 hostname=deskB assignmentrole=B\n");
-    host.roleChoice = {"A", "B"};
+    roles.choice = {"A", "B"};
     _g_AddPendingReconnect("bob", "Lab");
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(waitForConnects(2));

@@ -56,9 +56,7 @@ protected:
     {
         REQUIRE_PRIVATE_FOLDERS(install);
         install.Announce(receiver.EndpointLine());
-        LumoClientApplication::SetEndpointWaitLimit(20000);
     }
-    void TearDown() override { LumoClientApplication::SetEndpointWaitLimit(60000); }
 
     std::unique_ptr<CxLumoClientApplication> makeApplication(int flags = 3)
     {
@@ -168,8 +166,7 @@ const char* const StartFailed = "Connection attempt FAILED: [Unknown Exception C
 TEST_F(AutomationClient, a_receiver_that_never_announces_itself_fails_the_set_up_in_time_and_is_stopped)
 {
     install.Announce("");
-    LumoClientApplication::SetEndpointWaitLimit(1500);
-    auto app = makeApplication();
+    auto app = makeApplication(); // returns once the wait's limit (a minute) has passed
     EXPECT_TRUE(app->IsSetUp());
     EXPECT_FALSE(app->HasReceiverSession());
     EXPECT_TRUE(sysLog.Has(StartFailed));

@@ -53,7 +53,6 @@ protected:
     {
         REQUIRE_PRIVATE_FOLDERS(install);
         install.Announce(receiver.EndpointLine());
-        LumoClientApplication::SetEndpointWaitLimit(20000);
         CxPasswordHelper::GetInstance()->Reset();
     }
 

@@ -3,6 +3,8 @@
 #include "ConnectionGlobals.h"
 #include "CxPasswordHelper.h"
 #include "GlobalServices.h"
+#include "MorvikTopLineDialog.h"
+#include "MorvikTopLineWidget.h"
 #include "UserMessageDialog.h"
 
 #include <QApplication>
@@ -63,8 +65,22 @@ void AppFixture::SetUp()
     ClearLogs();
 }
 
+MorvikTopLineWidget* EdgeStrip()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* strip = qobject_cast<MorvikTopLineWidget*>(w))
+            return strip;
+    return nullptr;
+}
+
 void AppFixture::TearDown()
 {
+    // The application never deletes its edge strip and the bar: the next
+    // test's application makes its own.
+    if (MorvikTopLineWidget* strip = EdgeStrip()) {
+        delete strip->TopLineDialog();
+        delete strip;
+    }
     _g_SetApplication(nullptr);
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

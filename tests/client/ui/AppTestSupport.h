@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class MorvikTopLineWidget;
 class QMessageBox;
 
 namespace UiTest {
@@ -32,6 +33,9 @@ void ClickOk(QMessageBox* box);
 // Closes a message box or a user message window, whichever w is; true when
 // it was one. For WhenShown.
 bool AcceptMessage(QWidget* w);
+
+// The edge strip the application object made at its start (null before).
+MorvikTopLineWidget* EdgeStrip();
 
 class AppFixture : public ::testing::Test
 {

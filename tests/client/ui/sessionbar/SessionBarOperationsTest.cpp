@@ -468,26 +468,26 @@ TEST_F(SessionWindows, a_move_whose_pointer_never_rests_ends_at_its_limit)
     addSession("Desk One", CxAssignmentState::Connected);
     SessionWindow window("Desk One", 100, 100, 300, 200);
     ASSERT_TRUE(UiTest::WaitFor([&] { return window.isViewable(); }));
-    bar().SetDragLimit(2);
     std::atomic<bool> moveEnded{false};
-    std::atomic<bool> movedForAMinute{false};
+    std::atomic<bool> movedUntilTheStop{false};
     std::thread user([&] {
         Display* d = XOpenDisplay(nullptr);
-        // Until the move has ended; a minute at most, so that a move without
-        // a limit ends too (once the pointer rests).
-        const auto stop = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        // Until the move has ended; past the move's limit (two minutes) by a
+        // minute at most, so that a move without a limit ends too (once the
+        // pointer rests).
+        const auto stop = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         for (int step = 0; !moveEnded && std::chrono::steady_clock::now() < stop; ++step) {
             XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 400 + step % 200, 300);
             XSync(d, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        movedForAMinute = !moveEnded;
+        movedUntilTheStop = !moveEnded;
         XCloseDisplay(d);
     });
     choose(0, 1); // Move
     moveEnded = true;
     user.join();
-    EXPECT_FALSE(movedForAMinute) << "the move held the GUI thread while the pointer moved";
+    EXPECT_FALSE(movedUntilTheStop) << "the move held the GUI thread while the pointer moved past its limit";
 }
 
 TEST_F(SessionWindows, move_does_nothing_without_identify_or_without_a_window)

@@ -548,7 +548,7 @@ TEST_F(SavingLayout, waits_for_a_session_that_never_answers_only_so_long)
 {
     serve("layout * A default\n");
     addSession("silent", CxAssignmentState::Connected);
-    bar().SetGeometryWaitLimit(1);
+    // The form opens once the wait's limit (half a minute) has passed.
     bool opened = false;
     save([&](SaveLayoutDialog* form) {
         opened = true;

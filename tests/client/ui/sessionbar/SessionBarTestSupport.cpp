@@ -26,7 +26,6 @@
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentState;
-using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace SessionBarTest {
@@ -143,11 +142,7 @@ void SessionBarFixture::SetUp()
 
 void SessionBarFixture::TearDown()
 {
-    if (strip) {
-        delete strip->TopLineDialog();
-        delete strip;
-        strip = nullptr;
-    }
+    strip = nullptr;
     AppFixture::TearDown();
 }
 
@@ -155,13 +150,9 @@ void SessionBarFixture::startBar(bool mainVisible, IRemoteClientLaunchers* realL
 {
     m_barArguments = {"morvik"};
     m_barArgv = {m_barArguments[0].data(), nullptr};
-    app = std::make_unique<MorvikApplication>(
-        1, m_barArgv.data(), &config(), realLaunchers ? *realLaunchers : launchers,
-        [this](MorvikApplication& application, CxConfiguration* configuration, MorvikCustomEventQueue* queue) {
-            strip = new MorvikTopLineWidget(&application, configuration, queue);
-            strip->show();
-            return strip;
-        });
+    app = std::make_unique<MorvikApplication>(1, m_barArgv.data(), &config(),
+                                              realLaunchers ? *realLaunchers : launchers);
+    strip = UiTest::EdgeStrip();
     app->installEventFilter(&posted);
     ASSERT_NE(strip, nullptr);
     emit app->signalSetIsMainUiVisible(mainVisible);
