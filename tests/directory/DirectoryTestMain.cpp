@@ -1,4 +1,5 @@
 #include "CustomEventInvoker.h"
+#include "ServiceNamespaces.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -21,9 +22,12 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 // Runs the tests inside a QApplication on Qt's offscreen platform: a directory is
 // a widget and may open a file chooser or a credentials dialog, and none needs an
 // X server. The program has a home of its own: the file chooser keeps its
-// history in the user's Qt settings.
+// history in the user's Qt settings. It runs in namespaces of its own, where
+// the enterprise directory's service and properties file can be had
+// (ServiceNamespaces.h), entered before any thread is started.
 int main(int argc, char** argv)
 {
+    EsTest::enterServiceNamespaces();
     const TestSupport::TempHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(quietOffscreen);
