@@ -29,6 +29,7 @@ struct DirectoryScript
     // service: it answers, but a checked cast to the service fails.
     bool impostor = false;
     bool nullSessions = false; // createSession hands out a null proxy
+    bool failSessionEnds = false; // destroySession fails (the caller gets Ice::UnknownException)
 
 };
 

@@ -5,12 +5,18 @@
 #include <Ice/ObjectAdapter.h>
 #include <IceUtil/UUID.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace TestPeer {
 
 ZyrEs::EnterpriseServiceSessionPrx EnterpriseServiceServant::createSession(const Ice::Current& current)
 {
     {
         std::lock_guard<std::mutex> lock(m_state.mutex);
+        if (current.con && std::find(m_state.clients.begin(), m_state.clients.end(), current.con) ==
+                               m_state.clients.end())
+            m_state.clients.push_back(current.con);
         if (m_state.script.nullSessions) {
             m_state.log.add("Service.createSession", "null");
             return nullptr;
@@ -38,6 +44,10 @@ void EnterpriseServiceServant::destroySession(const ZyrEs::EnterpriseServiceSess
     bool known = false;
     {
         std::lock_guard<std::mutex> lock(m_state.mutex);
+        if (m_state.script.failSessionEnds) {
+            m_state.log.add("Service.destroySession", "failed");
+            throw std::runtime_error("ending the session failed");
+        }
         known = m_state.sessions.erase(identity) > 0;
     }
     if (known)

@@ -148,4 +148,19 @@ std::size_t TestDirectoryService::openSessions()
     return m_state.sessions.size();
 }
 
+std::size_t TestDirectoryService::connectedClients()
+{
+    std::lock_guard<std::mutex> lock(m_state.mutex);
+    std::size_t open = 0;
+    for (const Ice::ConnectionPtr& connection : m_state.clients) {
+        try {
+            connection->throwException();
+            ++open;
+        } catch (const Ice::LocalException&) {
+            // Closed.
+        }
+    }
+    return open;
+}
+
 } // namespace TestPeer

@@ -65,6 +65,9 @@ public:
     void forgetSessions();
     // Sessions made and not destroyed or forgotten.
     std::size_t openSessions();
+    // Connections on which sessions were asked for and that their client has not
+    // closed: a client whose communicator was destroyed has closed its own.
+    std::size_t connectedClients();
 
     CallLog& log() { return m_state.log; }
 

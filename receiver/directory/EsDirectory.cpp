@@ -40,12 +40,7 @@ QString EsDirectory::defaultEsConfigFile()
     return QStringLiteral("/etc/opt/vadidurarizu/tralvic/esconfig");
 }
 
-EsDirectory::EsDirectory(QWidget*, const char*) : EsDirectory(42963, defaultEsConfigFile()) {}
-
-EsDirectory::EsDirectory(int basePort, const QString& esConfigFile)
-    : m_port(basePort), m_esConfigFile(esConfigFile)
-{
-}
+EsDirectory::EsDirectory(QWidget*, const char*) : m_port(42963), m_esConfigFile(defaultEsConfigFile()) {}
 
 EsDirectory::~EsDirectory()
 {

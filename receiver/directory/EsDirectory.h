@@ -110,21 +110,13 @@ public:
     // Destroys the communicator; the handle stays. Ice failures are logged and passed on.
     void destroyCommunicator();
 
-protected:
-    // The service listens on basePort + 1; esConfigFile is the optional Ice
-    // properties file. The process-wide object uses 42963 and defaultEsConfigFile().
-    EsDirectory(int basePort, const QString& esConfigFile);
-
-    Ice::CommunicatorPtr communicator() const { return m_communicator; }
-    const QString& domain() const { return m_domain; }
-    const QString& userName() const { return m_userName; }
-    const QString& password() const { return m_password; }
-
 private slots:
     // Raises the open credentials dialog above other windows.
     void slotPopToTop();
 
 private:
+    // Neither is passed on: the directory has no parent. The service listens on
+    // port 42963 + 1; the properties file is defaultEsConfigFile().
     EsDirectory(QWidget* parent, const char* name);
 
     // The communicator's properties for one variant: the SSL files in "certs"

@@ -1,6 +1,5 @@
 #include "CustomEventInvoker.h"
-#include "EsDirectoryFixture.h"
-#include "OwnEtcOpt.h"
+#include "ServiceNamespaces.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -18,28 +17,18 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
         qtHandler(type, context, message);
 }
 
-std::string etcOptFolder;
-
 } // namespace
-
-const std::string& EsTest::ownEtcOpt()
-{
-    return etcOptFolder;
-}
 
 // Runs the tests inside a QApplication on Qt's offscreen platform: a directory is
 // a widget and may open a file chooser or a credentials dialog, and none needs an
 // X server. The program has a home of its own: the file chooser keeps its
-// history in the user's Qt settings. Where a private mount namespace can be had,
-// a folder of the program's own stands for /etc/opt, where the process-wide
-// enterprise directory reads its properties file: entered here, while the
-// program has one thread.
+// history in the user's Qt settings. It runs in namespaces of its own, where
+// the enterprise directory's service and properties file can be had
+// (ServiceNamespaces.h), entered before any thread is started.
 int main(int argc, char** argv)
 {
+    EsTest::enterServiceNamespaces();
     const TestSupport::TempHome home;
-    const TestSupport::TempDir etcOpt;
-    if (TestSupport::OwnEtcOpt::enterHere(etcOpt.path()))
-        etcOptFolder = etcOpt.path();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(quietOffscreen);
     ZyrUtilities::CustomEventInvoker::initMainThreadId();

@@ -2,11 +2,10 @@
 // loopback directory service: the archive reaches the service through the
 // process-wide enterprise directory, which finds the service through the
 // installation's properties file in the program's own /etc/opt
-// (DirectoryTestMain).
+// (ServiceNamespaces.h).
 #include "EsDirectoryFixture.h"
 #include "EsPropertiesArchive.h"
 #include "Globals.h"
-#include "OwnEtcOpt.h"
 #include "PropertiesArchiveFactory.h"
 #include "QPropertiesArchive.h"
 #include "ZyrEsExceptions.h"
@@ -60,17 +59,14 @@ class EnterpriseArchiveTest : public EsDirectoryTest
 protected:
     void SetUp() override
     {
-        if (ownEtcOpt().empty())
-            GTEST_SKIP() << "the directory service's properties file has a fixed path, and this program has no "
-                            "/etc/opt of its own here";
         EsDirectoryTest::SetUp();
-        TestSupport::OwnEtcOpt::writeInstalled(ownEtcOpt(), "vadidurarizu/tralvic/esconfig",
-                                               "EnterpriseService.Proxy=" + service->proxyString() + "\n");
+        if (IsSkipped())
+            return;
+        writeEsConfig("EnterpriseService.Proxy=" + service->proxyString() + "\n");
     }
     void TearDown() override
     {
         Receiver::Globals::isEnterpriseSettings = false;
-        EsDirectory::destroyEsDirectory();
         EsDirectoryTest::TearDown();
     }
 

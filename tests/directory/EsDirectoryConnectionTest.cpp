@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, ProxyText,
 
 TEST_F(EsDirectoryTest, a_refused_location_is_skipped_and_the_session_comes_from_the_next)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     ASSERT_TRUE(directory->createSessionProxy({"127.0.0.3", "127.0.0.1"}));
     EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
@@ -61,7 +61,7 @@ TEST_F(EsDirectoryTest, an_object_that_is_no_enterprise_service_is_reported_twic
     TestPeer::DirectoryScript impostor;
     impostor.impostor = true;
     startService(options, impostor);
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
     EXPECT_EQ(countLines(log, "ERROR - EsDirectory::createDirectoryProxy: invalid Enterprise Service Directory proxy"),
               2u);
@@ -73,7 +73,7 @@ TEST_F(EsDirectoryTest, an_object_that_is_no_enterprise_service_is_reported_twic
 TEST_F(EsDirectoryTest, a_service_that_hands_out_no_session_fails_its_login_and_ends_the_search)
 {
     service->updateScript([](TestPeer::DirectoryScript& script) { script.nullSessions = true; });
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     EXPECT_THROW(directory->createSessionProxy({"127.0.0.1", "127.0.0.1"}), ZyrEs::CreateSessionProxyException);
     EXPECT_EQ(service->log().count("Service.createSession"), 1u) << "no second location";
@@ -85,12 +85,12 @@ TEST_F(EsDirectoryTest, a_service_that_hands_out_no_session_fails_its_login_and_
 
 TEST_F(EsDirectoryTest, the_properties_file_proxy_replaces_every_location)
 {
-    {
-        std::ofstream config(temp.file("esconfig"));
-        config << "EnterpriseService.Proxy=" << service->proxyString() << "\n";
-    }
-    // The port the locations would use is another one.
-    auto directory = std::make_unique<TestEsDirectory>(1, QString::fromStdString(temp.file("esconfig")));
+    // The service listens at another port than the one the locations use.
+    TestPeer::DirectoryServiceOptions options;
+    options.port = kServicePort + 1;
+    startService(options);
+    writeEsConfig("EnterpriseService.Proxy=" + service->proxyString() + "\n");
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     ASSERT_TRUE(directory->createSessionProxy({"es.invalid"}));
     EXPECT_EQ(directory->getDirectory(), QStringLiteral("es.invalid"));
@@ -99,9 +99,10 @@ TEST_F(EsDirectoryTest, the_properties_file_proxy_replaces_every_location)
 
 TEST_F(EsDirectoryTest, no_location_and_no_session_makes_no_communicator_and_no_call)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     EXPECT_THROW(directory->createSessionProxy({}), ZyrEs::CreateSessionProxyException);
-    EXPECT_FALSE(directory->communicator());
+    EXPECT_EQ(log.text().find("initCommunicator"), std::string::npos) << "no communicator made";
+    EXPECT_EQ(log.text().find("ES Communicator"), std::string::npos) << "no communicator made";
     EXPECT_TRUE(directory->getDirectory().isEmpty());
     EXPECT_TRUE(log.contains("ERROR - EsDirectory::createSessionProxy: Could not obtain an ES Session proxy\n"));
     EXPECT_TRUE(service->log().calls().empty());
@@ -110,16 +111,17 @@ TEST_F(EsDirectoryTest, no_location_and_no_session_makes_no_communicator_and_no_
 
 TEST_F(EsDirectoryTest, a_live_session_is_reused_after_one_ping_whatever_the_list)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     const ZyrEs::EnterpriseServiceSessionPrx session = directory->createSessionProxy({"127.0.0.1"});
     ASSERT_TRUE(session);
-    const Ice::CommunicatorPtr communicator = directory->communicator();
+    const std::size_t communicators = countLines(log, "ES Communicator");
     service->log().clear();
 
     EXPECT_EQ(directory->createSessionProxy({})->ice_getIdentity(), session->ice_getIdentity());
     EXPECT_EQ(service->log().operations(), std::vector<std::string>{"Session.ice_ping"});
-    EXPECT_EQ(directory->communicator(), communicator);
+    EXPECT_EQ(countLines(log, "ES Communicator"), communicators) << "no new communicator";
+    EXPECT_EQ(service->connectedClients(), 1u);
     EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
 }
 
@@ -175,7 +177,7 @@ TEST_P(SslVariant, reaches_the_service_only_as_the_installation_and_the_authorit
                                        "", material().caFile(), material().otherCaFile(), "site_ca.pem"};
     setSetting(Receiver::Keys::EnterpriseDirectoryCertAuthFile, authorities[static_cast<int>(c.authority)]);
 
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     if (c.reached) {
         EXPECT_TRUE(directory->createSessionProxy({"127.0.0.1"}));

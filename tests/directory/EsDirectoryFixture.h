@@ -1,14 +1,19 @@
 #pragma once
 
-// What the enterprise directory tests share: a directory of the test's own aimed
-// at a loopback directory service, the SSL files made once per test program and
-// installed as the receiver's "certs" in a working directory of the test's own,
-// and a driver that answers the credentials dialog and closes message boxes.
+// What the enterprise directory tests share: the process-wide directory, made
+// anew for each test, aimed at a loopback directory service at the fixed port
+// (in the program's own network namespace, ServiceNamespaces.h), the SSL files
+// made once per test program and installed as the receiver's "certs" in a
+// working directory of the test's own, the directory's properties file at its
+// fixed path (in the program's own /etc/opt), and a driver that answers the
+// credentials dialog and closes message boxes.
 
 #include "DialogDriver.h"
 #include "EsDirectory.h"
 #include "LogCapture.h"
+#include "OwnEtcOpt.h"
 #include "ReceiverSecurityContext.h"
+#include "ServiceNamespaces.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "SslMaterial.h"
@@ -21,35 +26,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace EsTest {
 
-// The folder that stands for /etc/opt in this program (DirectoryTestMain), empty
-// when it has none of its own.
-const std::string& ownEtcOpt();
-
-// An enterprise directory of the test's own (not the process-wide one): the
-// service it reaches at a location listens on servicePort.
-class TestEsDirectory final : public Receiver::EsDirectory
-{
-public:
-    explicit TestEsDirectory(int servicePort, const QString& esConfigFile = QString())
-        : EsDirectory(servicePort - 1, esConfigFile)
-    {
-    }
-    using EsDirectory::communicator;
-    using EsDirectory::domain;
-    using EsDirectory::password;
-    using EsDirectory::userName;
-};
+// Where the directory reaches its service: one above its base port 42963.
+constexpr int kServicePort = 42964;
 
 // The SSL files, made with openssl once per test program.
 inline const TestPeer::SslMaterial& material()
@@ -94,6 +87,40 @@ inline bool processUntil(const std::function<bool()>& condition)
     return true;
 }
 
+// Whether one of the directory's own text members holds text: a word of the
+// object that leads to a string header of text's length followed by text's
+// characters. The memory is read with process_vm_readv, which answers an error,
+// never a fault, for a word that is no address.
+inline bool holdsText(const Receiver::EsDirectory* directory, const QString& text)
+{
+    struct Header // QArrayData's layout
+    {
+        int ref;
+        int size;
+        unsigned alloc;
+        qptrdiff offset;
+    };
+    static_assert(sizeof(Header) == sizeof(QArrayData), "a string header as Qt lays it out");
+    const auto readOwn = [](std::uintptr_t address, void* into, std::size_t size) {
+        iovec local{into, size};
+        iovec remote{reinterpret_cast<void*>(address), size};
+        return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+    };
+    const std::size_t bytes = static_cast<std::size_t>(text.size()) * sizeof(ushort);
+    const auto* words = reinterpret_cast<const std::uintptr_t*>(directory);
+    for (std::size_t i = 0; i < sizeof(Receiver::EsDirectory) / sizeof(std::uintptr_t); ++i) {
+        Header header{};
+        if (!readOwn(words[i], &header, sizeof header) || header.size != text.size() ||
+            header.offset < static_cast<qptrdiff>(sizeof header) || header.offset > 4096)
+            continue;
+        std::vector<ushort> characters(static_cast<std::size_t>(text.size()));
+        if (readOwn(words[i] + static_cast<std::uintptr_t>(header.offset), characters.data(), bytes) &&
+            std::equal(characters.begin(), characters.end(), text.utf16()))
+            return true;
+    }
+    return false;
+}
+
 inline std::size_t countLines(const TestSupport::LogCapture& log, const std::string& needle)
 {
     const auto lines = log.lines();
@@ -103,13 +130,20 @@ inline std::size_t countLines(const TestSupport::LogCapture& log, const std::str
 
 // A running service with bob's account (anonymous DH unless options say
 // otherwise), the receiver's installed SSL files in "certs" under the working
-// directory, a driver, a DEBUG log capture, and the working directory, the SSL
-// settings and global credentials put back afterwards.
+// directory, no directory yet, a driver, a DEBUG log capture, and afterwards
+// the directory ended, the properties file removed and the working directory,
+// the SSL settings and global credentials put back. Skipped where the program
+// got no namespaces of its own.
 class EsDirectoryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (!serviceNamespacesUnavailable().empty())
+            GTEST_SKIP() << "the directory's fixed port and files need namespaces of the test's own: "
+                         << serviceNamespacesUnavailable();
+        namespaces = true;
+        Receiver::EsDirectory::destroyEsDirectory();
         material().installReceiverFiles(certs());
         char* previous = getcwd(nullptr, 0);
         ASSERT_TRUE(previous);
@@ -121,6 +155,10 @@ protected:
 
     void TearDown() override
     {
+        if (!namespaces)
+            return;
+        Receiver::EsDirectory::destroyEsDirectory();
+        std::remove(Receiver::EsDirectory::defaultEsConfigFile().toLocal8Bit().constData());
         for (const char* key : {Receiver::Keys::EnterpriseDirectoryCertAuthFile,
                                 Receiver::Keys::EnterpriseDirectoryCertFile, Receiver::Keys::EnterpriseDirectoryKeyFile})
             setSetting(key, setting(key).slotGetDefaultValue());
@@ -133,10 +171,13 @@ protected:
     // The installation's SSL folder: "certs" in the working directory.
     std::string certs() const { return work.path() + "/certs"; }
 
-    // (Re)starts the service on 127.0.0.1 with options (a free port when none is set).
+    // (Re)starts the service with options (on 127.0.0.1 at the directory's port
+    // unless they say otherwise).
     void startService(TestPeer::DirectoryServiceOptions options, TestPeer::DirectoryScript script = {})
     {
         service.reset();
+        if (options.port == 0)
+            options.port = kServicePort;
         if (options.certFile.empty() && options.dhFile.empty())
             options.dhFile = material().dhFile();
         if (script.accounts.empty())
@@ -145,11 +186,14 @@ protected:
         service->start();
     }
 
-    std::unique_ptr<TestEsDirectory> makeDirectory(const QString& esConfigFile = QString())
+    // The process-wide directory (a new one in each test).
+    static Receiver::EsDirectory* esDirectory() { return Receiver::EsDirectory::Instance(); }
+
+    // Writes the directory's Ice properties file at its fixed path.
+    static void writeEsConfig(const std::string& text)
     {
-        return std::make_unique<TestEsDirectory>(service->port(),
-                                                 esConfigFile.isEmpty() ? QString::fromStdString(temp.file("esconfig"))
-                                                                        : esConfigFile);
+        const QString file = Receiver::EsDirectory::defaultEsConfigFile();
+        TestSupport::OwnEtcOpt::writeInstalled("/etc/opt", file.mid(QStringLiteral("/etc/opt/").size()).toStdString(), text);
     }
 
     void answer(const QString& entry, const QString& password)
@@ -157,7 +201,7 @@ protected:
         driver.queue(TestSupport::DialogDriver::login(entry, password));
     }
 
-    TestSupport::TempDir temp;
+    bool namespaces = false;
     TestSupport::TempDir work;
     std::string previousDirectory;
     TestSupport::LogCapture log{5};

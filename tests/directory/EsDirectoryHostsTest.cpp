@@ -15,19 +15,18 @@ namespace {
 class EsDirectorySession : public EsDirectoryTest
 {
 protected:
-    // A directory logged in at 127.0.0.1 through setDirectory.
-    std::unique_ptr<TestEsDirectory> loggedIn()
+    // The directory, logged in at 127.0.0.1 through setDirectory.
+    Receiver::EsDirectory* loggedIn()
     {
-        auto directory = makeDirectory();
         answer("CORP\\bob", "s3cret");
-        directory->setDirectory({"127.0.0.1"});
-        return directory;
+        esDirectory()->setDirectory({"127.0.0.1"});
+        return esDirectory();
     }
 };
 
 TEST_F(EsDirectorySession, set_directory_without_locations_fails_without_a_call)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     EXPECT_THROW(directory->setDirectory({}), ZyrEs::SetDirectoryException);
     EXPECT_TRUE(directory->getDirectories().isEmpty());
     EXPECT_TRUE(log.contains("DEBUG - EsDirectory::setDirectory: no directory location was set!\n"));
@@ -36,7 +35,7 @@ TEST_F(EsDirectorySession, set_directory_without_locations_fails_without_a_call)
 
 TEST_F(EsDirectorySession, keeps_the_locations_of_a_login_and_drops_them_when_a_new_list_yields_none)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "s3cret");
     directory->setDirectory({"127.0.0.1", "127.0.0.3"});
     EXPECT_EQ(directory->getDirectories(), (QStringList{"127.0.0.1", "127.0.0.3"}));
@@ -109,7 +108,7 @@ TEST_F(EsDirectorySession, settings_are_replaced_by_the_answer_and_stored_as_giv
 
 TEST_F(EsDirectorySession, settings_fail_with_their_own_exceptions_when_no_session_can_be_had)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     Receiver::EsDirectory::Dictionary settings{{"a", "1"}};
     EXPECT_THROW(directory->getSettings(settings), ZyrEs::GetUserSettingsException);
     EXPECT_EQ(settings.size(), 1u);
@@ -144,40 +143,45 @@ TEST_F(EsDirectorySession, re_authentication_against_a_vanished_service_logs_and
 
 TEST_F(EsDirectorySession, re_authentication_without_a_session_ends_none_and_passes_the_login_failure_on)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     EXPECT_THROW(directory->reAuthenticateDirectory(), ZyrEs::CreateSessionProxyException);
     EXPECT_TRUE(service->log().calls().empty());
 }
 
+// The directory's communicator closes its connection to the service when it is
+// destroyed; one merely let go would keep it open until the process ends.
 TEST_F(EsDirectorySession, the_end_destroys_the_session_at_the_service_and_the_communicator)
 {
-    auto directory = loggedIn();
-    const Ice::CommunicatorPtr communicator = directory->communicator();
-    directory.reset();
+    loggedIn();
+    ASSERT_EQ(service->connectedClients(), 1u);
+    QPointer<Receiver::EsDirectory> watched(esDirectory());
+    Receiver::EsDirectory::destroyEsDirectory();
+    EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(service->log().count("Service.destroySession"), 1u);
     EXPECT_EQ(service->openSessions(), 0u);
-    EXPECT_THROW(communicator->stringToProxy("x:tcp"), Ice::CommunicatorDestroyedException);
+    EXPECT_TRUE(processUntil([&] { return service->connectedClients() == 0; }));
 
     service->log().clear();
-    auto unused = makeDirectory();
-    unused.reset();
+    esDirectory();
+    Receiver::EsDirectory::destroyEsDirectory();
     EXPECT_TRUE(service->log().calls().empty());
 }
 
-TEST_F(EsDirectorySession, the_end_destroys_the_communicator_also_when_the_service_is_gone)
+TEST_F(EsDirectorySession, the_end_destroys_the_communicator_also_when_the_service_fails_to_end_the_session)
 {
-    auto directory = loggedIn();
-    const Ice::CommunicatorPtr communicator = directory->communicator();
-    service->stop();
-    directory.reset();
+    loggedIn();
+    service->updateScript([](TestPeer::DirectoryScript& script) { script.failSessionEnds = true; });
+    Receiver::EsDirectory::destroyEsDirectory();
+    EXPECT_EQ(service->log().count("Service.destroySession"), 1u);
     EXPECT_EQ(countLines(log, "ERROR - EsDirectory::~EsDirectory: Unhandled ice exception: "), 1u);
-    EXPECT_THROW(communicator->stringToProxy("x:tcp"), Ice::CommunicatorDestroyedException);
+    EXPECT_TRUE(processUntil([&] { return service->connectedClients() == 0; }));
 }
 
 TEST(EsDirectorySingleton, is_what_the_factory_hands_out_in_enterprise_mode_until_destroyed)
 {
     Receiver::Globals::isTraderReceiver = false;
     Receiver::Globals::isEnterpriseReceiver = true;
+    Receiver::EsDirectory::destroyEsDirectory();
     Receiver::EsDirectory* directory = Receiver::EsDirectory::Instance();
     EXPECT_EQ(Receiver::DirectoryFactory::Instance()->createDirectory(), directory);
     EXPECT_EQ(Receiver::EsDirectory::Instance(), directory);

@@ -28,24 +28,33 @@ class UserEntry : public EsDirectoryTest, public ::testing::WithParamInterface<E
 {
 };
 
+// The next dialog shows what the directory kept of the entry: a user kept is
+// shown after its domain and a backslash, read-only.
 TEST_P(UserEntry, is_split_into_domain_and_user_and_the_password_kept_as_typed)
 {
     const EntryCase& c = GetParam();
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer(QString::fromUtf8(c.entry), QString::fromUtf8(c.password));
     if (!c.accepted) {
         EXPECT_THROW(directory->getUserName(), ZyrEs::GetUserNameException);
         EXPECT_TRUE(log.contains("ERROR - EsDirectory::getUserName: No user name was entered!\n")) << log.text();
-        EXPECT_TRUE(directory->userName().isEmpty());
+        answer("bob", "pw");
+        EXPECT_TRUE(directory->getUserName());
+        ASSERT_EQ(driver.credentialDialogs(), 2);
+        EXPECT_TRUE(driver.seen().back().userFieldEnabled) << "no user kept";
         return;
     }
     EXPECT_TRUE(directory->getUserName());
-    EXPECT_EQ(directory->domain().toStdString(), c.domain);
-    EXPECT_EQ(directory->userName().toStdString(), c.user);
-    EXPECT_EQ(directory->password().toStdString(), c.password);
+    EXPECT_TRUE(holdsText(directory, QString::fromUtf8(c.password)));
     ASSERT_EQ(driver.credentialDialogs(), 1);
     EXPECT_EQ(driver.seen()[0].title.toStdString(), "Authenticate Enterprise Service ");
     EXPECT_TRUE(driver.seen()[0].userFieldEnabled);
+
+    answer("ignored", "pw");
+    EXPECT_TRUE(directory->getUserName());
+    ASSERT_EQ(driver.credentialDialogs(), 2);
+    EXPECT_FALSE(driver.seen().back().userFieldEnabled);
+    EXPECT_EQ(driver.seen().back().userFieldText.toStdString(), std::string(c.domain) + "\\" + c.user);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,7 +81,7 @@ TEST_F(EsDirectoryTest, three_refused_logins_end_the_search_without_trying_the_n
     TestPeer::TestDirectoryService next(second, TestPeer::DirectoryScript{{bob()}, false, false, false});
     next.start();
 
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     for (int i = 0; i < 3; ++i)
         answer("CORP\\bob", "s3cret");
     EXPECT_THROW(directory->createSessionProxy({"127.0.0.1", "127.0.0.2"}), ZyrEs::CreateSessionProxyException);
@@ -89,7 +98,8 @@ TEST_F(EsDirectoryTest, three_refused_logins_end_the_search_without_trying_the_n
     EXPECT_TRUE(log.contains("INFO  - EsDirectory::authenticateSessionProxy: 3 attempts to authenticate the "
                              "session failed!\n"));
     EXPECT_TRUE(log.contains("DEBUG - EsDirectory::createSessionProxy: Failed to authenticate the ES Session!\n"));
-    EXPECT_TRUE(directory->domain().isEmpty() && directory->userName().isEmpty() && directory->password().isEmpty());
+    for (const char* text : {"CORP", "bob", "s3cret"})
+        EXPECT_FALSE(holdsText(directory, QString::fromUtf8(text))) << text << " kept";
     EXPECT_EQ(directory->getDirectory(), QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(SecurityNS::ReceiverSecurityContext::isGlobalUsernamePasswordEnabled());
     EXPECT_EQ(log.text().find("s3cret"), std::string::npos) << "no password in the log";
@@ -97,7 +107,7 @@ TEST_F(EsDirectoryTest, three_refused_logins_end_the_search_without_trying_the_n
 
 TEST_F(EsDirectoryTest, a_login_hands_the_credentials_on_wipes_the_password_and_the_next_login_asks_only_for_it)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     answer("CORP\\bob", "wrong");
     answer("CORP\\bob", "s3cret");
     const ZyrEs::EnterpriseServiceSessionPrx session = directory->createSessionProxy({"127.0.0.1"});
@@ -112,8 +122,8 @@ TEST_F(EsDirectoryTest, a_login_hands_the_credentials_on_wipes_the_password_and_
     EXPECT_EQ(credentials.domain, "CORP");
     EXPECT_EQ(credentials.user, "bob");
     EXPECT_EQ(credentials.password, "s3cret");
-    EXPECT_EQ(directory->userName().toStdString(), "bob");
-    EXPECT_TRUE(directory->password().isEmpty());
+    EXPECT_TRUE(holdsText(directory, "bob"));
+    EXPECT_FALSE(holdsText(directory, "s3cret")) << "the password outlived its login call";
 
     // The service restarts: the session is gone, and the login asks for the password only.
     service->forgetSessions();
@@ -132,7 +142,7 @@ TEST_F(EsDirectoryTest, a_login_hands_the_credentials_on_wipes_the_password_and_
 
 TEST_F(EsDirectoryTest, cancelling_the_dialog_shows_no_message_and_the_next_login_asks_for_the_user_again)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     driver.queue(DialogDriver::cancel());
     EXPECT_THROW(directory->createSessionProxy({"127.0.0.1"}), ZyrEs::CreateSessionProxyException);
     EXPECT_TRUE(driver.messages().empty());
@@ -149,7 +159,7 @@ TEST_F(EsDirectoryTest, cancelling_the_dialog_shows_no_message_and_the_next_logi
 
 TEST_F(EsDirectoryTest, displayed_error_is_a_critical_box_with_the_catalogue_text)
 {
-    auto directory = makeDirectory();
+    Receiver::EsDirectory* directory = esDirectory();
     QTimer::singleShot(0, [&] { directory->displayError(Receiver::Error::EsLookupFailed); });
     ASSERT_TRUE(processUntil([&] { return !driver.messages().empty(); }));
     EXPECT_EQ(driver.messages(), (std::vector<int>{Receiver::Error::EsLookupFailed}));
