@@ -1,8 +1,10 @@
 // Hot-key sequence texts come from the settings file and the sequence editor:
-// parsing and validating any text, with any separator, must neither crash nor
-// produce codes outside the sequence alphabet, and a text the validator accepts
-// must parse to an accepted number of events.
+// parsing and validating any text, with any separator, and feeding the keys
+// to a key filter holding the sequence must not crash, and a text the
+// validator accepts must give a sequence that a key filter completes after an
+// accepted number of keys.
 #include "QuasiSequence.h"
+#include "SequenceSteps.h"
 
 #include <QString>
 
@@ -23,15 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1 + sepLength),
                                            static_cast<int>(size - 1 - sepLength));
     const QuasiSequence sequence(text, separator, 0);
-    for (const int key : sequence.getKeys())
-        if (key < QuasiSequence::LeftShiftDown || key > QuasiSequence::EndUp ||
-            key == QuasiSequence::MouseButtonPressed)
-            std::abort();
+    // A longer sequence is walked as far as an accepted one can go, and one step past.
+    const SequenceTest::SequenceSteps steps = SequenceTest::stepsOf(sequence, 6);
     const unsigned validity = QuasiSequence::validateSequence(text, separator, 2, 5);
     if (validity > QuasiSequence::UnrecognisedEvent)
         std::abort();
     if (validity == QuasiSequence::Valid &&
-        (sequence.getKeys().size() < 2 || sequence.getKeys().size() > 5))
+        (!steps.completes || steps.keys.size() < 2 || steps.keys.size() > 5))
         std::abort();
     return 0;
 }

@@ -24,7 +24,6 @@ public:
     void onExit() override;
     virtual void startTimer();
     virtual void stopTimer();
-    const QTimer& timer() const { return m_timer; }
 
 public slots:
     void onShowTimerThresholdReached() override;

@@ -62,9 +62,6 @@ public:
     // The transition: the current state's exit, the next becomes current, its entry.
     void setState(std::shared_ptr<IMenubarVisibilityState> next);
 
-    // The current state (for tests); the machine owns it.
-    IMenubarVisibilityState* currentState() const { return m_state.get(); }
-
 private:
     template <class S> std::shared_ptr<IMenubarVisibilityState> makeState();
     void releaseState(IMenubarVisibilityState* state) const;

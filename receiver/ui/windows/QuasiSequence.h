@@ -76,8 +76,6 @@ public:
     bool getIsComposing() const { return m_isComposing; }
     bool getIsComposed() const { return m_isComposed; }
     int getId() const { return m_id; }
-    // The key event codes, in order.
-    const std::vector<int>& getKeys() const { return m_keys; }
 
     void reset();
     void setStateIsComposing();

@@ -84,27 +84,6 @@ QSize WindowSelectWidget::thumbSizeFor(const QSize& viewSize, const QSize& base,
     return QSize(base.width(), static_cast<int>(static_cast<float>(base.width()) * aspect));
 }
 
-QPoint WindowSelectWidget::initialPosition(const QSize& desktopSize, const QSize& frameSize, const QPoint& pointer)
-{
-    const int W = desktopSize.width();
-    const int H = desktopSize.height();
-    const int w = frameSize.width();
-    const int h = frameSize.height();
-    if (W <= 0 || H <= 0)
-        return QPoint(0, 0);
-    const float q = static_cast<float>(W / H);
-    const float b = guessBaseAspect(W, H);
-    const int n = static_cast<int>((q + 0.9999f) / b);
-    if (n <= 1)
-        return QPoint((W - w) / 2, (H - h) / 2);
-    if (q > kMaxScreenAspect) {
-        const int c = W / n;
-        return QPoint((c - w) / 2 + ((pointer.x() + c) / c) * c - c, (H - h) / 2);
-    }
-    const int r = H / n;
-    return QPoint((W - w) / 2, (r - h) / 2 + ((pointer.y() + r) / r) * r - r);
-}
-
 // ---- building ----
 
 void WindowSelectWidget::initWidget()
@@ -177,7 +156,28 @@ void WindowSelectWidget::selectInitialPosition()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize desktop = screen ? screen->virtualSize() : QSize();
-    setGeometry(QRect(initialPosition(desktop, size(), QCursor::pos()), size()));
+    const int W = desktop.width();
+    const int H = desktop.height();
+    const int w = width();
+    const int h = height();
+    if (W <= 0 || H <= 0) {
+        setGeometry(0, 0, w, h);
+        return;
+    }
+    const QPoint pointer = QCursor::pos();
+    const float q = static_cast<float>(W / H);
+    const float b = guessBaseAspect(W, H);
+    const int n = static_cast<int>((q + 0.9999f) / b);
+    int x = (W - w) / 2;
+    int y = (H - h) / 2;
+    if (n > 1 && q > kMaxScreenAspect) {
+        const int c = W / n;
+        x = (c - w) / 2 + ((pointer.x() + c) / c) * c - c;
+    } else if (n > 1) {
+        const int r = H / n;
+        y = (r - h) / 2 + ((pointer.y() + r) / r) * r - r;
+    }
+    setGeometry(x, y, w, h);
 }
 
 // ---- selection ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QPoint>
 #include <QSize>
 
 #include <list>
@@ -42,10 +41,6 @@ public:
     // The aspect of one screen of a desktop of width x height: the ratio, divided
     // by 2, 3, ... until it is no longer above 1.8; 1 for an empty size.
     static float guessBaseAspect(int width, int height);
-    // Where a frame of frameSize goes on a desktop of desktopSize: centred, or
-    // on the screen (column or row) that holds pointer when the desktop looks like
-    // several screens.
-    static QPoint initialPosition(const QSize& desktopSize, const QSize& frameSize, const QPoint& pointer);
 
 signals:
     void signalWindowSelected(Receiver::DisplayView* view);
@@ -71,6 +66,9 @@ private:
     void selectThumbLayout();
     void selectThumbSize();
     void placeThumbs();
+    // Centres the frame on the desktop or, when the desktop looks like several
+    // screens side by side (or stacked), on the one that holds the pointer; at
+    // (0, 0) when there is no desktop.
     void selectInitialPosition();
     void selectInitialThumb();
     void selectNextThumb();

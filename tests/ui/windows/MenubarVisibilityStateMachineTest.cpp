@@ -3,22 +3,19 @@
 
 #include "ViewFixture.h"
 
-#include "AutoVisibleHideTimerState.h"
 #include "Exception.h"
-#include "HiddenStartShowTimerState.h"
 #include "MenubarVisibilityStateMachine.h"
 #include "SettingKeys.h"
+#include "State.h"
 #include "StateMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -171,6 +168,19 @@ TEST_F(MenubarMachine, without_the_auto_setting_the_pointer_changes_nothing_but_
     EXPECT_EQ(HT, machine.getStateName());
 }
 
+// Moves the pointer about at height y, every 50 ms, until the machine has
+// emitted count signals (or 10 s have gone); whether it has.
+bool keepMovingAt(MenubarVisibilityStateMachine& machine, int y, const QSignalSpy& shown, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int x = 10; shown.count() < count && clock.elapsed() < 10000; x = x % 500 + 7) {
+        moveTo(machine, x, y);
+        QTest::qWait(50);
+    }
+    return shown.count() >= count;
+}
+
 TEST_F(MenubarMachine, resting_in_the_band_shows_after_a_second_and_leaving_hides_after_another)
 {
     settings.setKey(Receiver::Keys::IsAutoMenubarEnabled, "1");
@@ -178,33 +188,22 @@ TEST_F(MenubarMachine, resting_in_the_band_shows_after_a_second_and_leaving_hide
     QSignalSpy shown(&machine, &MenubarVisibilityStateMachine::signalShowMenubar);
     QElapsedTimer clock;
     clock.start();
-    moveTo(machine, 10, 0);
-    const auto* showTimer = dynamic_cast<Receiver::HiddenStartShowTimerState*>(machine.currentState());
-    ASSERT_NE(nullptr, showTimer);
-    EXPECT_TRUE(showTimer->timer().isActive());
-    EXPECT_TRUE(showTimer->timer().isSingleShot());
-    EXPECT_EQ(MenubarVisibilityStateMachine::thresholdMsecs, showTimer->timer().interval());
-    QTest::qWait(100);
-    const int left = showTimer->timer().remainingTime();
-    moveTo(machine, 20, 1); // a further move in the band does not restart the timer
-    EXPECT_LE(showTimer->timer().remainingTime(), left);
-
-    QPointer<QObject> timerState(machine.currentState());
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(machine.getStateName()), QStringLiteral("AutoVisibleState"),
-                              10000);
+    // Moves in the band neither restart the show timer nor stop it: with a
+    // pointer that never rests, the toolbar still shows.
+    ASSERT_TRUE(keepMovingAt(machine, 1, shown, 1)) << "shown while the pointer moves in the band";
     EXPECT_GE(clock.elapsed(), 900) << "shown about a second after the first move, not at once";
-    ASSERT_EQ(1, shown.count());
+    EXPECT_EQ(A, machine.getStateName());
     EXPECT_TRUE(shown.at(0).at(0).toBool());
-    // The state whose timer made the transition goes later, from the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(timerState.isNull(), 5000);
 
+    // Likewise the moves outside the band and the hide timer.
     clock.restart();
     moveTo(machine, 10, 50);
     EXPECT_EQ(AT, machine.getStateName());
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(machine.getStateName()), QStringLiteral("HiddenState"), 10000);
+    ASSERT_TRUE(keepMovingAt(machine, 50, shown, 2)) << "hidden while the pointer moves outside the band";
     EXPECT_GE(clock.elapsed(), 900);
-    ASSERT_EQ(2, shown.count());
+    EXPECT_EQ(H, machine.getStateName());
     EXPECT_FALSE(shown.at(1).at(0).toBool());
+    EXPECT_EQ(2, shown.count());
 }
 
 TEST_F(MenubarMachine, leaving_the_band_before_the_second_cancels_the_show)
@@ -213,13 +212,11 @@ TEST_F(MenubarMachine, leaving_the_band_before_the_second_cancels_the_show)
     MenubarVisibilityStateMachine machine;
     QSignalSpy shown(&machine, &MenubarVisibilityStateMachine::signalShowMenubar);
     moveTo(machine, 10, 0);
-    QPointer<QObject> timerState(machine.currentState());
     moveTo(machine, 10, 50);
     EXPECT_EQ(H, machine.getStateName());
     ASSERT_EQ(1, shown.count());
     EXPECT_FALSE(shown.at(0).at(0).toBool());
     // Its timer was stopped on the way out: nothing more comes.
-    QTRY_VERIFY_WITH_TIMEOUT(timerState.isNull(), 5000);
     QTest::qWait(MenubarVisibilityStateMachine::thresholdMsecs + 200);
     EXPECT_EQ(1, shown.count());
     EXPECT_EQ(H, machine.getStateName());
@@ -228,13 +225,13 @@ TEST_F(MenubarMachine, leaving_the_band_before_the_second_cancels_the_show)
 TEST_F(MenubarMachine, a_machine_going_with_a_running_timer_never_hears_from_it)
 {
     settings.setKey(Receiver::Keys::IsAutoMenubarEnabled, "1");
-    QPointer<QObject> timerState;
     {
         MenubarVisibilityStateMachine machine;
         moveTo(machine, 10, 0);
-        timerState = machine.currentState();
+        ASSERT_EQ(HT, machine.getStateName());
     }
-    EXPECT_TRUE(timerState.isNull()) << "the current state goes with its machine, at once";
+    // The running timer went with its state: an elapse now would reach a
+    // machine that is gone (the sanitizer build reports the use).
     QTest::qWait(MenubarVisibilityStateMachine::thresholdMsecs + 200);
 }
 

@@ -5,8 +5,11 @@
 
 #include <QImage>
 #include <QTest>
+#include <QX11Info>
 
 #include <algorithm>
+
+#include <X11/Xlib.h>
 
 namespace ViewTest {
 
@@ -72,6 +75,16 @@ int highlightedThumb(const Receiver::WindowSelectWidget& picker)
         if ((thumb->grab().toImage().pixel(1, 1) & 0xFFFFFF) == 0xFF0000)
             return thumb->index();
     return -1;
+}
+
+QPoint placeOnServer(const Receiver::WindowSelectWidget& picker)
+{
+    Display* x = QX11Info::display();
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, static_cast<Window>(picker.winId()), DefaultRootWindow(x), 0, 0, &rootX, &rootY,
+                          &child);
+    return QPoint(rootX, rootY);
 }
 
 } // namespace ViewTest

@@ -23,6 +23,8 @@ bool thumbsReady(const Receiver::WindowSelectWidget& picker);
 // The index of the thumbnail drawn highlighted (in its red frame), once every
 // thumbnail has its picture; -1 when none is.
 int highlightedThumb(const Receiver::WindowSelectWidget& picker);
+// Where a shown picker's top-left corner is on the X server's root window.
+QPoint placeOnServer(const Receiver::WindowSelectWidget& picker);
 
 // A director that says which views' sessions are connected.
 class ConnectedViews final : public StubDirector

@@ -1,4 +1,5 @@
 #include "QuasiSequence.h"
+#include "SequenceSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,12 @@
 namespace {
 
 using Q = QuasiSequence;
+using SequenceTest::stepsOf;
 
 // The text form: parsed with the view's separator ",", validated with the
-// editor's ", " between 2 and 5 events.
+// editor's ", " between 2 and 5 events. The keys are what the sequence takes
+// from a key filter, step by step; it completes at its last key when it has
+// two or more.
 struct TextCase {
     const char* text;
     std::vector<int> keys;
@@ -27,7 +31,9 @@ class QuasiSequenceText : public ::testing::TestWithParam<TextCase> {};
 TEST_P(QuasiSequenceText, parses_and_validates)
 {
     const TextCase& c = GetParam();
-    EXPECT_EQ(c.keys, QuasiSequence(c.text, ",", 0).getKeys()) << c.text;
+    const SequenceTest::SequenceSteps steps = stepsOf(QuasiSequence(c.text, ",", 0));
+    EXPECT_EQ(c.keys, steps.keys) << c.text;
+    EXPECT_EQ(c.keys.size() >= 2, steps.completes) << c.text;
     EXPECT_EQ(c.validity, QuasiSequence::validateSequence(c.text, ", ", 2, 5)) << c.text;
 }
 
@@ -73,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuasiSequence, separator_is_matched_case_sensitively_and_whole)
 {
     EXPECT_EQ((std::vector<int>{Q::EitherShiftDown, Q::SpaceDown}),
-              QuasiSequence("Shift Down and Space Down", " and ", 0).getKeys());
-    EXPECT_TRUE(QuasiSequence("Shift Down AND Space Down", " and ", 0).getKeys().empty());
+              stepsOf(QuasiSequence("Shift Down and Space Down", " and ", 0)).keys);
+    EXPECT_TRUE(stepsOf(QuasiSequence("Shift Down AND Space Down", " and ", 0)).keys.empty());
 }
 
 struct MatchCase {

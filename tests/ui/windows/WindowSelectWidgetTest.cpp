@@ -1,4 +1,4 @@
-// The window picker: its layout, aspect and placement maths, the thumbnails it
+// The window picker: its layout, aspect maths and place, the thumbnails it
 // builds from the frame buffers, and choosing a window with Tab, digits and the
 // mouse. (Keys through a real keyboard grab: PickerKeysTest.cpp.)
 
@@ -15,8 +15,10 @@
 #include <ostream>
 #include <set>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,19 +117,6 @@ INSTANTIATE_TEST_SUITE_P(ViewSizes, PickerThumbs,
                                            ThumbSizeCase{QSize(1920, 1200), QSize(180, 112)},
                                            ThumbSizeCase{QSize(0, 0), QSize(180, 180)}));
 
-TEST(PickerMaths, frame_goes_to_the_screen_holding_the_pointer)
-{
-    const QSize frame(436, 222);
-    // 3840 x 1200: two screens side by side.
-    EXPECT_EQ(QPoint((1920 - 436) / 2, (1200 - 222) / 2),
-              WindowSelectWidget::initialPosition(QSize(3840, 1200), frame, QPoint(100, 50)));
-    EXPECT_EQ(QPoint(1920 + (1920 - 436) / 2, (1200 - 222) / 2),
-              WindowSelectWidget::initialPosition(QSize(3840, 1200), frame, QPoint(2000, 50)));
-    // One screen: centred wherever the pointer is.
-    EXPECT_EQ(QPoint((1920 - 436) / 2, (1080 - 222) / 2),
-              WindowSelectWidget::initialPosition(QSize(1920, 1080), frame, QPoint(1900, 1000)));
-}
-
 class Picker : public ::testing::Test
 {
 protected:
@@ -176,6 +165,20 @@ TEST_F(Picker, two_views_make_one_row_in_a_frame_436_wide)
     EXPECT_EQ(QPoint(20 + 188 + 20, 20), thumbs[1]->pos());
     EXPECT_EQ(QSize(436, 182 + 40), picker->size());
     EXPECT_TRUE(picker->windowFlags().testFlag(Qt::Popup));
+}
+
+// (On a desktop of two screens: PickerPlacementTest.cpp.)
+TEST_F(Picker, on_a_desktop_of_one_screen_stands_centred_wherever_the_pointer_is)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(nullptr, screen);
+    const QSize desktop = screen->virtualSize();
+    if (desktop.width() >= desktop.height() * 9 / 5)
+        GTEST_SKIP() << "a desktop this wide is taken as several screens";
+    make(2, 2);
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+    EXPECT_EQ(QPoint((desktop.width() - 436) / 2, (desktop.height() - 222) / 2), placeOnServer(*picker));
 }
 
 TEST_F(Picker, five_views_fill_rows_of_three)
