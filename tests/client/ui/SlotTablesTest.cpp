@@ -1,7 +1,12 @@
 // The dialog controllers' slot tables: the slots each controller declares,
 // with their signatures, in the order of its meta-object, as connections by
 // name and QMetaObject::invokeMethod find them.
+#include "MorvikCredentialsDialog.h"
+#include "MorvikDisclaimerDisplayDialog.h"
+#include "MorvikDisconnectDialog.h"
+#include "MorvikRoleSelectionDialog.h"
 #include "MorvikStatusDialog.h"
+#include "MorvikUserMessageDialog.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -50,9 +55,22 @@ TEST_P(SlotTables, are_declared_in_order_with_their_signatures)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, SlotTables,
-    ::testing::Values(SlotTable{"ostrel_dovra_morvik::MorvikStatusDialog",
-                                &ostrel_dovra_morvik::MorvikStatusDialog::staticMetaObject,
-                                {"onActionButtonClicked()", "onUpdateMovieStatus(int)"}}),
+    ::testing::Values(
+        SlotTable{"ostrel_dovra_morvik::MorvikRoleSelectionDialog",
+                  &ostrel_dovra_morvik::MorvikRoleSelectionDialog::staticMetaObject,
+                  {"onOkButtonClicked()", "onCancelButtonClicked()", "onTableClicked(QTreeWidgetItem*)",
+                   "onTableDoubleClicked(QTreeWidgetItem*,QPoint,int)"}},
+        SlotTable{"ostrel_dovra_morvik::MorvikCredentialsDialog",
+                  &ostrel_dovra_morvik::MorvikCredentialsDialog::staticMetaObject,
+                  {"onOkButtonClicked()", "onCancelButtonClicked()", "onPasswordReturnPressed()"}},
+        SlotTable{"ostrel_dovra_morvik::MorvikStatusDialog", &ostrel_dovra_morvik::MorvikStatusDialog::staticMetaObject,
+                  {"onActionButtonClicked()", "onUpdateMovieStatus(int)"}},
+        SlotTable{"ostrel_dovra_morvik::MorvikUserMessageDialog",
+                  &ostrel_dovra_morvik::MorvikUserMessageDialog::staticMetaObject, {"onOkButtonClicked()"}},
+        SlotTable{"MorvikDisconnectDialog", &MorvikDisconnectDialog::staticMetaObject,
+                  {"slotComboBoxActivated(QString)", "onOkButtonClicked()", "onCancelButtonClicked()"}},
+        SlotTable{"MorvikDisclaimerDisplayDialog", &MorvikDisclaimerDisplayDialog::staticMetaObject,
+                  {"onOkButtonClicked()", "getDisclaimerFile()"}}),
     [](const ::testing::TestParamInfo<SlotTable>& info) {
         std::string name = info.param.name;
         return name.substr(name.rfind(':') + 1);
