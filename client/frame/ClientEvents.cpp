@@ -4,6 +4,7 @@
 template class CustomEvent<ConnectTerminatedEvent>;
 template class CustomEvent<ConnectErrorEvent>;
 template class CustomEvent<PrintEvent>;
+template class CustomEvent<InvokeCustomEvents>;
 
 int CustomEventCounter::Next()
 {

@@ -76,9 +76,9 @@ void MorvikCredentialsDialog::SetupForm()
 
 void MorvikCredentialsDialog::ConnectSignals()
 {
-    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
-    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, [this] { onCancelButtonClicked(); });
-    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { onPasswordReturnPressed(); });
+    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, &MorvikCredentialsDialog::onOkButtonClicked);
+    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, &MorvikCredentialsDialog::onCancelButtonClicked);
+    connect(m_passwordField, &QLineEdit::returnPressed, this, &MorvikCredentialsDialog::onPasswordReturnPressed);
 }
 
 void MorvikCredentialsDialog::SetTabOrder()

@@ -18,6 +18,8 @@ namespace ostrel_dovra_morvik {
 // prompt: create, SetMessage, Exec, read the members, delete. GUI thread only.
 class MorvikCredentialsDialog final : public QObject
 {
+    Q_OBJECT
+
 public:
     // parent must not be null: it is hidden again after the prompt when it
     // was hidden before. An empty userName asks for one.
@@ -52,10 +54,13 @@ private:
     void SetTabOrder();
     void WipePasswordField();
     void CloseForm();
+
+private slots:
     void onOkButtonClicked();
     void onCancelButtonClicked();
     void onPasswordReturnPressed();
 
+private:
     MorvikWidget_LineEdit_Password* m_passwordField = nullptr;
 };
 

@@ -185,10 +185,10 @@ void MorvikDisclaimerDisplayDialog::LayOutAround(const std::string& path)
 
 void MorvikDisclaimerDisplayDialog::ConnectSignals()
 {
-    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
+    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, &MorvikDisclaimerDisplayDialog::onOkButtonClicked);
     // Escape (or any other close) dismisses the banner like Ok, so the login
     // window always follows it.
-    connect(m_form, &QDialog::rejected, this, [this] { onOkButtonClicked(); });
+    connect(m_form, &QDialog::rejected, this, &MorvikDisclaimerDisplayDialog::onOkButtonClicked);
 }
 
 void MorvikDisclaimerDisplayDialog::Show(QObject* receiver)

@@ -18,6 +18,8 @@ class QWidget;
 // one at start-up and keeps it. GUI thread only.
 class MorvikDisclaimerDisplayDialog final : public QObject, public MorvikFontHandler
 {
+    Q_OBJECT
+
 public:
     // eventFilter (the client's modal event queue) is installed on the window.
     MorvikDisclaimerDisplayDialog(QWidget* parent, const QString& captionPrefix, QObject* eventFilter);
@@ -33,12 +35,6 @@ public:
 
     DisclaimerDisplayDialog* Form() const { return m_form; }
 
-    // The banner's path: the first existing site directory + language +
-    // "/disclaimer" + extension, trying ".jpg", ".gif", ".bmp", ".JPG",
-    // ".GIF", ".BMP" per directory, and for "en_US.UTF-8" also the language
-    // "en". The language is LANG, "en_US.UTF-8" when unset or when it could
-    // leave the site directory. "" when none exists.
-    std::string getDisclaimerFile();
     // The site directories, in the order searched.
     static std::vector<std::string> SiteDirectories();
     // The language whose directory is searched, from LANG (null when unset).
@@ -49,8 +45,17 @@ private:
     void LoadDisclaimer();
     void LayOutAround(const std::string& path);
     void ConnectSignals();
-    void onOkButtonClicked();
 
+private slots:
+    void onOkButtonClicked();
+    // The banner's path: the first existing site directory + language +
+    // "/disclaimer" + extension, trying ".jpg", ".gif", ".bmp", ".JPG",
+    // ".GIF", ".BMP" per directory, and for "en_US.UTF-8" also the language
+    // "en". The language is LANG, "en_US.UTF-8" when unset or when it could
+    // leave the site directory. "" when none exists.
+    std::string getDisclaimerFile();
+
+private:
     DisclaimerDisplayDialog* m_form = nullptr;
     QString m_captionPrefix;
     QObject* m_receiver = nullptr;

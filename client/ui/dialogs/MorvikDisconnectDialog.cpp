@@ -136,11 +136,11 @@ void MorvikDisconnectDialog::FixFormSize()
 void MorvikDisconnectDialog::ConnectSignals()
 {
     connect(m_form->comboBox_DisconnectType, &QComboBox::textActivated, this,
-            [this](const QString& text) { slotComboBoxActivated(text); });
-    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
-    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, [this] { onCancelButtonClicked(); });
+            &MorvikDisconnectDialog::slotComboBoxActivated);
+    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, &MorvikDisconnectDialog::onOkButtonClicked);
+    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, &MorvikDisconnectDialog::onCancelButtonClicked);
     // Escape ends the window like Cancel: it never stands for Disconnect.
-    connect(m_form, &QDialog::rejected, this, [this] { onCancelButtonClicked(); });
+    connect(m_form, &QDialog::rejected, this, &MorvikDisconnectDialog::onCancelButtonClicked);
 }
 
 void MorvikDisconnectDialog::SetTabOrder()

@@ -35,6 +35,8 @@ enum : int
 // serves one request: create, Exec, GetResult, delete. GUI thread only.
 class MorvikDisconnectDialog final : public QObject, public MorvikFontHandler
 {
+    Q_OBJECT
+
 public:
     MorvikDisconnectDialog(QWidget* parent, const QString& captionPrefix, ostrel_dovra_clientlib::CxConfiguration* configuration, int scope,
                            const std::string& userName, int sessionId);
@@ -58,10 +60,13 @@ private:
     bool IsOperationAllowed(const std::string& key, bool configured) const;
     // The choice an entry text stands for in this scope; -1 for another text.
     int ChoiceOfText(const QString& text) const;
+
+private slots:
     void slotComboBoxActivated(const QString& text);
     void onOkButtonClicked();
     void onCancelButtonClicked();
 
+private:
     DisconnectDialog* m_form = nullptr;
     QString m_captionPrefix;
     ostrel_dovra_clientlib::CxConfiguration* m_configuration;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -58,11 +59,13 @@ void MorvikRoleSelectionDialog::SetupForm()
 void MorvikRoleSelectionDialog::ConnectSignals()
 {
     QTreeWidget* list = m_form->listView_RoleSelection;
-    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
-    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, [this] { onCancelButtonClicked(); });
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { onTableDoubleClicked(); });
-    connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { onTableClicked(item); });
-    connect(list, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { onTableClicked(item); });
+    connect(m_form->pushButton_Ok, &QPushButton::clicked, this, &MorvikRoleSelectionDialog::onOkButtonClicked);
+    connect(m_form->pushButton_Cancel, &QPushButton::clicked, this, &MorvikRoleSelectionDialog::onCancelButtonClicked);
+    // The list's signal carries no point: the pointer's place stands for it.
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int column) { onTableDoubleClicked(item, QCursor::pos(), column); });
+    connect(list, &QTreeWidget::itemClicked, this, &MorvikRoleSelectionDialog::onTableClicked);
+    connect(list, &QTreeWidget::itemPressed, this, &MorvikRoleSelectionDialog::onTableClicked);
     // The list makes its first row current when it takes the focus, without
     // selecting it: only a current row the user selected counts.
     connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -72,7 +75,7 @@ void MorvikRoleSelectionDialog::ConnectSignals()
     // A click below the last row reaches no item signal: the viewport tells.
     list->viewport()->installEventFilter(this);
     // Escape and the window manager's close count as Cancel.
-    connect(m_form, &QDialog::rejected, this, [this] { onCancelButtonClicked(); });
+    connect(m_form, &QDialog::rejected, this, &MorvikRoleSelectionDialog::onCancelButtonClicked);
 }
 
 bool MorvikRoleSelectionDialog::eventFilter(QObject* watched, QEvent* event)
@@ -166,7 +169,7 @@ void MorvikRoleSelectionDialog::onTableClicked(QTreeWidgetItem* item)
     m_form->pushButton_Ok->setEnabled(item != nullptr);
 }
 
-void MorvikRoleSelectionDialog::onTableDoubleClicked()
+void MorvikRoleSelectionDialog::onTableDoubleClicked(QTreeWidgetItem* /*item*/, const QPoint& /*point*/, int /*column*/)
 {
     onOkButtonClicked();
 }

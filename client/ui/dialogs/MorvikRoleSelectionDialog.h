@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QPoint;
 class QTreeWidgetItem;
 class RoleSelectionDialog;
 class QWidget;
@@ -21,6 +22,8 @@ namespace ostrel_dovra_morvik {
 // GUI thread only.
 class MorvikRoleSelectionDialog final : public QObject
 {
+    Q_OBJECT
+
 public:
     // The window is top-level: parent is not used.
     MorvikRoleSelectionDialog(QWidget* parent, const QString& caption);
@@ -58,11 +61,14 @@ private:
     void ConnectSignals();
     void ShowDetails(QTreeWidgetItem* item);
     void Close();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
     void onOkButtonClicked();
     void onCancelButtonClicked();
     void onTableClicked(QTreeWidgetItem* item);
-    void onTableDoubleClicked();
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Takes the selection as Ok does; the arguments are not used.
+    void onTableDoubleClicked(QTreeWidgetItem* item, const QPoint& point, int column);
 };
 
 } // namespace ostrel_dovra_morvik

@@ -1,6 +1,7 @@
 #include "MorvikStatusDialog.h"
 
 #include "ClientImages.h"
+#include "CxAssignmentQueue.h"
 #include "FormFit.h"
 #include "GlobalServices.h"
 #include "MorvikFontHandler.h"
@@ -28,7 +29,7 @@ void MorvikStatusDialog::CreateForm()
     MorvikFontHandler::SetFont(m_form->pushButton_Action, QStringLiteral("Cancel"), FONT_SIZE_NORMAL, FONT_PLAIN,
                                FONT_PLAIN);
     SetMainIcon(m_form.get());
-    QObject::connect(m_form->pushButton_Action, &QPushButton::clicked, this, [this] { onActionButtonClicked(); });
+    QObject::connect(m_form->pushButton_Action, &QPushButton::clicked, this, &MorvikStatusDialog::onActionButtonClicked);
 }
 
 void MorvikStatusDialog::SetMessage(const QString& text)
@@ -74,6 +75,14 @@ void MorvikStatusDialog::onActionButtonClicked()
 {
     _g_PostCancelEvent();
     m_form->hide();
+}
+
+void MorvikStatusDialog::onUpdateMovieStatus(int /*status*/)
+{
+    using ostrel_dovra_clientlib::CxAssignmentQueue;
+    CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
+    if (queue == nullptr || (!queue->HasPendingAssignments() && !queue->HasLiveAssignments()))
+        m_form->hide();
 }
 
 } // namespace ostrel_dovra_morvik

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QMovie;
 class StatusDialog;
 
 namespace ostrel_dovra_morvik {
@@ -16,6 +17,8 @@ namespace ostrel_dovra_morvik {
 // thread calls it (workers post status events to the application).
 class MorvikStatusDialog final : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit MorvikStatusDialog(const QString& caption);
     ~MorvikStatusDialog() override;
@@ -32,11 +35,21 @@ private:
     void UseCompactLayout();
     void UseButtonLayout();
     void fixHeight(int height);
+
+private slots:
     // Posts a cancel request to the application and hides the window.
     void onActionButtonClicked();
+    // The wait animation's status: hides the window once the assignment
+    // queue has neither pending nor live assignments. No flow of the client
+    // starts the animation (its label stays empty).
+    void onUpdateMovieStatus(int status);
 
+private:
     std::unique_ptr<StatusDialog> m_form;
     QString m_caption;
+    // The wait animation and whether it was started; nothing starts it.
+    [[maybe_unused]] QMovie* m_movie = nullptr;
+    [[maybe_unused]] int m_animating = 0;
 };
 
 } // namespace ostrel_dovra_morvik

@@ -105,7 +105,7 @@ void MorvikUserMessageDialog::SetupForm()
 
 void MorvikUserMessageDialog::ConnectSignals()
 {
-    QObject::connect(m_form->pushButton_Ok, &QPushButton::clicked, this, [this] { onOkButtonClicked(); });
+    QObject::connect(m_form->pushButton_Ok, &QPushButton::clicked, this, &MorvikUserMessageDialog::onOkButtonClicked);
 }
 
 void MorvikUserMessageDialog::Exec()

@@ -19,6 +19,8 @@ namespace ostrel_dovra_morvik {
 // serves one ShowUserMessageDialog call. GUI thread only.
 class MorvikUserMessageDialog final : public QObject, public MorvikFontHandler
 {
+    Q_OBJECT
+
 public:
     // eventFilter (may be null) is installed on the window: the client's
     // modal event queue, which holds queued steps back while the window is open.
@@ -42,8 +44,11 @@ private:
     void CreateForm();
     void SetupForm();
     void ConnectSignals();
+
+private slots:
     void onOkButtonClicked();
 
+private:
     std::unique_ptr<UserMessageDialog> m_form;
     QString m_caption;
     std::string m_text;

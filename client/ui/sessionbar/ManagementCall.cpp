@@ -1,12 +1,11 @@
 #include "ManagementCall.h"
 
-#include "CustomEvent.h"
 #include "CxCommunicationSingleton.h"
 #include "DebugLog.h"
 #include "SoapCallGroup.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
@@ -21,12 +20,9 @@ using ostrel_dovra_clientlib::CxCommunicationSingleton;
 
 namespace {
 
-// The call's thread has finished its work.
-class CallDoneEvent final : public CustomEvent<CallDoneEvent>
-{
-};
-
-// Ends the local loop when the call's thread reports its end. GUI thread.
+// Ends the local loop when the call's thread reports its end: the thread
+// queues Finish on the GUI thread (a queued call, which is dropped with the
+// waiter should the waiter go first). GUI thread.
 class CallWaiter final : public QObject
 {
 public:
@@ -35,12 +31,8 @@ public:
     {
     }
     bool Done() const { return m_done; }
-
-protected:
-    void customEvent(QEvent* event) override
+    void Finish()
     {
-        if (event->type() != CallDoneEvent::EventType())
-            return;
         m_done = true;
         m_loop.quit();
     }
@@ -98,7 +90,7 @@ bool ManagementCall::RunOnItsThread(std::chrono::seconds limit,
         } catch (...) {
             failure = std::current_exception();
         }
-        QCoreApplication::postEvent(&waiter, new CallDoneEvent());
+        QMetaObject::invokeMethod(&waiter, [&waiter] { waiter.Finish(); }, Qt::QueuedConnection);
     });
 
     QTimer timer;

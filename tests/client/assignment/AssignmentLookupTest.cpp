@@ -228,7 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
         RoleFormCase{"version_2_ignores_the_forced_role", "generations 1 2\n", "", "R", true,
                      "RequestRedirectL2 alice"},
         RoleFormCase{"version_2_sends_the_chosen_role", "generations 1 2\n", "A", "", true,
-                     "RequestRedirectByRoleL2 alice [A]"}),
+                     "RequestRedirectByRoleL2 alice [A]"},
+        // A role outside ASCII goes out as UTF-8 in every request form.
+        RoleFormCase{"a_chosen_role_outside_ascii", "", "H\xc3\xa4ndler", "", true,
+                     "RequestRedirectByRoleL3 alice [H\xc3\xa4ndler]"},
+        RoleFormCase{"a_forced_role_outside_ascii", "", "", "H\xc3\xa4ndler", true,
+                     "RequestRedirectByRoleL3 alice [H\xc3\xa4ndler]"},
+        RoleFormCase{"version_2_a_role_outside_ascii", "generations 1 2\n", "H\xc3\xa4ndler", "", true,
+                     "RequestRedirectByRoleL2 alice [H\xc3\xa4ndler]"},
+        RoleFormCase{"version_1_a_role_outside_ascii", "generations 1\n", "H\xc3\xa4ndler", "", true,
+                     "RequestRedirectByRoleL alice [H\xc3\xa4ndler]"}),
     CaseName());
 
 TEST_F(LookupTest, user_names_go_out_as_utf8)

@@ -3,7 +3,8 @@
 // becomes queued assignments run by connection threads, with role choice,
 // protocol and geometry per assignment, fail-over between servers, step-down,
 // queued connect and reconnect requests, failure messages, the reuse of idle
-// threads, a cancel during a request, and the end of the last session.
+// threads, a cancel during a request, the end of the last session, and no
+// thread left behind by the reset after an automatic connect.
 
 #include "AssignmentTestSupport.h"
 #include "RoleSelectionAnswer.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -518,6 +521,48 @@ TEST_P(ConnectionEnd, the_end_of_the_last_session)
     EXPECT_EQ(c.resets == 0, manager != nullptr);
     EXPECT_EQ(c.protocolAfter, configuration->m_SessionSettings.Protocol);
     EXPECT_EQ(c.resets == 0, !application.Lines("visible: 1").empty());
+}
+
+// The process's threads that run a Qt thread object of a class without a
+// meta-object of its own (a connection thread, a lookup's worker): Qt names
+// them "QThread".
+int PlainQtThreads()
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "QThread")
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+// With Autodial the reset after the last session deletes the manager after
+// every run: the manager's connection threads and its lookup's workers go
+// with it, none is left waiting for good.
+TEST_F(ConnectionFlowTest, the_reset_after_an_autodial_run_leaves_no_thread_of_the_manager_behind)
+{
+    const int before = PlainQtThreads();
+    ASSERT_GE(before, 0);
+    serve("user alice@corp\nassignment alice@corp name=d address=10.0.0.1 hostname=d\n");
+    configuration->Autodial = 1;
+    configuration->ResetAfterSession = true;
+    host.onReset = [&] { manager.reset(); }; // the application deletes the manager on the spot
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(waitForConnects(1));
+    EXPECT_GT(PlainQtThreads(), before) << "the session's connection thread is counted";
+    endAllSessionsAndWait();
+    ASSERT_EQ(1, host.resets);
+    ASSERT_EQ(nullptr, manager);
+    EXPECT_TRUE(WaitFor([&] { return PlainQtThreads() == before; }))
+        << PlainQtThreads() - before << " thread(s) left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Connection, ConnectionEnd,

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -42,6 +43,15 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
+}
+
+bool AnswerWhile(const std::function<void()>& work)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    if (!WaitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        return false;
+    done.get();
     return true;
 }
 

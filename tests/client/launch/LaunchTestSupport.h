@@ -29,6 +29,9 @@ namespace LaunchTest {
 
 // Turns the Qt event loop until condition holds (at most limitMs); the last check.
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000);
+// Runs work on a thread of its own while this one (the GUI thread) answers
+// what it posts, as WaitFor does; true once work has returned.
+bool AnswerWhile(const std::function<void()>& work);
 
 // A fresh queue registered as the process's queue while it lives.
 class RegisteredQueue

@@ -1,12 +1,15 @@
 // The rdesktop launcher with a recording fake rdesktop in the folders it
 // searches (layers of the test's own over them): where it is found, which
 // versions it accepts, the command line and geometry it builds, the password
-// on standard input only, the states it reports, a disconnect request killing
-// the child, and start failures.
+// on standard input only, where rdesktop's own output goes, the states it
+// reports, a disconnect request killing the child, start failures, and no
+// password after a prompt of the receiver that the user cancelled.
 
+#include "CxLumoReceiverSessionEvents.h"
 #include "CxPasswordHelper.h"
 #include "CxSessionIdSingleton.h"
 #include "CxRdpClient.h"
+#include "DebugLog.h"
 #include "LaunchTestSupport.h"
 #include "ProgramRun.h"
 #include "RdesktopFolders.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <sys/stat.h>
@@ -26,6 +30,8 @@ using namespace LaunchTest;
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentRef;
 using ostrel_dovra_clientlib::CxAssignmentState;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEvents;
+using ostrel_dovra_clientlib::CxLumoReceiverSessionEventsPtr;
 using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
 using ostrel_dovra_clientlib::CxSessionIdSingleton;
@@ -73,6 +79,7 @@ public:
             "for a in \"$@\"; do echo \"arg: $a\" >> \"$out\"; done\n"
             "echo \"env: LD_LIBRARY_PATH=$LD_LIBRARY_PATH\" >> \"$out\"\n"
             "IFS= read -r line; echo \"stdin: $line\" >> \"$out\"\n"
+            "echo 'rdesktop: a line of its own on standard error' >&2\n"
             // More output than a pipe holds: it must never go where nobody reads.
             "dd if=/dev/zero bs=1024 count=80 2>/dev/null\n"
             "mv \"$out\" \"$out.done\"\n"
@@ -315,6 +322,80 @@ TEST_F(RdesktopSession, runs_with_the_password_on_standard_input_until_the_user_
     EXPECT_NE(0, kill(pid, 0)) << "killed and reaped";
 }
 
+// The test process's standard output and error, each sent to a file of its own
+// while this lives: a child started meanwhile inherits them.
+class OwnStreams
+{
+public:
+    OwnStreams()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        for (int fd : {1, 2}) {
+            m_saved[fd - 1] = dup(fd);
+            const int file = open(m_files.file(name(fd)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            dup2(file, fd);
+            close(file);
+        }
+    }
+    ~OwnStreams() { restore(); }
+    OwnStreams(const OwnStreams&) = delete;
+    OwnStreams& operator=(const OwnStreams&) = delete;
+    void restore()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        for (int fd : {1, 2})
+            if (m_saved[fd - 1] >= 0) {
+                dup2(m_saved[fd - 1], fd);
+                close(m_saved[fd - 1]);
+                m_saved[fd - 1] = -1;
+            }
+    }
+    std::string output() const { return TestSupport::readFile(m_files.file(name(1))); }
+    std::string errors() const { return TestSupport::readFile(m_files.file(name(2))); }
+
+private:
+    static std::string name(int fd) { return fd == 1 ? "out" : "err"; }
+    TestSupport::TempDir m_files;
+    int m_saved[2] = {-1, -1};
+};
+
+// rdesktop's output never goes into the password pipe: with Debug 0 both its
+// streams go to the null device, with Debug set each goes to the client's own
+// stream (standard output to standard output, errors to errors).
+TEST_F(RdesktopSession, its_output_goes_to_the_null_device_or_with_debug_to_the_clients_own_streams)
+{
+    fake.flag("end-at-once");
+    const int debugBefore = DebugValue();
+    const char* const errorLine = "rdesktop: a line of its own on standard error";
+    for (const int debug : {0, 1}) {
+        SCOPED_TRACE("Debug " + std::to_string(debug));
+        CxPasswordHelper::GetInstance()->SetPassword("alice", "pw");
+        CxAssignment a = queue.AddActive("10.1.2." + std::to_string(10 + debug), 1);
+        const size_t before = fake.runs().size();
+        SetDebugValue(debug);
+        OwnStreams streams;
+        auto run = connect(a);
+        const bool ended = finished(*run);
+        streams.restore();
+        SetDebugValue(debugBefore);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(before + 1, fake.runs().size());
+        EXPECT_EQ("stdin: pw", fake.runs().back().second.back()) << "the password alone came through the pipe";
+        const std::string output = streams.output();
+        const std::string errors = streams.errors();
+        if (debug == 0) {
+            EXPECT_EQ(std::string::npos, output.find('\0')) << "nothing of rdesktop's on standard output";
+            EXPECT_EQ(std::string::npos, errors.find(errorLine));
+        } else {
+            EXPECT_GE(std::count(output.begin(), output.end(), '\0'), 80 * 1024) << "all of its output";
+            EXPECT_EQ(std::string::npos, output.find(errorLine));
+            EXPECT_NE(std::string::npos, errors.find(errorLine));
+        }
+    }
+}
+
 TEST_F(RdesktopSession, an_rdesktop_that_ends_disconnects_the_assignment_and_without_a_password_reads_nothing)
 {
     fake.flag("end-at-once");
@@ -322,6 +403,32 @@ TEST_F(RdesktopSession, an_rdesktop_that_ends_disconnects_the_assignment_and_wit
     ASSERT_TRUE(finished(*run));
     EXPECT_TRUE(run->result.get());
     EXPECT_EQ(CxAssignmentState::Disconnected, state(assignment));
+    ASSERT_EQ(1u, fake.runs().size());
+    const std::vector<std::string> lines = fake.runs()[0].second;
+    EXPECT_EQ("stdin: ", lines.back()) << "the pipe was closed empty";
+    EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "arg: -p"));
+}
+
+// The user cancels the receiver's prompt for the password: nothing stands for
+// a password afterwards, so a later rdesktop of that user gets none (no "-p",
+// an empty pipe), and the store has none for a reconnect to take.
+TEST_F(RdesktopSession, after_a_cancelled_prompt_of_the_receiver_rdesktop_gets_no_password_nor_a_reconnect)
+{
+    application.answers = {{"", ""}}; // the user cancels
+    CxAssignment receiverSession = queue.AddActive("desk7");
+    CxLumoReceiverSessionEventsPtr events =
+        new CxLumoReceiverSessionEvents("alice", "CORP", false, 800, 600, receiverSession, "desk7", false);
+    bool ok = true;
+    std::string user, password;
+    ASSERT_TRUE(AnswerWhile([&] { events->OnPromptUsernamePassword(ok, user, password); }));
+    ASSERT_FALSE(ok);
+    ASSERT_TRUE(application.HasLine(
+        "credentials: This connection needs to be re-authenticated.  Please enter your password."));
+    EXPECT_FALSE(CxPasswordHelper::GetInstance()->IsPasswordForUserInStore("alice")) << "a reconnect asks again";
+
+    fake.flag("end-at-once");
+    auto run = connect(assignment);
+    ASSERT_TRUE(finished(*run));
     ASSERT_EQ(1u, fake.runs().size());
     const std::vector<std::string> lines = fake.runs()[0].second;
     EXPECT_EQ("stdin: ", lines.back()) << "the pipe was closed empty";

@@ -243,9 +243,7 @@ TEST_F(ReceiverSession, refused_credentials_lead_to_a_new_connect_and_the_users_
     application.answers = {{"CORP\\alice", "right"}};
     bool ok = false;
     std::string user, password;
-    auto prompt = std::async(std::launch::async, [&] { events->OnPromptUsernamePassword(ok, user, password); });
-    ASSERT_TRUE(WaitFor([&] { return prompt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    prompt.get();
+    ASSERT_TRUE(AnswerWhile([&] { events->OnPromptUsernamePassword(ok, user, password); }));
     EXPECT_TRUE(ok);
     EXPECT_EQ("CORP\\alice", user);
     EXPECT_EQ("right", password);

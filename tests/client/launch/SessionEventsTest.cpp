@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 
 using ZyrTralvic::IIceConnectFailedReason;
 using ZyrTralvic::IIcePamMessageStyle;
@@ -33,9 +32,7 @@ protected:
     template <typename Work>
     void answerWhile(Work work)
     {
-        auto done = std::async(std::launch::async, work);
-        ASSERT_TRUE(WaitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        done.get();
+        ASSERT_TRUE(AnswerWhile(work));
     }
     CxAssignmentState state() { return queue->GetAssignmentState(assignment.m_SessionId); }
 

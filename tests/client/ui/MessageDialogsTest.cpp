@@ -1,6 +1,7 @@
 // The user message window with its re-flow and growth, the four message boxes
 // and the status window.
 #include "ClientEvents.h"
+#include "CxAssignmentQueue.h"
 #include "GlobalServices.h"
 #include "IClientApplication.h"
 #include "MessageBoxes.h"
@@ -15,14 +16,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QMovie>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+using ostrel_dovra_clientlib::CxAssignment;
+using ostrel_dovra_clientlib::CxAssignmentQueue;
 using ostrel_dovra_morvik::MorvikStatusDialog;
 using ostrel_dovra_morvik::MorvikUserMessageDialog;
 
@@ -242,6 +248,56 @@ TEST(StatusDialog, waiting_text_hides_the_button_any_other_offers_cancel)
     QCoreApplication::processEvents();
     EXPECT_EQ(app.types, std::vector<int>{CancelEvent::EventType()});
     _g_SetApplication(nullptr);
+}
+
+// The wait animation's status slot, reached through the dialog's slot table:
+// the window stays while an assignment waits or is being connected, and goes
+// once the queue has nothing pending or live (or there is no queue).
+TEST(StatusDialog, the_animation_status_hides_the_window_once_nothing_is_pending_or_live)
+{
+    REQUIRE_UI_DISPLAY();
+    struct Case
+    {
+        const char* name;
+        bool withQueue;
+        bool take;         // the entry is taken: active, Pending
+        bool connected;    // then connected
+        bool disconnected; // then disconnected
+        bool staysShown;
+    };
+    const Case cases[] = {
+        {"no queue", false, false, false, false, false},
+        {"empty queue", true, false, false, false, false},
+        {"an entry pending", true, false, false, false, true},
+        {"an active entry being connected", true, true, false, false, true},
+        {"an active entry connected", true, true, true, false, true},
+        {"an active entry disconnected", true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withQueue)
+            _g_SetAssignmentQueue(std::make_unique<CxAssignmentQueue>());
+        if (c.withQueue && (c.take || c.staysShown)) {
+            CxAssignmentQueue* queue = CxAssignmentQueue::Instance();
+            ASSERT_NE(queue, nullptr);
+            CxAssignment a;
+            a.m_Name = a.m_Hostname = "desk";
+            queue->AddPendingAssignment(a, 3);
+            if (c.take)
+                a = queue->TakeNextPendingAssignment();
+            if (c.connected)
+                queue->SetAssignmentConnected(a);
+            if (c.disconnected)
+                queue->SetAssignmentDisconnected(a);
+        }
+        MorvikStatusDialog status("Lab");
+        status.SetMessage("Please wait...");
+        status.Show();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&status, "onUpdateMovieStatus", Qt::DirectConnection,
+                                              Q_ARG(int, QMovie::Running)));
+        EXPECT_EQ(status.Form()->isVisible(), c.staysShown);
+        _g_SetAssignmentQueue(nullptr);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
 
@@ -232,6 +233,14 @@ protected:
         EXPECT_TRUE(picture.save(QString::fromStdString(path), format));
         return path;
     }
+    // The banner search, through the dialog's slot table (a private slot).
+    static std::string search(MorvikDisclaimerDisplayDialog& dialog)
+    {
+        std::string path;
+        EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, "getDisclaimerFile", Qt::DirectConnection,
+                                              Q_RETURN_ARG(std::string, path)));
+        return path;
+    }
     void setLang(const char* lang)
     {
         if (lang)
@@ -269,7 +278,7 @@ TEST_F(Banner, search_tries_each_extension_per_directory_with_en_only_for_the_de
         for (const std::string& file : c.files)
             image(first() + file);
         setLang(c.lang);
-        EXPECT_EQ(dialog.getDisclaimerFile(), c.expected.empty() ? "" : first() + c.expected)
+        EXPECT_EQ(search(dialog), c.expected.empty() ? "" : first() + c.expected)
             << (c.lang ? c.lang : "(unset)");
     }
 }
@@ -280,15 +289,15 @@ TEST_F(Banner, the_first_site_directory_wins_and_the_quiet_setting_silences_the_
     image(first() + "en_US.UTF-8/disclaimer.BMP");
     setLang(nullptr);
     MorvikDisclaimerDisplayDialog dialog(nullptr, "Lab", nullptr);
-    EXPECT_EQ(dialog.getDisclaimerFile(), first() + "en_US.UTF-8/disclaimer.BMP");
+    EXPECT_EQ(search(dialog), first() + "en_US.UTF-8/disclaimer.BMP");
     EXPECT_TRUE(UiTest::LogContains("Legal banner disclaimer found at: " + first()));
 
     std::filesystem::remove_all(first());
-    EXPECT_EQ(dialog.getDisclaimerFile(), second() + "en_US.UTF-8/disclaimer.jpg");
+    EXPECT_EQ(search(dialog), second() + "en_US.UTF-8/disclaimer.jpg");
 
     settings.SetString("Application.LegalBanner.Quiet", "TRUE");
     UiTest::ClearLogs();
-    EXPECT_FALSE(dialog.getDisclaimerFile().empty());
+    EXPECT_FALSE(search(dialog).empty());
     EXPECT_FALSE(UiTest::LogContains("Legal banner disclaimer"));
 }
 
