@@ -1,6 +1,5 @@
 #pragma once
 
-#include "IKeybdMouseInput.h"
 #include "ISessionDisplayView.h"
 #include "X11SpecialKeySequenceFilter.h"
 
@@ -30,7 +29,7 @@ namespace Receiver {
 
 class Colorizer;
 class DecorationManager;
-class KeybdMouseChannelInput;
+class KeybdMouseSession;
 class DisplayModel;
 class IReceiverSession;
 class UserProperties;
@@ -80,10 +79,6 @@ public:
     void setVisible(bool visible) override { QWidget::setVisible(visible); }
     void activateWindow() override { QWidget::activateWindow(); }
 
-    // Where the view finds the session's keyboard-and-mouse channel: the
-    // session's own channel unless a test lends it another.
-    void setKeybdMouseInputSource(KeybdMouseInputSource source);
-
     // Appearance. setHighlightColor stores the Setup Mode tint (no redraw);
     // setHighlightColorEnable shows or removes it at once (not while the warning
     // overlay is on).
@@ -111,7 +106,6 @@ public:
     // State for the window and for tests (read under the model's mutex).
     QRect cursorRect() const;
     QRect previousCursorRect() const;
-    bool isMouseSyncEnabled() const;
     int decoratorCount() const;
     const Utilities::Bitmap* saveUnderBitmap() const;
 
@@ -179,8 +173,6 @@ public:
     bool x11Event(XEvent* event);
     // The hot-key filter (for the settings handlers' tests and the UI director).
     X11SpecialKeySequenceFilter& keyFilter() { return m_keyFilter; }
-    int heldKeyEventCount() const;
-    int pendingPointerEchoCount() const;
 
 protected:
 
@@ -199,10 +191,9 @@ private:
     void updateCursor();
     void applyPointerEcho();
     void sendMouseEvent(QMouseEvent* event);
-    void sendHeldKeyEvents(IKeybdMouseInput& channel, bool& result);
+    void sendHeldKeyEvents(KeybdMouseSession& channel, bool& result);
     void checkLockKey(XEvent* event);
     void installKeyEventFilter();
-    IKeybdMouseInput* input() const;
     unsigned long windowId() const;
 
     DisplayModel* m_model;
@@ -234,8 +225,6 @@ private:
     // by the drawing threads' colorizer slots.
     std::atomic<bool> m_isColorizerEnabled{false};
     std::shared_ptr<Colorizer> m_colorizer;
-    std::unique_ptr<KeybdMouseChannelInput> m_channelInput;
-    KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
     // The software cursor's pixels are in the frame buffer (drawn, not yet
