@@ -110,29 +110,6 @@ int DisplayView::getSessionId() const
     return m_session.getId();
 }
 
-QRect DisplayView::cursorRect() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_cursorRect;
-}
-
-QRect DisplayView::previousCursorRect() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_previousCursorRect;
-}
-
-int DisplayView::decoratorCount() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_decorationManager->decoratorCount();
-}
-
-const Utilities::Bitmap* DisplayView::saveUnderBitmap() const
-{
-    return m_saveUnderBitmap;
-}
-
 QRecursiveMutex* DisplayView::modelMutex() const
 {
     return modelGone() ? nullptr : &m_model->mutex();

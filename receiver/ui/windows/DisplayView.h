@@ -103,25 +103,6 @@ public:
     int getSessionId() const;
     IReceiverSession& session() const { return m_session; }
 
-    // State for the window and for tests (read under the model's mutex).
-    QRect cursorRect() const;
-    QRect previousCursorRect() const;
-    int decoratorCount() const;
-    const Utilities::Bitmap* saveUnderBitmap() const;
-
-    // The software cursor's three steps, which paint and the cursor slots run
-    // in this order (public for the tests that check what each leaves behind).
-    // Callers hold the model's mutex.
-    // Draws the sender's cursor into the frame buffer at its position, the
-    // pixels under it kept in the save-under bitmap. Nothing without masks.
-    void bltCursorToVFrameBuffer();
-    // Shows the bounding rectangle of the previous and the current cursor
-    // rectangle: the old cursor image goes and the new one comes in one copy.
-    void bltCursorToWindow();
-    // Puts the save-under bitmap back into the frame buffer, which then holds
-    // no cursor pixels, and waits until the X server has handled every request.
-    void cleanCursorFromVFrameBuffer();
-
 signals:
     void signalQuasiMode(bool on);
     void signalQuasiKey(int key);
@@ -177,6 +158,17 @@ public:
 protected:
 
 private:
+    // The software cursor's three steps, which paint and the cursor slots run
+    // in this order. Callers hold the model's mutex.
+    // Draws the sender's cursor into the frame buffer at its position, the
+    // pixels under it kept in the save-under bitmap. Nothing without masks.
+    void bltCursorToVFrameBuffer();
+    // Shows the bounding rectangle of the previous and the current cursor
+    // rectangle: the old cursor image goes and the new one comes in one copy.
+    void bltCursorToWindow();
+    // Puts the save-under bitmap back into the frame buffer, which then holds
+    // no cursor pixels, and waits until the X server has handled every request.
+    void cleanCursorFromVFrameBuffer();
     // The session deleted the model: the view only waits to be deleted itself.
     bool modelGone() const { return m_modelAlive.isNull(); }
     // The model's mutex, or null once the model is gone (no drawing thread is
