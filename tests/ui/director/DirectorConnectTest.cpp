@@ -262,7 +262,7 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     const auto tinted = [&] {
         return ViewTest::windowPixel(view.winId(), 5, 5) != ViewTest::framePixel(*session.getDisplayModel(), 5, 5);
     };
-    ASSERT_FALSE(tinted());
+    ASSERT_TRUE(pumpUntil([&] { return !tinted(); })) << "the window shows the frame";
     std::thread status([&] { emit session.signalConnectionWarning(session); });
     status.join();
     ASSERT_TRUE(pumpUntil(tinted)) << "the warning shows";
