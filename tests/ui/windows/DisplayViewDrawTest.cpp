@@ -229,7 +229,7 @@ TEST_F(DisplayViewDraw, pixels_under_a_shape_of_another_size_come_back_whole)
         EXPECT_EQ(0x00FF00u, framePixel(*model, p.x(), p.y())) << p.x() << "," << p.y();
 }
 
-TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_keeps_the_rectangles)
+TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_writes_back_no_stale_pixels)
 {
     redCursorAt(30, 30);
     cursors->dropMasks();
