@@ -48,8 +48,6 @@ public:
     void decorateBitmap(Utilities::Bitmap* bitmap);
     // Shows the stored rectangle of the frame buffer in the view.
     void displayBitmap(Utilities::Bitmap* frameBuffer);
-    // How many decorators the manager holds (the display view reports it).
-    int decoratorCount() const { return m_numDecorators; }
 
 private:
     unsigned long window() const;

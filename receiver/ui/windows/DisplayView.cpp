@@ -8,7 +8,7 @@
 #include "DisplayViewEvents.h"
 #include "IReceiverSession.h"
 #include "ImageOverlayDecorator.h"
-#include "KeybdMouseChannelInput.h"
+#include "KeybdMouseSession.h"
 #include "ReceiverBitmapFactory.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
@@ -67,9 +67,6 @@ DisplayView::DisplayView(IReceiverSession& session, QWidget* parent, const char*
             &DisplayView::slotQuasiSequenceDeactivated);
     connect(&m_keyFilter, &SpecialKeySequenceFilter::signalQuasiKey, this, &DisplayView::slotQuasiKey);
     installKeyEventFilter();
-    // Local input goes to the session's keyboard-and-mouse channel whenever it has one.
-    m_channelInput = std::make_unique<KeybdMouseChannelInput>(session);
-    m_inputSource = [this] { return m_channelInput->available(); };
     m_windowId = static_cast<unsigned long>(winId());
     resize(model->getDisplayWidth(), model->getDisplayHeight());
 }
@@ -111,35 +108,6 @@ QSize DisplayView::getFrameBufferSize() const
 int DisplayView::getSessionId() const
 {
     return m_session.getId();
-}
-
-QRect DisplayView::cursorRect() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_cursorRect;
-}
-
-QRect DisplayView::previousCursorRect() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_previousCursorRect;
-}
-
-bool DisplayView::isMouseSyncEnabled() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_isMouseSyncEnabled;
-}
-
-int DisplayView::decoratorCount() const
-{
-    QMutexLocker lock(modelMutex());
-    return m_decorationManager->decoratorCount();
-}
-
-const Utilities::Bitmap* DisplayView::saveUnderBitmap() const
-{
-    return m_saveUnderBitmap;
 }
 
 QRecursiveMutex* DisplayView::modelMutex() const
@@ -279,8 +247,8 @@ void DisplayView::customEvent(QEvent* event)
         setMaximumSize(resize->m_width, resize->m_height);
         this->resize(resize->m_width, resize->m_height);
     } else if (event->type() == UpdateToggleStateEvent::getEventID()) {
-        if (IKeybdMouseInput* channel = input())
-            channel->updateToggleKeyStates();
+        if (KeybdMouseSession* channel = m_session.getKeybdMouseSession())
+            channel->getKeybdMouseSession()->updateToggleKeyStates();
     }
 }
 

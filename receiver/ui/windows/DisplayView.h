@@ -1,6 +1,5 @@
 #pragma once
 
-#include "IKeybdMouseInput.h"
 #include "ISessionDisplayView.h"
 #include "X11SpecialKeySequenceFilter.h"
 
@@ -30,7 +29,7 @@ namespace Receiver {
 
 class Colorizer;
 class DecorationManager;
-class KeybdMouseChannelInput;
+class KeybdMouseSession;
 class DisplayModel;
 class IReceiverSession;
 class UserProperties;
@@ -80,10 +79,6 @@ public:
     void setVisible(bool visible) override { QWidget::setVisible(visible); }
     void activateWindow() override { QWidget::activateWindow(); }
 
-    // Where the view finds the session's keyboard-and-mouse channel: the
-    // session's own channel unless a test lends it another.
-    void setKeybdMouseInputSource(KeybdMouseInputSource source);
-
     // Appearance. setHighlightColor stores the Setup Mode tint (no redraw);
     // setHighlightColorEnable shows or removes it at once (not while the warning
     // overlay is on).
@@ -107,26 +102,6 @@ public:
     QSize getFrameBufferSize() const;
     int getSessionId() const;
     IReceiverSession& session() const { return m_session; }
-
-    // State for the window and for tests (read under the model's mutex).
-    QRect cursorRect() const;
-    QRect previousCursorRect() const;
-    bool isMouseSyncEnabled() const;
-    int decoratorCount() const;
-    const Utilities::Bitmap* saveUnderBitmap() const;
-
-    // The software cursor's three steps, which paint and the cursor slots run
-    // in this order (public for the tests that check what each leaves behind).
-    // Callers hold the model's mutex.
-    // Draws the sender's cursor into the frame buffer at its position, the
-    // pixels under it kept in the save-under bitmap. Nothing without masks.
-    void bltCursorToVFrameBuffer();
-    // Shows the bounding rectangle of the previous and the current cursor
-    // rectangle: the old cursor image goes and the new one comes in one copy.
-    void bltCursorToWindow();
-    // Puts the save-under bitmap back into the frame buffer, which then holds
-    // no cursor pixels, and waits until the X server has handled every request.
-    void cleanCursorFromVFrameBuffer();
 
 signals:
     void signalQuasiMode(bool on);
@@ -179,12 +154,21 @@ public:
     bool x11Event(XEvent* event);
     // The hot-key filter (for the settings handlers' tests and the UI director).
     X11SpecialKeySequenceFilter& keyFilter() { return m_keyFilter; }
-    int heldKeyEventCount() const;
-    int pendingPointerEchoCount() const;
 
 protected:
 
 private:
+    // The software cursor's three steps, which paint and the cursor slots run
+    // in this order. Callers hold the model's mutex.
+    // Draws the sender's cursor into the frame buffer at its position, the
+    // pixels under it kept in the save-under bitmap. Nothing without masks.
+    void bltCursorToVFrameBuffer();
+    // Shows the bounding rectangle of the previous and the current cursor
+    // rectangle: the old cursor image goes and the new one comes in one copy.
+    void bltCursorToWindow();
+    // Puts the save-under bitmap back into the frame buffer, which then holds
+    // no cursor pixels, and waits until the X server has handled every request.
+    void cleanCursorFromVFrameBuffer();
     // The session deleted the model: the view only waits to be deleted itself.
     bool modelGone() const { return m_modelAlive.isNull(); }
     // The model's mutex, or null once the model is gone (no drawing thread is
@@ -199,10 +183,9 @@ private:
     void updateCursor();
     void applyPointerEcho();
     void sendMouseEvent(QMouseEvent* event);
-    void sendHeldKeyEvents(IKeybdMouseInput& channel, bool& result);
+    void sendHeldKeyEvents(KeybdMouseSession& channel, bool& result);
     void checkLockKey(XEvent* event);
     void installKeyEventFilter();
-    IKeybdMouseInput* input() const;
     unsigned long windowId() const;
 
     DisplayModel* m_model;
@@ -234,8 +217,6 @@ private:
     // by the drawing threads' colorizer slots.
     std::atomic<bool> m_isColorizerEnabled{false};
     std::shared_ptr<Colorizer> m_colorizer;
-    std::unique_ptr<KeybdMouseChannelInput> m_channelInput;
-    KeybdMouseInputSource m_inputSource;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
     // The software cursor's pixels are in the frame buffer (drawn, not yet

@@ -4,6 +4,8 @@
 
 #include "DisplayModel.h"
 #include "DisplayViewEvents.h"
+#include "IReceiverSession.h"
+#include "KeybdMouseSession.h"
 #include "QuasiSequence.h"
 #include "X11QMouseEventTranslator.h"
 #include "Logger.h"
@@ -90,34 +92,23 @@ void DisplayView::installKeyEventFilter()
     QCoreApplication::instance()->installNativeEventFilter(m_nativeKeys.get());
 }
 
-int DisplayView::heldKeyEventCount() const
-{
-    return static_cast<int>(m_heldKeyEvents.size());
-}
-
-int DisplayView::pendingPointerEchoCount() const
-{
-    QMutexLocker lock(modelMutex());
-    return static_cast<int>(m_pendingPointerEchoes.size());
-}
-
 // ---- X events: keys through the hot-key filter ----
 
-void DisplayView::sendHeldKeyEvents(IKeybdMouseInput& channel, bool& result)
+void DisplayView::sendHeldKeyEvents(KeybdMouseSession& channel, bool& result)
 {
     std::vector<XEvent> held;
     held.swap(m_heldKeyEvents);
     for (XEvent& event : held)
-        result = channel.handleXEvent(&event);
+        result = channel.getKeybdMouseSession()->handleXEvent(&event);
 }
 
 bool DisplayView::x11Event(XEvent* event)
 {
     bool result = false;
-    if (IKeybdMouseInput* channel = input()) {
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
         switch (m_keyFilter.filterX11Event(event)) {
         case SpecialKeySequenceFilter::Forward:
-            result = channel->handleXEvent(event);
+            result = channel->getKeybdMouseSession()->handleXEvent(event);
             break;
         case SpecialKeySequenceFilter::Hold:
             m_heldKeyEvents.push_back(*event);
@@ -125,7 +116,7 @@ bool DisplayView::x11Event(XEvent* event)
             break;
         case SpecialKeySequenceFilter::FlushAndForward:
             sendHeldKeyEvents(*channel, result);
-            result = channel->handleXEvent(event);
+            result = channel->getKeybdMouseSession()->handleXEvent(event);
             break;
         case SpecialKeySequenceFilter::DropHeld:
             m_heldKeyEvents.clear();
@@ -161,12 +152,12 @@ void DisplayView::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    if (IKeybdMouseInput* channel = input()) {
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
         XEvent press = m_mouseTranslator->translateQMouseEventToXEvent(event);
         // The press passes the hot-key filter first: it breaks a sequence in
         // progress and sends the keys held for it (never the press itself).
         x11Event(&press);
-        channel->handleXEvent(&press);
+        channel->getKeybdMouseSession()->handleXEvent(&press);
     }
     emit signalHandleEvent();
 }
@@ -177,9 +168,9 @@ void DisplayView::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    if (IKeybdMouseInput* channel = input()) {
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
         XEvent release = m_mouseTranslator->translateQMouseEventToXEvent(event);
-        channel->handleXEvent(&release);
+        channel->getKeybdMouseSession()->handleXEvent(&release);
     }
     emit signalHandleEvent();
 }
@@ -190,12 +181,12 @@ void DisplayView::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    if (IKeybdMouseInput* channel = input()) {
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
         XEvent wheel = m_mouseTranslator->translateQWheelEventToXEvent(event);
         // The wheel is a button press to X: it passes the hot-key filter as a
         // click does.
         x11Event(&wheel);
-        channel->handleXEvent(&wheel);
+        channel->getKeybdMouseSession()->handleXEvent(&wheel);
     }
     emit signalHandleEvent();
 }
@@ -207,7 +198,7 @@ void DisplayView::mouseMoveEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    IKeybdMouseInput* channel = input();
+    KeybdMouseSession* channel = m_session.getKeybdMouseSession();
     if (!channel)
         return;
     const QPoint position(std::min(std::max(event->pos().x(), 0), std::max(width() - 1, 0)),
@@ -229,21 +220,11 @@ void DisplayView::mouseMoveEvent(QMouseEvent* event)
         }
     }
     if (warp) {
-        channel->syncMouse(warpPosition.x(), warpPosition.y());
+        channel->getKeybdMouseSession()->syncMouse(warpPosition.x(), warpPosition.y());
         return;
     }
     XEvent motion = m_mouseTranslator->translateQMouseEventToXEvent(&clamped);
-    channel->handleXEvent(&motion);
-}
-
-void DisplayView::setKeybdMouseInputSource(KeybdMouseInputSource source)
-{
-    m_inputSource = std::move(source);
-}
-
-IKeybdMouseInput* DisplayView::input() const
-{
-    return m_inputSource ? m_inputSource() : nullptr;
+    channel->getKeybdMouseSession()->handleXEvent(&motion);
 }
 
 void DisplayView::enableInput(bool enabled)
@@ -253,8 +234,8 @@ void DisplayView::enableInput(bool enabled)
 
 void DisplayView::slotSendCtrlAltDel()
 {
-    if (IKeybdMouseInput* channel = input())
-        channel->sendCtrlAltDel();
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession())
+        channel->getKeybdMouseSession()->sendCtrlAltDel();
 }
 
 // Runs under the model's mutex (slotSetCursorPosition).
@@ -281,9 +262,9 @@ void DisplayView::focusInEvent(QFocusEvent*)
 
 void DisplayView::focusOutEvent(QFocusEvent*)
 {
-    if (IKeybdMouseInput* channel = input()) {
-        channel->releaseAllKeys();
-        channel->releaseAllMouseButtons();
+    if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
+        channel->getKeybdMouseSession()->releaseAllKeys();
+        channel->getKeybdMouseSession()->releaseAllMouseButtons();
     }
     m_keyFilter.disableQuasiMode();
     m_keyFilter.backoutQuasiState();
@@ -302,9 +283,9 @@ void DisplayView::slotQuasiMode(bool on)
     if (m_isConnectionWarningShown)
         return;
     if (on) {
-        if (IKeybdMouseInput* channel = input()) {
-            channel->releaseAllKeys();
-            channel->releaseAllMouseButtons();
+        if (KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
+            channel->getKeybdMouseSession()->releaseAllKeys();
+            channel->getKeybdMouseSession()->releaseAllMouseButtons();
         }
         m_keyFilter.enableQuasiMode();
     } else {

@@ -6,6 +6,7 @@
 #include "DisplayModel.h"
 #include "Error.h"
 #include "IReceiverSession.h"
+#include "KeybdMouseSession.h"
 #include "Logger.h"
 #include "SettingKeys.h"
 #include "UserProperties.h"
@@ -90,11 +91,11 @@ void DisplayView::setup(int& width, int& height)
 
 void DisplayView::connected()
 {
-    IKeybdMouseInput* channel = input();
+    KeybdMouseSession* channel = m_session.getKeybdMouseSession();
     if (!channel || modelGone())
         return;
     const bool wanted = ViewSettings::boolValue(*m_userProperties, Keys::IsMouseSyncEnabled, true);
-    const bool enabled = channel->setMouseSync(wanted);
+    const bool enabled = channel->getKeybdMouseSession()->setMouseSync(wanted);
     {
         QMutexLocker lock(&m_model->mutex());
         m_isMouseSyncEnabled = enabled;

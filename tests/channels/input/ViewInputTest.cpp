@@ -15,6 +15,7 @@
 #include "IReceiverSession.h"
 #include "KeybdMouseSession.h"
 #include "ProgramRun.h"
+#include "SenderInput.h"
 #include "XvfbGuard.h"
 
 #include <X11KeybdMouseReceiverSessionIce.h>
@@ -27,9 +28,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -61,9 +60,8 @@ protected:
         if (xdotool({"version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         // A sender that handles one connection's calls in order, as a real one does.
-        TestPeer::SenderOptions options;
-        options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
-        m_senders.emplace_back(new TestPeer::TestSender(options, TestPeer::SenderScript()));
+        m_senders.emplace_back(
+            new TestPeer::TestSender(InputTest::inOrderSenderOptions(), TestPeer::SenderScript()));
         m_sender = m_senders.back().get();
         m_sender->start();
         Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
@@ -72,6 +70,7 @@ protected:
         ASSERT_TRUE(
             pumpUntil([&] { return m_session->isConnected() && !m_session->isConnecting(); }));
         ASSERT_TRUE(m_session->getKeybdMouseSession());
+        m_input = std::make_unique<InputTest::SenderInput>(*m_sender, *m_session);
         m_window = director.getDisplayViewWindow(m_session->getId());
         m_view = m_window->getDisplayView();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
@@ -108,54 +107,9 @@ protected:
                     : "none");
     }
 
-    // The input calls the sender has recorded and not yet taken, "operation
-    // arguments", less the presses the X server's auto-repeat adds while a key
-    // stays down (the receiver sends those on, as the user's held key): a press
-    // of a key the sender has down already, and every press of m_heldKey after
-    // its first, also one that follows a release the receiver made itself.
-    std::vector<std::string> inputCalls()
-    {
-        static const std::string kDown = "handleKeyEvent down ";
-        static const std::string kUp = "handleKeyEvent up ";
-        std::vector<std::string> calls;
-        std::set<std::string> down;
-        bool heldKeyPressed = false;
-        for (const TestPeer::RecordedCall& call : m_sender->log().calls()) {
-            const std::string operation = call.operation.substr(call.operation.find('.') + 1);
-            if (call.operation.rfind("KeybdMouse.", 0) != 0 ||
-                operation == "isRelativeMouseMoveSupported" ||
-                operation == "isOnewayMouseMoveSupported" || operation == "setMouseSync")
-                continue;
-            std::string text = operation + (call.arguments.empty() ? "" : " " + call.arguments);
-            if (text.rfind(kDown, 0) == 0) {
-                const std::string key = text.substr(kDown.size());
-                const bool repeat =
-                    !down.insert(key).second || (key == m_heldKey && heldKeyPressed);
-                heldKeyPressed = heldKeyPressed || key == m_heldKey;
-                if (repeat)
-                    continue;
-            } else if (text.rfind(kUp, 0) == 0) {
-                down.erase(text.substr(kUp.size()));
-            }
-            calls.push_back(std::move(text));
-        }
-        return calls.size() > m_taken ? std::vector<std::string>(
-                                            calls.begin() + static_cast<long>(m_taken), calls.end())
-                                      : std::vector<std::string>();
-    }
-
-    // The calls once at least count have come, after every call the channel has
-    // made so far has been handled at the sender; they count as taken.
-    std::vector<std::string> takeInput(std::size_t count = 0)
-    {
-        EXPECT_TRUE(pumpUntil([&] { return inputCalls().size() >= count; }));
-        QCoreApplication::processEvents();
-        device()->setMouseSync(
-            device()->isMouseSyncEnabled()); // two-way: after every call before it
-        const std::vector<std::string> calls = inputCalls();
-        m_taken += calls.size();
-        return calls;
-    }
+    // The calls the sender has got and the test not yet taken, once at least
+    // count have come.
+    std::vector<std::string> takeInput(std::size_t count = 0) { return m_input->take(count); }
 
     ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr device() const
     {
@@ -184,9 +138,7 @@ protected:
     IReceiverSession* m_session = nullptr;
     DisplayViewWindow* m_window = nullptr;
     DisplayView* m_view = nullptr;
-    std::size_t m_taken = 0;
-    // The sender's name of a key the test holds down, pressing it only this once.
-    std::string m_heldKey;
+    std::unique_ptr<InputTest::SenderInput> m_input;
 };
 
 const std::vector<std::string> kCtrlAltDel{
@@ -276,7 +228,7 @@ TEST_F(ViewInput, buttons_wheel_and_moves_arrive_with_moves_held_inside_the_view
 
 TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
 {
-    m_heldKey = "U+0061 'a'";
+    m_input->heldKey = "U+0061 'a'";
     std::vector<std::string> script = at(12, 14);
     script.insert(script.end(), {"keydown", "a", "mousedown", "3"});
     xdotool(script);
@@ -303,7 +255,7 @@ TEST_F(ViewInput, focus_loss_releases_the_held_key_and_button)
 
 TEST_F(ViewInput, setup_mode_releases_the_held_key_and_keeps_the_keys_until_it_ends)
 {
-    m_heldKey = "U+0061 'a'";
+    m_input->heldKey = "U+0061 'a'";
     xdotool({"keydown", "a"});
     EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
     m_director->enableQuasiMode(true);
@@ -317,7 +269,7 @@ TEST_F(ViewInput, setup_mode_releases_the_held_key_and_keeps_the_keys_until_it_e
 
 TEST_F(ViewInput, ctrl_alt_del_comes_from_the_toolbar_button_and_from_ctrl_alt_end)
 {
-    m_heldKey = "U+0061 'a'";
+    m_input->heldKey = "U+0061 'a'";
     xdotool({"keydown", "a"});
     EXPECT_EQ(std::vector<std::string>{"handleKeyEvent down U+0061 'a'"}, takeInput(1));
     ViewTest::toolbarOf(*m_window)->ctrlAltDelPB->click();

@@ -23,6 +23,7 @@
 #include <QLabel>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -252,15 +253,28 @@ TEST_F(DirectorDisconnect, a_sender_disconnect_hides_the_window_drops_the_warnin
     IReceiverSession& session = connectPlain(sender);
     CatalogueBoxes boxes;
     Receiver::UIDirector& director = *m_director;
-    Receiver::DisplayView& view = *director.getDisplayViewWindow(session.getId())->getDisplayView();
+    Receiver::DisplayViewWindow& window = *director.getDisplayViewWindow(session.getId());
+    Receiver::DisplayView& view = *window.getDisplayView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ViewTest::keepContents(window.winId());
+    // The window shows a pixel of the frame buffer other than it holds: the
+    // warning's tint over it.
+    const auto tinted = [&] {
+        return ViewTest::windowPixel(view.winId(), 5, 5) != ViewTest::framePixel(*session.getDisplayModel(), 5, 5);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !tinted(); })) << "the window shows the frame";
     std::thread status([&] { emit session.signalConnectionWarning(session); });
     status.join();
-    ASSERT_EQ(2, view.decoratorCount()) << "the warning's tint and picture";
+    ASSERT_TRUE(pumpUntil(tinted)) << "the warning shows";
     sender.receiver().pushDisconnect();
     ASSERT_TRUE(pumpUntil([&] { return has(statusTexts(), "Disconnected from 127.0.0.1"); }));
     EXPECT_TRUE(has(statusTexts(), "Disconnecting from 127.0.0.1"));
-    EXPECT_FALSE(director.getDisplayViewWindow(session.getId())->isVisible());
-    EXPECT_EQ(0, view.decoratorCount()) << "the warning is gone";
+    EXPECT_FALSE(window.isVisible());
+    // Shown again, the window draws the frame buffer as it is.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view.repaint();
+    EXPECT_FALSE(tinted()) << "the warning is gone";
     EXPECT_TRUE(controlPanel().connectPB->isEnabled());
     EXPECT_FALSE(controlPanel().disconnectPB->isEnabled());
     boxes.settle();

@@ -1,5 +1,7 @@
 #include "DirectorFixture.h"
 
+#include "SenderInput.h"
+
 #include "Error.h"
 #include "Globals.h"
 #include "DisplayViewStandIn.h"
@@ -194,6 +196,22 @@ TestPeer::TestSender& DirectorFixture::startSender(const TestPeer::SenderScript&
 {
     m_senders.push_back(SessionTest::startSender(script));
     return *m_senders.back();
+}
+
+std::vector<TestPeer::TestSender*> DirectorFixture::connectEach(Receiver::UIDirector& director)
+{
+    std::vector<TestPeer::TestSender*> senders;
+    for (Receiver::IReceiverSession* session : director.getSessions()) {
+        m_senders.push_back(SessionTest::startSender(TestPeer::SenderScript(), InputTest::inOrderSenderOptions()));
+        senders.push_back(m_senders.back().get());
+        director.connectToSender(*session, hostOf(*senders.back()));
+    }
+    for (Receiver::IReceiverSession* session : director.getSessions()) {
+        EXPECT_TRUE(pumpUntil([session] {
+            return session->isConnected() && !session->isConnecting() && session->getKeybdMouseSession();
+        })) << "session " << session->getId();
+    }
+    return senders;
 }
 
 std::string DirectorFixture::hostOf(TestPeer::TestSender& sender)

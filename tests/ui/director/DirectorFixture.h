@@ -148,6 +148,10 @@ protected:
     // A started sender, and its "127.0.0.1:port" text.
     TestPeer::TestSender& startSender(const TestPeer::SenderScript& script = TestPeer::SenderScript());
     static std::string hostOf(TestPeer::TestSender& sender);
+    // Connects each of the director's sessions to a sender of its own (one that
+    // handles a connection's calls in order) and waits until each session has
+    // its keyboard and mouse channel; the senders in the sessions' order.
+    std::vector<TestPeer::TestSender*> connectEach(Receiver::UIDirector& director);
     // The status texts the control panel got so far.
     std::vector<std::string> statusTexts() const;
     // The control panel, and its setting widgets as they change from the

@@ -124,11 +124,9 @@ TEST_F(DirectorWindows, setup_mode_from_a_view_key_reaches_every_view_and_from_t
                                     director.getDisplayViewWindow(sessions[1]->getId())};
     DisplayView& first = *windows[0]->getDisplayView();
     DisplayView& second = *windows[1]->getDisplayView();
-    // Keys pass the view's hot-key filter on their way to a keyboard channel;
-    // these sessions are not connected, so the test lends the views one.
-    ViewTest::RecordingInput channel;
-    for (DisplayView* view : {&first, &second})
-        view->setKeybdMouseInputSource([&channel] { return &channel; });
+    // Keys pass the view's hot-key filter on their way to its session's
+    // keyboard and mouse channel: the sessions are connected.
+    connectEach(director);
     const ViewTest::SetupModeWatch firstMode(first), secondMode(second);
     const auto toolbarsShown = [&] { return ViewTest::toolbarOf(*windows[0])->isVisibleTo(windows[0]) &&
                                             ViewTest::toolbarOf(*windows[1])->isVisibleTo(windows[1]); };

@@ -5,6 +5,7 @@
 // authenticator id, USB redirection moving between sessions, and the hot-key
 // options and window switches on the real views and windows.
 #include "DirectorFixture.h"
+#include "SenderInput.h"
 #include "RecordingSession.h"
 
 #include "DisplayView.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace DirectorTest {
 namespace {
@@ -394,30 +396,39 @@ TEST_F(UsbSettings, controls_follow_the_session_count_and_lock_while_connected)
 TEST_F(SettingDomain, ctrl_alt_end_mapping_follows_its_setting_in_every_view)
 {
     REQUIRE_X_DISPLAY();
-    make(2);
-    ViewTest::RecordingInput channel;
+    // Sessions connected to senders of their own, whose keyboard and mouse
+    // devices record what each view sends.
+    Receiver::UIDirector& director = makeDirector(2);
+    director.activate();
+    const std::vector<TestPeer::TestSender*> senders = connectEach(director);
     std::vector<Receiver::DisplayView*> views;
-    for (RecordingSession* session : sessions) {
-        views.push_back(m_director->getDisplayViewWindow(session->getId())->getDisplayView());
-        views.back()->setKeybdMouseInputSource([&channel] { return &channel; });
+    std::vector<std::unique_ptr<InputTest::SenderInput>> inputs;
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+        Receiver::IReceiverSession* session = director.getSessions()[i];
+        views.push_back(director.getDisplayViewWindow(session->getId())->getDisplayView());
+        inputs.push_back(std::make_unique<InputTest::SenderInput>(*senders[i], *session));
+        inputs.back()->take();
     }
-    const auto ctrlAltEnd = [&](Receiver::DisplayView& view) {
-        channel.calls.clear();
+    // The End and Delete presses the sender got for Ctrl, Alt, End typed in view i.
+    using Presses = std::pair<long, long>;
+    const auto ctrlAltEnd = [&](std::size_t i) {
         for (unsigned long key : {XK_Control_L, XK_Alt_L, XK_End})
-            ViewTest::sendKey(view, true, key);
+            ViewTest::sendKey(*views[i], true, key);
         for (unsigned long key : {XK_End, XK_Alt_L, XK_Control_L})
-            ViewTest::sendKey(view, false, key);
+            ViewTest::sendKey(*views[i], false, key);
         if (QWidget* grabber = QWidget::keyboardGrabber())
             grabber->releaseKeyboard();
-        return std::count(channel.calls.begin(), channel.calls.end(), "sendCtrlAltDel");
+        const std::vector<std::string> calls = inputs[i]->take(4);
+        return Presses(std::count(calls.begin(), calls.end(), "handleKeyEvent down special 20 End"),
+                       std::count(calls.begin(), calls.end(), "handleKeyEvent down special 30 Delete"));
     };
     write("Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled", "1");
     write("Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled", "0");
-    for (Receiver::DisplayView* view : views)
-        EXPECT_EQ(0, ctrlAltEnd(*view));
+    for (std::size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ(Presses(1, 0), ctrlAltEnd(i)) << "view " << i;
     write("Hotkeys.IsSendCtrlAltEndAsCtrlAltDeleteEnabled", "1");
-    for (Receiver::DisplayView* view : views)
-        EXPECT_EQ(1, ctrlAltEnd(*view));
+    for (std::size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ(Presses(0, 1), ctrlAltEnd(i)) << "view " << i;
 }
 
 TEST_F(SettingDomain, window_switches_and_codec_controls_reach_every_window)

@@ -235,12 +235,12 @@ TEST_F(SettingLive, a_setup_mode_sequence_reaches_every_view_and_an_invalid_one_
     set("Hotkeys.IsSetupModeEnabled", "1");
     Receiver::UIDirector& director = makeDirector(2);
     director.activate();
-    ViewTest::RecordingInput channel;
+    // Keys pass a view's hot-key filter on their way to its session's keyboard
+    // and mouse channel: the sessions are connected.
+    connectEach(director);
     std::vector<DisplayView*> views;
-    for (IReceiverSession* session : director.getSessions()) {
+    for (IReceiverSession* session : director.getSessions())
         views.push_back(director.getDisplayViewWindow(session->getId())->getDisplayView());
-        views.back()->setKeybdMouseInputSource([&channel] { return &channel; });
-    }
     set("Hotkeys.SetupModeSequence", "Alt Down, Space Down, Space Up");
     deliverPosted();
     for (DisplayView* view : views) {

@@ -64,6 +64,36 @@ protected:
 
     uint32_t shown(int x, int y) { return windowPixel(view->winId(), x, y); }
 
+    // The window shows the red 4 x 4 cursor at (x, y), and the frame beside it.
+    void expectCursorAt(int x, int y)
+    {
+        for (const QPoint p : {QPoint(x, y), QPoint(x + 3, y), QPoint(x, y + 3), QPoint(x + 3, y + 3)})
+            EXPECT_EQ(kRed, shown(p.x(), p.y())) << p.x() << "," << p.y();
+        for (const QPoint p : {QPoint(x - 1, y), QPoint(x + 4, y + 3), QPoint(x, y - 1), QPoint(x + 3, y + 4)})
+            EXPECT_NE(kRed, shown(p.x(), p.y())) << p.x() << "," << p.y();
+    }
+
+    // Paints (x, y, w, h) of the window with kMark, past the view.
+    void markWindow(int x, int y, int w, int h)
+    {
+        Display* display = QX11Info::display();
+        GC gc = XCreateGC(display, view->winId(), 0, nullptr);
+        XSetForeground(display, gc, kMark);
+        XFillRectangle(display, view->winId(), gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XFreeGC(display, gc);
+    }
+
+    // The window's pixel at (x, y) once a model paint of that pixel (its frame
+    // pixel unchanged) has shown it through the decorators standing.
+    uint32_t repainted(int x, int y)
+    {
+        fillFrame(*model, x, y, 1, 1, framePixel(*model, x, y));
+        model->end();
+        return shown(x, y);
+    }
+
+    static constexpr uint32_t kMark = 0x00ABCDEF;
+
     SettingGuard settings;
     TestViewFactory factory;
     std::unique_ptr<ScriptedSession> session;
@@ -86,13 +116,13 @@ TEST_F(DisplayViewDraw, model_paint_shows_the_dirty_rectangle_of_the_frame_buffe
 TEST_F(DisplayViewDraw, software_cursor_moves_in_the_window_and_never_stays_in_the_frame_buffer)
 {
     redCursorAt(20, 20);
-    EXPECT_EQ(kRed, shown(21, 21));
     EXPECT_EQ(kGrey, framePixel(*model, 21, 21));
-    EXPECT_EQ(QRect(20, 20, 4, 4), view->cursorRect());
+    expectCursorAt(20, 20);
 
     redCursorAt(60, 30);
-    EXPECT_EQ(QRect(20, 20, 4, 4), view->previousCursorRect());
-    EXPECT_EQ(kGrey, shown(21, 21)) << "old cursor erased";
+    for (const QPoint p : {QPoint(20, 20), QPoint(21, 21), QPoint(23, 23)})
+        EXPECT_EQ(kGrey, shown(p.x(), p.y())) << "old cursor erased at " << p.x() << "," << p.y();
+    expectCursorAt(60, 30);
     EXPECT_EQ(kRed, shown(61, 31));
     EXPECT_EQ(kGrey, framePixel(*model, 61, 31));
 
@@ -104,50 +134,26 @@ TEST_F(DisplayViewDraw, software_cursor_moves_in_the_window_and_never_stays_in_t
     EXPECT_EQ(0x0000FFu, framePixel(*model, 61, 31));
 }
 
-// The three steps of a cursor move, one by one: the cursor goes into the
-// frame buffer, the window gets exactly the rectangle around the old and the
-// new place from it, and the frame buffer is cleaned with the window keeping
-// the cursor and the X server done with every request.
-TEST_F(DisplayViewDraw, cursor_steps_draw_into_the_frame_buffer_show_the_union_and_clean)
+// A cursor move shows the window exactly the rectangle around the old and the
+// new place, taken from the frame buffer with the cursor drawn in, and leaves
+// the frame buffer clean and the X server done with every request.
+TEST_F(DisplayViewDraw, a_cursor_move_shows_the_union_of_both_places_and_cleans_the_frame)
 {
     redCursorAt(20, 20);
     ASSERT_EQ(kRed, shown(21, 21));
-    QMutexLocker lock(&model->mutex());
-    model->m_cursorX = 60;
-    model->m_cursorY = 30;
-
-    view->bltCursorToVFrameBuffer();
-    EXPECT_EQ(kRed, framePixel(*model, 61, 31));
-    EXPECT_EQ(kRed, framePixel(*model, 63, 33));
-    EXPECT_EQ(kGrey, framePixel(*model, 64, 34));
-    EXPECT_EQ(kGrey, framePixel(*model, 21, 21));
-    EXPECT_EQ(QRect(60, 30, 4, 4), view->cursorRect());
-    EXPECT_EQ(QRect(20, 20, 4, 4), view->previousCursorRect());
-    EXPECT_EQ(kRed, shown(21, 21)) << "the window is not touched yet";
-    EXPECT_EQ(kGrey, shown(61, 31));
-
     // Marks the window around both places, so that what the copy covers shows.
-    constexpr uint32_t kMark = 0x00ABCDEF;
+    markWindow(10, 10, 70, 40);
     Display* display = QX11Info::display();
-    GC gc = XCreateGC(display, view->winId(), 0, nullptr);
-    XSetForeground(display, gc, kMark);
-    XFillRectangle(display, view->winId(), gc, 10, 10, 70, 40);
-    XFreeGC(display, gc);
-    view->bltCursorToWindow();
-    EXPECT_EQ(kRed, shown(61, 31));
+    model->updateCursorPosition(60, 30);
+    EXPECT_EQ(LastKnownRequestProcessed(display), NextRequest(display) - 1) << "not synchronised";
+    expectCursorAt(60, 30);
     EXPECT_EQ(kGrey, shown(21, 21)) << "old cursor erased";
     for (const QPoint p : {QPoint(20, 20), QPoint(63, 20), QPoint(20, 33), QPoint(40, 25)})
         EXPECT_EQ(kGrey, shown(p.x(), p.y())) << p.x() << "," << p.y();
     for (const QPoint p : {QPoint(19, 20), QPoint(64, 33), QPoint(40, 34), QPoint(40, 19)})
         EXPECT_EQ(kMark, shown(p.x(), p.y())) << p.x() << "," << p.y();
-
-    const unsigned long before = NextRequest(display);
-    view->cleanCursorFromVFrameBuffer();
-    EXPECT_EQ(before + 1, NextRequest(display)) << "one round trip to the server";
-    EXPECT_EQ(LastKnownRequestProcessed(display), NextRequest(display) - 1) << "not synchronised";
     EXPECT_EQ(kGrey, framePixel(*model, 61, 31));
     EXPECT_EQ(kGrey, framePixel(*model, 63, 33));
-    EXPECT_EQ(kRed, shown(61, 31));
 }
 
 TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
@@ -203,25 +209,32 @@ TEST_F(DisplayViewDraw, cursor_across_or_beyond_the_frame_edges_is_cut_and_resto
     }
 }
 
-TEST_F(DisplayViewDraw, save_under_is_reused_for_a_shape_of_the_same_size_only)
+// The pixels under a cursor of a new size are kept whole: moved on, the cursor
+// leaves the window and the frame buffer as they were.
+TEST_F(DisplayViewDraw, pixels_under_a_shape_of_another_size_come_back_whole)
 {
     redCursorAt(10, 10, 4, 4);
-    const Utilities::Bitmap* first = view->saveUnderBitmap();
-    ASSERT_NE(nullptr, first);
-    redCursorAt(12, 10, 4, 4);
-    EXPECT_EQ(first, view->saveUnderBitmap());
+    fillFrame(*model, 0, 0, 40, 30, 0x00FF00);
+    model->end();
     redCursorAt(12, 10, 8, 6);
-    ASSERT_NE(nullptr, view->saveUnderBitmap());
-    EXPECT_EQ(8, view->saveUnderBitmap()->getWidth());
-    EXPECT_EQ(6, view->saveUnderBitmap()->getHeight());
+    ASSERT_EQ(kRed, shown(19, 15));
+    redCursorAt(100, 50, 8, 6);
+    for (const QPoint p : {QPoint(12, 10), QPoint(19, 10), QPoint(12, 15), QPoint(19, 15)}) {
+        EXPECT_EQ(0x00FF00u, shown(p.x(), p.y())) << p.x() << "," << p.y();
+        EXPECT_EQ(0x00FF00u, framePixel(*model, p.x(), p.y())) << p.x() << "," << p.y();
+    }
+    redCursorAt(10, 10, 2, 2);
+    redCursorAt(150, 50, 2, 2);
+    for (const QPoint p : {QPoint(10, 10), QPoint(11, 11)})
+        EXPECT_EQ(0x00FF00u, framePixel(*model, p.x(), p.y())) << p.x() << "," << p.y();
 }
 
-TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_keeps_the_rectangles)
+TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_writes_back_no_stale_pixels)
 {
     redCursorAt(30, 30);
     cursors->dropMasks();
     model->updateCursorPosition(70, 70);
-    EXPECT_EQ(QRect(30, 30, 4, 4), view->cursorRect());
+    EXPECT_EQ(kGrey, shown(71, 71)) << "nothing drawn at the new place";
     fillFrame(*model, 0, 0, 200, 100, 0x123456);
     model->end();
     // A stale save-under is never written back over the new frame.
@@ -235,13 +248,16 @@ TEST_F(DisplayViewDraw, floor_owner_erases_the_software_cursor_and_resets_its_re
     ASSERT_EQ(kRed, shown(41, 41));
     model->doUpdateFloorOwner(true);
     EXPECT_EQ(kGrey, shown(41, 41));
-    EXPECT_TRUE(view->cursorRect().isNull());
-    EXPECT_TRUE(view->previousCursorRect().isNull());
     // While the local pointer owns the floor a position update draws nothing.
     model->updateCursorPosition(80, 40);
     EXPECT_EQ(kGrey, shown(81, 41));
+    // The rectangles were reset: the cursor comes back showing its own
+    // rectangle only, nothing of its place before the floor changed.
+    markWindow(30, 30, 90, 30);
     model->doUpdateFloorOwner(false);
-    EXPECT_EQ(kRed, shown(81, 41));
+    expectCursorAt(80, 40);
+    for (const QPoint p : {QPoint(41, 41), QPoint(60, 42), QPoint(79, 40)})
+        EXPECT_EQ(kMark, shown(p.x(), p.y())) << p.x() << "," << p.y();
 }
 
 TEST_F(DisplayViewDraw, exposure_shows_the_frame_buffer_without_the_cursor)
@@ -270,29 +286,60 @@ TEST_F(DisplayViewDraw, setup_mode_tint_and_warning_overlay_stack_and_clear)
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
     view->setHighlightColor(0.5, 0, 0, 255);
     view->setHighlightColorEnable(true);
-    EXPECT_EQ(1, view->decoratorCount());
     const uint32_t tinted = shown(150, 80);
     EXPECT_GT(tinted & 0xFF, 0x60u) << std::hex << tinted;
 
     view->slotConnectionWarning(*session);
-    EXPECT_EQ(3, view->decoratorCount()) << "the tint, and the warning's tint and picture";
-    view->slotConnectionWarning(*session);
-    EXPECT_EQ(3, view->decoratorCount()) << "a repeated warning stacks nothing";
     const uint32_t warned = shown(150, 80);
     EXPECT_GT((warned >> 16) & 0xFF, (tinted >> 16) & 0xFF) << std::hex << warned;
+    EXPECT_EQ(warned, repainted(150, 80)) << "the tint, and the warning's tint over it";
+    view->slotConnectionWarning(*session);
+    EXPECT_EQ(warned, repainted(150, 80)) << "a repeated warning stacks nothing";
 
     view->setHighlightColorEnable(false);
-    EXPECT_EQ(3, view->decoratorCount()) << "the tint does not change under the warning";
+    EXPECT_EQ(warned, repainted(150, 80)) << "the tint does not change under the warning";
 
     view->slotQuasiMode(true);  // Setup Mode while the warning shows
     view->slotConnectionOk(*session);
-    EXPECT_EQ(1, view->decoratorCount()) << "the warning gone, the fixed grey tint";
     EXPECT_EQ(warned, shown(150, 80)) << "not redrawn until the next image update";
     fillFrame(*model, 0, 0, 1, 1, kGrey);
     model->end();  // the next paint covers the whole frame: grey 0x40 half toward 128
     const uint32_t grey = shown(150, 80);
     for (int shift : {0, 8, 16})
         EXPECT_NEAR(0x60, int((grey >> shift) & 0xFF), 2) << std::hex << grey;
+    EXPECT_EQ(grey, repainted(150, 80)) << "the warning gone, the fixed grey tint alone";
+}
+
+// Setup Mode in the view shows its tint with the next paint, and leaving it
+// takes the tint away; the setting that forbids Setup Mode keeps it out.
+TEST_F(DisplayViewDraw, setup_mode_tints_the_frame_until_it_ends_and_follows_the_setting)
+{
+    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "1");
+    view->setHighlightColor(0.5, 0, 0, 255);
+    view->slotQuasiSequenceActivated(0);
+    const uint32_t tinted = repainted(150, 80);
+    EXPECT_GT(tinted & 0xFF, 0x60u) << std::hex << tinted;
+    view->slotQuasiSequenceDeactivated(0);
+    EXPECT_EQ(kGrey, repainted(150, 80));
+
+    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "0");
+    view->slotQuasiMode(true);
+    EXPECT_EQ(kGrey, repainted(150, 80));
+}
+
+// A disconnect takes the warning away without drawing; the next paint shows the
+// frame as it is, and the next warning shows again.
+TEST_F(DisplayViewDraw, disconnect_drops_the_warning_overlay_without_redrawing)
+{
+    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
+    view->slotConnectionWarning(*session);
+    const uint32_t warned = shown(150, 80);
+    ASSERT_NE(kGrey, warned);
+    view->disconnected();
+    EXPECT_EQ(warned, shown(150, 80)) << "not redrawn";
+    EXPECT_EQ(kGrey, repainted(150, 80));
+    view->slotConnectionWarning(*session);
+    EXPECT_EQ(warned, shown(150, 80)) << "the next warning shows again";
 }
 
 TEST_F(DisplayViewDraw, software_cursor_is_tinted_with_the_frame_in_setup_mode)
@@ -311,8 +358,8 @@ TEST_F(DisplayViewDraw, warning_with_the_gui_setting_off_changes_nothing)
 {
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "0");
     view->slotConnectionWarning(*session);
-    EXPECT_EQ(0, view->decoratorCount()) << "no warning";
     EXPECT_EQ(kGrey, shown(150, 80));
+    EXPECT_EQ(kGrey, repainted(150, 80)) << "no warning";
 }
 
 TEST_F(DisplayViewDraw, colorizer_tints_the_modified_rectangle_for_one_frame)

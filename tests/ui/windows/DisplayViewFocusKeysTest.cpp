@@ -4,6 +4,7 @@
 // one batch, before Qt has taken the window's activation in, and every key
 // still goes to the sender; and a session window that shows takes no keyboard.
 
+#include "SenderViewFixture.h"
 #include "ViewFixture.h"
 
 #include "DisplayView.h"
@@ -57,20 +58,21 @@ std::vector<std::string> keyCalls(const std::vector<std::string>& calls)
 {
     std::vector<std::string> keys;
     for (const std::string& call : calls)
-        if (call.rfind("key", 0) == 0)
+        if (call.rfind("handleKeyEvent ", 0) == 0)
             keys.push_back(call);
     return keys;
 }
 
-// A session window hosting a view of a scripted session at the top left,
-// not shown yet.
-class HostedWindow : public ::testing::Test
+// A session window hosting the view of a session connected to the test sender
+// at the top left, not shown yet.
+class HostedWindow : public SenderViewTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        SenderViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         window->setDisplayViewWidget(view);
         auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
@@ -79,17 +81,14 @@ protected:
     }
     void TearDown() override
     {
-        window.reset();  // deletes the view it hosts
-        session.reset();
+        // The window sends its held keys' releases as it goes, and deletes the
+        // view it hosts.
+        window.reset();
+        view = nullptr;
+        SenderViewTest::TearDown();
     }
 
     SettingGuard settings;
-    TestViewFactory factory;
-    std::unique_ptr<ScriptedSession> session;
-    Receiver::DisplayView* view = nullptr;
-    // What the view sends, where a test gives the view this channel: it
-    // outlives the window, which sends its held keys' releases as it goes.
-    RecordingInput channel;
     ViewTest::StubDirector director;
     std::unique_ptr<Receiver::DisplayViewWindow> window;
 };
@@ -98,7 +97,6 @@ TEST_F(HostedWindow, keys_typed_as_the_x_focus_arrives_reach_the_sender)
 {
     if (xdotool({"version"}) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    view->setKeybdMouseInputSource([this] { return &channel; });
     window->connected("sender.example");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QWidget other;
@@ -115,13 +113,21 @@ TEST_F(HostedWindow, keys_typed_as_the_x_focus_arrives_reach_the_sender)
         SCOPED_TRACE(round == 0 ? "first activation" : "activation again");
         ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(other.winId())}), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
-        channel.calls.clear();
+        sent();
         qtKeys.count = 0;
         // One xdotool run while this thread does not look: the focus change and
         // the keys wait for the application together.
         ASSERT_EQ(xdotool({"windowfocus", std::to_string(window->winId()), "key", "a"}), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keyCalls(channel.calls).size() + qtKeys.count >= 2; }, 10000));
-        EXPECT_EQ(keyCalls(channel.calls), (std::vector<std::string>{"key+ a", "key- a"}));
+        std::vector<std::string> calls;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::vector<std::string> more = sent();
+                calls.insert(calls.end(), more.begin(), more.end());
+                return keyCalls(calls).size() + qtKeys.count >= 2;
+            },
+            10000));
+        EXPECT_EQ(keyCalls(calls),
+                  (std::vector<std::string>{"handleKeyEvent down U+0061 'a'", "handleKeyEvent up U+0061 'a'"}));
         EXPECT_EQ(qtKeys.count, 0) << "keys left to Qt, which the view does not take";
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 10000));
     }

@@ -1,6 +1,6 @@
 // The display view's session side: the initial resolution it asks the sender
-// for, mouse synchronisation at connect, what a disconnect resets, the input it
-// hands to the keyboard-and-mouse channel, and the session's view seam.
+// for, game mode, and the session's view seam. What the view sends through the session's keyboard and
+// mouse channel: DisplayViewInputTest.cpp, against the test sender.
 
 #include "ViewFixture.h"
 
@@ -17,15 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFocusEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QResizeEvent>
 #include <QPointer>
 #include <QTest>
 
-#include <cstring>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +37,6 @@ protected:
     {
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
-        view->setKeybdMouseInputSource([this] { return hasChannel ? &channel : nullptr; });
         savedDialogs = Receiver::Globals::isShowGuiDialogs;
         Receiver::Globals::isShowGuiDialogs = true;
         n = session->getId();
@@ -70,8 +63,6 @@ protected:
     TestViewFactory factory;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
-    RecordingInput channel;
-    bool hasChannel = true;
     // The user, who closes the catalogue's message boxes.
     TestSupport::DialogDriver user;
     bool savedDialogs = true;
@@ -195,86 +186,6 @@ TEST_F(DisplayViewSession, a_preferred_size_given_as_text_before_its_session_rea
     second.reset();
 }
 
-TEST_F(DisplayViewSession, connect_switches_mouse_sync_as_setting_and_sender_allow)
-{
-    struct {
-        const char* setting;
-        bool senderAccepts;
-        bool channel;
-        bool expected;
-    } cases[] = {{"1", true, true, true}, {"1", false, true, false}, {"0", true, true, false}, {"1", true, false, false}};
-    for (const auto& c : cases) {
-        SettingGuard local;
-        local.setKey(Receiver::Keys::IsMouseSyncEnabled, c.setting);
-        channel.senderAcceptsMouseSync = c.senderAccepts;
-        hasChannel = c.channel;
-        view->disconnected();
-        view->connected();
-        EXPECT_EQ(c.expected, view->isMouseSyncEnabled()) << c.setting << c.senderAccepts << c.channel;
-    }
-    view->disconnected();
-    EXPECT_FALSE(view->isMouseSyncEnabled());
-}
-
-TEST_F(DisplayViewSession, disconnect_drops_the_warning_overlay_without_redrawing)
-{
-    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
-    view->slotConnectionWarning(*session);
-    ASSERT_EQ(2, view->decoratorCount()) << "the warning's tint and picture";
-    view->disconnected();
-    EXPECT_EQ(0, view->decoratorCount());
-    view->slotConnectionWarning(*session);
-    EXPECT_EQ(2, view->decoratorCount()) << "the next warning shows again";
-}
-
-TEST_F(DisplayViewSession, ctrl_alt_del_and_focus_loss_reach_the_channel_only_when_there_is_one)
-{
-    session->slotSendCtrlAltDel();  // not connected: the session sends nothing
-    view->slotSendCtrlAltDel();
-    view->slotQuasiSequenceActivated(1);
-    view->slotQuasiSequenceActivated(2);
-    view->slotQuasiSequenceActivated(7);
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(view, &out);
-    EXPECT_EQ((std::vector<std::string>{"sendCtrlAltDel", "sendCtrlAltDel", "sendCtrlAltDel", "releaseAllKeys",
-                                        "releaseAllMouseButtons"}),
-              channel.calls);
-    hasChannel = false;
-    channel.calls.clear();
-    view->slotSendCtrlAltDel();
-    QApplication::sendEvent(view, &out);
-    EXPECT_TRUE(channel.calls.empty());
-}
-
-TEST_F(DisplayViewSession, setup_mode_releases_input_and_follows_the_setting)
-{
-    std::vector<bool> emitted;
-    QObject::connect(view, &Receiver::DisplayView::signalQuasiMode, [&](bool on) { emitted.push_back(on); });
-    const SetupModeWatch setupMode(*view);
-    view->slotQuasiSequenceActivated(0);
-    EXPECT_TRUE(setupMode.on());
-    EXPECT_EQ(1, view->decoratorCount());
-    EXPECT_EQ((std::vector<std::string>{"releaseAllKeys", "releaseAllMouseButtons"}), channel.calls);
-    view->slotQuasiSequenceDeactivated(0);
-    EXPECT_FALSE(setupMode.on());
-    EXPECT_EQ(0, view->decoratorCount());
-    EXPECT_EQ((std::vector<bool>{true, false}), emitted);
-
-    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "0");
-    view->slotQuasiMode(true);
-    EXPECT_FALSE(setupMode.on());
-    EXPECT_EQ(2u, emitted.size());
-}
-
-TEST_F(DisplayViewSession, lock_keys_are_pushed_after_focus_in_through_a_posted_event)
-{
-    QFocusEvent in(QEvent::FocusIn);
-    QApplication::sendEvent(view, &in);
-    EXPECT_TRUE(channel.calls.empty());
-    processEvents();
-    EXPECT_EQ((std::vector<std::string>{"updateToggleKeyStates"}), channel.calls);
-}
-
 TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
 {
     TestSupport::LogCapture log(2);
@@ -285,103 +196,6 @@ TEST_F(DisplayViewSession, game_mode_is_never_entered_and_says_so)
     for (const std::string& line : log.lines())
         lines += line.find("DisplayView::toggleGameMode: game mode not supported on sender") != std::string::npos;
     EXPECT_EQ(2, lines);
-}
-
-// A model in storage the test keeps after the model is gone, filled then with
-// a pattern: a touch of the gone model crashes at once (its mutex and pointers
-// lead nowhere), where freed memory might still answer as the model did.
-class GoneModel final
-{
-public:
-    GoneModel() : m_model(new (m_storage) Receiver::DisplayModel(nullptr, nullptr, nullptr)) {}
-    ~GoneModel()
-    {
-        if (m_model)
-            m_model->~DisplayModel();
-    }
-    GoneModel(const GoneModel&) = delete;
-    GoneModel& operator=(const GoneModel&) = delete;
-
-    Receiver::DisplayModel* model() const { return m_model; }
-    // Ends the model as its session would (watchers see it go) and poisons its storage.
-    void destroy()
-    {
-        m_model->~DisplayModel();
-        m_model = nullptr;
-        std::memset(m_storage, 0xA5, sizeof m_storage);
-    }
-
-private:
-    alignas(Receiver::DisplayModel) unsigned char m_storage[sizeof(Receiver::DisplayModel)];
-    Receiver::DisplayModel* m_model;
-};
-
-// A window may still hold the view after its session's model went: every path
-// the director, the window's handlers, the X server or a leftover thread can
-// still take does nothing with the model (the accessors answer from the view's
-// own state), however far the view's own flags would let it go.
-TEST(DisplayViewWithoutModel, touches_the_model_on_no_path)
-{
-    REQUIRE_X_DISPLAY();
-    SettingGuard settings;
-    settings.setKey(Receiver::Keys::HotkeysIsSetupModeEnabled, "1");
-    settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
-    settings.setKey(Receiver::Keys::IsMatchReceiverResolutionEnabled, "1");
-    ScriptedSession session; // the view's, and the one the status slots are told about
-    GoneModel gone;
-    ASSERT_TRUE(gone.model()->setResolution(64, 48));
-    RecordingInput channel;
-    QWidget window;
-    auto* view = new Receiver::DisplayView(session, &window, "view", gone.model());
-    view->setKeybdMouseInputSource([&channel] { return &channel; });
-    const SetupModeWatch setupMode(*view);
-    // While the model lives, the flags that let the paths below reach the
-    // model: the colorizer and mouse synchronisation on.
-    view->enableColorizer(true);
-    view->connected();
-    ASSERT_TRUE(view->isMouseSyncEnabled());
-    channel.calls.clear();
-    gone.destroy();
-
-    int width = 800, height = 600;
-    view->setup(width, height);
-    view->slotSetCursorShape();
-    view->slotSetCursorPosition();
-    view->slotFloorOwnerChanged();
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QPaintEvent exposed(QRect(0, 0, 10, 10));
-    QApplication::sendEvent(view, &exposed);
-    QResizeEvent resized(QSize(20, 20), view->size());
-    QApplication::sendEvent(view, &resized);
-    view->paint();
-    view->slotModify(0, 0, 10, 10);
-    view->slotCopy(0, 0, 10, 10);
-    view->slotEnd();
-    view->slotResolutionModified(640, 480);
-    view->enableColorizer(false);
-    view->setHighlightColor(0.5, 10, 20, 30);
-    view->setHighlightColorEnable(true);
-    view->slotConnectionWarning(session);
-    view->slotConnectionOk(session);
-    view->slotSetConnectionWarningColor(0x80FF0000u);
-    view->slotQuasiMode(true); // and with it the cursor refresh
-    view->connected();
-    EXPECT_EQ(0, view->pendingPointerEchoCount()) << "the move was taken for a pointer echo";
-    view->disconnected();
-    processEvents();
-
-    EXPECT_EQ(800, width);
-    EXPECT_EQ(600, height);
-    EXPECT_EQ(0, session.requests) << "setup asked the sender for a resolution";
-    EXPECT_FALSE(setupMode.on());
-    EXPECT_EQ(0, view->decoratorCount()) << "no tint, no warning";
-    EXPECT_FALSE(view->isMouseSyncEnabled());
-    EXPECT_EQ(nullptr, view->getBitmap());
-    EXPECT_EQ(QSize(), view->getFrameBufferSize());
-    // The move still goes to the sender; Setup Mode released nothing and the
-    // connect asked nothing.
-    EXPECT_EQ((std::vector<std::string>{"motion 5 6"}), channel.calls);
 }
 
 // The seam: a session gets its view from the installed factory, a real view

@@ -106,30 +106,6 @@ void ScriptedSession::getDisplayResolution(int* width, int* height)
     *height = m_height;
 }
 
-bool RecordingInput::handleXEvent(XEvent* event)
-{
-    switch (event->type) {
-    case KeyPress:
-    case KeyRelease: {
-        const KeySym keysym = XkbKeycodeToKeysym(QX11Info::display(), static_cast<KeyCode>(event->xkey.keycode), 0, 0);
-        const char* name = XKeysymToString(keysym);
-        calls.push_back(std::string(event->type == KeyPress ? "key+ " : "key- ") + (name ? name : "?"));
-        break;
-    }
-    case ButtonPress:
-    case ButtonRelease:
-        calls.push_back(std::string(event->type == ButtonPress ? "button+ " : "button- ") +
-                        std::to_string(event->xbutton.button));
-        break;
-    case MotionNotify:
-        calls.push_back("motion " + std::to_string(event->xmotion.x) + " " + std::to_string(event->xmotion.y));
-        break;
-    default:
-        calls.push_back("event " + std::to_string(event->type));
-    }
-    return true;
-}
-
 bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym)
 {
     Display* display = QX11Info::display();
@@ -140,17 +116,6 @@ bool sendKey(Receiver::DisplayView& view, bool press, unsigned long keysym)
     event.xkey.keycode = XKeysymToKeycode(display, keysym);
     event.xkey.same_screen = True;
     return view.x11Event(&event);
-}
-
-bool RecordingInput::setMouseSync(bool on)
-{
-    calls.push_back(on ? "setMouseSync on" : "setMouseSync off");
-    return on && senderAcceptsMouseSync;
-}
-
-void RecordingInput::syncMouse(int x, int y)
-{
-    calls.push_back("syncMouse " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void keepContents(unsigned long topLevelWindow)

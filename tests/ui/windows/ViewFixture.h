@@ -5,7 +5,6 @@
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
 #include "ICursorFactory.h"
-#include "IKeybdMouseInput.h"
 #include "ReceiverSession.h"
 
 #include <QCursor>
@@ -99,22 +98,6 @@ Receiver::DisplayViewFactory& windowViews();
 // Makes session through factory (installed for that moment only) and returns
 // its display view, which no window has adopted yet.
 Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session);
-
-// Records the keyboard-and-mouse channel calls of a view.
-class RecordingInput final : public Receiver::IKeybdMouseInput
-{
-public:
-    bool handleXEvent(XEvent*) override;
-    void releaseAllKeys() override { calls.push_back("releaseAllKeys"); }
-    void releaseAllMouseButtons() override { calls.push_back("releaseAllMouseButtons"); }
-    void sendCtrlAltDel() override { calls.push_back("sendCtrlAltDel"); }
-    bool setMouseSync(bool on) override;
-    void syncMouse(int x, int y) override;
-    void updateToggleKeyStates() override { calls.push_back("updateToggleKeyStates"); }
-
-    std::vector<std::string> calls;
-    bool senderAcceptsMouseSync = true;
-};
 
 // Gives the top-level window off-screen storage of its own (Composite), so that
 // other tests' windows on the same X display cannot cover what is read back.

@@ -1,0 +1,41 @@
+#include "SenderViewFixture.h"
+
+#include "IDisplayViewFactory.h"
+#include "KeybdMouseSession.h"
+#include "ViewFixture.h"
+#include "XvfbGuard.h"
+
+namespace ViewTest {
+
+void SenderViewTest::SetUp()
+{
+    REQUIRE_X_DISPLAY();
+    sender = SessionTest::startSender(TestPeer::SenderScript(), InputTest::inOrderSenderOptions());
+    // The windows' views, whatever another fixture of the program installed.
+    Receiver::IDisplayViewFactory::install(&windowViews());
+    session = std::make_unique<SessionTest::LinkedSession>();
+    view = qobject_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
+    ASSERT_NE(nullptr, view);
+    SessionTest::connectWithDevices(*session, *sender);
+    ASSERT_TRUE(session->createKeybdMouseSession());
+    input = std::make_unique<InputTest::SenderInput>(*sender, *session);
+    // What the connect and the channel's start sent is not the tests' matter.
+    sent();
+    if (pushLocksFirst) {
+        session->getKeybdMouseSession()->getKeybdMouseSession()->updateToggleKeyStates();
+        EXPECT_EQ(3u, sent(3).size()) << "the first lock-state update";
+    }
+}
+
+void SenderViewTest::TearDown()
+{
+    input.reset();
+    if (session)
+        session->disconnect(DisconnectByReceiver);
+    delete view;
+    session.reset();
+    if (sender)
+        sender->stop();
+}
+
+} // namespace ViewTest
