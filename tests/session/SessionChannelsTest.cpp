@@ -27,6 +27,7 @@
 #include "UsbSession.h"
 #include "VirtualChannelSession.h"
 #include "VolumeControl.h"
+#include "XvfbGuard.h"
 
 #include <ReceiverSessionIce.h>
 
@@ -53,8 +54,10 @@ std::vector<std::string> kindsAtSender(TestPeer::TestSender& sender)
     return kinds;
 }
 
+// The keyboard and mouse channel works on the Qt application's X display.
 TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_report)
 {
+    REQUIRE_X_DISPLAY();
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
@@ -71,7 +74,9 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     EXPECT_EQ(kindsAtSender(*sender), (std::vector<std::string>{"Speaker", "Mic", "KeybdMouse", "Usb", "Clipboard"}));
     for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
         EXPECT_TRUE(waitUntil([&] { return device->isConnected(); })) << device->kind();
-    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdProxy());
+    // Paired: a lock state reaches the sender's half of the keyboard channel.
+    keys->getKeybdMouseSession()->setCapsLockState(true);
+    EXPECT_TRUE(sender->log().waitFor("KeybdMouse.setCapsLockState", 1, std::chrono::minutes(1)));
     const std::string clipboardId = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
     const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
     EXPECT_NE(std::find(clipboards.begin(), clipboards.end(), clipboardId), clipboards.end());
@@ -108,6 +113,7 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
 
 TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
 {
+    REQUIRE_X_DISPLAY();
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);

@@ -150,8 +150,9 @@ protected:
     {
         EXPECT_TRUE(pumpUntil([&] { return inputCalls().size() >= count; }));
         QCoreApplication::processEvents();
-        device()->setMouseSync(
-            device()->isMouseSyncEnabled()); // two-way: after every call before it
+        // A two-way question: the sender answers it after every call before it.
+        ZyrKeybdMouse::KeybdMouseSessionIceIntfPrx::uncheckedCast(device()->getRemoteTwowayProxy())
+            ->isRelativeMouseMoveSupported();
         const std::vector<std::string> calls = inputCalls();
         m_taken += calls.size();
         return calls;
