@@ -68,9 +68,6 @@ public:
     // put their own clipboard in place of the X11 one). Emptied, like the chosen
     // one, when the last remote clipboard goes.
     void setLocalClipboardFactory(const LocalClipboardFactory& factory);
-    // How long a pending request may go without data before the next request
-    // ends it (StaleRequestSeconds unless a test shortens it).
-    void setStaleRequestLimit(std::chrono::milliseconds limit);
     // Switches the local clipboard on or off, now and when it is made later.
     void enableClipboardEvents(bool on);
 
@@ -132,7 +129,6 @@ private:
     IClipboard* m_renderSource = nullptr;
     ClipboardReassembly m_transfer{false};
     std::chrono::steady_clock::time_point m_lastActivity;
-    std::chrono::milliseconds m_staleRequestLimit{std::chrono::seconds(StaleRequestSeconds)};
     IClipboardPtr m_localClipboard;
     mutable IceUtil::Mutex m_localMutex;
     bool m_eventsEnabled = false;

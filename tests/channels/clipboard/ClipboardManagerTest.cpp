@@ -300,17 +300,26 @@ TEST_F(Manager, clipboard_events_switch_the_local_clipboard_now_and_when_it_is_m
 TEST_F(Manager, a_request_left_without_data_too_long_gives_way_to_the_next)
 {
     TestSupport::LogCapture log;
-    manager->setStaleRequestLimit(std::chrono::milliseconds(1));
     const RecordingClipboardPtr a = addRemote("A");
     const RecordingClipboardPtr b = addRemote("B");
     addLocal();
     a->announce({"1"});
     local->ask("1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Before the limit, the next request is turned away and the first stays.
+    b->ask("1");
+    EXPECT_EQ(b->data(), std::vector<ClipboardData>{None});
+    EXPECT_TRUE(local->data().empty());
+    EXPECT_EQ(a->renders(), Formats{"1"});
+    // The limit passed without data (the wait is the limit itself).
+    const auto asked = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - asked <= std::chrono::seconds(ClipboardManager::StaleRequestSeconds))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     b->ask("1");
     EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
     EXPECT_EQ(a->renders(), (Formats{"1", "1"}));
-    EXPECT_TRUE(log.contains("WARN  - ClipboardManager::slotRender(): a request without data"));
+    EXPECT_TRUE(log.contains("WARN  - ClipboardManager::slotRender(): a request without data for 15000 ms is "
+                             "answered empty"))
+        << log.text();
 }
 
 TEST_F(Manager, proxy_strings_are_never_used)
