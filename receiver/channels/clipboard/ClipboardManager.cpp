@@ -356,12 +356,6 @@ std::vector<std::string> ClipboardManager::getRemoteClipboardIds() const
     return ids;
 }
 
-std::vector<IClipboardPtr> ClipboardManager::getRemoteClipboards() const
-{
-    Lock lock(m_mutex);
-    return m_remoteClipboards;
-}
-
 IClipboardPtr ClipboardManager::getLocalClipboard() const
 {
     Lock local(m_localMutex);

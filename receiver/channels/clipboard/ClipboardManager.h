@@ -89,7 +89,6 @@ public:
     // What the manager holds: the remote clipboards' ids in the order added, and
     // the local clipboard (null when there is none).
     std::vector<std::string> getRemoteClipboardIds() const;
-    std::vector<IClipboardPtr> getRemoteClipboards() const;
     IClipboardPtr getLocalClipboard() const;
 
     ZyrUtils::CSlot<ClipboardManager, const std::string&, IClipboard*> m_renderSlot;
