@@ -347,15 +347,6 @@ void ClipboardManager::setRemoteClipboardProxyString(const std::string&)
     ZLOG_ERROR("ClipboardManager::setRemoteClipboardProxyString(): No proxy allowed");
 }
 
-std::vector<std::string> ClipboardManager::getRemoteClipboardIds() const
-{
-    Lock lock(m_mutex);
-    std::vector<std::string> ids;
-    for (const IClipboardPtr& remote : m_remoteClipboards)
-        ids.push_back(remote->getId());
-    return ids;
-}
-
 IClipboardPtr ClipboardManager::getLocalClipboard() const
 {
     Lock local(m_localMutex);

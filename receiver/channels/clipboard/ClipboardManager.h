@@ -86,9 +86,7 @@ public:
     // Proxy use is never allowed here: logs and changes nothing.
     void setRemoteClipboardProxyString(const std::string& proxy);
 
-    // What the manager holds: the remote clipboards' ids in the order added, and
-    // the local clipboard (null when there is none).
-    std::vector<std::string> getRemoteClipboardIds() const;
+    // The local clipboard the manager holds (null when there is none).
     IClipboardPtr getLocalClipboard() const;
 
     ZyrUtils::CSlot<ClipboardManager, const std::string&, IClipboard*> m_renderSlot;

@@ -456,7 +456,7 @@ private:
 // held by the manager and heard by it, and reach the local clipboard.
 TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_reaches_it_whole)
 {
-    TestSupport::LogCapture log(2);
+    TestSupport::LogCapture log;
     start();
     ZyrClipboard::ClipboardManager* manager = ZyrClipboard::ClipboardManager::Instance();
     const ClipboardTest::RecordingClipboardPtr local = new ClipboardTest::RecordingClipboard("Local clipboard");
@@ -486,7 +486,14 @@ TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_
     EXPECT_FALSE(log.contains("ClipboardDeviceSessionIce::doSetClipboardTypes(): Exception")) << log.text();
     ASSERT_FALSE(local->updates().empty());
     EXPECT_EQ(local->updates().front(), std::vector<std::string>{"1"});
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{device->getSessionId()});
+    // Held once: a filter for every clipboard reaches one remote clipboard.
+    manager->slotSetFilter("|9|", "none");
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("RemoteCpb::setFilter: (format filter) setting remote filter as = |9|") !=
+                         std::string::npos;
+              }))
+        << log.text();
     // The session's end takes the endpoint out of the manager again.
 }
 

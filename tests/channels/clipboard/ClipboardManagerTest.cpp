@@ -228,7 +228,9 @@ TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_wi
     const RecordingClipboardPtr b = addRemote("B");
     addLocal();
     manager->slotDestroy("A");
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{"B"});
+    manager->slotSetFilter("|2|", "none");
+    EXPECT_TRUE(a->filters().empty());
+    EXPECT_EQ(b->filters(), Formats{"|2|"});
     EXPECT_EQ(a->stops(), 1); // stopped before it was let go
     EXPECT_EQ(manager->getLocalClipboard().get(), local.get());
 
@@ -237,7 +239,8 @@ TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_wi
     EXPECT_TRUE(b->updates().empty());
 
     manager->slotDestroy("B");
-    EXPECT_TRUE(manager->getRemoteClipboardIds().empty());
+    manager->slotSetFilter("|3|", "none");
+    EXPECT_EQ(b->filters(), Formats{"|2|"});
     EXPECT_FALSE(manager->getLocalClipboard());
 
     // The type chooses the factory again: the X11 clipboard this time.
@@ -255,7 +258,8 @@ TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending
     a->announce({"1"});
     local->ask("1");
     manager->slotDestroy("nobody");
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{"A"});
+    manager->slotSetFilter("|2|", "none");
+    EXPECT_EQ(a->filters(), Formats{"|2|"});
     EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
 }
 
