@@ -347,10 +347,4 @@ void ClipboardManager::setRemoteClipboardProxyString(const std::string&)
     ZLOG_ERROR("ClipboardManager::setRemoteClipboardProxyString(): No proxy allowed");
 }
 
-IClipboardPtr ClipboardManager::getLocalClipboard() const
-{
-    Lock local(m_localMutex);
-    return m_localClipboard;
-}
-
 } // namespace ZyrClipboard

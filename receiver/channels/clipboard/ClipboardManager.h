@@ -86,9 +86,6 @@ public:
     // Proxy use is never allowed here: logs and changes nothing.
     void setRemoteClipboardProxyString(const std::string& proxy);
 
-    // The local clipboard the manager holds (null when there is none).
-    IClipboardPtr getLocalClipboard() const;
-
     ZyrUtils::CSlot<ClipboardManager, const std::string&, IClipboard*> m_renderSlot;
     ZyrUtils::CSlot<ClipboardManager, const std::vector<std::string>&, IClipboard*> m_updateSlot;
     ZyrUtils::CSlot<ClipboardManager, const ClipboardData&, IClipboard*> m_setDataSlot;

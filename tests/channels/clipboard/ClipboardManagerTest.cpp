@@ -3,7 +3,6 @@
 // a sender switched off or gone, the local clipboard's life; and the null
 // endpoint.
 #include "ClipboardManager.h"
-#include "LinuxLocalCpb.h"
 #include "LogCapture.h"
 #include "NullCpb.h"
 #include "RecordingClipboard.h"
@@ -232,7 +231,7 @@ TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_wi
     EXPECT_TRUE(a->filters().empty());
     EXPECT_EQ(b->filters(), Formats{"|2|"});
     EXPECT_EQ(a->stops(), 1); // stopped before it was let go
-    EXPECT_EQ(manager->getLocalClipboard().get(), local.get());
+    EXPECT_EQ(local->filters(), Formats{"|2|"});
 
     // A destroyed endpoint no longer speaks for anyone.
     a->announce({"1"});
@@ -241,14 +240,17 @@ TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_wi
     manager->slotDestroy("B");
     manager->slotSetFilter("|3|", "none");
     EXPECT_EQ(b->filters(), Formats{"|2|"});
-    EXPECT_FALSE(manager->getLocalClipboard());
+    EXPECT_EQ(local->filters(), Formats{"|2|"}) << "the local clipboard went with the last remote one";
 
-    // The type chooses the factory again: the X11 clipboard this time.
+    // The type chooses the factory again: the X11 clipboard this time, by its
+    // log line and its id (a filter from itself is not passed back to it).
+    TestSupport::LogCapture log;
     manager->addLocalClipboard(ZyrClipboard::CpbTypeLocal);
-    const IClipboardPtr fresh = manager->getLocalClipboard();
-    ASSERT_TRUE(fresh);
-    EXPECT_NE(dynamic_cast<ZyrClipboard::LinuxLocalCpb*>(fresh.get()), nullptr);
-    EXPECT_EQ(fresh->getId(), "Local clipboard");
+    manager->slotSetFilter("|4|", "Local clipboard");
+    manager->slotSetFilter("|5|", "none");
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter(): |4|")) << log.text();
+    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |5|")) << log.text();
+    EXPECT_EQ(factoryCalls, 1);
 }
 
 TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending_request)
@@ -279,9 +281,10 @@ TEST_F(Manager, the_external_type_is_refused_and_the_senders_still_share)
 {
     TestSupport::LogCapture log;
     manager->addLocalClipboard(ZyrClipboard::CpbTypeExternal);
-    EXPECT_FALSE(manager->getLocalClipboard());
     EXPECT_TRUE(log.contains("ERROR - ClipboardManager::initLocalClipboardFactory(): Request for external clipboard "
                              "type when proxy use unavailable"));
+    manager->slotSetFilter("|1|", "none");
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter")) << "no local clipboard: " << log.text();
     const RecordingClipboardPtr a = addRemote("A");
     const RecordingClipboardPtr b = addRemote("B");
     a->announce({"1"});

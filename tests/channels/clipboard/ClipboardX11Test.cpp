@@ -113,8 +113,6 @@ public:
         channel->setFormatFilterString("|1|");
         EXPECT_TRUE(pumpUntil(
             [&] { return sender->log().count("Clipboard.setClipboardFormatFilterString") > filters; }));
-        const ZyrClipboard::IClipboardPtr local = ZyrClipboard::ClipboardManager::Instance()->getLocalClipboard();
-        EXPECT_TRUE(local && local->isClipboardEnabled());
         QCoreApplication::processEvents();
     }
 
