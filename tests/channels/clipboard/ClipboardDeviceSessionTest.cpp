@@ -87,9 +87,10 @@ struct Heard
 class ClipboardChannel : public ::testing::Test
 {
 protected:
-    void start(const TestPeer::SenderScript& script = TestPeer::SenderScript())
+    void start(const TestPeer::SenderScript& script = TestPeer::SenderScript(),
+               const TestPeer::SenderOptions& options = TestPeer::SenderOptions())
     {
-        sender = SessionTest::startSender(script);
+        sender = SessionTest::startSender(script, options);
         SessionTest::connectWithDevices(session, *sender);
         device = session.getDeviceFactory()->createClipboardDevice();
         peer = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>();
@@ -276,7 +277,11 @@ TEST_F(ClipboardChannel, a_remote_clipboard_pushes_to_a_sender_of_version_one_an
 {
     TestPeer::SenderScript script;
     script.clipboardVersion = 1;
-    start(script);
+    // The sender takes the connection's calls in order, as a real one does: the
+    // one-way pushes may otherwise be handled on two threads in either order.
+    TestPeer::SenderOptions options;
+    options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
+    start(script, options);
     device->enable();
     const ZyrClipboard::RemoteCpbPtr remote = new ZyrClipboard::RemoteCpb(device);
     remote->slotEnable();
