@@ -8,16 +8,21 @@
 //                           (one-way calls), 100 at a time, each hundred ending
 //                           with one two-way call that the sender answers after
 //                           every key before it.
-// Needs DISPLAY for the last two (any X server; an Xvfb of your own is best).
+// Needs DISPLAY for the last two (any X server; an Xvfb of your own is best):
+// the channel works on the Qt application's X connection, as in the receiver.
 
 #include "Keysym2Ucs.h"
 #include "SenderKeybdMouseDevice.h"
 #include "SenderState.h"
 #include "TestCommunicator.h"
 #include "X11KeybdMouseReceiverSessionIce.h"
+#include "XvfbGuard.h"
 
 #include <Ice/Ice.h>
 #include <IceUtil/UUID.h>
+
+#include <QGuiApplication>
+#include <QX11Info>
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +38,7 @@ using ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce;
 
 Display* display()
 {
-    static Display* opened = XOpenDisplay(nullptr);
-    return opened;
+    return QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
 }
 
 XEvent keyEvent(bool press, unsigned long keysym)
@@ -102,7 +106,7 @@ void BM_KeyToSender(benchmark::State& state)
         senderHalf->createServant("", "BenchSender", IceUtil::generateUUID());
 
     const ZyrKeybdMouse::X11KeybdMouseReceiverSessionIcePtr channel =
-        X11KeybdMouseReceiverSessionIce::create(receiverSide, nullptr, display());
+        X11KeybdMouseReceiverSessionIce::create(receiverSide, nullptr);
     channel->connect(ZyrCore::SessionIceIntfPrx::uncheckedCast(
                          receiverSide->stringToProxy(senderSide->proxyToString(senderProxy))),
                      nullptr, "", "BenchReceiver", IceUtil::generateUUID());
@@ -128,4 +132,14 @@ BENCHMARK(BM_KeyToSender)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::unique_ptr<QGuiApplication> app;
+    if (TestSupport::haveXDisplay())
+        app.reset(new QGuiApplication(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

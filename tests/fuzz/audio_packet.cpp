@@ -37,16 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ZyrAudio::Resampler resampler;
     resampler.setInputFormat(static_cast<std::uint64_t>(channels), ZyrAudio::Type16Bit, inputRate);
-    resampler.setOutputFormat(static_cast<std::uint64_t>(channels ^ (data[11] >> 1 & 3)),
-                              floatOutput ? ZyrAudio::TypeFloat : ZyrAudio::Type16Bit, outputRate);
+    const std::uint64_t outputChannels = static_cast<std::uint64_t>(channels ^ (data[11] >> 1 & 3));
+    const bool outputTaken =
+        resampler.setOutputFormat(outputChannels, floatOutput ? ZyrAudio::TypeFloat : ZyrAudio::Type16Bit,
+                                  outputRate) == 0;
     resampler.setVolume(volume);
     resampler.startStream();
     // The bare resampler trusts its caller with the size: keep it within reach.
     if (resampler.outputFrames(bytes) <= (1u << 16)) {
         std::vector<std::uint8_t> out;
         resampler.resample(packet, bytes, out);
-        if (out.size() != resampler.outputFrames(bytes) * resampler.outputChannels() * (floatOutput ? 4 : 2) &&
-            !out.empty())
+        // A refused output format leaves no output frame at all.
+        if (!out.empty() &&
+            (!outputTaken || out.size() != resampler.outputFrames(bytes) * outputChannels * (floatOutput ? 4 : 2)))
             __builtin_trap();
         // Played samples stay within -1.0 to 1.0.
         if (!floatOutput)

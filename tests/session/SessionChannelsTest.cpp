@@ -27,11 +27,13 @@
 #include "UsbSession.h"
 #include "VirtualChannelSession.h"
 #include "VolumeControl.h"
+#include "XvfbGuard.h"
 
 #include <ReceiverSessionIce.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -45,6 +47,19 @@ using SessionTest::LinkedSession;
 using SessionTest::startSender;
 using SessionTest::waitUntil;
 
+// How many remote clipboards the clipboard manager holds: a filter for every
+// clipboard reaches each of them once.
+int heldRemoteClipboards(const std::string& probe)
+{
+    TestSupport::LogCapture log;
+    ZyrClipboard::ClipboardManager::Instance()->slotSetFilter(probe, "none");
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("RemoteCpb::setFilter: (format filter) setting remote filter as = " + probe) !=
+               std::string::npos;
+    }));
+}
+
 std::vector<std::string> kindsAtSender(TestPeer::TestSender& sender)
 {
     std::vector<std::string> kinds;
@@ -53,8 +68,10 @@ std::vector<std::string> kindsAtSender(TestPeer::TestSender& sender)
     return kinds;
 }
 
+// The keyboard and mouse channel works on the Qt application's X display.
 TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_report)
 {
+    REQUIRE_X_DISPLAY();
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
@@ -71,10 +88,10 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     EXPECT_EQ(kindsAtSender(*sender), (std::vector<std::string>{"Speaker", "Mic", "KeybdMouse", "Usb", "Clipboard"}));
     for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
         EXPECT_TRUE(waitUntil([&] { return device->isConnected(); })) << device->kind();
-    ASSERT_TRUE(keys->getKeybdMouseSession()->getKeybdProxy());
-    const std::string clipboardId = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
-    const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
-    EXPECT_NE(std::find(clipboards.begin(), clipboards.end(), clipboardId), clipboards.end());
+    // Paired: a lock state reaches the sender's half of the keyboard channel.
+    keys->getKeybdMouseSession()->setCapsLockState(true);
+    EXPECT_TRUE(sender->log().waitFor("KeybdMouse.setCapsLockState", 1, std::chrono::minutes(1)));
+    EXPECT_EQ(heldRemoteClipboards("|1|"), 1);
 
     // The reports come while the channels and the factory still exist.
     struct Probe
@@ -100,14 +117,14 @@ TEST(SessionChannels, are_made_at_both_ends_and_released_after_the_disconnect_re
     EXPECT_FALSE(session.getDeviceFactory());
     for (const TestPeer::SenderDeviceSessionPtr& device : sender->deviceFactory()->devices())
         EXPECT_TRUE(waitUntil([&] { return !device->isConnected(); })) << device->kind() << " still paired";
-    const std::vector<std::string> after = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
-    EXPECT_EQ(std::find(after.begin(), after.end(), clipboardId), after.end());
+    EXPECT_EQ(heldRemoteClipboards("|2|"), 0);
     session.destroyAllSessions(); // nothing left: any number of times
     sender->stop();
 }
 
 TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
 {
+    REQUIRE_X_DISPLAY();
     auto sender = startSender();
     LinkedSession session;
     connectWithDevices(session, *sender);
@@ -117,7 +134,6 @@ TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
                                   session.createClipboardSession()};
     };
     const std::vector<void*> first = makeAll();
-    const std::string firstClipboard = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>()->getRemoteSessionId();
     const std::vector<void*> second = makeAll();
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_TRUE(first[i] && second[i] && first[i] != second[i]) << "channel " << i;
@@ -133,8 +149,7 @@ TEST(SessionChannels, a_channel_made_again_replaces_the_first_which_is_released)
         EXPECT_TRUE(waitUntil([&] { return devices[i]->isConnected() == kept; }))
             << devices[i]->kind() << (kept ? " of the second round lost" : " of the first round still paired");
     }
-    const std::vector<std::string> clipboards = ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboardIds();
-    EXPECT_EQ(std::find(clipboards.begin(), clipboards.end(), firstClipboard), clipboards.end());
+    EXPECT_EQ(heldRemoteClipboards("|3|"), 1) << "the first clipboard is still held";
 
     // A remake the sender refuses leaves the channel there is.
     TestPeer::SenderScript refusing;

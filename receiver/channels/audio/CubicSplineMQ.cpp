@@ -15,13 +15,13 @@ void CubicSplineMQ::reset()
 void CubicSplineMQ::resample(std::size_t channel, std::uint8_t* output, std::size_t outputFrames,
                              const std::uint8_t* input, std::size_t inputFrames)
 {
-    const std::size_t inputChannels = m_resampler.inputChannels();
-    const std::size_t outputChannels = m_resampler.outputChannels();
+    const std::size_t inputChannels = m_resampler.m_input.channels;
+    const std::size_t outputChannels = m_resampler.m_output.channels;
     if (channel >= outputChannels)
         return; // not chosen for such formats
     std::int64_t* h = m_history[channel == 0 ? 0 : 1];
     // The volume in steps of 1/512.
-    const std::int64_t q = static_cast<std::int64_t>(512.0f * m_resampler.volume());
+    const std::int64_t q = static_cast<std::int64_t>(512.0f * m_resampler.m_volume);
     const auto scale = [q](std::int64_t s) { return clampSample(s * q / 512); };
     std::size_t out = 0;
     const auto put = [&](std::int64_t s) { storeSample(output, (out++) * outputChannels + channel, scale(s)); };

@@ -12,12 +12,12 @@ void LinearLQ::resample(std::size_t channel, std::uint8_t* output, std::size_t o
     const std::size_t n = outputFrames;
     if (m == 0 || n == 0)
         return;
-    const std::size_t inputChannels = m_resampler.inputChannels();
-    const std::size_t outputChannels = m_resampler.outputChannels();
+    const std::size_t inputChannels = m_resampler.m_input.channels;
+    const std::size_t outputChannels = m_resampler.m_output.channels;
     float gain = 1.0f;
     if (outputChannels < inputChannels)
         gain = static_cast<float>(outputChannels) / static_cast<float>(inputChannels);
-    const float g = gain * m_resampler.volume();
+    const float g = gain * m_resampler.m_volume;
     const std::size_t target = channel < outputChannels ? channel : 0;
 
     const auto in = [&](std::size_t k) { return loadSample(input, k * inputChannels + channel); };

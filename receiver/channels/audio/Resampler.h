@@ -53,16 +53,11 @@ public:
         return resample(input.data(), input.size(), output);
     }
 
-    std::uint64_t inputChannels() const { return m_input.channels; }
-    std::uint64_t outputChannels() const { return m_output.channels; }
-    std::uint64_t inputRate() const { return m_input.rate; }
-    std::uint64_t outputRate() const { return m_output.rate; }
-    float volume() const { return m_volume; }
-    float ratio() const { return m_ratio; }
-    // Whether startStream chose the cubic filter (false also before it).
-    bool usesCubicFilter() const { return m_filter == &m_cubic; }
-
 private:
+    // The filters read the formats and the volume straight from here.
+    friend class LinearLQ;
+    friend class CubicSplineMQ;
+
     // One side's format: channels, sample type, rate (Hz) and bytes per frame.
     struct Side
     {

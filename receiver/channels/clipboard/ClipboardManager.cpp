@@ -115,12 +115,6 @@ void ClipboardManager::setLocalClipboardFactory(const LocalClipboardFactory& fac
     m_localClipboardFactory = factory;
 }
 
-void ClipboardManager::setStaleRequestLimit(std::chrono::milliseconds limit)
-{
-    Lock lock(m_mutex);
-    m_staleRequestLimit = limit;
-}
-
 void ClipboardManager::addLocalClipboard(ZyrCpbType type)
 {
     Lock lock(m_mutex);
@@ -200,7 +194,8 @@ void ClipboardManager::slotRender(const std::string& type, IClipboard* requester
         return;
     if (m_renderRequester && isRequestStaleLocked()) {
         ZLOG_WARN("ClipboardManager::slotRender(): a request without data for "
-                  << m_staleRequestLimit.count() << " ms is answered empty");
+                  << std::chrono::milliseconds(std::chrono::seconds(StaleRequestSeconds)).count()
+                  << " ms is answered empty");
         endRequestLocked();
     }
     if (m_ownerClipboard && m_ownerClipboard->isClipboardEnabled() && !m_renderRequester) {
@@ -289,7 +284,7 @@ void ClipboardManager::noteActivityLocked()
 
 bool ClipboardManager::isRequestStaleLocked() const
 {
-    return std::chrono::steady_clock::now() - m_lastActivity > m_staleRequestLimit;
+    return std::chrono::steady_clock::now() - m_lastActivity > std::chrono::seconds(StaleRequestSeconds);
 }
 
 void ClipboardManager::slotDisable(const std::string& sessionId)
@@ -350,27 +345,6 @@ std::string ClipboardManager::getLocalClipboardProxyString() const
 void ClipboardManager::setRemoteClipboardProxyString(const std::string&)
 {
     ZLOG_ERROR("ClipboardManager::setRemoteClipboardProxyString(): No proxy allowed");
-}
-
-std::vector<std::string> ClipboardManager::getRemoteClipboardIds() const
-{
-    Lock lock(m_mutex);
-    std::vector<std::string> ids;
-    for (const IClipboardPtr& remote : m_remoteClipboards)
-        ids.push_back(remote->getId());
-    return ids;
-}
-
-std::vector<IClipboardPtr> ClipboardManager::getRemoteClipboards() const
-{
-    Lock lock(m_mutex);
-    return m_remoteClipboards;
-}
-
-IClipboardPtr ClipboardManager::getLocalClipboard() const
-{
-    Lock local(m_localMutex);
-    return m_localClipboard;
 }
 
 } // namespace ZyrClipboard

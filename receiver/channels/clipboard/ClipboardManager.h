@@ -68,9 +68,6 @@ public:
     // put their own clipboard in place of the X11 one). Emptied, like the chosen
     // one, when the last remote clipboard goes.
     void setLocalClipboardFactory(const LocalClipboardFactory& factory);
-    // How long a pending request may go without data before the next request
-    // ends it (StaleRequestSeconds unless a test shortens it).
-    void setStaleRequestLimit(std::chrono::milliseconds limit);
     // Switches the local clipboard on or off, now and when it is made later.
     void enableClipboardEvents(bool on);
 
@@ -88,12 +85,6 @@ public:
     std::string getLocalClipboardProxyString() const;
     // Proxy use is never allowed here: logs and changes nothing.
     void setRemoteClipboardProxyString(const std::string& proxy);
-
-    // What the manager holds: the remote clipboards' ids in the order added, and
-    // the local clipboard (null when there is none).
-    std::vector<std::string> getRemoteClipboardIds() const;
-    std::vector<IClipboardPtr> getRemoteClipboards() const;
-    IClipboardPtr getLocalClipboard() const;
 
     ZyrUtils::CSlot<ClipboardManager, const std::string&, IClipboard*> m_renderSlot;
     ZyrUtils::CSlot<ClipboardManager, const std::vector<std::string>&, IClipboard*> m_updateSlot;
@@ -132,7 +123,6 @@ private:
     IClipboard* m_renderSource = nullptr;
     ClipboardReassembly m_transfer{false};
     std::chrono::steady_clock::time_point m_lastActivity;
-    std::chrono::milliseconds m_staleRequestLimit{std::chrono::seconds(StaleRequestSeconds)};
     IClipboardPtr m_localClipboard;
     mutable IceUtil::Mutex m_localMutex;
     bool m_eventsEnabled = false;

@@ -51,28 +51,18 @@ X11KeybdMouseReceiverSessionIcePtr
 X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
                                         const Ice::ObjectAdapterPtr& adapter)
 {
-    return create(communicator, adapter, QX11Info::isPlatformX11() ? QX11Info::display() : nullptr);
-}
-
-X11KeybdMouseReceiverSessionIcePtr
-X11KeybdMouseReceiverSessionIce::create(const Ice::CommunicatorPtr& communicator,
-                                        const Ice::ObjectAdapterPtr& adapter, Display* display)
-{
     X11KeybdMouseReceiverSessionIcePtr session =
-        new X11KeybdMouseReceiverSessionIce(communicator, adapter, display);
+        new X11KeybdMouseReceiverSessionIce(communicator, adapter);
     session->setServant(new ZyrCore::DeviceSessionIceImpl(session));
     return session;
 }
 
 X11KeybdMouseReceiverSessionIce::X11KeybdMouseReceiverSessionIce(
-    const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter,
-    Display* display)
-    : DeviceSessionIce(communicator, adapter), m_display(display)
+    const Ice::CommunicatorPtr& communicator, const Ice::ObjectAdapterPtr& adapter)
+    : DeviceSessionIce(communicator, adapter)
 {
-    if (m_display) {
-        findLockModifierIndexes();
-        enableDetectableAutoRepeat();
-    }
+    findLockModifierIndexes();
+    enableDetectableAutoRepeat();
 }
 
 X11KeybdMouseReceiverSessionIce::~X11KeybdMouseReceiverSessionIce()
@@ -87,10 +77,11 @@ X11KeybdMouseReceiverSessionIce::~X11KeybdMouseReceiverSessionIce()
 void X11KeybdMouseReceiverSessionIce::findLockModifierIndexes()
 {
     m_capsLockIndex = m_numLockIndex = m_scrollLockIndex = -1;
-    const KeyCode numLock = XKeysymToKeycode(m_display, XK_Num_Lock);
-    const KeyCode scrollLock = XKeysymToKeycode(m_display, XK_Scroll_Lock);
-    const KeyCode capsLock = XKeysymToKeycode(m_display, XK_Caps_Lock);
-    XModifierKeymap* map = XGetModifierMapping(m_display);
+    Display* display = QX11Info::display();
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    const KeyCode scrollLock = XKeysymToKeycode(display, XK_Scroll_Lock);
+    const KeyCode capsLock = XKeysymToKeycode(display, XK_Caps_Lock);
+    XModifierKeymap* map = XGetModifierMapping(display);
     if (!map)
         return;
     for (int modifier = 0; modifier < 8; ++modifier) {
@@ -111,15 +102,16 @@ void X11KeybdMouseReceiverSessionIce::findLockModifierIndexes()
 
 void X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat()
 {
+    Display* display = QX11Info::display();
     int opcode = 0, event = 0, error = 0;
     int major = 1, minor = 0;
-    if (!XkbQueryExtension(m_display, &opcode, &event, &error, &major, &minor)) {
+    if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor)) {
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
                    "XKEYBOARD extension is *not* available on this Xserver");
         return;
     }
     Bool supported = False;
-    const Bool on = XkbGetDetectableAutoRepeat(m_display, &supported);
+    const Bool on = XkbGetDetectableAutoRepeat(display, &supported);
     if (!supported) {
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
                    "detectableAutoRepeat not supported");
@@ -127,7 +119,7 @@ void X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat()
     }
     if (on)
         return;
-    if (!XkbSetDetectableAutoRepeat(m_display, True, &supported))
+    if (!XkbSetDetectableAutoRepeat(display, True, &supported))
         ZLOG_ERROR("X11KeybdMouseReceiverSessionIce::enableDetectableAutoRepeat: "
                    "XkbSetDetectableAutoRepeat failed to enable detectable auto repeat");
 }
@@ -166,18 +158,6 @@ void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteS
     }
     IceUtil::RecMutex::Lock lock(m_mutex);
     m_mouseProxy = mouse;
-}
-
-KeybdMouseSessionIceIntfPrx X11KeybdMouseReceiverSessionIce::getKeybdProxy() const
-{
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    return m_keybdProxy;
-}
-
-KeybdMouseSessionIceIntfPrx X11KeybdMouseReceiverSessionIce::getMouseProxy() const
-{
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    return m_mouseProxy;
 }
 
 bool X11KeybdMouseReceiverSessionIce::maySend()
@@ -331,13 +311,11 @@ void X11KeybdMouseReceiverSessionIce::updateToggleKeyStates(unsigned int modifie
 
 void X11KeybdMouseReceiverSessionIce::updateToggleKeyStates()
 {
-    if (!m_display)
-        return;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y,
-                  &mask);
+    Display* display = QX11Info::display();
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
     updateToggleKeyStates(mask);
 }
 
@@ -365,7 +343,7 @@ void X11KeybdMouseReceiverSessionIce::releaseAllKeys()
 {
     XEvent event{};
     event.xkey.type = KeyRelease;
-    event.xkey.display = m_display;
+    event.xkey.display = QX11Info::display();
     event.xkey.state = m_lastKeyState;
     for (unsigned int keycode = 0; keycode < sizeof(m_keyboardState); ++keycode) {
         if (!(m_keyboardState[keycode] & 1u))
@@ -399,7 +377,7 @@ void X11KeybdMouseReceiverSessionIce::releaseAllMouseButtons()
 
 void X11KeybdMouseReceiverSessionIce::sendCtrlAltDel()
 {
-    if (!maySend() || !m_display)
+    if (!maySend())
         return;
     releaseAllKeys();
     struct Step
@@ -411,11 +389,11 @@ void X11KeybdMouseReceiverSessionIce::sendCtrlAltDel()
                           {KeyPress, XK_Delete},      {KeyRelease, XK_Delete},
                           {KeyRelease, XK_Control_L}, {KeyRelease, XK_Alt_L}};
     XEvent event{};
-    event.xkey.display = m_display;
+    event.xkey.display = QX11Info::display();
     event.xkey.state = m_lastKeyState;
     for (const Step& step : steps) {
         event.xkey.type = step.type;
-        event.xkey.keycode = XKeysymToKeycode(m_display, step.keysym);
+        event.xkey.keycode = XKeysymToKeycode(QX11Info::display(), step.keysym);
         handleKeyXEvent(&event);
     }
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <list>
 
-typedef struct _XDisplay Display;
-
 namespace ZyrKeybdMouse {
 
 class X11KeybdMouseReceiverSessionIce;
@@ -32,7 +30,7 @@ typedef IceUtil::Handle<X11KeybdMouseReceiverSessionIce> X11KeybdMouseReceiverSe
 // (the display view), so the input members have no lock of their own. The
 // framework's flags are read and cleared under the session mutex, which the
 // sender's enable, disable and disconnect calls take on the dispatch thread.
-// X11: the display given at creation (the Qt application's), used on the GUI
+// X11: the Qt application's display, used on the GUI
 // thread for the lock-modifier lookup, detectable auto-repeat, the key codes
 // of Ctrl-Alt-Del and the pointer's modifier state. Key events carry their own
 // display. Ownership: the device factory and the session's channel wrapper hold
@@ -42,13 +40,9 @@ class X11KeybdMouseReceiverSessionIce final : public virtual X11KeybdMouseReceiv
 {
 public:
     // The session with a plain device-session servant, not yet paired, on the Qt
-    // application's X display (none without an X11 application).
+    // application's X display.
     static X11KeybdMouseReceiverSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
                                                      const Ice::ObjectAdapterPtr& adapter);
-    // The same on the given display; null: no X display (nothing of X is used).
-    static X11KeybdMouseReceiverSessionIcePtr create(const Ice::CommunicatorPtr& communicator,
-                                                     const Ice::ObjectAdapterPtr& adapter,
-                                                     Display* display);
     ~X11KeybdMouseReceiverSessionIce() override;
 
     // The framework's pairing, then the sender's proxies: one-way for keys and
@@ -82,17 +76,8 @@ public:
     void sendCtrlAltDel();
     // Switches the sender's mouse synchronisation (two-way); the state obtained.
     bool setMouseSync(bool sync);
-    bool isMouseSyncEnabled() const { return m_isMouseSyncEnabled; }
     // Tells the sender where the local pointer is (mouse synchronisation).
     void syncMouse(int x, int y);
-
-    // The sender's proxies (null before connect): keys and lock states; mouse.
-    KeybdMouseSessionIceIntfPrx getKeybdProxy() const;
-    KeybdMouseSessionIceIntfPrx getMouseProxy() const;
-    // The X modifier index (0 to 7) that carries each lock, or -1.
-    int getCapsLockIndex() const { return m_capsLockIndex; }
-    int getNumLockIndex() const { return m_numLockIndex; }
-    int getScrollLockIndex() const { return m_scrollLockIndex; }
 
     // Key translation (KeyTranslation.cpp): pure functions of the key event, its
     // display's keyboard map and the tracked Num Lock state.
@@ -113,7 +98,7 @@ public:
 
 private:
     X11KeybdMouseReceiverSessionIce(const Ice::CommunicatorPtr& communicator,
-                                    const Ice::ObjectAdapterPtr& adapter, Display* display);
+                                    const Ice::ObjectAdapterPtr& adapter);
 
     bool maySend();
     void markNotAlive();
@@ -128,7 +113,6 @@ private:
     template <class Call> bool callSender(const char* failureText, const Call& call);
     static void reportFailedTranslation(const IKeyInputEvent& keyEvent, const XEvent* event);
 
-    Display* m_display;
     bool m_forceToggleKeyUpdate = true;
     bool m_capsLockState = false;
     bool m_numLockState = false;

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, ResamplerFrameCount,
                                          FrameCountCase{48000, 44100, 480, 441}, FrameCountCase{22050, 48000, 1, 2},
                                          FrameCountCase{22050, 44100, 512, 1024}));
 
+// The filter shows in the first sample of a steady signal: the cubic filter runs
+// one input sample behind from a history of zeros (-1600 / 16 when doubling,
+// -3 * 1600 / 128 when quadrupling), the linear one starts on the first input sample.
 TEST(Resampler, picks_the_cubic_filter_only_for_exact_doubling_and_quadrupling)
 {
     const struct
@@ -82,12 +85,16 @@ TEST(Resampler, picks_the_cubic_filter_only_for_exact_doubling_and_quadrupling)
                  {48000, 48000, false}};
     for (const auto& c : cases) {
         Conversion conversion(2, c.in, 2, c.out);
-        EXPECT_EQ(c.cubic, conversion.resampler.usesCubicFilter()) << c.in << " -> " << c.out;
+        const std::vector<int> out = conversion.run(std::vector<int>(2 * 64, 1600));
+        ASSERT_GE(out.size(), 2u) << c.in << " -> " << c.out;
+        const int first = !c.cubic ? 1600 : c.out == 2 * c.in ? -100 : -37;
+        EXPECT_EQ(first, out[0]) << c.in << " -> " << c.out;
+        EXPECT_EQ(first, out[1]) << c.in << " -> " << c.out;
     }
     // Two channels into one at twice the rate: the cubic filter cannot mix, so
-    // the linear one serves.
+    // the linear one serves (each channel at half gain).
     Conversion downmix(2, 22050, 1, 44100);
-    EXPECT_FALSE(downmix.resampler.usesCubicFilter());
+    EXPECT_EQ(1600, downmix.run(std::vector<int>(2 * 64, 1600)).at(0));
 }
 
 TEST(Resampler, before_the_first_start_every_packet_comes_out_empty)
@@ -199,18 +206,16 @@ TEST(Resampler, refuses_formats_and_volumes_it_cannot_take_and_keeps_the_previou
     EXPECT_EQ(1, r.setInputFormat(2, Type16Bit, 0));
     EXPECT_EQ(1, r.setOutputFormat(2, ZyrAudio::Type8Bit, 48000));
     EXPECT_EQ(1, r.setOutputFormat(2, Type16Bit, Resampler::kMaxRate + 1));
-    EXPECT_EQ(2u, r.inputChannels());
-    EXPECT_EQ(22050u, r.inputRate());
-    EXPECT_EQ(48000u, r.outputRate());
+    // Still two channels of 22050 Hz into two of 48000 Hz, at half volume.
+    r.startStream();
+    EXPECT_EQ(960u, r.outputFrames(441 * 4));
+    EXPECT_EQ((std::vector<int>{500, -500, 500, -500}), conversion.run({1000, -1000}));
 
     EXPECT_EQ(1, r.setVolume(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_FLOAT_EQ(0.5f, r.volume());
-    r.setVolume(1e30);
-    EXPECT_FLOAT_EQ(static_cast<float>(Resampler::kMaxVolume), r.volume());
-    r.setVolume(-std::numeric_limits<double>::infinity());
-    EXPECT_FLOAT_EQ(static_cast<float>(-Resampler::kMaxVolume), r.volume());
+    EXPECT_EQ((std::vector<int>{500, -500, 500, -500}), conversion.run({1000, -1000}));
+
     // The loudest volumes on the loudest samples stay within range, through both filters.
-    for (double volume : {1e30, -1e30}) {
+    for (double volume : {1e30, -1e30, -std::numeric_limits<double>::infinity()}) {
         Conversion cubic(1, 22050, 1, 44100, volume);
         for (int s : cubic.run({32767, -32768, 32767, -32768}))
             EXPECT_LE(std::abs(s), 32767);

@@ -87,9 +87,10 @@ struct Heard
 class ClipboardChannel : public ::testing::Test
 {
 protected:
-    void start(const TestPeer::SenderScript& script = TestPeer::SenderScript())
+    void start(const TestPeer::SenderScript& script = TestPeer::SenderScript(),
+               const TestPeer::SenderOptions& options = TestPeer::SenderOptions())
     {
-        sender = SessionTest::startSender(script);
+        sender = SessionTest::startSender(script, options);
         SessionTest::connectWithDevices(session, *sender);
         device = session.getDeviceFactory()->createClipboardDevice();
         peer = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>();
@@ -276,7 +277,11 @@ TEST_F(ClipboardChannel, a_remote_clipboard_pushes_to_a_sender_of_version_one_an
 {
     TestPeer::SenderScript script;
     script.clipboardVersion = 1;
-    start(script);
+    // The sender takes the connection's calls in order, as a real one does: the
+    // one-way pushes may otherwise be handled on two threads in either order.
+    TestPeer::SenderOptions options;
+    options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
+    start(script, options);
     device->enable();
     const ZyrClipboard::RemoteCpbPtr remote = new ZyrClipboard::RemoteCpb(device);
     remote->slotEnable();
@@ -456,7 +461,7 @@ private:
 // held by the manager and heard by it, and reach the local clipboard.
 TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_reaches_it_whole)
 {
-    TestSupport::LogCapture log(2);
+    TestSupport::LogCapture log;
     start();
     ZyrClipboard::ClipboardManager* manager = ZyrClipboard::ClipboardManager::Instance();
     const ClipboardTest::RecordingClipboardPtr local = new ClipboardTest::RecordingClipboard("Local clipboard");
@@ -486,7 +491,14 @@ TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_
     EXPECT_FALSE(log.contains("ClipboardDeviceSessionIce::doSetClipboardTypes(): Exception")) << log.text();
     ASSERT_FALSE(local->updates().empty());
     EXPECT_EQ(local->updates().front(), std::vector<std::string>{"1"});
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{device->getSessionId()});
+    // Held once: a filter for every clipboard reaches one remote clipboard.
+    manager->slotSetFilter("|9|", "none");
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("RemoteCpb::setFilter: (format filter) setting remote filter as = |9|") !=
+                         std::string::npos;
+              }))
+        << log.text();
     // The session's end takes the endpoint out of the manager again.
 }
 

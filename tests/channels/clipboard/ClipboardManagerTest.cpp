@@ -3,7 +3,6 @@
 // a sender switched off or gone, the local clipboard's life; and the null
 // endpoint.
 #include "ClipboardManager.h"
-#include "LinuxLocalCpb.h"
 #include "LogCapture.h"
 #include "NullCpb.h"
 #include "RecordingClipboard.h"
@@ -228,24 +227,30 @@ TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_wi
     const RecordingClipboardPtr b = addRemote("B");
     addLocal();
     manager->slotDestroy("A");
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{"B"});
+    manager->slotSetFilter("|2|", "none");
+    EXPECT_TRUE(a->filters().empty());
+    EXPECT_EQ(b->filters(), Formats{"|2|"});
     EXPECT_EQ(a->stops(), 1); // stopped before it was let go
-    EXPECT_EQ(manager->getLocalClipboard().get(), local.get());
+    EXPECT_EQ(local->filters(), Formats{"|2|"});
 
     // A destroyed endpoint no longer speaks for anyone.
     a->announce({"1"});
     EXPECT_TRUE(b->updates().empty());
 
     manager->slotDestroy("B");
-    EXPECT_TRUE(manager->getRemoteClipboardIds().empty());
-    EXPECT_FALSE(manager->getLocalClipboard());
+    manager->slotSetFilter("|3|", "none");
+    EXPECT_EQ(b->filters(), Formats{"|2|"});
+    EXPECT_EQ(local->filters(), Formats{"|2|"}) << "the local clipboard went with the last remote one";
 
-    // The type chooses the factory again: the X11 clipboard this time.
+    // The type chooses the factory again: the X11 clipboard this time, by its
+    // log line and its id (a filter from itself is not passed back to it).
+    TestSupport::LogCapture log;
     manager->addLocalClipboard(ZyrClipboard::CpbTypeLocal);
-    const IClipboardPtr fresh = manager->getLocalClipboard();
-    ASSERT_TRUE(fresh);
-    EXPECT_NE(dynamic_cast<ZyrClipboard::LinuxLocalCpb*>(fresh.get()), nullptr);
-    EXPECT_EQ(fresh->getId(), "Local clipboard");
+    manager->slotSetFilter("|4|", "Local clipboard");
+    manager->slotSetFilter("|5|", "none");
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter(): |4|")) << log.text();
+    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |5|")) << log.text();
+    EXPECT_EQ(factoryCalls, 1);
 }
 
 TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending_request)
@@ -255,7 +260,8 @@ TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending
     a->announce({"1"});
     local->ask("1");
     manager->slotDestroy("nobody");
-    EXPECT_EQ(manager->getRemoteClipboardIds(), std::vector<std::string>{"A"});
+    manager->slotSetFilter("|2|", "none");
+    EXPECT_EQ(a->filters(), Formats{"|2|"});
     EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
 }
 
@@ -275,9 +281,10 @@ TEST_F(Manager, the_external_type_is_refused_and_the_senders_still_share)
 {
     TestSupport::LogCapture log;
     manager->addLocalClipboard(ZyrClipboard::CpbTypeExternal);
-    EXPECT_FALSE(manager->getLocalClipboard());
     EXPECT_TRUE(log.contains("ERROR - ClipboardManager::initLocalClipboardFactory(): Request for external clipboard "
                              "type when proxy use unavailable"));
+    manager->slotSetFilter("|1|", "none");
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter")) << "no local clipboard: " << log.text();
     const RecordingClipboardPtr a = addRemote("A");
     const RecordingClipboardPtr b = addRemote("B");
     a->announce({"1"});
@@ -300,17 +307,26 @@ TEST_F(Manager, clipboard_events_switch_the_local_clipboard_now_and_when_it_is_m
 TEST_F(Manager, a_request_left_without_data_too_long_gives_way_to_the_next)
 {
     TestSupport::LogCapture log;
-    manager->setStaleRequestLimit(std::chrono::milliseconds(1));
     const RecordingClipboardPtr a = addRemote("A");
     const RecordingClipboardPtr b = addRemote("B");
     addLocal();
     a->announce({"1"});
     local->ask("1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Before the limit, the next request is turned away and the first stays.
+    b->ask("1");
+    EXPECT_EQ(b->data(), std::vector<ClipboardData>{None});
+    EXPECT_TRUE(local->data().empty());
+    EXPECT_EQ(a->renders(), Formats{"1"});
+    // The limit passed without data (the wait is the limit itself).
+    const auto asked = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - asked <= std::chrono::seconds(ClipboardManager::StaleRequestSeconds))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     b->ask("1");
     EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
     EXPECT_EQ(a->renders(), (Formats{"1", "1"}));
-    EXPECT_TRUE(log.contains("WARN  - ClipboardManager::slotRender(): a request without data"));
+    EXPECT_TRUE(log.contains("WARN  - ClipboardManager::slotRender(): a request without data for 15000 ms is "
+                             "answered empty"))
+        << log.text();
 }
 
 TEST_F(Manager, proxy_strings_are_never_used)

@@ -9,7 +9,6 @@
 #include "ClipboardSession.h"
 #include "LogCapture.h"
 #include "PumpUntil.h"
-#include "RemoteCpb.h"
 #include "SenderDeviceFactory.h"
 #include "TempDir.h"
 
@@ -107,20 +106,13 @@ public:
         channel->setEnable(true);
         // Ready once the receiver knows the version and follows the X11 clipboard.
         // The remote clipboard runs its operations in order: a filter sent after
-        // the question reaches the sender once the answer is taken.
-        IceUtil::Handle<ZyrClipboard::RemoteCpb> remote;
-        EXPECT_TRUE(pumpUntil([&] {
-            remote = remoteClipboard();
-            return sender->log().count("Clipboard.getInterfaceVersion") == 1 && remote;
-        }));
-        if (!remote)
-            return;
+        // the question (the channel's, which the manager passes to every clipboard)
+        // reaches the sender once the answer is taken.
+        EXPECT_TRUE(pumpUntil([&] { return sender->log().count("Clipboard.getInterfaceVersion") == 1; }));
         const std::size_t filters = sender->log().count("Clipboard.setClipboardFormatFilterString");
-        remote->setFilter("|1|");
+        channel->setFormatFilterString("|1|");
         EXPECT_TRUE(pumpUntil(
             [&] { return sender->log().count("Clipboard.setClipboardFormatFilterString") > filters; }));
-        const ZyrClipboard::IClipboardPtr local = ZyrClipboard::ClipboardManager::Instance()->getLocalClipboard();
-        EXPECT_TRUE(local && local->isClipboardEnabled());
         QCoreApplication::processEvents();
     }
 
@@ -128,15 +120,6 @@ public:
     {
         session.disconnect(DisconnectByReceiver);
         sender->stop();
-    }
-
-    IceUtil::Handle<ZyrClipboard::RemoteCpb> remoteClipboard() const
-    {
-        const std::string id = clipboard->getRemoteSessionId();
-        for (const ZyrClipboard::IClipboardPtr& remote : ZyrClipboard::ClipboardManager::Instance()->getRemoteClipboards())
-            if (remote->getId() == id)
-                return IceUtil::Handle<ZyrClipboard::RemoteCpb>::dynamicCast(remote);
-        return nullptr;
     }
 
     // Pastes at the sender on a thread of its own while this one serves the X11 clipboard.

@@ -1,5 +1,6 @@
 // The keyboard and mouse channel of a session connected to the loopback test
-// sender, fed with X events of an X server of the test's own: what the sender
+// sender, fed with X events of an X server of the test program's own (the Qt
+// application's, which the channel uses too): what the sender
 // receives for keys, lock keys, buttons, wheel and motion, the releases,
 // Ctrl-Alt-Del, mouse synchronisation, and a channel that may not send.
 
@@ -10,6 +11,8 @@
 #include "X11KeybdMouseReceiverSessionIce.h"
 
 #include <ReceiverSessionIce.h>
+
+#include <QX11Info>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +36,10 @@ class KeybdMouseChannel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_display = InputTest::openPrivateDisplay();
-        if (!m_display)
+        if (!QX11Info::isPlatformX11())
             GTEST_SKIP() << "Xvfb is not available";
+        m_display = InputTest::openPrivateDisplay();
+        ASSERT_TRUE(m_display);
     }
 
     void TearDown() override
@@ -66,7 +70,7 @@ protected:
         m_factory->createDeviceSession(
             [this](const Ice::CommunicatorPtr& communicator,
                    const Ice::ObjectAdapterPtr& adapter) -> ZyrCore::DeviceSessionIcePtr {
-                m_device = X11KeybdMouseReceiverSessionIce::create(communicator, adapter, m_display);
+                m_device = X11KeybdMouseReceiverSessionIce::create(communicator, adapter);
                 return m_device;
             },
             "createKeybdMouseDevice",
@@ -76,13 +80,20 @@ protected:
         m_sender->log().clear();
     }
 
-    // The input calls the sender has received so far, as "operation arguments".
-    // A two-way question on the channel's connection first: the sender answers
-    // it after every call sent before it.
-    std::vector<std::string> received()
+    // Returns once the sender has handled every call the channel has sent: a
+    // two-way question on the channel's connection, which the sender answers after
+    // every call sent before it.
+    void waitForSender()
     {
         KeybdMouseSessionIceIntfPrx::uncheckedCast(m_device->getRemoteTwowayProxy())
             ->isRelativeMouseMoveSupported();
+    }
+
+    // The input calls the sender has received so far, as "operation arguments".
+    // Every call sent before is handled first (waitForSender).
+    std::vector<std::string> received()
+    {
+        waitForSender();
         std::vector<std::string> calls;
         for (const TestPeer::RecordedCall& call : m_sender->log().calls()) {
             const std::string operation = call.operation.substr(call.operation.find('.') + 1);
@@ -261,9 +272,25 @@ TEST_F(KeybdMouseChannel, ctrl_alt_del_releases_the_held_key_then_sends_six_ordi
 TEST_F(KeybdMouseChannel, lock_states_follow_the_x_servers_locked_modifiers)
 {
     connect();
-    EXPECT_EQ(1, m_device->getCapsLockIndex());
-    EXPECT_EQ(4, m_device->getNumLockIndex());
-    EXPECT_EQ(-1, m_device->getScrollLockIndex()) << "Scroll Lock has a key but no modifier";
+    // Each modifier bit alone in a key event's state: Lock carries Caps Lock, Mod2
+    // Num Lock, and no modifier Scroll Lock (it has a key but no modifier).
+    key(true, XK_a);
+    EXPECT_EQ(joined(firstLocks(), {"handleKeyEvent down U+0061 'a'"}), received());
+    const char* const lockOf[8] = {nullptr, "setCapsLockState", nullptr, nullptr, "setNumLockState",
+                                   nullptr, nullptr, nullptr};
+    for (unsigned int bit = 0; bit < 8; ++bit) {
+        key(false, XK_a, 1u << bit);
+        key(true, XK_a);
+        std::vector<std::string> expected{"handleKeyEvent up U+0061 'a'", "handleKeyEvent down U+0061 'a'"};
+        if (lockOf[bit]) {
+            expected.insert(expected.begin() + 1, std::string(lockOf[bit]) + " false");
+            expected.insert(expected.begin(), std::string(lockOf[bit]) + " true");
+        }
+        EXPECT_EQ(expected, received()) << "modifier " << bit;
+    }
+    key(false, XK_a);
+    received();
+
     const unsigned int locks = LockMask | Mod2Mask;
     XkbLockModifiers(m_display, XkbUseCoreKbd, locks, locks);
     XSync(m_display, False);
@@ -275,7 +302,7 @@ TEST_F(KeybdMouseChannel, lock_states_follow_the_x_servers_locked_modifiers)
     XkbLockModifiers(m_display, XkbUseCoreKbd, locks, 0);
     XSync(m_display, False);
     EXPECT_EQ((std::vector<std::string>{"setCapsLockState true", "setNumLockState true",
-                                        "setScrollLockState false", "setCapsLockState false"}),
+                                        "setCapsLockState false"}),
               received());
     m_device->setScrollLockState(true);
     EXPECT_EQ(std::vector<std::string>{"setScrollLockState true"}, received());
@@ -306,21 +333,21 @@ TEST_F(KeybdMouseChannel, a_key_without_translation_is_reported_and_sent_as_keys
 
 TEST_F(KeybdMouseChannel, construction_switches_on_detectable_auto_repeat)
 {
-    std::unique_ptr<Display, int (*)(Display*)> display(InputTest::openPrivateDisplay(),
-                                                        XCloseDisplay);
+    Display* display = QX11Info::display();
     Bool supported = False;
-    ASSERT_FALSE(XkbGetDetectableAutoRepeat(display.get(), &supported));
-    const X11KeybdMouseReceiverSessionIcePtr device = X11KeybdMouseReceiverSessionIce::create(
-        SessionTest::facadeCommunicator(), nullptr, display.get());
-    EXPECT_TRUE(XkbGetDetectableAutoRepeat(display.get(), &supported));
+    XkbSetDetectableAutoRepeat(display, False, &supported);
+    ASSERT_FALSE(XkbGetDetectableAutoRepeat(display, &supported));
+    const X11KeybdMouseReceiverSessionIcePtr device =
+        X11KeybdMouseReceiverSessionIce::create(SessionTest::facadeCommunicator(), nullptr);
+    EXPECT_TRUE(XkbGetDetectableAutoRepeat(display, &supported));
     device->destroy();
 }
 
 TEST_F(KeybdMouseChannel, sends_nothing_before_pairing_while_disabled_or_once_the_link_failed)
 {
     SessionTest::facadeCommunicator();
-    const X11KeybdMouseReceiverSessionIcePtr unpaired = X11KeybdMouseReceiverSessionIce::create(
-        SessionTest::facadeCommunicator(), nullptr, m_display);
+    const X11KeybdMouseReceiverSessionIcePtr unpaired =
+        X11KeybdMouseReceiverSessionIce::create(SessionTest::facadeCommunicator(), nullptr);
     XEvent press = InputTest::keyEvent(m_display, true, keycode(XK_a));
     EXPECT_FALSE(unpaired->handleXEvent(&press));
     EXPECT_FALSE(unpaired->setMouseSync(true));
@@ -370,18 +397,16 @@ class KeybdMouseMouseProxy : public KeybdMouseChannel,
 {
 };
 
+// Keys and lock states go one-way, mouse calls as the sender answered: a sender
+// that refuses the input calls stops a two-way channel, while one-way calls never
+// hear of the refusal.
 TEST_P(KeybdMouseMouseProxy, mouse_calls_and_mouse_sync_follow_the_senders_answers)
 {
     SenderScript script;
     GetParam().script(script);
     TestSupport::LogCapture log(5);
     connect(script);
-    ASSERT_TRUE(m_device->getMouseProxy());
-    EXPECT_TRUE(m_device->getKeybdProxy()->ice_isOneway());
-    EXPECT_EQ(GetParam().onewayMouse, m_device->getMouseProxy()->ice_isOneway());
-    EXPECT_EQ(!GetParam().onewayMouse, m_device->getMouseProxy()->ice_isTwoway());
     EXPECT_EQ(GetParam().mouseSync, m_device->setMouseSync(true));
-    EXPECT_EQ(GetParam().mouseSync, m_device->isMouseSyncEnabled());
     EXPECT_TRUE(m_device->isAlive());
     pointer(MotionNotify, 0, 3, 4);
     const std::vector<std::string> calls = received();
@@ -389,6 +414,22 @@ TEST_P(KeybdMouseMouseProxy, mouse_calls_and_mouse_sync_follow_the_senders_answe
     EXPECT_EQ("handleMouseEvent type=2 x=3 y=4 button=3", calls.back());
     EXPECT_TRUE(log.contains(GetParam().logLine)) << log.text();
     EXPECT_FALSE(log.contains("ERROR - X11KeybdMouse")) << log.text();
+
+    for (const char* operation : {"handleKeyEvent", "setCapsLockState", "handleMouseEvent"})
+        script.missingOperations.insert(operation);
+    m_sender->setScript(script);
+    key(true, XK_a); // the first lock update goes with it
+    waitForSender();
+    EXPECT_EQ(1u, m_sender->log().count("Missing.setCapsLockState"));
+    EXPECT_EQ(1u, m_sender->log().count("Missing.handleKeyEvent"));
+    EXPECT_TRUE(m_device->isAlive()) << log.text();
+    pointer(MotionNotify, 0, 5, 6);
+    waitForSender();
+    EXPECT_EQ(1u, m_sender->log().count("Missing.handleMouseEvent"));
+    EXPECT_EQ(GetParam().onewayMouse, m_device->isAlive()) << log.text();
+    EXPECT_EQ(!GetParam().onewayMouse,
+              log.contains("ERROR - X11KeybdMouseReceiverSessionIce::handleMouseEvent "))
+        << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(

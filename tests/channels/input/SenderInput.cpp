@@ -69,11 +69,12 @@ std::vector<std::string> SenderInput::take(std::size_t count)
 
 std::vector<std::string> SenderInput::takeAsIs()
 {
-    // A two-way call on the channel's connection: the sender answers it after
-    // every call sent before it.
+    // A two-way question on the channel's connection: the sender answers it
+    // after every call sent before it.
     if (Receiver::KeybdMouseSession* channel = m_session.getKeybdMouseSession()) {
-        const auto device = channel->getKeybdMouseSession();
-        device->setMouseSync(device->isMouseSyncEnabled());
+        ZyrKeybdMouse::KeybdMouseSessionIceIntfPrx::uncheckedCast(
+            channel->getKeybdMouseSession()->getRemoteTwowayProxy())
+            ->isRelativeMouseMoveSupported();
     }
     const std::vector<std::string> calls = untaken();
     m_taken += calls.size();
