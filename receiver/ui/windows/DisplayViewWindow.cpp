@@ -43,6 +43,12 @@
 
 namespace Receiver {
 
+// The window's own events, posted to itself. They are the window's alone: the
+// director has a CodecChangedEvent of its own, and two classes of one name in
+// one program would share one destructor and one event number.
+namespace {
+
+// Posted by slotResolutionModified: the new remote size.
 class ResolutionModifiedEvent final : public Utilities::CustomEvent<ResolutionModifiedEvent>
 {
 public:
@@ -51,6 +57,7 @@ public:
     int m_height;
 };
 
+// Posted by resizeEvent: the size to shrink back to.
 class ResizeToMaxEvent final : public Utilities::CustomEvent<ResizeToMaxEvent>
 {
 public:
@@ -59,6 +66,7 @@ public:
     int m_height;
 };
 
+// Posted by slotLensModified and slotCodecChanged.
 class LensModifiedEvent final : public Utilities::CustomEvent<LensModifiedEvent>
 {
 };
@@ -66,8 +74,6 @@ class LensModifiedEvent final : public Utilities::CustomEvent<LensModifiedEvent>
 class CodecChangedEvent final : public Utilities::CustomEvent<CodecChangedEvent>
 {
 };
-
-namespace {
 
 // How close an edge must come to a screen edge to snap to it while dragged.
 constexpr int kSnapDistance = 10;

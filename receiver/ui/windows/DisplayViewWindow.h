@@ -29,14 +29,6 @@ class ScrollYHandler;
 class SnapHelper;
 class UserProperties;
 
-// Posted by slotResolutionModified: the new remote size.
-class ResolutionModifiedEvent;
-// Posted by resizeEvent: the size to shrink back to.
-class ResizeToMaxEvent;
-// Posted by slotLensModified and slotCodecChanged.
-class LensModifiedEvent;
-class CodecChangedEvent;
-
 // The top-level window of one session: a scroll area hosting the session's
 // display view with the session toolbar over its top edge. It follows the
 // remote resolution and never grows beyond it, places the view by the scroll
