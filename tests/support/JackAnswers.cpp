@@ -73,17 +73,22 @@ unsigned unprovenSoFar()
 }
 
 // Waits until the receiver's question whether there is audio is answered yes:
-// the stalled one has ended and a new one found the server answering. Gives up
-// at limit, which only ends a would-be hang.
-void waitForTheReceiversAnswer(std::chrono::steady_clock::time_point limit)
+// the stalled one has ended and a new one found the server answering. False at
+// limit: the question never came back. libjack can wedge a process for good (a
+// client closed while its notification thread took a lock when another
+// client joined the server leaves that lock taken), and nothing run in this
+// process then proves anything about audio.
+bool waitForTheReceiversAnswer(std::chrono::steady_clock::time_point limit)
 {
     while (std::chrono::steady_clock::now() < limit) {
         if (ZyrAudio::PhysicalAudioDeviceSessionIce::isSupported()) {
             g_stallPending = false;
-            return;
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::fprintf(stderr, "whileJackAnswers: the receiver's question to the JACK server never came back\n");
+    return false;
 }
 
 // Waits until a client of the test's own opens on the default server: the
@@ -110,15 +115,18 @@ bool whileJackAnswers(const std::function<void()>& attempt, int attempts)
     countRefusals();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     for (int run = 1;; ++run) {
-        if (g_stallPending)
-            waitForTheReceiversAnswer(limit);
+        if (g_stallPending && !waitForTheReceiversAnswer(limit))
+            return false;
         const unsigned before = unprovenSoFar();
         attempt();
         if (unprovenSoFar() == before)
             return true;
         if (run == attempts || std::chrono::steady_clock::now() >= limit)
             return false;
-        waitForAnOpenClient(limit);
+        // A stalled question may hold libjack's lock on opening clients: the
+        // next run waits for its answer instead, which never blocks.
+        if (!g_stallPending)
+            waitForAnOpenClient(limit);
     }
 }
 

@@ -19,7 +19,9 @@ namespace TestSupport {
 // goes on in the background (later questions answer no at once until it ends).
 // An attempt during which such a question ran out its bound proves nothing
 // either: before the next one, the helper waits until the receiver's question
-// is answered yes again. The process's logger callback is this helper's too.
+// is answered yes again, and answers false when it never is (libjack can wedge
+// a process for good; the caller then skips). The process's logger callback is
+// this helper's too.
 bool whileJackAnswers(const std::function<void()>& attempt, int attempts = 20);
 
 // The answer question gave when asked so (false when it never was).

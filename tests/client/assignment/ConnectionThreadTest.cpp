@@ -106,11 +106,16 @@ TEST_P(ConnectionThreadProtocols, serve_the_taken_assignment_by_its_protocol)
     EXPECT_EQ(c.connect, records[0].connect);
     EXPECT_FALSE(records[0].useDomainInLogon);
     EXPECT_EQ(c.state, queue->GetAssignmentState(id));
-    Lines info;
-    for (const std::string& line : log.Lines())
-        if (line.compare(0, 5, "INFO:") == 0)
-            info.push_back(line);
-    EXPECT_EQ(c.lines, info);
+    const auto infoLines = [&] {
+        Lines info;
+        for (const std::string& line : log.Lines())
+            if (line.compare(0, 5, "INFO:") == 0)
+                info.push_back(line);
+        return info;
+    };
+    // The thread is idle again before it writes its "Ended" line.
+    WaitFor([&] { return infoLines().size() >= c.lines.size(); });
+    EXPECT_EQ(c.lines, infoLines());
     EXPECT_TRUE(thread.IsRunning());
 }
 
