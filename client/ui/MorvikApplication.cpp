@@ -60,9 +60,9 @@ CxAssignmentQueue* assignmentQueue()
 
 } // namespace
 
-MorvikApplication::MorvikApplication(int argc, char** argv, CxConfiguration* configuration,
+MorvikApplication::MorvikApplication(int& argc, char** argv, CxConfiguration* configuration,
                                      IRemoteClientLaunchers& launchers)
-    : m_configuration(configuration), m_argc(argc), m_argv(argv), m_currentOptionsTab(QStringLiteral("Display")),
+    : QApplication(argc, argv), m_configuration(configuration), m_argc(argc), m_argv(argv), m_currentOptionsTab(QStringLiteral("Display")),
       m_launchers(launchers)
 {
     m_eventQueue = new MorvikCustomEventQueue(this, "MorvikApplication");

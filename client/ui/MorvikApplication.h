@@ -5,7 +5,7 @@
 #include "MorvikFontHandler.h"
 #include "ResolutionSteps.h"
 
-#include <QObject>
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -46,9 +46,9 @@ class MorvikStatusDialog;
 // services, brings the legal banner back after an idle time, and tears the
 // user interface down when an auto-connect run has ended.
 //
-// One per process, made by the program on the GUI thread after the Qt
-// application, the configuration, the internal settings and the assignment
-// queue exist; never deleted while the process runs. Every function runs on
+// It is the process's Qt application: one per process, made by the program on
+// the GUI thread after the configuration, the internal settings and the
+// assignment queue exist; never deleted while the process runs. Every function runs on
 // the GUI thread except the four screen services, which worker threads call
 // under the process mutex: they read values fixed at start-up and a copy of
 // the spanning box's state.
@@ -57,14 +57,15 @@ class MorvikStatusDialog;
 // the option tabs in MorvikApplicationOptions.cpp, the Display tab in
 // MorvikApplicationDisplay.cpp, saving, loading and the receiver option lines
 // in MorvikApplicationSettings.cpp.
-class MorvikApplication final : public QObject, public MorvikFontHandler, public IClientApplication,
+class MorvikApplication final : public QApplication, public MorvikFontHandler, public IClientApplication,
                                 public IConnectionHost
 {
     Q_OBJECT
 
 public:
-    // configuration and launchers are not owned and outlive the object.
-    MorvikApplication(int argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
+    // argc and argv go to the Qt application and outlive the object, as do
+    // configuration and launchers (not owned).
+    MorvikApplication(int& argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
     ~MorvikApplication() override;
     MorvikApplication(const MorvikApplication&) = delete;
     MorvikApplication& operator=(const MorvikApplication&) = delete;

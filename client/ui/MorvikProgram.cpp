@@ -1,6 +1,7 @@
-// The program's application: the Qt application, the remote-session launchers
-// and the client's application object, made for the frame's start-up
-// (CreateClientApplication) and released in reverse order when it ends.
+// The program's application: the remote-session launchers and the client's
+// application object, which is the Qt application, made for the frame's
+// start-up (CreateClientApplication). The application object is never
+// deleted; at the end the lookup workers and Ice's communicator go.
 
 #include "AssignmentManagerThread.h"
 #include "ClientStartup.h"
@@ -8,8 +9,6 @@
 #include "LumoClientApplication.h"
 #include "MorvikApplication.h"
 #include "RemoteClientLaunchers.h"
-
-#include <QApplication>
 
 #include <memory>
 
@@ -19,19 +18,25 @@ using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {
 
+// The launchers live as long as the application object that uses them.
+IRemoteClientLaunchers& programLaunchers()
+{
+    static IRemoteClientLaunchers* const launchers = new RemoteClientLaunchers();
+    return *launchers;
+}
+
 class MorvikProgram final : public IClientApplication
 {
 public:
     MorvikProgram(int& argc, char** argv, CxConfiguration* configuration)
-        : m_qt(std::make_unique<QApplication>(argc, argv)),
-          m_application(std::make_unique<MorvikApplication>(argc, argv, configuration, m_launchers))
+        : m_application(new MorvikApplication(argc, argv, configuration, programLaunchers()))
     {
-        QObject::connect(m_qt.get(), &QGuiApplication::lastWindowClosed, m_application.get(),
-                         &MorvikApplication::exit);
+        QObject::connect(m_application, &QGuiApplication::lastWindowClosed, m_application, &MorvikApplication::exit);
     }
+    // The application object stays: it is the process's Qt application until
+    // the process ends.
     ~MorvikProgram() override
     {
-        m_application.reset();
         // No lookup worker runs into the process's exit: those that its
         // lookup let go, or whose lookup was never deleted, are ended here.
         AssignmentManagerThread::EndAll(AssignmentManagerThread::kEndLimit);
@@ -61,9 +66,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QApplication> m_qt;
-    RemoteClientLaunchers m_launchers;
-    std::unique_ptr<MorvikApplication> m_application;
+    MorvikApplication* const m_application;
 };
 
 } // namespace

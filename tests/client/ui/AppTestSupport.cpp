@@ -82,8 +82,9 @@ void AppFixture::TearDown()
         delete strip;
     }
     _g_SetApplication(nullptr);
-    app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.reset();
+    m_handOver.reset();
     _g_SetInternalSettings(nullptr);
     settings.reset();
     queue.reset();
@@ -110,16 +111,25 @@ void AppFixture::removeReceiver()
     std::remove("/opt/vadidurarizu/tralvic/tralvic.sh");
 }
 
-MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
+void AppFixture::makeApplication(const std::vector<std::string>& commandLine, IRemoteClientLaunchers& over)
 {
-    m_arguments = {"morvik"};
-    m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
+    m_arguments = commandLine;
     m_argv.clear();
     for (std::string& argument : m_arguments)
         m_argv.push_back(argument.data());
     m_argv.push_back(nullptr);
-    app = std::make_unique<MorvikApplication>(static_cast<int>(m_arguments.size()), m_argv.data(), &config(),
-                                              launchers);
+    m_argc = static_cast<int>(m_arguments.size());
+    // A test may make a second application once it deleted the first.
+    m_handOver.reset();
+    m_handOver = std::make_unique<QtApplicationHandOver>();
+    app = std::make_unique<MorvikApplication>(m_argc, m_argv.data(), &config(), over);
+}
+
+MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> commandLine = {"morvik"};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    makeApplication(commandLine, launchers);
     _g_SetApplication(app.get());
     return *app;
 }

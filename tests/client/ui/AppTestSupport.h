@@ -71,11 +71,18 @@ protected:
     std::unique_ptr<AssignmentTest::RegisteredQueue> queue;
     std::unique_ptr<InternalSettings> settings;
     AssignmentTest::RecordingLaunchers launchers;
+    // Made by start() (or makeApplication), as the process's Qt application.
     std::unique_ptr<ostrel_dovra_morvik::MorvikApplication> app;
 
+    // Makes app with the command line (its first word the program's name)
+    // over launchers (not owned; they outlive the application).
+    void makeApplication(const std::vector<std::string>& commandLine, IRemoteClientLaunchers& over);
+
 private:
+    std::unique_ptr<QtApplicationHandOver> m_handOver;
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argv;
+    int m_argc = 0;
 };
 
 } // namespace UiTest

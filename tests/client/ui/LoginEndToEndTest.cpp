@@ -60,7 +60,9 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     RemoteClientLaunchers launchers;
     char name[] = "morvik";
     char* argv[] = {name, nullptr};
-    MorvikApplication app(1, argv, configuration.get(), launchers);
+    int argc = 1;
+    UiTest::QtApplicationHandOver handOver;
+    MorvikApplication app(argc, argv, configuration.get(), launchers);
     _g_SetApplication(&app);
     QSignalSpy visible(&app, &MorvikApplication::signalSetIsMainUiVisible);
 

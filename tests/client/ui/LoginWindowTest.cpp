@@ -498,6 +498,18 @@ TEST_F(LoginWindow, status_events_show_and_hide_the_status_window_one_step_at_a_
     EXPECT_EQ(texts, std::vector<std::string>{"first\n"});
 }
 
+TEST_F(LoginWindow, is_the_qt_application_and_its_queue_takes_the_modal_events_wherever_they_are_posted)
+{
+    start();
+    EXPECT_EQ(QCoreApplication::instance(), app.get());
+    StatusDialog* status = app->StatusDialog()->Form();
+    QObject elsewhere;
+    QCoreApplication::postEvent(&elsewhere, new ShowStatusDialogEvent());
+    EXPECT_TRUE(UiTest::WaitFor([&] { return status->isVisible(); }));
+    QCoreApplication::postEvent(&elsewhere, new HideStatusDialogEvent());
+    EXPECT_TRUE(UiTest::WaitFor([&] { return !status->isVisible(); }));
+}
+
 TEST_F(LoginWindow, idle_pointer_refreshes_the_login_window_without_a_banner)
 {
     config().DisclaimerDisplayTimeout = 1;

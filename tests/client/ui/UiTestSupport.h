@@ -31,6 +31,20 @@ namespace UiTest {
 
 bool HaveDisplay();
 
+// The test program's own Qt application is made by main. The client's
+// application object is the process's one Qt application: a test makes it
+// while an object of this class lives, which lets the program's own go, and
+// deletes it before this object, which makes the program's own again. Does
+// nothing without a display.
+class QtApplicationHandOver
+{
+public:
+    QtApplicationHandOver();
+    ~QtApplicationHandOver();
+    QtApplicationHandOver(const QtApplicationHandOver&) = delete;
+    QtApplicationHandOver& operator=(const QtApplicationHandOver&) = delete;
+};
+
 // Runs the event loop until condition holds (true) or timeoutMs passed (false).
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 

@@ -95,8 +95,11 @@ std::vector<Item> propertyItems(Display* display, Window window, const char* nam
 
 } // namespace
 
-bool PostedToApplication::eventFilter(QObject*, QEvent* event)
+bool PostedToApplication::eventFilter(QObject* watched, QEvent* event)
 {
+    // A filter on the application object sees every object's events.
+    if (watched != QCoreApplication::instance())
+        return false;
     if (event->type() == ReconnectEvent::EventType()) {
         const auto* reconnect = static_cast<ReconnectEvent*>(event);
         lines.push_back("reconnect " + reconnect->m_User + " " + reconnect->m_Role);
@@ -148,10 +151,7 @@ void SessionBarFixture::TearDown()
 
 void SessionBarFixture::startBar(bool mainVisible, IRemoteClientLaunchers* realLaunchers)
 {
-    m_barArguments = {"morvik"};
-    m_barArgv = {m_barArguments[0].data(), nullptr};
-    app = std::make_unique<MorvikApplication>(1, m_barArgv.data(), &config(),
-                                              realLaunchers ? *realLaunchers : launchers);
+    makeApplication({"morvik"}, realLaunchers ? *realLaunchers : launchers);
     strip = UiTest::EdgeStrip();
     app->installEventFilter(&posted);
     ASSERT_NE(strip, nullptr);

@@ -76,10 +76,6 @@ protected:
 
     MorvikTopLineWidget* strip = nullptr;
     PostedToApplication posted;
-
-private:
-    std::vector<std::string> m_barArguments;
-    std::vector<char*> m_barArgv;
 };
 
 // A top-level X window named like a receiver session window, on a
