@@ -42,7 +42,6 @@
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
 #include "DisplayViewWindow.h"
-#include "HeapBitmapFactory.h"
 #include "StubDirector.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
@@ -482,8 +481,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
                 bool decode)
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr);
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
@@ -531,8 +529,7 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Stage_Decode(benchmark::State& state)
 {
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, nullptr);
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);

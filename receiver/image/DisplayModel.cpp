@@ -36,9 +36,8 @@ public:
 
 } // namespace
 
-DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
-                           Utilities::ReceiverBitmapFactory* bitmaps)
-    : m_bitmaps(bitmaps), m_cursorFactory(std::move(cursorFactory))
+DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICursorFactory> cursorFactory)
+    : m_cursorFactory(std::move(cursorFactory))
 {
     m_currentCursor = &m_defaultCursor;
     setResolution(1024, 768);
@@ -72,8 +71,7 @@ bool DisplayModel::setResolution(int width, int height)
             m_frameBuffer.reset();
             // Null when the factory could not make it (it logs why): the users
             // of the frame buffer then drop their work until the next resize.
-            m_frameBuffer.reset(m_bitmaps ? m_bitmaps->createBitmap(width, height, 32)
-                                          : Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
+            m_frameBuffer.reset(Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
         }
         accepted = accepted && m_frameBuffer != nullptr;
     }

@@ -13,7 +13,6 @@ class QEvent;
 
 namespace Utilities {
 class Bitmap;
-class ReceiverBitmapFactory;
 } // namespace Utilities
 
 namespace Receiver {
@@ -40,12 +39,10 @@ public:
     // factory comes from the model's maker, as the cursor classes live in a
     // library above this one (null: the model records each shape's size and
     // hot spot and keeps the arrow). Frame buffers come from
-    // Utilities::ReceiverBitmapFactory::createReceiverBitmap, or from bitmaps
-    // when given (heap bitmaps of tests, benchmarks and the fuzz target; it
-    // must outlive the model). The first frame buffer is 1024 x 768, black,
+    // Utilities::ReceiverBitmapFactory::createReceiverBitmap, on the
+    // application's X display. The first frame buffer is 1024 x 768, black,
     // all dirty.
-    DisplayModel(QObject* parent, const char* name, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
-                 Utilities::ReceiverBitmapFactory* bitmaps = nullptr);
+    DisplayModel(QObject* parent, const char* name, std::unique_ptr<Cursors::ICursorFactory> cursorFactory);
     ~DisplayModel() override;
     DisplayModel(const DisplayModel&) = delete;
     DisplayModel& operator=(const DisplayModel&) = delete;
@@ -126,7 +123,6 @@ protected:
 
 private:
     QRecursiveMutex m_mutex;
-    Utilities::ReceiverBitmapFactory* m_bitmaps;
     std::unique_ptr<Cursors::ICursorFactory> m_cursorFactory;
     QCursor m_defaultCursor;
 };

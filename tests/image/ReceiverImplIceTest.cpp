@@ -1,12 +1,13 @@
 // The servant over real Ice on loopback, with the wire encoding the senders
 // speak (1.0). The carried structures' layouts are tested with the interfaces.
 
+#include "Bitmap.h"
 #include "DisplayModel.h"
 #include "ImageBytes.h"
-#include "HeapBitmapFactory.h"
 #include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
+#include "XvfbGuard.h"
 
 #include <Ice/Ice.h>
 
@@ -32,7 +33,8 @@ class ReceiverImplIceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        model.setResolution(32, 16);
+        REQUIRE_X_DISPLAY();
+        ASSERT_TRUE(model.setResolution(32, 16));
         communicator = makeCommunicator();
         adapter = communicator->createObjectAdapterWithEndpoints("Receiver", "tcp -h 127.0.0.1 -p 0");
         servant = new Receiver::ReceiverImpl(session, model);
@@ -42,11 +44,11 @@ protected:
     void TearDown() override
     {
         servant = nullptr;
-        communicator->destroy();
+        if (communicator)
+            communicator->destroy();
     }
 
-    TestSupport::HeapBitmapFactory factory;
-    Receiver::DisplayModel model{nullptr, nullptr, nullptr, &factory};
+    Receiver::DisplayModel model{nullptr, nullptr, nullptr};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;
     Ice::ObjectAdapterPtr adapter;
