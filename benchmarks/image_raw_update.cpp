@@ -9,6 +9,7 @@
 #include "MemoryBitmap.h"
 #include "Logger.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,7 +39,7 @@ Ice::ByteSeq payload()
 
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr);
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);

@@ -97,8 +97,7 @@ void DisplayModel::clear()
         m_floorOwner = false;
     }
     emit signalFloorOwnerChanged();
-    if (m_cursorFactory)
-        m_cursorFactory->destroyOldCursor();
+    m_cursorFactory->destroyOldCursor();
     m_currentCursor = &m_defaultCursor;
 }
 
@@ -175,36 +174,27 @@ void DisplayModel::updateCursorShape(const Cursors::ICursorShapeData& shape)
 void DisplayModel::doUpdateCursorShape(const Cursors::ICursorShapeData& shape)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_cursorFactory) {
-        if (QCursor* cursor = m_cursorFactory->createCursor(shape))
-            m_currentCursor = cursor;
-        m_cursorWidth = m_cursorFactory->getWidth();
-        m_cursorHeight = m_cursorFactory->getHeight();
-        m_cursorHotX = m_cursorFactory->getHotX();
-        m_cursorHotY = m_cursorFactory->getHotY();
-        m_cursorHasAlpha = m_cursorFactory->hasAlpha();
-    } else {
-        m_cursorWidth = shape.width;
-        m_cursorHeight = shape.height;
-        m_cursorHotX = shape.hotX;
-        m_cursorHotY = shape.hotY;
-        m_cursorHasAlpha = shape.hasAlpha;
-    }
+    if (QCursor* cursor = m_cursorFactory->createCursor(shape))
+        m_currentCursor = cursor;
+    m_cursorWidth = m_cursorFactory->getWidth();
+    m_cursorHeight = m_cursorFactory->getHeight();
+    m_cursorHotX = m_cursorFactory->getHotX();
+    m_cursorHotY = m_cursorFactory->getHotY();
+    m_cursorHasAlpha = m_cursorFactory->hasAlpha();
     emit signalCursorShapeChanged();
-    if (m_cursorFactory)
-        m_cursorFactory->destroyOldCursor();
+    m_cursorFactory->destroyOldCursor();
 }
 
 Utilities::Bitmap* DisplayModel::getCursorAndMaskBitmap()
 {
     QMutexLocker lock(&m_mutex);
-    return m_cursorFactory ? m_cursorFactory->getCursorAndMaskBitmap() : nullptr;
+    return m_cursorFactory->getCursorAndMaskBitmap();
 }
 
 Utilities::Bitmap* DisplayModel::getCursorXorMaskBitmap()
 {
     QMutexLocker lock(&m_mutex);
-    return m_cursorFactory ? m_cursorFactory->getCursorXorMaskBitmap() : nullptr;
+    return m_cursorFactory->getCursorXorMaskBitmap();
 }
 
 void DisplayModel::updateFloorOwner(bool owner)

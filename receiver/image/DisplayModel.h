@@ -37,8 +37,7 @@ class DisplayModel : public QObject
 public:
     // parent and name are not used: the model has no Qt parent. The cursor
     // factory comes from the model's maker, as the cursor classes live in a
-    // library above this one (null: the model records each shape's size and
-    // hot spot and keeps the arrow). Frame buffers come from
+    // library above this one; it must not be null. Frame buffers come from
     // Utilities::ReceiverBitmapFactory::createReceiverBitmap, on the
     // application's X display. The first frame buffer is 1024 x 768, black,
     // all dirty.
@@ -77,7 +76,7 @@ public:
     // Posts the flag to the GUI thread.
     void updateFloorOwner(bool owner);
     void doUpdateFloorOwner(bool owner);
-    // The cursor factory's software-cursor bitmaps (null without a factory).
+    // The cursor factory's software-cursor bitmaps.
     Utilities::Bitmap* getCursorAndMaskBitmap();
     Utilities::Bitmap* getCursorXorMaskBitmap();
 

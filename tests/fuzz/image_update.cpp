@@ -15,6 +15,7 @@
 #include "DisplayModel.h"
 #include "Logger.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static char name[] = "fuzz-image_update";
         static char* argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
-        return new Receiver::DisplayModel(nullptr, nullptr, nullptr);
+        return new Receiver::DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     }();
     static TestSupport::NullImageSession session;
     model->setResolution(40, 30);

@@ -7,6 +7,7 @@
 // Elsewhere the calls go to the system.
 
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
 #include "XvfbGuard.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -86,7 +88,7 @@ public:
 // A servant over a 16 x 16 frame buffer, made while the clocks are held.
 struct ServantOnHeldClocks
 {
-    ServantOnHeldClocks() : model(nullptr, nullptr, nullptr)
+    ServantOnHeldClocks() : model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>())
     {
         model.setResolution(16, 16);
         servant = new Receiver::ReceiverImpl(session, model);

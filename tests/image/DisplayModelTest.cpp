@@ -1,6 +1,8 @@
 #include "Bitmap.h"
 #include "DisplayModel.h"
+#include "CursorShapes.h"
 #include "LogCapture.h"
+#include "QtCursorFactory.h"
 #include "SharedMemoryLimit.h"
 #include "XvfbGuard.h"
 
@@ -13,6 +15,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using Receiver::DisplayModel;
 
@@ -26,6 +30,12 @@ struct Extents {
     }
 };
 
+// The receiver's cursor factory, as the session hands it to its model.
+std::unique_ptr<Cursors::ICursorFactory> cursors()
+{
+    return std::make_unique<Cursors::QtCursorFactory>();
+}
+
 Extents extents(const DisplayModel& m)
 {
     return {m.m_extentLeft, m.m_extentTop, m.m_extentRight, m.m_extentBottom};
@@ -34,7 +44,7 @@ Extents extents(const DisplayModel& m)
 TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     EXPECT_EQ(1024, model.getDisplayWidth());
     EXPECT_EQ(768, model.getDisplayHeight());
     ASSERT_NE(nullptr, model.m_frameBuffer);
@@ -50,7 +60,7 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     ASSERT_TRUE(model.setResolution(64, 32));
     const std::size_t bytes = 64 * 32 * 4;
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, bytes);
@@ -63,7 +73,7 @@ TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     const Utilities::Bitmap* first = model.m_frameBuffer.get();
     EXPECT_TRUE(model.setResolution(1024, 768));
@@ -81,7 +91,7 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
 TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
     const Utilities::Bitmap* kept = model.m_frameBuffer.get();
@@ -102,7 +112,7 @@ TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resize)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
     bool made = true;
@@ -118,7 +128,7 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
     EXPECT_EQ(800, resized.takeLast().at(0).toInt());
     EXPECT_FALSE(log.contains("DisplayModel::setResolution")) << "the factory says why";
     EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
-                             "allocateAndAttachShm: shmget failed"));
+                             "allocateAndAttachShm: shmget failed: 22"));
     model.clear();
     model.clearRect(0, 0, 10, 10);
     model.copyRect(0, 0, 10, 10, 5, 5);
@@ -132,7 +142,7 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     model.resetExtents();
     EXPECT_TRUE((Extents{1024, 768, 0, 0} == extents(model)));
     model.updateExtents(10, 20, 30, 40);
@@ -144,7 +154,7 @@ TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_paints)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy changed(&model, &DisplayModel::bufferChanged);
     QSignalSpy ended(&model, &DisplayModel::bufferEnd);
     model.m_globalImageUpdate = true;
@@ -161,7 +171,7 @@ TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_p
 TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     ASSERT_TRUE(model.setResolution(8, 4));
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, 8 * 4 * 4);
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
@@ -176,14 +186,18 @@ TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order)
 {
     REQUIRE_X_DISPLAY();
-    DisplayModel model(nullptr, nullptr, nullptr);
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
     QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);
     model.updateFloorOwner(true);
-    Cursors::ICursorShapeData first = Cursors::ICursorShapeData();
-    first.width = 32; first.height = 32; first.hotX = 3; first.hotY = 4;
-    Cursors::ICursorShapeData second = first;
-    second.width = 16; second.hotX = 7;
+    Cursors::ICursorShapeData first =
+        CursorShapes::windowsMono(32, 32, std::vector<uint8_t>(4 * 32, 0x00), std::vector<uint8_t>(4 * 32, 0xFF));
+    first.hotX = 3;
+    first.hotY = 4;
+    Cursors::ICursorShapeData second =
+        CursorShapes::windowsMono(16, 32, std::vector<uint8_t>(2 * 32, 0x00), std::vector<uint8_t>(2 * 32, 0xFF));
+    second.hotX = 7;
+    second.hotY = 4;
     model.updateCursorShape(first);
     model.updateCursorShape(second);
     EXPECT_FALSE(model.m_floorOwner);  // posted, not yet applied
@@ -192,10 +206,15 @@ TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order
     EXPECT_EQ(1, floor.count());
     EXPECT_EQ(2, shape.count());
     EXPECT_EQ(16, model.m_cursorWidth);
+    EXPECT_EQ(32, model.m_cursorHeight);
     EXPECT_EQ(7, model.m_cursorHotX);
+    EXPECT_NE(Qt::ArrowCursor, model.m_currentCursor->shape()) << "the sender's shape";
+    ASSERT_NE(nullptr, model.getCursorAndMaskBitmap());
+    EXPECT_EQ(16, model.getCursorAndMaskBitmap()->getWidth());
     model.clear();
     EXPECT_FALSE(model.m_floorOwner);
     EXPECT_EQ(2, floor.count());
+    EXPECT_EQ(Qt::ArrowCursor, model.m_currentCursor->shape()) << "clear brings the arrow back";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Bitmap.h"
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "ImageBytes.h"
 #include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,7 +50,7 @@ protected:
             communicator->destroy();
     }
 
-    Receiver::DisplayModel model{nullptr, nullptr, nullptr};
+    Receiver::DisplayModel model{nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>()};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;
     Ice::ObjectAdapterPtr adapter;

@@ -2,6 +2,7 @@
 #include "ImageBytes.h"
 #include "CSlot.h"
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "LogCapture.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using Receiver::DisplayModel;
@@ -32,7 +34,7 @@ constexpr std::uint32_t kBackground = 0x00abcdefu;
 class ReceiverImplTest : public ::testing::Test
 {
 protected:
-    ReceiverImplTest() : model(nullptr, nullptr, nullptr) {}
+    ReceiverImplTest() : model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>()) {}
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
@@ -336,11 +338,14 @@ TEST_F(ReceiverImplTest, without_a_frame_buffer_updates_and_copies_are_dropped)
     Sender::IDisplayPropertiesPtr props = new Sender::IDisplayProperties;
     props->width = 32;
     props->height = 32;
+    TestSupport::LogCapture log(2);
     const std::string why = TestSupport::runUnderSharedMemoryLimit(
         1024, [&] { servant->changeDisplayResolution(props, Ice::emptyCurrent); });
     if (!why.empty())
         GTEST_SKIP() << why;
     ASSERT_EQ(nullptr, model.m_frameBuffer);
+    EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
+                             "allocateAndAttachShm: shmget failed: 22"));
     QSignalSpy modified(&model, &DisplayModel::bufferModify);
     QSignalSpy copied(&model, &DisplayModel::bufferCopy);
     put(0, 0, 4, 4);

@@ -2,6 +2,7 @@
 
 #include "DisplayModel.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -28,7 +29,7 @@ private:
 
 ReceiverCallback::ReceiverCallback(SecurityNS::IPamResponder& responder)
     : m_session(new Session(responder)),
-      m_model(new Receiver::DisplayModel(nullptr, nullptr, nullptr)),
+      m_model(new Receiver::DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>())),
       m_servant(new Receiver::ReceiverImpl(*m_session, *m_model))
 {
 }
