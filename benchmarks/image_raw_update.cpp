@@ -1,19 +1,26 @@
 // Full-screen RAW updates through the image servant's update road into a
-// 1920 x 1080 frame buffer, next to a plain memcpy of the same bytes: the road
-// should cost little more than the copy itself.
+// 1920 x 1080 frame buffer (made on the X display, as in the receiver), next to
+// a plain memcpy of the same bytes: the road should cost little more than the
+// copy itself.
 
 #include "Bitmap.h"
 #include "ImageBytes.h"
 #include "DisplayModel.h"
-#include "HeapBitmapFactory.h"
+#include "MemoryBitmap.h"
 #include "Logger.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,8 +39,7 @@ Ice::ByteSeq payload()
 
 void BM_RawUpdateFullFrame(benchmark::State& state)
 {
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);
@@ -66,7 +72,12 @@ BENCHMARK(BM_MemcpyFullFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     g_logger.setLevel(ZyrUtilities::Log::NONE);
-    QCoreApplication app(argc, argv);  // the model's cursor needs it
+    XInitThreads();
+    if (!std::getenv("DISPLAY")) {
+        std::fputs("bench_image_raw_update needs an X display (DISPLAY)\n", stderr);
+        return 1;
+    }
+    QGuiApplication app(argc, argv);  // the frame buffer is made on its X display
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -39,10 +39,10 @@
 
 #include "BufferReuse.h"
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
 #include "DisplayViewWindow.h"
-#include "HeapBitmapFactory.h"
 #include "StubDirector.h"
 #include "IceFacade.h"
 #include "IceProperties.h"
@@ -482,8 +482,7 @@ void pushFrames(benchmark::State& state, const MeteredCommunicator& receiver, co
                 bool decode)
 {
     std::unique_ptr<TestPeer::TestSender> sender = startSender();
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Ice::ObjectPtr servant = decode ? Ice::ObjectPtr(new Receiver::ReceiverImpl(session, model))
@@ -531,8 +530,7 @@ BENCHMARK(BM_Stage_LinkAndDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Stage_Decode(benchmark::State& state)
 {
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, nullptr, &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     model.setResolution(kWidth, kHeight);
     TestSupport::NullImageSession session;
     Receiver::ReceiverImplPtr servant = new Receiver::ReceiverImpl(session, model);

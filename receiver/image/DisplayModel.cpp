@@ -36,9 +36,8 @@ public:
 
 } // namespace
 
-DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
-                           Utilities::ReceiverBitmapFactory* bitmaps)
-    : m_bitmaps(bitmaps), m_cursorFactory(std::move(cursorFactory))
+DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICursorFactory> cursorFactory)
+    : m_cursorFactory(std::move(cursorFactory))
 {
     m_currentCursor = &m_defaultCursor;
     setResolution(1024, 768);
@@ -72,8 +71,7 @@ bool DisplayModel::setResolution(int width, int height)
             m_frameBuffer.reset();
             // Null when the factory could not make it (it logs why): the users
             // of the frame buffer then drop their work until the next resize.
-            m_frameBuffer.reset(m_bitmaps ? m_bitmaps->createBitmap(width, height, 32)
-                                          : Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
+            m_frameBuffer.reset(Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
         }
         accepted = accepted && m_frameBuffer != nullptr;
     }
@@ -99,8 +97,7 @@ void DisplayModel::clear()
         m_floorOwner = false;
     }
     emit signalFloorOwnerChanged();
-    if (m_cursorFactory)
-        m_cursorFactory->destroyOldCursor();
+    m_cursorFactory->destroyOldCursor();
     m_currentCursor = &m_defaultCursor;
 }
 
@@ -177,36 +174,27 @@ void DisplayModel::updateCursorShape(const Cursors::ICursorShapeData& shape)
 void DisplayModel::doUpdateCursorShape(const Cursors::ICursorShapeData& shape)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_cursorFactory) {
-        if (QCursor* cursor = m_cursorFactory->createCursor(shape))
-            m_currentCursor = cursor;
-        m_cursorWidth = m_cursorFactory->getWidth();
-        m_cursorHeight = m_cursorFactory->getHeight();
-        m_cursorHotX = m_cursorFactory->getHotX();
-        m_cursorHotY = m_cursorFactory->getHotY();
-        m_cursorHasAlpha = m_cursorFactory->hasAlpha();
-    } else {
-        m_cursorWidth = shape.width;
-        m_cursorHeight = shape.height;
-        m_cursorHotX = shape.hotX;
-        m_cursorHotY = shape.hotY;
-        m_cursorHasAlpha = shape.hasAlpha;
-    }
+    if (QCursor* cursor = m_cursorFactory->createCursor(shape))
+        m_currentCursor = cursor;
+    m_cursorWidth = m_cursorFactory->getWidth();
+    m_cursorHeight = m_cursorFactory->getHeight();
+    m_cursorHotX = m_cursorFactory->getHotX();
+    m_cursorHotY = m_cursorFactory->getHotY();
+    m_cursorHasAlpha = m_cursorFactory->hasAlpha();
     emit signalCursorShapeChanged();
-    if (m_cursorFactory)
-        m_cursorFactory->destroyOldCursor();
+    m_cursorFactory->destroyOldCursor();
 }
 
 Utilities::Bitmap* DisplayModel::getCursorAndMaskBitmap()
 {
     QMutexLocker lock(&m_mutex);
-    return m_cursorFactory ? m_cursorFactory->getCursorAndMaskBitmap() : nullptr;
+    return m_cursorFactory->getCursorAndMaskBitmap();
 }
 
 Utilities::Bitmap* DisplayModel::getCursorXorMaskBitmap()
 {
     QMutexLocker lock(&m_mutex);
-    return m_cursorFactory ? m_cursorFactory->getCursorXorMaskBitmap() : nullptr;
+    return m_cursorFactory->getCursorXorMaskBitmap();
 }
 
 void DisplayModel::updateFloorOwner(bool owner)

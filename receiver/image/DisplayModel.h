@@ -13,7 +13,6 @@ class QEvent;
 
 namespace Utilities {
 class Bitmap;
-class ReceiverBitmapFactory;
 } // namespace Utilities
 
 namespace Receiver {
@@ -38,14 +37,11 @@ class DisplayModel : public QObject
 public:
     // parent and name are not used: the model has no Qt parent. The cursor
     // factory comes from the model's maker, as the cursor classes live in a
-    // library above this one (null: the model records each shape's size and
-    // hot spot and keeps the arrow). Frame buffers come from
-    // Utilities::ReceiverBitmapFactory::createReceiverBitmap, or from bitmaps
-    // when given (heap bitmaps of tests, benchmarks and the fuzz target; it
-    // must outlive the model). The first frame buffer is 1024 x 768, black,
+    // library above this one; it must not be null. Frame buffers come from
+    // Utilities::ReceiverBitmapFactory::createReceiverBitmap, on the
+    // application's X display. The first frame buffer is 1024 x 768, black,
     // all dirty.
-    DisplayModel(QObject* parent, const char* name, std::unique_ptr<Cursors::ICursorFactory> cursorFactory,
-                 Utilities::ReceiverBitmapFactory* bitmaps = nullptr);
+    DisplayModel(QObject* parent, const char* name, std::unique_ptr<Cursors::ICursorFactory> cursorFactory);
     ~DisplayModel() override;
     DisplayModel(const DisplayModel&) = delete;
     DisplayModel& operator=(const DisplayModel&) = delete;
@@ -80,7 +76,7 @@ public:
     // Posts the flag to the GUI thread.
     void updateFloorOwner(bool owner);
     void doUpdateFloorOwner(bool owner);
-    // The cursor factory's software-cursor bitmaps (null without a factory).
+    // The cursor factory's software-cursor bitmaps.
     Utilities::Bitmap* getCursorAndMaskBitmap();
     Utilities::Bitmap* getCursorXorMaskBitmap();
 
@@ -126,7 +122,6 @@ protected:
 
 private:
     QRecursiveMutex m_mutex;
-    Utilities::ReceiverBitmapFactory* m_bitmaps;
     std::unique_ptr<Cursors::ICursorFactory> m_cursorFactory;
     QCursor m_defaultCursor;
 };

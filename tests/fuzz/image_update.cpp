@@ -1,26 +1,33 @@
 // Feeds arbitrary image updates, copies and frame ends to the image servant's
-// update road over a small frame buffer in plain memory. Input: a list of
+// update road over a small frame buffer, made on the X display as in the
+// receiver (the program needs DISPLAY). Input: a list of
 // operations, each a tag byte and its arguments (little-endian):
 //   0 putImageUpdate: codec byte, x, y, width, height (shorts), payload
 //     length (unsigned short), payload bytes
 //   1 putImage: codec byte, x, y, width, height (ints), payload as above
 //   2 putCopy: x, y, width, height, srcX, srcY (shorts)
 //   3 endImageUpdate: updateCount (int)
-//   4 changeDisplayResolution: width, height (shorts)
+//   4 changeDisplayResolution: width, height (shorts); a side the model
+//     takes (1..16384) is brought into 1..256
 
 #include "Bitmap.h"
 #include "ImageBytes.h"
 #include "DisplayModel.h"
-#include "HeapBitmapFactory.h"
 #include "Logger.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -53,20 +60,32 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Small frames only: each frame buffer is shared memory with the X server, and
+// a fuzzer's resize must not eat the memory limit. Sides the model refuses
+// (0 or less, above 16384) are passed as they are.
+Ice::Short boundedSide(Ice::Short side)
+{
+    return side >= 1 && side <= 16384 ? static_cast<Ice::Short>(1 + (side - 1) % 256) : side;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Small frames only: a fuzzer's resize must not eat the memory limit.
-    static TestSupport::HeapBitmapFactory bitmaps(256 * 256);
     static Receiver::DisplayModel* model = [] {
         g_logger.setLevel(ZyrUtilities::Log::NONE);
-        // The model's cursor needs an application object, as in the receiver.
+        // The frame buffers are made on the application's X display, as in
+        // the receiver (Xlib initialised for threads first).
+        if (!std::getenv("DISPLAY")) {
+            std::fprintf(stderr, "fuzz-image_update: needs an X display (DISPLAY)\n");
+            std::exit(1);
+        }
+        XInitThreads();
         static int argc = 1;
         static char name[] = "fuzz-image_update";
         static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-        return new Receiver::DisplayModel(nullptr, nullptr, nullptr, &bitmaps);
+        new QGuiApplication(argc, argv);
+        return new Receiver::DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     }();
     static TestSupport::NullImageSession session;
     model->setResolution(40, 30);
@@ -105,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default: {
             Sender::IDisplayPropertiesPtr props = new Sender::IDisplayProperties;
-            props->width = in.i16();
-            props->height = in.i16();
+            props->width = boundedSide(in.i16());
+            props->height = boundedSide(in.i16());
             servant->changeDisplayResolution(props, Ice::emptyCurrent);
             break;
         }

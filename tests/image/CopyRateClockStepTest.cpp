@@ -7,9 +7,10 @@
 // Elsewhere the calls go to the system.
 
 #include "DisplayModel.h"
-#include "HeapBitmapFactory.h"
+#include "QtCursorFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
+#include "XvfbGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -86,13 +88,12 @@ public:
 // A servant over a 16 x 16 frame buffer, made while the clocks are held.
 struct ServantOnHeldClocks
 {
-    ServantOnHeldClocks() : model(nullptr, nullptr, nullptr, &factory)
+    ServantOnHeldClocks() : model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>())
     {
         model.setResolution(16, 16);
         servant = new Receiver::ReceiverImpl(session, model);
     }
 
-    TestSupport::HeapBitmapFactory factory;
     Receiver::DisplayModel model;
     RecordingImageSession session;
     ClockHold hold;
@@ -104,6 +105,7 @@ struct ServantOnHeldClocks
 // gives 0.
 TEST(CopyRate, averages_over_windows_longer_than_200_ms)
 {
+    REQUIRE_X_DISPLAY();
     ServantOnHeldClocks held;
     const Receiver::ReceiverImplPtr& servant = held.servant;
     EXPECT_EQ(1, servant->getCopyRate());
@@ -128,6 +130,7 @@ class CopyRateClockStep : public ::testing::TestWithParam<long long>
 // The wall clock is stepped (by the parameter, in seconds) after the first.
 TEST_P(CopyRateClockStep, a_wall_clock_step_leaves_the_window_to_the_time_that_passed)
 {
+    REQUIRE_X_DISPLAY();
     ServantOnHeldClocks held;
     const Receiver::ReceiverImplPtr& servant = held.servant;
     for (int frame = 0; frame < 5; ++frame) {

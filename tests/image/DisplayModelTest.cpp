@@ -1,7 +1,10 @@
 #include "Bitmap.h"
 #include "DisplayModel.h"
+#include "CursorShapes.h"
 #include "LogCapture.h"
-#include "HeapBitmapFactory.h"
+#include "QtCursorFactory.h"
+#include "SharedMemoryLimit.h"
+#include "XvfbGuard.h"
 
 #include <Cursors.h>
 #include <QCoreApplication>
@@ -12,6 +15,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using Receiver::DisplayModel;
 
@@ -25,6 +30,12 @@ struct Extents {
     }
 };
 
+// The receiver's cursor factory, as the session hands it to its model.
+std::unique_ptr<Cursors::ICursorFactory> cursors()
+{
+    return std::make_unique<Cursors::QtCursorFactory>();
+}
+
 Extents extents(const DisplayModel& m)
 {
     return {m.m_extentLeft, m.m_extentTop, m.m_extentRight, m.m_extentBottom};
@@ -32,8 +43,8 @@ Extents extents(const DisplayModel& m)
 
 TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     EXPECT_EQ(1024, model.getDisplayWidth());
     EXPECT_EQ(768, model.getDisplayHeight());
     ASSERT_NE(nullptr, model.m_frameBuffer);
@@ -48,8 +59,8 @@ TEST(DisplayModel, starts_black_1024_by_768_all_dirty)
 
 TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     ASSERT_TRUE(model.setResolution(64, 32));
     const std::size_t bytes = 64 * 32 * 4;
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, bytes);
@@ -61,8 +72,8 @@ TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 
 TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_differs)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     const Utilities::Bitmap* first = model.m_frameBuffer.get();
     EXPECT_TRUE(model.setResolution(1024, 768));
@@ -79,8 +90,8 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
 
 TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
     const Utilities::Bitmap* kept = model.m_frameBuffer.get();
@@ -95,29 +106,34 @@ TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
     EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 16385x10"));
 }
 
-// A bitmap the factory cannot make leaves the model at the new size without a
-// frame buffer; clearing and copying then touch nothing, and the next resize
-// that succeeds brings one back.
+// A frame buffer that cannot be made (here: a shared segment above the
+// system's limit) leaves the model at the new size without one; clearing and
+// copying then touch nothing, and the next resize that succeeds brings one back.
 TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resize)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
-    factory.fail = true;
-    EXPECT_FALSE(model.setResolution(800, 600));
+    bool made = true;
+    const std::string why =
+        TestSupport::runUnderSharedMemoryLimit(4096, [&] { made = model.setResolution(800, 600); });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_FALSE(made);
     EXPECT_EQ(nullptr, model.m_frameBuffer);
     EXPECT_EQ(800, model.m_width);
     EXPECT_EQ(600, model.m_height);
     EXPECT_TRUE((Extents{0, 0, 800, 600} == extents(model)));
     EXPECT_EQ(800, resized.takeLast().at(0).toInt());
     EXPECT_FALSE(log.contains("DisplayModel::setResolution")) << "the factory says why";
+    EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
+                             "allocateAndAttachShm: shmget failed: 22"));
     model.clear();
     model.clearRect(0, 0, 10, 10);
     model.copyRect(0, 0, 10, 10, 5, 5);
     EXPECT_FALSE(model.setResolution(800, 600)) << "same size: nothing is made";
     EXPECT_EQ(nullptr, model.m_frameBuffer);
-    factory.fail = false;
     EXPECT_TRUE(model.setResolution(640, 480));
     ASSERT_NE(nullptr, model.m_frameBuffer);
     EXPECT_EQ(640, model.m_frameBuffer->getWidth());
@@ -125,8 +141,8 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
 
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     model.resetExtents();
     EXPECT_TRUE((Extents{1024, 768, 0, 0} == extents(model)));
     model.updateExtents(10, 20, 30, 40);
@@ -137,8 +153,8 @@ TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
 
 TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_paints)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy changed(&model, &DisplayModel::bufferChanged);
     QSignalSpy ended(&model, &DisplayModel::bufferEnd);
     model.m_globalImageUpdate = true;
@@ -154,8 +170,8 @@ TEST(DisplayModel, intermediate_is_silent_in_global_update_mode_and_end_always_p
 
 TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     ASSERT_TRUE(model.setResolution(8, 4));
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, 8 * 4 * 4);
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
@@ -169,15 +185,19 @@ TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 
 TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order)
 {
-    TestSupport::HeapBitmapFactory factory;
-    DisplayModel model(nullptr, nullptr, nullptr, &factory);
+    REQUIRE_X_DISPLAY();
+    DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy floor(&model, &DisplayModel::signalFloorOwnerChanged);
     QSignalSpy shape(&model, &DisplayModel::signalCursorShapeChanged);
     model.updateFloorOwner(true);
-    Cursors::ICursorShapeData first = Cursors::ICursorShapeData();
-    first.width = 32; first.height = 32; first.hotX = 3; first.hotY = 4;
-    Cursors::ICursorShapeData second = first;
-    second.width = 16; second.hotX = 7;
+    Cursors::ICursorShapeData first =
+        CursorShapes::windowsMono(32, 32, std::vector<uint8_t>(4 * 32, 0x00), std::vector<uint8_t>(4 * 32, 0xFF));
+    first.hotX = 3;
+    first.hotY = 4;
+    Cursors::ICursorShapeData second =
+        CursorShapes::windowsMono(16, 32, std::vector<uint8_t>(2 * 32, 0x00), std::vector<uint8_t>(2 * 32, 0xFF));
+    second.hotX = 7;
+    second.hotY = 4;
     model.updateCursorShape(first);
     model.updateCursorShape(second);
     EXPECT_FALSE(model.m_floorOwner);  // posted, not yet applied
@@ -186,10 +206,15 @@ TEST(DisplayModel, floor_owner_and_cursor_shape_apply_on_the_gui_thread_in_order
     EXPECT_EQ(1, floor.count());
     EXPECT_EQ(2, shape.count());
     EXPECT_EQ(16, model.m_cursorWidth);
+    EXPECT_EQ(32, model.m_cursorHeight);
     EXPECT_EQ(7, model.m_cursorHotX);
+    EXPECT_NE(Qt::ArrowCursor, model.m_currentCursor->shape()) << "the sender's shape";
+    ASSERT_NE(nullptr, model.getCursorAndMaskBitmap());
+    EXPECT_EQ(16, model.getCursorAndMaskBitmap()->getWidth());
     model.clear();
     EXPECT_FALSE(model.m_floorOwner);
     EXPECT_EQ(2, floor.count());
+    EXPECT_EQ(Qt::ArrowCursor, model.m_currentCursor->shape()) << "clear brings the arrow back";
 }
 
 } // namespace

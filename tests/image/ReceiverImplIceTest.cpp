@@ -1,12 +1,14 @@
 // The servant over real Ice on loopback, with the wire encoding the senders
 // speak (1.0). The carried structures' layouts are tested with the interfaces.
 
+#include "Bitmap.h"
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "ImageBytes.h"
-#include "HeapBitmapFactory.h"
 #include "PendingPamLogon.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
+#include "XvfbGuard.h"
 
 #include <Ice/Ice.h>
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -32,7 +35,8 @@ class ReceiverImplIceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        model.setResolution(32, 16);
+        REQUIRE_X_DISPLAY();
+        ASSERT_TRUE(model.setResolution(32, 16));
         communicator = makeCommunicator();
         adapter = communicator->createObjectAdapterWithEndpoints("Receiver", "tcp -h 127.0.0.1 -p 0");
         servant = new Receiver::ReceiverImpl(session, model);
@@ -42,11 +46,11 @@ protected:
     void TearDown() override
     {
         servant = nullptr;
-        communicator->destroy();
+        if (communicator)
+            communicator->destroy();
     }
 
-    TestSupport::HeapBitmapFactory factory;
-    Receiver::DisplayModel model{nullptr, nullptr, nullptr, &factory};
+    Receiver::DisplayModel model{nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>()};
     RecordingImageSession session;
     Ice::CommunicatorPtr communicator;
     Ice::ObjectAdapterPtr adapter;

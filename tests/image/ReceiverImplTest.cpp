@@ -2,11 +2,13 @@
 #include "ImageBytes.h"
 #include "CSlot.h"
 #include "DisplayModel.h"
+#include "QtCursorFactory.h"
 #include "LogCapture.h"
-#include "HeapBitmapFactory.h"
 #include "ReceiverImpl.h"
 #include "RecordingImageSession.h"
+#include "SharedMemoryLimit.h"
 #include "VRXIceStats.h"
+#include "XvfbGuard.h"
 
 #include <QSignalSpy>
 
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using Receiver::DisplayModel;
@@ -31,14 +34,18 @@ constexpr std::uint32_t kBackground = 0x00abcdefu;
 class ReceiverImplTest : public ::testing::Test
 {
 protected:
-    ReceiverImplTest() : model(nullptr, nullptr, nullptr, &factory)
+    ReceiverImplTest() : model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>()) {}
+    void SetUp() override
     {
-        model.setResolution(W, H);
+        REQUIRE_X_DISPLAY();
+        ASSERT_TRUE(model.setResolution(W, H));
         fillFrame(kBackground);
         servant = new ReceiverImpl(session, model);
     }
     ~ReceiverImplTest() override
     {
+        if (!servant)
+            return;
         servant = nullptr;
         EXPECT_EQ(1, session.deleted.load());
     }
@@ -83,7 +90,6 @@ protected:
         return true;
     }
 
-    TestSupport::HeapBitmapFactory factory;
     DisplayModel model;
     RecordingImageSession session;
     ReceiverImplPtr servant;
@@ -307,12 +313,14 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
     servant->changeDisplayResolution(props, Ice::emptyCurrent);
     EXPECT_EQ(128, model.getDisplayWidth());
     put(124, 92, 4, 4);  // tested against the new size
+    ASSERT_NE(nullptr, model.m_frameBuffer);
+    EXPECT_EQ(128, model.m_frameBuffer->getWidth());
+    EXPECT_EQ(96, model.m_frameBuffer->getHeight());
     EXPECT_EQ(0x00100000u + 15u, [&] {
         std::uint32_t v;
         std::memcpy(&v, model.m_frameBuffer->getBitmapBits()->getBits() + (95 * 128 + 127) * 4, 4);
         return v;
     }());
-    EXPECT_EQ(3, factory.made);  // 1024 x 768, 64 x 48, 128 x 96
     TestSupport::LogCapture log(2);
     props->width = 100000;
     props->height = 100000;
@@ -327,12 +335,17 @@ TEST_F(ReceiverImplTest, resolution_change_resizes_under_the_monitor_and_refuses
 // dropped (and counted) until a later change brings a frame buffer.
 TEST_F(ReceiverImplTest, without_a_frame_buffer_updates_and_copies_are_dropped)
 {
-    factory.fail = true;
     Sender::IDisplayPropertiesPtr props = new Sender::IDisplayProperties;
     props->width = 32;
     props->height = 32;
-    servant->changeDisplayResolution(props, Ice::emptyCurrent);
+    TestSupport::LogCapture log(2);
+    const std::string why = TestSupport::runUnderSharedMemoryLimit(
+        1024, [&] { servant->changeDisplayResolution(props, Ice::emptyCurrent); });
+    if (!why.empty())
+        GTEST_SKIP() << why;
     ASSERT_EQ(nullptr, model.m_frameBuffer);
+    EXPECT_TRUE(log.contains("X11ReceiverBitmapFactory::createBitmap Failed to create bitmap: "
+                             "allocateAndAttachShm: shmget failed: 22"));
     QSignalSpy modified(&model, &DisplayModel::bufferModify);
     QSignalSpy copied(&model, &DisplayModel::bufferCopy);
     put(0, 0, 4, 4);
@@ -342,7 +355,6 @@ TEST_F(ReceiverImplTest, without_a_frame_buffer_updates_and_copies_are_dropped)
     EXPECT_EQ(0, copied.count());
     EXPECT_EQ(1, session.stats.getNumModifyUpdates());
     EXPECT_EQ(1, session.stats.getNumCopyUpdates());
-    factory.fail = false;
     props->width = 16;
     servant->changeDisplayResolution(props, Ice::emptyCurrent);
     put(0, 0, 4, 4);

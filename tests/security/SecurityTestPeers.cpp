@@ -1,8 +1,8 @@
 #include "SecurityTestPeers.h"
 
 #include "DisplayModel.h"
-#include "HeapBitmapFactory.h"
 #include "NullImageSession.h"
+#include "QtCursorFactory.h"
 #include "SettingKeys.h"
 #include "Singleton.h"
 #include "UserProperties.h"
@@ -29,8 +29,7 @@ private:
 
 ReceiverCallback::ReceiverCallback(SecurityNS::IPamResponder& responder)
     : m_session(new Session(responder)),
-      m_bitmaps(new TestSupport::HeapBitmapFactory),
-      m_model(new Receiver::DisplayModel(nullptr, nullptr, nullptr, m_bitmaps.get())),
+      m_model(new Receiver::DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>())),
       m_servant(new Receiver::ReceiverImpl(*m_session, *m_model))
 {
 }

@@ -6,7 +6,6 @@
 #include "ScriptedSecurityService.h"
 #include "TestCommunicator.h"
 
-#include "ReceiverBitmapFactory.h"
 #include "ReceiverImpl.h"
 
 #include <IReceiverIntf.h>
@@ -23,8 +22,8 @@
 namespace SecurityTest {
 
 // The receiver's display callback as a receiver session has it: the program's
-// servant, Receiver::ReceiverImpl, over a display model with heap frame buffers,
-// for a session that hands every PAM message to responder. The sender's PAM
+// servant, Receiver::ReceiverImpl, over a display model whose frame buffers are
+// made on the application's X display, for a session that hands every PAM message to responder. The sender's PAM
 // requests therefore take the program's own road (the servant and its PAM
 // guard). Destroy it after the communicator that serves the servant.
 class ReceiverCallback final
@@ -41,7 +40,6 @@ private:
     class Session;
 
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<Utilities::ReceiverBitmapFactory> m_bitmaps;
     std::unique_ptr<Receiver::DisplayModel> m_model;
     Receiver::ReceiverImplPtr m_servant;
 };

@@ -1,6 +1,6 @@
 #include "DisplayViewStandIn.h"
 
-#include "ICursorFactory.h"
+#include "QtCursorFactory.h"
 
 namespace SessionTest {
 
@@ -13,7 +13,7 @@ void DisplayViewStandIn::setup(int&, int&) {}
 
 std::unique_ptr<Cursors::ICursorFactory> DisplayViewStandInFactory::createCursorFactory()
 {
-    return nullptr;
+    return std::make_unique<Cursors::QtCursorFactory>();
 }
 
 Receiver::ISessionDisplayView* DisplayViewStandInFactory::createDisplayView(Receiver::IReceiverSession& session,

@@ -1,5 +1,4 @@
 #include "Bitmap.h"
-#include "HeapBitmapFactory.h"
 #include "CursorShapes.h"
 #include "DisplayModel.h"
 #include "QtCursorFactory.h"
@@ -55,8 +54,7 @@ TEST(QtCursorFactory, serves_the_display_model)
 {
     if (!QX11Info::display())
         GTEST_SKIP() << "no X display";
-    TestSupport::HeapBitmapFactory bitmaps;
-    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>(), &bitmaps);
+    Receiver::DisplayModel model(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     QCursor* before = model.m_currentCursor;
     model.doUpdateCursorShape(windowsMono(8, 2, {0x00, 0xFF}, {0xFF, 0x00}));
     EXPECT_NE(model.m_currentCursor, before);

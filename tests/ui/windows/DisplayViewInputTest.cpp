@@ -6,6 +6,7 @@
 #include "SenderViewFixture.h"
 #include "ViewFixture.h"
 
+#include "QtCursorFactory.h"
 #include "SettingKeys.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 using namespace ViewTest;
@@ -424,7 +426,11 @@ TEST_F(DisplayViewLockKeys, are_pushed_after_focus_in_through_a_posted_event)
 class GoneModel final
 {
 public:
-    GoneModel() : m_model(new (m_storage) Receiver::DisplayModel(nullptr, nullptr, nullptr)) {}
+    GoneModel()
+        : m_model(new (m_storage)
+                      Receiver::DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>()))
+    {
+    }
     ~GoneModel()
     {
         if (m_model)
