@@ -101,20 +101,6 @@ void ClipboardManager::addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpb
     remote->connectToSession();
 }
 
-void ClipboardManager::addRemoteClipboard(const IClipboardPtr& remote)
-{
-    if (!remote)
-        throw IceUtil::NullHandleException(__FILE__, __LINE__);
-    Lock lock(m_mutex);
-    m_remoteClipboards.push_back(remote);
-}
-
-void ClipboardManager::setLocalClipboardFactory(const LocalClipboardFactory& factory)
-{
-    Lock local(m_localMutex);
-    m_localClipboardFactory = factory;
-}
-
 void ClipboardManager::addLocalClipboard(ZyrCpbType type)
 {
     Lock lock(m_mutex);

@@ -61,13 +61,6 @@ public:
     // to the session's signals last, once it is listed here.
     void addClipboard(ClipboardDeviceSessionIcePtr session, ZyrCpbType type);
     void addLocalClipboard(ZyrCpbType type);
-    // Registers a remote clipboard made elsewhere (addClipboard makes one from a
-    // session), with its signals already tied to this manager.
-    void addRemoteClipboard(const IClipboardPtr& remote);
-    // The factory the next local clipboard comes from, whatever the type (tests
-    // put their own clipboard in place of the X11 one). Emptied, like the chosen
-    // one, when the last remote clipboard goes.
-    void setLocalClipboardFactory(const LocalClipboardFactory& factory);
     // Switches the local clipboard on or off, now and when it is made later.
     void enableClipboardEvents(bool on);
 
@@ -127,6 +120,8 @@ private:
     mutable IceUtil::Mutex m_localMutex;
     bool m_eventsEnabled = false;
     bool m_isProxyAllowed = false;
+    // How the local clipboard is made: chosen once by the type, emptied when the
+    // last remote clipboard goes.
     LocalClipboardFactory m_localClipboardFactory;
 };
 

@@ -1,15 +1,16 @@
 // The clipboard device session against the loopback test sender: what passes
 // its gates in each state, switching on and off, the version question, failed
 // calls, malformed data, the sender's calls while a pull waits, a pull that
-// would never end, the sender's remote clipboard made while the sender talks,
-// and its end.
+// would never end, the sender's remote clipboard made while the sender talks
+// (with the X11 clipboard of an Xvfb of the program's own), and its end.
 #include "SessionFixture.h"
 
 #include "ClipboardChunks.h"
 #include "ClipboardDeviceSessionIce.h"
 #include "ClipboardManager.h"
+#include "LocalUser.h"
 #include "LogCapture.h"
-#include "RecordingClipboard.h"
+#include "PumpUntil.h"
 #include "RemoteCpb.h"
 #include "RemoteOperations.h"
 #include "SenderDeviceFactory.h"
@@ -458,15 +459,18 @@ private:
 // clipboard meanwhile. Making it is held where it joins the session's enable
 // signal (which a switch-on in progress holds), after it joined the sender's
 // calls: an announcement there must find the endpoint whole, with its thread,
-// held by the manager and heard by it, and reach the local clipboard.
+// held by the manager and heard by it, and reach the local clipboard (the X11
+// one, switched on, which asks the sender for the format announced).
 TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_reaches_it_whole)
 {
+    REQUIRE_OWN_DISPLAY();
     TestSupport::LogCapture log;
     start();
     ZyrClipboard::ClipboardManager* manager = ZyrClipboard::ClipboardManager::Instance();
-    const ClipboardTest::RecordingClipboardPtr local = new ClipboardTest::RecordingClipboard("Local clipboard");
-    manager->setLocalClipboardFactory(
-        [local](ZyrClipboard::ClipboardManager*, bool) { return ZyrClipboard::IClipboardPtr(local); });
+    manager->enableClipboardEvents(true);
+    // Made here, on the GUI thread, where the program makes it; the remote
+    // clipboard made below finds it.
+    manager->addLocalClipboard(ZyrClipboard::CpbTypeLocal);
     Gate gate;
     ZyrUtils::CSlot<Gate> holdEnable(&gate, &Gate::pass);
     ZyrUtils::Connect(device->m_enableSignal, holdEnable);
@@ -475,13 +479,15 @@ TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_
     auto adding = std::async(std::launch::async,
                              [this, manager] { manager->addClipboard(device, ZyrClipboard::CpbTypeLocal); });
 
-    auto announcing = std::async(std::launch::async, [this, &local] {
-        while (local->updates().empty() && device->isAlive()) {
+    TestPeer::CallLog& calls = sender->log();
+    auto announcing = std::async(std::launch::async, [this, &calls] {
+        while (calls.count("Clipboard.selectClipboardType") == 0 && device->isAlive()) {
             peer->announceTypes({"1"});
             std::this_thread::yield();
         }
     });
-    const bool announced = announcing.wait_for(kPatience) == std::future_status::ready;
+    const bool announced = ClipboardTest::pumpUntil(
+        [&] { return announcing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kPatience);
     gate.letGo();
     EXPECT_TRUE(announced) << "the sender's announcement never came back";
     enabling.get();
@@ -489,8 +495,8 @@ TEST_F(ClipboardChannel, a_sender_announcing_while_its_remote_clipboard_is_made_
     announcing.get();
     EXPECT_TRUE(device->isAlive());
     EXPECT_FALSE(log.contains("ClipboardDeviceSessionIce::doSetClipboardTypes(): Exception")) << log.text();
-    ASSERT_FALSE(local->updates().empty());
-    EXPECT_EQ(local->updates().front(), std::vector<std::string>{"1"});
+    ASSERT_FALSE(calls.calls("Clipboard.selectClipboardType").empty());
+    EXPECT_EQ(calls.calls("Clipboard.selectClipboardType").front().arguments, "1");
     // Held once: a filter for every clipboard reaches one remote clipboard.
     manager->slotSetFilter("|9|", "none");
     const std::vector<std::string> lines = log.lines();

@@ -1,113 +1,276 @@
-// The clipboard manager's relay between recording endpoints: announcements and
-// the owner, render requests and their one requester, data chunks, filters,
-// a sender switched off or gone, the local clipboard's life; and the null
-// endpoint.
+// The clipboard manager's relay between real endpoints: the remote clipboards
+// it makes with addClipboard from clipboard device sessions paired with
+// loopback test senders, and the X11 clipboard of the program's own display,
+// where xclip plays the local user. Announcements and the owner, render
+// requests and their one requester, data chunks, filters, a sender switched off
+// or gone, the local clipboard's life; and the null endpoint.
+//
+// The senders take pushes (interface version 1): whatever the manager gives a
+// remote clipboard reaches its sender as a call it records, in the order the
+// manager gave it. The local clipboard asks the owner for format "1" as soon as
+// an announcement reaches it, and shows what it got at a paste.
+#include "SessionFixture.h"
+
+#include "ClipboardDeviceSessionIce.h"
 #include "ClipboardManager.h"
+#include "LocalUser.h"
 #include "LogCapture.h"
 #include "NullCpb.h"
-#include "RecordingClipboard.h"
+#include "PumpUntil.h"
+#include "SenderDeviceFactory.h"
+
+#include <ReceiverSessionIce.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
-using ClipboardTest::RecordingClipboard;
-using ClipboardTest::RecordingClipboardPtr;
+using ClipboardTest::LocalUser;
+using ClipboardTest::pumpUntil;
 using ZyrClipboard::ClipboardData;
 using ZyrClipboard::ClipboardManager;
 using ZyrClipboard::IClipboardPtr;
 
-typedef std::vector<std::string> Formats;
+typedef std::vector<std::string> Texts;
 
-const ClipboardData None{0, {}, 0};
+// The empty record, as a sender records a push of it.
+const char* const Nothing = "size=0 remaining=0";
+// The filter the fixture sends to learn that earlier work has arrived.
+const char* const Fence = "|0|";
+// Ends a wait that would otherwise hang; never reached when the receiver works.
+const std::chrono::seconds kPatience(30);
 
 ClipboardData chunk(int n, int remaining)
 {
     return ClipboardData{n, Ice::ByteSeq(static_cast<std::size_t>(n), 'x'), remaining};
 }
 
+std::string pushed(int n, int remaining)
+{
+    return "size=" + std::to_string(n) + " remaining=" + std::to_string(remaining);
+}
+
+// One test sender with its clipboard device session, switched on, whose remote
+// clipboard the manager made. The sender answers no selection by itself: a test
+// sends the owner's chunks.
+class Endpoint
+{
+public:
+    explicit Endpoint(ZyrClipboard::ZyrCpbType type)
+    {
+        TestPeer::SenderScript script;
+        script.clipboardVersion = 1;
+        // Each connection's calls handled in order, as a real sender does.
+        TestPeer::SenderOptions options;
+        options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
+        sender = SessionTest::startSender(script, options);
+        SessionTest::connectWithDevices(session, *sender);
+        device = session.getDeviceFactory()->createClipboardDevice();
+        peer = sender->deviceFactory()->latest<TestPeer::SenderClipboardDevice>();
+        if (!device || !peer || !SessionTest::waitUntil([this] { return peer->isConnected(); }))
+            throw std::runtime_error("the clipboard device session was not paired");
+        peer->setAnswerSelections(false);
+        ClipboardManager::Instance()->addClipboard(device, type);
+        device->enable();
+    }
+
+    ~Endpoint()
+    {
+        session.disconnect(DisconnectByReceiver);
+        sender->stop();
+    }
+
+    std::string id() const { return device->getSessionId(); }
+
+    // The sender's calls: what a recording endpoint's signals stood for.
+    void announce(const Texts& types) { peer->announceTypes(types); }
+    void ask(const std::string& type) { peer->selectType(type); }
+    void send(const ClipboardData& data) { peer->sendData(data); }
+    void sendFilter(const std::string& filter)
+    {
+        ZyrClipboard::ClipboardDeviceSessionIceIntfPrx::uncheckedCast(peer->getRemoteTwowayProxy())
+            ->setClipboardFormatFilterString(filter);
+    }
+
+    // What reached the sender, one text per call: format lists ("1,13"), the
+    // formats it was asked to render, the chunks pushed ("size=3 remaining=0"),
+    // the filters (the fixture's fences left out).
+    Texts updates() const { return arguments("setClipboardTypes"); }
+    Texts renders() const { return arguments("selectClipboardType"); }
+    Texts data() const { return arguments("setClipboardData"); }
+    Texts filters() const
+    {
+        Texts all = arguments("setClipboardFormatFilterString");
+        all.erase(std::remove(all.begin(), all.end(), std::string(Fence)), all.end());
+        return all;
+    }
+    std::size_t fences() const
+    {
+        const Texts all = arguments("setClipboardFormatFilterString");
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), std::string(Fence)));
+    }
+
+    // Waits, handling the GUI thread's events, until the sender recorded the
+    // operation n times.
+    bool waitFor(const std::string& operation, std::size_t n = 1) const
+    {
+        return pumpUntil([&] { return sender->log().count("Clipboard." + operation) >= n; }, kPatience);
+    }
+
+    std::unique_ptr<TestPeer::TestSender> sender;
+    SessionTest::LinkedSession session;
+    ZyrClipboard::ClipboardDeviceSessionIcePtr device;
+    TestPeer::SenderClipboardDevicePtr peer;
+    std::size_t fencesSent = 0;
+
+private:
+    Texts arguments(const std::string& operation) const
+    {
+        Texts texts;
+        for (const TestPeer::RecordedCall& call : sender->log().calls("Clipboard." + operation))
+            texts.push_back(call.arguments);
+        return texts;
+    }
+};
+
 class Manager : public ::testing::Test
 {
 protected:
-    void TearDown() override { ClipboardManager::destroy(); }
+    void SetUp() override { REQUIRE_OWN_DISPLAY(); }
 
-    void wire(RecordingClipboard& clipboard, bool withFilter)
+    void TearDown() override
     {
-        ZyrUtils::Connect(clipboard.m_renderSignal, manager->m_renderSlot);
-        ZyrUtils::Connect(clipboard.m_updateSignal, manager->m_updateSlot);
-        ZyrUtils::Connect(clipboard.m_setDataSignal, manager->m_setDataSlot);
-        if (withFilter)
-            ZyrUtils::Connect(clipboard.m_setFilterSignal, manager->m_setFilterSlot);
+        endpoints.clear();
+        ClipboardManager::destroy();
     }
 
-    RecordingClipboardPtr addRemote(const std::string& id)
+    // A sender whose remote clipboard the manager makes, after the local
+    // clipboard of the type; ready once the sender's version is known (the
+    // question goes before the fence on the remote clipboard's thread).
+    Endpoint& add(ZyrClipboard::ZyrCpbType type = ZyrClipboard::CpbTypeLocal)
     {
-        RecordingClipboardPtr remote = new RecordingClipboard(id);
-        wire(*remote, true);
-        manager->addRemoteClipboard(remote);
-        return remote;
+        endpoints.emplace_back(new Endpoint(type));
+        Endpoint& added = *endpoints.back();
+        EXPECT_TRUE(added.waitFor("getInterfaceVersion"));
+        fence();
+        return added;
     }
 
-    // The local clipboard, made by the manager through a factory of the test's.
-    RecordingClipboardPtr addLocal(ZyrClipboard::ZyrCpbType type = ZyrClipboard::CpbTypeLocal)
+    // A sender with no local clipboard beside it (the external type is refused).
+    Endpoint& addSender() { return add(ZyrClipboard::CpbTypeExternal); }
+
+    // The owner announces format "1" and the requester asks for it: true once
+    // the owner is asked to render it.
+    static bool request(Endpoint& owner, Endpoint& requester)
     {
-        manager->setLocalClipboardFactory([this](ClipboardManager*, bool enabled) {
-            ++factoryCalls;
-            RecordingClipboardPtr made = new RecordingClipboard("Local clipboard", enabled);
-            wire(*made, false);
-            local = made;
-            return IClipboardPtr(made);
-        });
-        manager->addLocalClipboard(type);
-        return local;
+        owner.announce({"1"});
+        requester.ask("1");
+        return owner.waitFor("selectClipboardType");
+    }
+
+    // The owner announces format "1", which the local clipboard (switched on)
+    // asks for at once: true once the owner is asked to render it.
+    static bool localRequest(Endpoint& owner)
+    {
+        owner.announce({"1"});
+        return owner.waitFor("selectClipboardType");
+    }
+
+    // The local clipboard was answered with the empty record.
+    static bool localGotNothing(const TestSupport::LogCapture& log)
+    {
+        return pumpUntil([&] { return log.contains("ERROR - LinuxLocalCpb::setData() called without any data"); },
+                         kPatience);
+    }
+
+    // What the manager queued for the remote clipboards so far has reached their
+    // senders: a filter for every clipboard goes out after it, in order. From an
+    // endpoint, the filter first passes that endpoint's own thread, so what its
+    // sender's earlier calls set off is queued everywhere before it.
+    void fence(Endpoint* from = nullptr)
+    {
+        if (from)
+            sendFence([from] { from->sendFilter(Fence); }, from);
+        sendFence([this] { manager->slotSetFilter(Fence, "none"); }, nullptr);
+    }
+
+    // A paste of the local user gives text (the local clipboard sets it on the
+    // GUI thread, some time after the data came in).
+    void expectPasted(const std::string& text)
+    {
+        EXPECT_TRUE(user.waitForPaste(text)) << "last paste: " << user.lastPaste();
     }
 
     ClipboardManager* manager = ClipboardManager::Instance();
-    RecordingClipboardPtr local;
-    int factoryCalls = 0;
+    std::vector<std::unique_ptr<Endpoint>> endpoints;
+    LocalUser user;
+
+private:
+    void sendFence(const std::function<void()>& send, Endpoint* source)
+    {
+        std::vector<Endpoint*> waiting;
+        for (const std::unique_ptr<Endpoint>& endpoint : endpoints)
+            if (endpoint.get() != source && endpoint->device->isEnabled() && endpoint->device->isConnected()) {
+                ++endpoint->fencesSent;
+                waiting.push_back(endpoint.get());
+            }
+        send();
+        for (Endpoint* endpoint : waiting)
+            EXPECT_TRUE(pumpUntil([endpoint] { return endpoint->fences() >= endpoint->fencesSent; }, kPatience))
+                << "the fence did not reach " << endpoint->id();
+    }
 };
 
 TEST_F(Manager, an_announcement_reaches_every_other_endpoint_and_makes_its_endpoint_the_owner)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
     manager->enableClipboardEvents(true);
-    addLocal();
-    a->announce({"1", "13"});
-    EXPECT_TRUE(a->updates().empty());
-    EXPECT_EQ(b->updates(), (std::vector<Formats>{{"1", "13"}}));
-    EXPECT_EQ(local->updates(), (std::vector<Formats>{{"1", "13"}}));
-
-    local->ask("1");
-    EXPECT_EQ(a->renders(), Formats{"1"});
+    Endpoint& a = add();
+    Endpoint& b = add();
+    a.announce({"1", "13"});
+    ASSERT_TRUE(b.waitFor("setClipboardTypes"));
+    EXPECT_EQ(b.updates(), Texts{"1,13"});
+    // The local clipboard took it too, and asks the owner for the text.
+    ASSERT_TRUE(a.waitFor("selectClipboardType"));
+    EXPECT_EQ(a.renders(), Texts{"1"});
+    a.send(ClipboardData{3, {'h', 'i', 0}, 0});
+    expectPasted("hi");
+    fence(&a);
+    EXPECT_TRUE(a.updates().empty());
 
     // An empty list is relayed like any other and moves the ownership too.
-    a->send(None);
-    local->announce({});
-    EXPECT_EQ(a->updates(), (std::vector<Formats>{{}}));
-    b->ask("1");
-    EXPECT_EQ(local->renders(), Formats{"1"});
+    b.announce({});
+    ASSERT_TRUE(a.waitFor("setClipboardTypes"));
+    EXPECT_EQ(a.updates(), Texts{""});
+    a.ask("1");
+    ASSERT_TRUE(b.waitFor("selectClipboardType"));
+    EXPECT_EQ(b.renders(), Texts{"1"});
+    EXPECT_EQ(a.renders(), Texts{"1"});
 }
 
 TEST_F(Manager, the_owner_may_be_asked_for_its_own_contents)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    a->announce({"1"});
-    a->ask("1");
-    EXPECT_EQ(a->renders(), Formats{"1"});
-    a->send(chunk(3, 0));
-    EXPECT_EQ(a->data(), std::vector<ClipboardData>{chunk(3, 0)});
+    Endpoint& a = addSender();
+    ASSERT_TRUE(request(a, a));
+    EXPECT_EQ(a.renders(), Texts{"1"});
+    a.send(chunk(3, 0));
+    ASSERT_TRUE(a.waitFor("setClipboardData"));
+    EXPECT_EQ(a.data(), Texts{pushed(3, 0)});
 }
 
 // A request that cannot be passed to an owner is answered at once, empty.
 struct Unservable
 {
     const char* name;
-    bool announce;       // A owns the contents
-    bool ownerEnabled;   // A takes part
-    bool otherPending;   // B already waits for data
+    bool announce;     // A owns the contents
+    bool ownerEnabled; // A's session is switched on
+    bool otherPending; // B already waits for data
 };
 
 void PrintTo(const Unservable& c, std::ostream* os)
@@ -121,22 +284,32 @@ class UnservableRequest : public Manager, public ::testing::WithParamInterface<U
 
 TEST_P(UnservableRequest, is_answered_with_the_empty_record_and_leaves_a_pending_one_alone)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    if (GetParam().announce)
-        a->announce({"1"});
-    if (GetParam().otherPending)
-        b->ask("1");
-    a->setClipboardEnabled(GetParam().ownerEnabled);
-
-    local->ask("1");
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
-    if (GetParam().otherPending) {
-        a->send(chunk(2, 0));
-        EXPECT_EQ(b->data(), std::vector<ClipboardData>{chunk(2, 0)});
-        EXPECT_EQ(local->data().size(), 1u);
+    Endpoint& a = addSender();
+    Endpoint& b = addSender();
+    Endpoint& c = addSender();
+    // A switched-off session still passes on its format lists.
+    if (!GetParam().ownerEnabled)
+        a.device->disable();
+    if (GetParam().announce) {
+        a.announce({"1"});
+        ASSERT_TRUE(c.waitFor("setClipboardTypes"));
     }
+    if (GetParam().otherPending) {
+        b.ask("1");
+        ASSERT_TRUE(a.waitFor("selectClipboardType"));
+    }
+
+    c.ask("1");
+    ASSERT_TRUE(c.waitFor("setClipboardData"));
+    EXPECT_EQ(c.data(), Texts{Nothing});
+    if (GetParam().otherPending) {
+        a.send(chunk(2, 0));
+        ASSERT_TRUE(b.waitFor("setClipboardData"));
+        EXPECT_EQ(b.data(), Texts{pushed(2, 0)});
+        fence(&a);
+        EXPECT_EQ(c.data().size(), 1u);
+    }
+    EXPECT_EQ(a.renders().size(), GetParam().otherPending ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, UnservableRequest,
@@ -147,134 +320,162 @@ INSTANTIATE_TEST_SUITE_P(Render, UnservableRequest,
 
 TEST_F(Manager, the_chunks_of_a_transfer_reach_the_requester_and_the_last_ends_the_request)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    a->send(chunk(10, 15));
-    a->send(chunk(10, 5));
-    a->send(chunk(5, 0));
-    a->send(chunk(4, 0)); // no request pending any more: dropped
-    EXPECT_EQ(local->data(), (std::vector<ClipboardData>{chunk(10, 15), chunk(10, 5), chunk(5, 0)}));
+    manager->enableClipboardEvents(true);
+    Endpoint& a = add();
+    Endpoint& b = add();
+    ASSERT_TRUE(localRequest(a));
+    a.send(chunk(10, 15));
+    a.send(chunk(10, 5));
+    a.send(chunk(5, 0));
+    expectPasted(std::string(25, 'x'));
+    a.send(chunk(4, 0)); // no request pending any more: dropped
+    fence(&a);
+    EXPECT_EQ(user.paste(), std::string(25, 'x'));
+
+    // To a remote requester, chunk by chunk.
+    b.ask("1");
+    ASSERT_TRUE(a.waitFor("selectClipboardType", 2));
+    a.send(chunk(10, 15));
+    a.send(chunk(10, 5));
+    a.send(chunk(5, 0));
+    a.send(chunk(4, 0));
+    fence(&a);
+    EXPECT_EQ(b.data(), (Texts{pushed(10, 15), pushed(10, 5), pushed(5, 0)}));
 }
 
 TEST_F(Manager, only_the_endpoint_asked_to_render_feeds_the_request)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    b->send(chunk(3, 0));
-    b->send(None);
-    EXPECT_TRUE(local->data().empty());
-    a->send(chunk(2, 0));
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{chunk(2, 0)});
+    Endpoint& a = addSender();
+    Endpoint& b = addSender();
+    Endpoint& c = addSender();
+    ASSERT_TRUE(request(a, c));
+    b.send(chunk(3, 0));
+    b.send(ClipboardData{0, {}, 0});
+    fence(&b);
+    EXPECT_TRUE(c.data().empty());
+    a.send(chunk(2, 0));
+    ASSERT_TRUE(c.waitFor("setClipboardData"));
+    fence(&a);
+    EXPECT_EQ(c.data(), Texts{pushed(2, 0)});
 }
 
 TEST_F(Manager, a_transfer_that_breaks_ends_the_request_empty_with_a_log_line)
 {
     TestSupport::LogCapture log;
-    const RecordingClipboardPtr a = addRemote("A");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    a->send(chunk(10, 15));
-    a->send(chunk(10, 10)); // 20 where 15 were to follow
-    a->send(chunk(5, 0));   // no request pending any more
-    EXPECT_EQ(local->data(), (std::vector<ClipboardData>{chunk(10, 15), None}));
+    Endpoint& a = addSender();
+    Endpoint& b = addSender();
+    ASSERT_TRUE(request(a, b));
+    a.send(chunk(10, 15));
+    a.send(chunk(10, 10)); // 20 where 15 were to follow
+    a.send(chunk(5, 0));   // no request pending any more
+    fence(&a);
+    EXPECT_EQ(b.data(), (Texts{pushed(10, 15), Nothing}));
     EXPECT_TRUE(log.contains("ERROR - ClipboardManager::slotSetData(): clipboard data dropped"));
 
-    local->ask("1"); // the manager is free again
-    EXPECT_EQ(a->renders().size(), 2u);
+    b.ask("1"); // the manager is free again
+    EXPECT_TRUE(a.waitFor("selectClipboardType", 2));
 }
 
 TEST_F(Manager, switching_off_the_owners_session_withdraws_its_offer_everywhere)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    manager->slotDisable("A");
-    EXPECT_EQ(b->updates(), (std::vector<Formats>{{"1"}, {}}));
-    EXPECT_EQ(local->updates(), (std::vector<Formats>{{"1"}, {}}));
-    EXPECT_TRUE(a->updates().empty());
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{None}); // the pending request ends
+    TestSupport::LogCapture log;
+    manager->enableClipboardEvents(true);
+    Endpoint& a = add();
+    Endpoint& b = add();
+    ASSERT_TRUE(localRequest(a));
+    a.device->disable();
+    ASSERT_TRUE(b.waitFor("setClipboardTypes", 2));
+    EXPECT_EQ(b.updates(), (Texts{"1", ""}));
+    // The pending request ends: the local clipboard gets the empty record.
+    EXPECT_TRUE(localGotNothing(log)) << log.text();
+    EXPECT_TRUE(log.contains("DEBUG - received formats: no formats available")) << log.text();
 
-    b->ask("1"); // no owner now
-    EXPECT_EQ(b->data(), std::vector<ClipboardData>{None});
-    EXPECT_TRUE(a->renders().size() == 1);
+    b.ask("1"); // no owner now
+    ASSERT_TRUE(b.waitFor("setClipboardData"));
+    EXPECT_EQ(b.data(), Texts{Nothing});
+    fence(&b);
+    EXPECT_TRUE(a.updates().empty());
+    EXPECT_EQ(a.renders().size(), 1u);
 }
 
 TEST_F(Manager, switching_off_another_session_keeps_the_owner_and_still_ends_a_pending_request)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    manager->slotDisable("B");
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
-    EXPECT_EQ(b->updates(), (std::vector<Formats>{{"1"}}));
-    b->ask("1");
-    EXPECT_EQ(a->renders(), (Formats{"1", "1"}));
+    TestSupport::LogCapture log;
+    manager->enableClipboardEvents(true);
+    Endpoint& a = add();
+    Endpoint& b = add();
+    ASSERT_TRUE(localRequest(a));
+    ASSERT_TRUE(b.waitFor("setClipboardTypes"));
+    b.device->disable();
+    EXPECT_TRUE(localGotNothing(log)) << log.text();
+    b.device->enable();
+    b.ask("1");
+    ASSERT_TRUE(a.waitFor("selectClipboardType", 2));
+    EXPECT_EQ(a.renders(), (Texts{"1", "1"}));
+    fence(&a);
+    EXPECT_EQ(b.updates(), Texts{"1"});
 }
 
 TEST_F(Manager, the_last_remote_clipboard_takes_the_local_one_and_the_factory_with_it)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    manager->slotDestroy("A");
-    manager->slotSetFilter("|2|", "none");
-    EXPECT_TRUE(a->filters().empty());
-    EXPECT_EQ(b->filters(), Formats{"|2|"});
-    EXPECT_EQ(a->stops(), 1); // stopped before it was let go
-    EXPECT_EQ(local->filters(), Formats{"|2|"});
-
-    // A destroyed endpoint no longer speaks for anyone.
-    a->announce({"1"});
-    EXPECT_TRUE(b->updates().empty());
-
-    manager->slotDestroy("B");
-    manager->slotSetFilter("|3|", "none");
-    EXPECT_EQ(b->filters(), Formats{"|2|"});
-    EXPECT_EQ(local->filters(), Formats{"|2|"}) << "the local clipboard went with the last remote one";
-
-    // The type chooses the factory again: the X11 clipboard this time, by its
-    // log line and its id (a filter from itself is not passed back to it).
     TestSupport::LogCapture log;
+    Endpoint& a = add();
+    Endpoint& b = add();
+    a.device->destroy();
+    manager->slotSetFilter("|2|", "none");
+    ASSERT_TRUE(b.waitFor("setClipboardFormatFilterString", b.fencesSent + 1));
+    EXPECT_EQ(b.filters(), Texts{"|2|"});
+    EXPECT_TRUE(a.filters().empty());
+    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |2|")) << log.text();
+
+    // A destroyed endpoint no longer speaks for anyone: the sender's calls no
+    // longer reach it (the session may refuse the call as well).
+    try {
+        a.announce({"1"});
+    } catch (const Ice::LocalException&) {
+    }
+    fence();
+    EXPECT_TRUE(b.updates().empty());
+
+    b.device->destroy();
+    manager->slotSetFilter("|3|", "none");
+    EXPECT_EQ(b.filters(), Texts{"|2|"});
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter(): |3|")) << "the local clipboard went with the last remote one";
+
+    // The type chooses the local clipboard again: the X11 one, by its log line
+    // and its id (a filter from itself is not passed back to it).
     manager->addLocalClipboard(ZyrClipboard::CpbTypeLocal);
     manager->slotSetFilter("|4|", "Local clipboard");
     manager->slotSetFilter("|5|", "none");
     EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter(): |4|")) << log.text();
     EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |5|")) << log.text();
-    EXPECT_EQ(factoryCalls, 1);
 }
 
 TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending_request)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
+    TestSupport::LogCapture log;
+    manager->enableClipboardEvents(true);
+    Endpoint& a = add();
+    ASSERT_TRUE(localRequest(a));
     manager->slotDestroy("nobody");
+    EXPECT_TRUE(localGotNothing(log)) << log.text();
     manager->slotSetFilter("|2|", "none");
-    EXPECT_EQ(a->filters(), Formats{"|2|"});
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
+    ASSERT_TRUE(a.waitFor("setClipboardFormatFilterString", a.fencesSent + 1));
+    EXPECT_EQ(a.filters(), Texts{"|2|"});
 }
 
 TEST_F(Manager, a_filter_reaches_every_endpoint_but_its_source)
 {
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
+    TestSupport::LogCapture log;
+    Endpoint& a = add();
+    Endpoint& b = add();
     manager->slotSetFilter("|1|", "none");
-    a->sendFilter("|13|");
-    EXPECT_EQ(a->filters(), Formats{"|1|"});
-    EXPECT_EQ(b->filters(), (Formats{"|1|", "|13|"}));
-    EXPECT_EQ(local->filters(), (Formats{"|1|", "|13|"}));
+    a.sendFilter("|13|");
+    fence(&a);
+    EXPECT_EQ(a.filters(), Texts{"|1|"});
+    EXPECT_EQ(b.filters(), (Texts{"|1|", "|13|"}));
+    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |1|")) << log.text();
+    EXPECT_TRUE(log.contains("DEBUG - LinuxLocalCpb::setFilter(): |13|")) << log.text();
 }
 
 TEST_F(Manager, the_external_type_is_refused_and_the_senders_still_share)
@@ -283,12 +484,12 @@ TEST_F(Manager, the_external_type_is_refused_and_the_senders_still_share)
     manager->addLocalClipboard(ZyrClipboard::CpbTypeExternal);
     EXPECT_TRUE(log.contains("ERROR - ClipboardManager::initLocalClipboardFactory(): Request for external clipboard "
                              "type when proxy use unavailable"));
-    manager->slotSetFilter("|1|", "none");
+    Endpoint& a = addSender();
+    Endpoint& b = addSender();
     EXPECT_FALSE(log.contains("LinuxLocalCpb::setFilter")) << "no local clipboard: " << log.text();
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    a->announce({"1"});
-    EXPECT_EQ(b->updates(), (std::vector<Formats>{{"1"}}));
+    a.announce({"1"});
+    ASSERT_TRUE(b.waitFor("setClipboardTypes"));
+    EXPECT_EQ(b.updates(), Texts{"1"});
 }
 
 TEST_F(Manager, clipboard_events_switch_the_local_clipboard_now_and_when_it_is_made)
@@ -296,34 +497,45 @@ TEST_F(Manager, clipboard_events_switch_the_local_clipboard_now_and_when_it_is_m
     TestSupport::LogCapture log;
     manager->enableClipboardEvents(true);
     EXPECT_TRUE(log.contains("DEBUG - ClipboardManager::enableClipboardEvents(1)"));
-    addLocal();
-    EXPECT_TRUE(local->isClipboardEnabled());
-    addLocal(ZyrClipboard::CpbTypeDefault); // a second request keeps the first clipboard
-    EXPECT_EQ(factoryCalls, 1);
+    Endpoint& a = add(); // made switched on: it follows the X11 clipboard
+    user.copy("local");
+    ASSERT_TRUE(a.waitFor("setClipboardTypes"));
+    EXPECT_EQ(a.updates().front(), "1");
+    manager->addLocalClipboard(ZyrClipboard::CpbTypeDefault); // a second request keeps the first clipboard
+
     manager->enableClipboardEvents(false);
-    EXPECT_FALSE(local->isClipboardEnabled());
+    a.announce({"1"});
+    fence(&a);
+    const Texts lines = log.lines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("DEBUG - LinuxLocalCpb::update(): clipboard disabled - return") != std::string::npos;
+              }))
+        << log.text();
+    EXPECT_TRUE(a.renders().empty());
 }
 
 TEST_F(Manager, a_request_left_without_data_too_long_gives_way_to_the_next)
 {
     TestSupport::LogCapture log;
-    const RecordingClipboardPtr a = addRemote("A");
-    const RecordingClipboardPtr b = addRemote("B");
-    addLocal();
-    a->announce({"1"});
-    local->ask("1");
-    // Before the limit, the next request is turned away and the first stays.
-    b->ask("1");
-    EXPECT_EQ(b->data(), std::vector<ClipboardData>{None});
-    EXPECT_TRUE(local->data().empty());
-    EXPECT_EQ(a->renders(), Formats{"1"});
-    // The limit passed without data (the wait is the limit itself).
+    manager->enableClipboardEvents(true);
+    Endpoint& a = add();
+    Endpoint& b = add();
+    ASSERT_TRUE(localRequest(a));
     const auto asked = std::chrono::steady_clock::now();
+    // Before the limit, the next request is turned away and the first stays.
+    b.ask("1");
+    ASSERT_TRUE(b.waitFor("setClipboardData"));
+    EXPECT_EQ(b.data(), Texts{Nothing});
+    fence(&b);
+    EXPECT_EQ(a.renders(), Texts{"1"});
+    EXPECT_FALSE(log.contains("LinuxLocalCpb::setData() called without any data"));
+    // The limit passed without data (the wait is the limit itself).
     while (std::chrono::steady_clock::now() - asked <= std::chrono::seconds(ClipboardManager::StaleRequestSeconds))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    b->ask("1");
-    EXPECT_EQ(local->data(), std::vector<ClipboardData>{None});
-    EXPECT_EQ(a->renders(), (Formats{"1", "1"}));
+    b.ask("1");
+    ASSERT_TRUE(a.waitFor("selectClipboardType", 2));
+    EXPECT_EQ(a.renders(), (Texts{"1", "1"}));
+    EXPECT_TRUE(localGotNothing(log)) << log.text();
     EXPECT_TRUE(log.contains("WARN  - ClipboardManager::slotRender(): a request without data for 15000 ms is "
                              "answered empty"))
         << log.text();
@@ -332,7 +544,7 @@ TEST_F(Manager, a_request_left_without_data_too_long_gives_way_to_the_next)
 TEST_F(Manager, proxy_strings_are_never_used)
 {
     TestSupport::LogCapture log;
-    addLocal();
+    add();
     EXPECT_EQ(manager->getLocalClipboardProxyString(), "");
     manager->setRemoteClipboardProxyString("clipboard:tcp -p 1");
     EXPECT_TRUE(log.contains("ERROR - ClipboardManager::setRemoteClipboardProxyString(): No proxy allowed"));

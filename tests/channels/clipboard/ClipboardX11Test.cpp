@@ -4,29 +4,23 @@
 // the other, pushed or pulled as the sender's interface version says.
 #include "SessionFixture.h"
 
-#include "ChildProcess.h"
 #include "ClipboardManager.h"
 #include "ClipboardSession.h"
+#include "LocalUser.h"
 #include "LogCapture.h"
 #include "PumpUntil.h"
 #include "SenderDeviceFactory.h"
-#include "TempDir.h"
-
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <future>
-#include <unistd.h>
 
 namespace {
 
+using ClipboardTest::LocalUser;
 using ClipboardTest::pumpUntil;
 using SessionTest::LinkedSession;
 using TestPeer::SenderClipboardDevicePtr;
-
-const char* const Xclip = "/usr/bin/xclip";
 
 Ice::ByteSeq bytesOf(const std::string& text)
 {
@@ -37,48 +31,6 @@ std::string textOf(const Ice::ByteSeq& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
 }
-
-// The local user at the X display, through xclip.
-class LocalUser
-{
-public:
-    // Copies text to a selection ("clipboard" or "primary"); xclip keeps it
-    // in the background until someone else takes the selection.
-    void copy(const std::string& text, const char* selection = "clipboard")
-    {
-        const std::string file = m_dir.write("copied", text);
-        const std::string command =
-            std::string(Xclip) + " -selection " + selection + " -i " + file + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    // What a paste from a selection gives. The receiver answers it on this thread,
-    // so its events are handled while xclip waits.
-    std::string paste(const char* selection = "clipboard")
-    {
-        TestSupport::ChildProcess xclip(Xclip, {"-selection", selection, "-o"}, {}, m_dir.path());
-        xclip.waitFor([] {
-            QCoreApplication::processEvents();
-            return false;
-        });
-        xclip.waitExit();
-        m_lastPaste = "\"" + xclip.out() + "\", xclip's errors: \"" + xclip.err() + "\"";
-        return xclip.out();
-    }
-
-    // The last paste and what xclip said of it, for a failure's message.
-    const std::string& lastPaste() const { return m_lastPaste; }
-
-    // Pastes until the selection holds text (the receiver sets it asynchronously).
-    bool waitForPaste(const std::string& text, const char* selection = "clipboard")
-    {
-        return pumpUntil([&] { return paste(selection) == text; }, std::chrono::seconds(20));
-    }
-
-private:
-    TestSupport::TempDir m_dir;
-    std::string m_lastPaste;
-};
 
 // One test sender and the receiver's session with its clipboard channel on.
 class Sender
@@ -147,17 +99,6 @@ public:
     LinkedSession session;
     SenderClipboardDevicePtr clipboard;
 };
-
-bool haveOwnDisplay()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && access(Xclip, X_OK) == 0;
-}
-
-#define REQUIRE_OWN_DISPLAY()                                                                \
-    do {                                                                                     \
-        if (!haveOwnDisplay())                                                               \
-            GTEST_SKIP() << "no Xvfb of its own or no xclip";                                \
-    } while (0)
 
 // The sender's interface version: 1 pushes both ways, 0 pulls both ways.
 class ClipboardSharing : public ::testing::TestWithParam<int>
