@@ -2,7 +2,6 @@
 // user's session there: made at the first usable location, reused while it answers.
 #include "EsDirectory.h"
 
-#include "IceMessageLogger.h"
 #include "Logger.h"
 #include "QtString.h"
 #include "SettingKeys.h"
@@ -119,7 +118,6 @@ bool EsDirectory::initCommunicator(QString location, bool adh, bool probe)
     try {
         Ice::InitializationData data;
         data.properties = communicatorProperties(adh);
-        data.logger = new ZyrUtilities::IceMessageLogger;
         m_communicator = Ice::initialize(data);
         if (probe)
             createDirectoryProxy(location, true);
