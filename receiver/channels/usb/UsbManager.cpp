@@ -45,14 +45,10 @@ UsbManager* UsbManager::Instance()
     if (UsbManager* manager = m_instance.load(std::memory_order_acquire))
         return manager;
     static CMutex mutex;
-    static bool exitHandlerRegistered = false;
     CAutoLock lock(mutex);
     if (!m_instance.load(std::memory_order_relaxed)) {
         m_instance.store(new UsbManager(), std::memory_order_release);
-        if (!exitHandlerRegistered) {
-            std::atexit(&UsbManager::Destroy);
-            exitHandlerRegistered = true;
-        }
+        std::atexit(&UsbManager::Destroy);
     }
     return m_instance.load(std::memory_order_relaxed);
 }
