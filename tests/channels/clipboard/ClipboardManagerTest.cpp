@@ -168,9 +168,12 @@ protected:
 
     // The owner announces format "1" and the requester asks for it: true once
     // the owner is asked to render it.
-    static bool request(Endpoint& owner, Endpoint& requester)
+    bool request(Endpoint& owner, Endpoint& requester)
     {
         owner.announce({"1"});
+        // The two senders call on connections of their own: the ask would
+        // otherwise race the announcement to the manager.
+        fence(&owner);
         requester.ask("1");
         return owner.waitFor("selectClipboardType");
     }

@@ -220,13 +220,24 @@ TEST_F(SessionWindow, pointer_resting_at_the_top_of_the_view_shows_the_toolbar_a
         QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
     };
+    // The pointer rests: a motion the X server still reports from elsewhere
+    // (the window settling in its place on a busy machine) is followed by the
+    // pointer where the test holds it, as a user's hand would hold it.
+    const auto restAt = [&](int y, bool shown) {
+        return QTest::qWaitFor(
+            [&] {
+                move(y);
+                return bar->isVisible() == shown;
+            },
+            10000);
+    };
     move(2);
     EXPECT_FALSE(bar->isVisible()) << "not at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000));
+    EXPECT_TRUE(restAt(2, true));
     EXPECT_FALSE(bar->disconnectPB->icon().isNull()) << "icons read at the first show";
     move(200);
     EXPECT_TRUE(bar->isVisible()) << "not at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+    EXPECT_TRUE(restAt(200, false));
 }
 
 TEST_F(SessionWindow, toolbar_of_a_hidden_window_toggles_by_its_own_state)
