@@ -23,7 +23,8 @@ void SenderViewTest::SetUp()
     sent();
     if (pushLocksFirst) {
         session->getKeybdMouseSession()->getKeybdMouseSession()->updateToggleKeyStates();
-        EXPECT_EQ(3u, sent(3).size()) << "the first lock-state update";
+        const std::vector<std::string> calls = sent(3);
+        EXPECT_EQ(3u, calls.size()) << "the first lock-state update: " << ::testing::PrintToString(calls);
     }
 }
 
