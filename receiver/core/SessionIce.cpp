@@ -628,13 +628,6 @@ SessionIceIntfPrx SessionIce::getRemoteTwowayProxy() const
     return m_remoteTwowayPrx;
 }
 
-Ice::ObjectAdapterPtr SessionIce::getAdapter() const
-{
-    Lock lock(m_mutex);
-    return m_adapter;
-}
-
-
 void SessionIce::setServant(const Ice::ObjectPtr& servant)
 {
     Lock lock(m_mutex);

@@ -128,8 +128,6 @@ public:
     // What the session currently holds (copies, under the mutex).
     SessionIceIntfPrx getRemoteOnewayProxy() const;
     SessionIceIntfPrx getRemoteTwowayProxy() const;
-    Ice::ObjectAdapterPtr getAdapter() const;
-    const Ice::CommunicatorPtr& getCommunicator() const { return m_communicator; }
 
 protected:
     // Fills the servant slot (the derived class's create function does this).

@@ -1,13 +1,11 @@
 #include "CustomEvent.h"
 
-#include <atomic>
-
 namespace Utilities {
 
 int createUID()
 {
-    static std::atomic<int> counter{0};
-    return counter.fetch_add(1);
+    static int counter = 0;
+    return counter++;
 }
 
 } // namespace Utilities

@@ -5,6 +5,8 @@
 namespace Utilities {
 
 // The next number of the process-wide counter: 0, 1, 2, ...
+// Called only by the static initialisers of the event classes (one thread,
+// before main), so the counter takes no lock.
 int createUID();
 
 // A fixed, distinct number per class T, taken from createUID() by the first

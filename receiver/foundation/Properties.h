@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,15 +63,12 @@ public:
         Map::erase(property->getId());
     }
 
-    // Decides whether one line of a settings file is applied.
-    using LineFilter = std::function<bool(const QString& line)>;
-
-    // Applies every line of a UTF-8 settings file through parseProperty (only the
-    // lines accept takes, when given). A missing file is logged; a file that cannot
-    // be opened is ignored. Only a regular file is read: a pipe or a device would
-    // hold the caller (the start-up, or an automation dispatch thread) for good;
-    // one is logged and ignored. Lines are read whole, however long.
-    virtual void load(const std::string& path, const LineFilter& accept = LineFilter())
+    // Applies every line of a UTF-8 settings file through parseProperty. A missing
+    // file is logged; a file that cannot be opened is ignored. Only a regular file
+    // is read: a pipe or a device would hold the caller (the start-up, or an
+    // automation dispatch thread) for good; one is logged and ignored. Lines are
+    // read whole, however long.
+    virtual void load(const std::string& path)
     {
         if (!QFileInfo::exists(QString::fromUtf8(path.c_str()))) {
             ZLOG_ERROR("Properties::load - config file " << utf8(path) << " doesn't exist");
@@ -94,9 +90,7 @@ public:
                 return; // a read error ends the load
             if (line.endsWith('\n'))
                 line.chop(1);
-            const QString text = QString::fromUtf8(line.constData());
-            if (!accept || accept(text))
-                parseProperty(text);
+            parseProperty(QString::fromUtf8(line.constData()));
         }
     }
 

@@ -88,12 +88,18 @@ TEST_P(SessionPairingTest, direct_pairing_connects_both_sides_and_signals_the_pa
     EXPECT_EQ(m_passive->isSecure(), isSsl());
     EXPECT_EQ(m_active->getRemoteOnewayProxy()->ice_isSecure(), isSsl());
 
-    // The active side made an adapter of its own, with one dispatch thread, and
-    // registered its servant under a fresh UUID, not the identity it was given.
+    // The active side made an adapter of its own, with one dispatch thread,
+    // serves the pair's connection with it, and registered its servant there
+    // under a fresh UUID, not the identity it was given: the one the peer got.
     EXPECT_EQ(m_pair.receiver()->getProperties()->getProperty("ActiveAdapter.ThreadPool.Size"), "1");
     ASSERT_TRUE(m_active->ownsAdapter());
-    EXPECT_NE(m_active->servantIdentity().name, "given-identity");
-    EXPECT_TRUE(m_active->getAdapter()->find(m_active->servantIdentity()));
+    const Ice::ObjectAdapterPtr own = m_active->getRemoteOnewayProxy()->ice_getConnection()->getAdapter();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->getName(), "ActiveAdapter");
+    const Ice::Identity identity = m_active->servantIdentity();
+    EXPECT_NE(identity.name, "given-identity");
+    EXPECT_TRUE(own->find(identity));
+    EXPECT_EQ(m_passive->getRemoteOnewayProxy()->ice_getIdentity(), identity);
 }
 
 TEST_P(SessionPairingTest, a_switch_reaches_the_peer_once_and_nothing_comes_back)
@@ -133,13 +139,14 @@ TEST_P(SessionPairingTest, disconnect_tells_the_peer_and_removes_servant_and_own
 {
     pair();
     ASSERT_TRUE(waitUntil([&] { return m_passive->isConnected(); }));
-    const Ice::ObjectAdapterPtr ownAdapter = m_active->getAdapter();
+    const Ice::ObjectAdapterPtr ownAdapter = m_active->getRemoteOnewayProxy()->ice_getConnection()->getAdapter();
+    ASSERT_TRUE(ownAdapter);
 
     m_active->disconnect();
     EXPECT_FALSE(m_active->isConnected());
     EXPECT_EQ(m_active->getPeerAddress(), "disconnected");
     EXPECT_FALSE(m_active->selfOnewayProxy());
-    EXPECT_FALSE(m_active->getAdapter());
+    EXPECT_FALSE(m_active->ownsAdapter());
     EXPECT_TRUE(waitUntil([&] { return ownAdapter->isDeactivated(); }));
 
     ASSERT_TRUE(waitUntil([&] { return !m_passive->isConnected(); }));
@@ -180,7 +187,9 @@ TEST_P(SessionPairingTest, unreachable_peer_reaches_the_caller_and_leaves_nothin
     TestSupport::LogCapture log(5);
     EXPECT_THROW(m_active->connect(endpoints, "nobody", nullptr, "", "Unreached", "x"), Ice::ConnectionRefusedException);
     EXPECT_FALSE(m_active->isConnected());
-    EXPECT_FALSE(m_active->getAdapter());
+    EXPECT_FALSE(m_active->ownsAdapter());
+    EXPECT_NO_THROW(m_pair.receiver()->createObjectAdapterWithEndpoints("Unreached", "tcp -h 127.0.0.1 -p 0")->destroy())
+        << "no adapter under the name";
     EXPECT_FALSE(m_active->selfOnewayProxy());
     int lines = 0;
     for (const std::string& line : log.lines())

@@ -101,7 +101,7 @@ TEST_F(UsbSession, nothing_is_sent_by_a_session_not_paired_or_disabled)
 {
     TestSupport::LogCapture log(5);
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr unpaired =
-        ZyrUsb::PhysicalUsbDeviceSessionIce::create(session.getDeviceFactory()->getCommunicator(), nullptr);
+        ZyrUsb::PhysicalUsbDeviceSessionIce::create(SessionTest::facadeCommunicator(), nullptr);
     unpaired->m_channel->SendMsg(*tagged(1, 16));
 
     const ZyrUsb::PhysicalUsbDeviceSessionIcePtr device = pairUsbDevice();
