@@ -2,6 +2,7 @@
 // the lens stops covering, and one signal per change.
 
 #include "DisplayViewStandIn.h"
+#include "FrameBufferSize.h"
 #include "SessionFixture.h"
 
 #include "DisplayModel.h"
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        ASSERT_TRUE(session.getDisplayModel()->setResolution(200, 100));
+        session.getDisplayModel()->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*session.getDisplayModel(), 200, 100));
         QObject::connect(&session, &Receiver::IReceiverSession::signalLensModified,
                          [this](Receiver::IReceiverSession&) { ++modified; });
     }

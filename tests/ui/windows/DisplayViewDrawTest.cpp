@@ -2,6 +2,7 @@
 // software cursor and its save-under, floor ownership, the Setup Mode tint and
 // the connection-warning overlay, and a resolution change racing image updates.
 
+#include "FrameBufferSize.h"
 #include "ViewFixture.h"
 
 #include "SettingKeys.h"
@@ -35,7 +36,8 @@ protected:
         ASSERT_NE(nullptr, view);
         cursors = factory.lastCursorFactory;
         model = session->getDisplayModel();
-        ASSERT_TRUE(model->setResolution(200, 100));
+        model->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*model, 200, 100));
         processEvents();
         view->move(0, 0);
         keepContents(view->winId());

@@ -3,6 +3,7 @@
 // window or its view (visibility, scroll bars, scrolling, position, the tint read
 // back from the X server), and what the window side may write.
 
+#include "FrameBufferSize.h"
 #include "ViewFixture.h"
 
 #include "DisplayViewWindow.h"
@@ -104,7 +105,8 @@ protected:
         REQUIRE_X_DISPLAY();
         view = makeSessionWithView(factory, session);
         ASSERT_NE(nullptr, view);
-        ASSERT_TRUE(session->getDisplayModel()->setResolution(200, 100));
+        session->getDisplayModel()->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*session->getDisplayModel(), 200, 100));
         processEvents();
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         window->setDisplayViewWidget(view);
