@@ -49,15 +49,12 @@ private:
     int m_frameEnds = 0;
 };
 
-// The view factory of GUI-less tests: stand-in views, and the receiver's own
-// cursor factory for the model (it makes a cursor only for a shape the sender
-// sends, which these tests' senders do not).
+// The view factory of GUI-less tests: stand-in views.
 // Test programs that make sessions install it at start (the session fixture
 // does); a test that installs another factory puts this one back after.
 class DisplayViewStandInFactory final : public Receiver::IDisplayViewFactory
 {
 public:
-    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
     Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session, const char* name,
                                                      Receiver::DisplayModel* model) override;
 };

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         bar = ViewTest::toolbarOf(*window);
     }
@@ -69,7 +69,6 @@ protected:
     static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
 
     SettingGuard settings;
-    TestViewFactory factory;
     RecordingDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         ASSERT_NE(nullptr, view);
         session->getDisplayModel()->setResolution(200, 100);
         ASSERT_TRUE(TestSupport::hasFrameBuffer(*session->getDisplayModel(), 200, 100));
@@ -143,7 +143,6 @@ protected:
     }
 
     SettingGuard settings;
-    TestViewFactory factory;
     ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
