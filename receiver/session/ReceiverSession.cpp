@@ -40,7 +40,7 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
     m_displayModel = new DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     m_displayView = views.createDisplayView(*this, name, m_displayModel);
     m_displayViewObject = m_displayView->viewObject();
-    m_viewPosition = std::make_unique<ViewPosition>(m_displayView->viewWidget());
+    m_viewPosition = std::make_unique<ViewPosition>(*m_displayView->viewWidget());
     initLens();
     connectModelAndView();
     m_id = m_sessionCount++;
@@ -51,11 +51,9 @@ ReceiverSession::~ReceiverSession()
     destroyConnectReconnectThread();
     disconnect(DisconnectByReceiver);
     // A view adopted by a window goes with the window; one nobody adopted goes here.
-    if (ISessionDisplayView* view = displayView()) {
-        QWidget* widget = view->viewWidget();
-        if (!widget || !widget->parentWidget())
-            delete view;
-    }
+    ISessionDisplayView* view = displayView();
+    if (view && !view->viewWidget()->parentWidget())
+        delete view;
     delete m_displayModel;
 }
 

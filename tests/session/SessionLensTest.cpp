@@ -34,7 +34,7 @@ protected:
                          [this](Receiver::IReceiverSession&) { ++modified; });
     }
 
-    // Made before the session, which asks for its view: the GUI-less stand-in.
+    // Made before the session, which asks for its view: the stand-in.
     struct StandInViews
     {
         StandInViews() { Receiver::IDisplayViewFactory::install(&SessionTest::standInViews()); }
