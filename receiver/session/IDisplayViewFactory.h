@@ -7,8 +7,9 @@ class IReceiverSession;
 class ISessionDisplayView;
 
 // Makes the display view of each new session, so that the session library
-// does not depend on the windows library, which depends on it. The application installs the windows library's factory once, before it
-// creates any session.
+// does not depend on the windows library, which depends on it. The
+// application installs the windows library's factory once, before it creates
+// any session.
 // Threads: GUI thread. The installed factory is not owned and must outlive every
 // session made after install.
 class IDisplayViewFactory

@@ -37,7 +37,8 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
       m_syncPulseTime(2147483647, 2000)
 {
     IDisplayViewFactory& views = IDisplayViewFactory::current();
-    m_displayModel = new DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
+    m_displayModel =
+        new DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     m_displayView = views.createDisplayView(*this, name, m_displayModel);
     m_displayViewObject = m_displayView->viewObject();
     m_viewPosition = std::make_unique<ViewPosition>(*m_displayView->viewWidget());

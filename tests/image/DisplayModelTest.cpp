@@ -116,7 +116,8 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
     DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
-    const std::string why = TestSupport::runUnderSharedMemoryLimit(4096, [&] { model.setResolution(800, 600); });
+    const std::string why =
+        TestSupport::runUnderSharedMemoryLimit(4096, [&] { model.setResolution(800, 600); });
     if (!why.empty())
         GTEST_SKIP() << why;
     EXPECT_EQ(nullptr, model.m_frameBuffer);

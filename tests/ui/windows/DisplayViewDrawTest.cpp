@@ -70,7 +70,8 @@ protected:
         const std::vector<uint32_t> pixels(static_cast<std::size_t>(w * h), xorPixel);
         model->updateCursorShape(CursorShapes::windowsColour(w, h, andBits, pixels, alpha));
         QCoreApplication::sendPostedEvents(model);
-        EXPECT_EQ(QSize(w, h), QSize(model->m_cursorWidth, model->m_cursorHeight)) << "the shape was applied";
+        EXPECT_EQ(QSize(w, h), QSize(model->m_cursorWidth, model->m_cursorHeight))
+            << "the shape was applied";
     }
 
     // The software cursor of w x h at (x, y): AND bits clear, XOR pixels red.
@@ -180,11 +181,11 @@ TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
         bool alpha;
         uint32_t expected;
     } cases[] = {
-        {true, 0x00000000u, false, kGrey},      // transparent
-        {false, 0x0000FF00u, false, 0x00FF00},  // opaque green
-        {true, 0x00FFFFFFu, false, 0xBFBFBF},   // inverted
-        {false, 0xFFFF0000u, true, kRed},       // opaque alpha
-        {false, 0x00FF0000u, true, kGrey},      // transparent alpha
+        {true, 0x00000000u, false, kGrey},     // transparent
+        {false, 0x0000FF00u, false, 0x00FF00}, // opaque green
+        {true, 0x00FFFFFFu, false, 0xBFBFBF},  // inverted
+        {false, 0xFFFF0000u, true, kRed},      // opaque alpha
+        {false, 0x00FF0000u, true, kGrey},     // transparent alpha
     };
     int x = 5;
     for (const Case& c : cases) {
@@ -452,7 +453,7 @@ TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(64, 48); }, 10000))
         << view->size().width() << "x" << view->size().height();
     fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
-    model->updateCursorPosition(0, 0);  // away from the pixel read below
+    model->updateCursorPosition(0, 0); // away from the pixel read below
     model->end();
     EXPECT_EQ(0x00FF00u, shown(60, 40));
 }
