@@ -47,9 +47,8 @@ DisplayModel::DisplayModel(QObject*, const char*, std::unique_ptr<Cursors::ICurs
 
 DisplayModel::~DisplayModel() = default;
 
-bool DisplayModel::setResolution(int width, int height)
+void DisplayModel::setResolution(int width, int height)
 {
-    bool accepted = true;
     {
         QMutexLocker lock(&m_mutex);
         std::size_t bytes = 0;
@@ -57,7 +56,6 @@ bool DisplayModel::setResolution(int width, int height)
             // No bitmap can have that size: the frame buffer stays as it is.
             ZLOG_ERROR("DisplayModel::setResolution refused " << width << "x" << height
                                                               << ": size out of range");
-            accepted = false;
         } else if (width != m_width || height != m_height) {
             m_width = width;
             m_height = height;
@@ -73,10 +71,8 @@ bool DisplayModel::setResolution(int width, int height)
             // of the frame buffer then drop their work until the next resize.
             m_frameBuffer.reset(Utilities::ReceiverBitmapFactory::createReceiverBitmap(width, height, 32));
         }
-        accepted = accepted && m_frameBuffer != nullptr;
     }
     emit signalResolutionModified(m_width, m_height);
-    return accepted;
 }
 
 void DisplayModel::clear()

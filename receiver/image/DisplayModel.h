@@ -51,9 +51,8 @@ public:
     // the size the model has. When the bitmap cannot be made, the model has the
     // new size and no frame buffer (null) until a later resize makes one. A
     // size outside 1..16384 a side is refused with an ERROR line and the old
-    // frame buffer stays. Returns false when the model has no frame buffer of
-    // the asked size.
-    bool setResolution(int width, int height);
+    // frame buffer stays.
+    void setResolution(int width, int height);
     // Black frame, all dirty, floor owner false, default cursor.
     void clear();
     // Black rectangle (cut to the frame), added to the extents, bufferChanged.

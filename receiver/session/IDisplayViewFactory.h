@@ -1,21 +1,15 @@
 #pragma once
 
-#include <memory>
-
-namespace Cursors {
-class ICursorFactory;
-}
-
 namespace Receiver {
 
 class DisplayModel;
 class IReceiverSession;
 class ISessionDisplayView;
 
-// Makes the display view and the cursor factory of each new session, so that
-// the session library does not depend on the windows library, which depends on
-// it. The application installs the windows library's factory once, before it
-// creates any session.
+// Makes the display view of each new session, so that the session library
+// does not depend on the windows library, which depends on it. The
+// application installs the windows library's factory once, before it creates
+// any session.
 // Threads: GUI thread. The installed factory is not owned and must outlive every
 // session made after install.
 class IDisplayViewFactory
@@ -23,8 +17,6 @@ class IDisplayViewFactory
 public:
     virtual ~IDisplayViewFactory() = default;
 
-    // The cursor factory for the session's display model.
-    virtual std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() = 0;
     // The view of session over model, with no parent and the object name
     // name (the session's construction name). A view whose widget a window
     // adopts belongs to that window; the session deletes a view nobody adopted.

@@ -19,7 +19,7 @@ public:
 
     // The Qt object whose signals and slots the session connects.
     virtual QObject* viewObject() = 0;
-    // The widget to host in a window; null for a view that is no widget.
+    // The widget to host in a window (the view itself); never null.
     virtual QWidget* viewWidget() = 0;
     // After a connect or reconnect: chooses and requests the initial remote
     // resolution from the sender's (width, height) and the settings, and writes

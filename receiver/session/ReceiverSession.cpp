@@ -5,12 +5,12 @@
 #include "ConnectionStatusThread.h"
 #include "DisplayModel.h"
 #include "IDisplayViewFactory.h"
-#include "ICursorFactory.h"
 #include "ISessionDisplayView.h"
 #include "Exception.h"
 #include "IceFacade.h"
 #include "Logger.h"
 #include "ProxyContainer.h"
+#include "QtCursorFactory.h"
 #include "QtString.h"
 #include "ReceiverImpl.h"
 #include "ReceiverSecurityContext.h"
@@ -37,10 +37,11 @@ ReceiverSession::ReceiverSession(QObject* parent, const char* name)
       m_syncPulseTime(2147483647, 2000)
 {
     IDisplayViewFactory& views = IDisplayViewFactory::current();
-    m_displayModel = new DisplayModel(nullptr, nullptr, views.createCursorFactory());
+    m_displayModel =
+        new DisplayModel(nullptr, nullptr, std::make_unique<Cursors::QtCursorFactory>());
     m_displayView = views.createDisplayView(*this, name, m_displayModel);
     m_displayViewObject = m_displayView->viewObject();
-    m_viewPosition = std::make_unique<ViewPosition>(m_displayView->viewWidget());
+    m_viewPosition = std::make_unique<ViewPosition>(*m_displayView->viewWidget());
     initLens();
     connectModelAndView();
     m_id = m_sessionCount++;
@@ -51,11 +52,9 @@ ReceiverSession::~ReceiverSession()
     destroyConnectReconnectThread();
     disconnect(DisconnectByReceiver);
     // A view adopted by a window goes with the window; one nobody adopted goes here.
-    if (ISessionDisplayView* view = displayView()) {
-        QWidget* widget = view->viewWidget();
-        if (!widget || !widget->parentWidget())
-            delete view;
-    }
+    ISessionDisplayView* view = displayView();
+    if (view && !view->viewWidget()->parentWidget())
+        delete view;
     delete m_displayModel;
 }
 

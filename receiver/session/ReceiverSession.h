@@ -88,8 +88,7 @@ public:
     int height() const override;
     QString GetHostName() const override;
     DisplayModel* getDisplayModel() const override { return m_displayModel; }
-    // The view's widget (null for a view that is no widget, or once its window
-    // deleted it).
+    // The view's widget (null once the window that adopted it deleted it).
     QWidget* getDisplayViewWidget() const override;
     ProxyContainer* getProxies() const override { return m_proxies; }
     void clear() const override;

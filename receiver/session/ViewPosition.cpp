@@ -6,13 +6,11 @@
 
 namespace Receiver {
 
-ViewPosition::ViewPosition(QWidget* widget) : m_widget(widget)
+ViewPosition::ViewPosition(QWidget& widget) : m_widget(&widget)
 {
-    if (!widget)
-        return;
     refresh();
-    widget->installEventFilter(this);
-    connect(widget, &QObject::destroyed, this, [this] {
+    widget.installEventFilter(this);
+    connect(&widget, &QObject::destroyed, this, [this] {
         m_widget.clear();
         refresh();
     });

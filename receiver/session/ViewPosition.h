@@ -17,14 +17,13 @@ namespace Receiver {
 // each move Qt reports (moves of a shown widget, the one a hidden widget
 // reports when it is shown, reparenting) and at each turn of the GUI thread's
 // event loop, which takes the moves of a hidden widget too (Qt reports none
-// of those). Once the widget is gone the position is (0, 0), as for a session
-// without one.
+// of those). Once the widget is gone (the window that adopted it deleted it)
+// the position is (0, 0).
 // Ownership: the session owns it; it does not own the widget.
 class ViewPosition final : public QObject
 {
 public:
-    // widget may be null (no view widget): the position is (0, 0) for good.
-    explicit ViewPosition(QWidget* widget);
+    explicit ViewPosition(QWidget& widget);
     ViewPosition(const ViewPosition&) = delete;
     ViewPosition& operator=(const ViewPosition&) = delete;
 

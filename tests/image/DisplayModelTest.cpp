@@ -1,6 +1,7 @@
 #include "Bitmap.h"
-#include "DisplayModel.h"
 #include "CursorShapes.h"
+#include "DisplayModel.h"
+#include "FrameBufferSize.h"
 #include "LogCapture.h"
 #include "QtCursorFactory.h"
 #include "SharedMemoryLimit.h"
@@ -61,7 +62,8 @@ TEST(DisplayModel, clear_blackens_every_byte_of_the_frame_buffer)
 {
     REQUIRE_X_DISPLAY();
     DisplayModel model(nullptr, nullptr, cursors());
-    ASSERT_TRUE(model.setResolution(64, 32));
+    model.setResolution(64, 32);
+    ASSERT_TRUE(TestSupport::hasFrameBuffer(model, 64, 32));
     const std::size_t bytes = 64 * 32 * 4;
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, bytes);
     model.clear();
@@ -76,14 +78,14 @@ TEST(DisplayModel, resolution_change_replaces_the_buffer_only_when_the_size_diff
     DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     const Utilities::Bitmap* first = model.m_frameBuffer.get();
-    EXPECT_TRUE(model.setResolution(1024, 768));
+    model.setResolution(1024, 768);
     EXPECT_EQ(first, model.m_frameBuffer.get());
     ASSERT_EQ(1, resized.count());
     EXPECT_EQ(1024, resized.at(0).at(0).toInt());
 
     model.resetExtents();
-    EXPECT_TRUE(model.setResolution(1280, 1024));
-    EXPECT_EQ(1280, model.m_frameBuffer->getWidth());
+    model.setResolution(1280, 1024);
+    EXPECT_TRUE(TestSupport::hasFrameBuffer(model, 1280, 1024));
     EXPECT_TRUE((Extents{0, 0, 1280, 1024} == extents(model)));
     EXPECT_EQ(2, resized.count());
 }
@@ -97,10 +99,9 @@ TEST(DisplayModel, refuses_absurd_sizes_and_keeps_the_old_buffer)
     const Utilities::Bitmap* kept = model.m_frameBuffer.get();
     const int sizes[][2] = {{0, 768}, {1024, 0}, {-1, -1}, {16385, 10}, {INT_MAX, INT_MAX}, {65535, 65535}};
     for (const auto& s : sizes) {
-        EXPECT_FALSE(model.setResolution(s[0], s[1])) << s[0] << "x" << s[1];
-        EXPECT_EQ(kept, model.m_frameBuffer.get());
-        EXPECT_EQ(1024, model.m_width);
-        EXPECT_EQ(768, model.m_height);
+        model.setResolution(s[0], s[1]);
+        EXPECT_EQ(kept, model.m_frameBuffer.get()) << s[0] << "x" << s[1];
+        EXPECT_TRUE(TestSupport::hasFrameBuffer(model, 1024, 768)) << s[0] << "x" << s[1];
     }
     EXPECT_EQ(1024, resized.takeLast().at(0).toInt());  // the size the model really has
     EXPECT_TRUE(log.contains("DisplayModel::setResolution refused 16385x10"));
@@ -115,12 +116,10 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
     DisplayModel model(nullptr, nullptr, cursors());
     QSignalSpy resized(&model, &DisplayModel::signalResolutionModified);
     TestSupport::LogCapture log(2);
-    bool made = true;
     const std::string why =
-        TestSupport::runUnderSharedMemoryLimit(4096, [&] { made = model.setResolution(800, 600); });
+        TestSupport::runUnderSharedMemoryLimit(4096, [&] { model.setResolution(800, 600); });
     if (!why.empty())
         GTEST_SKIP() << why;
-    EXPECT_FALSE(made);
     EXPECT_EQ(nullptr, model.m_frameBuffer);
     EXPECT_EQ(800, model.m_width);
     EXPECT_EQ(600, model.m_height);
@@ -132,11 +131,10 @@ TEST(DisplayModel, unallocatable_size_leaves_no_frame_buffer_until_the_next_resi
     model.clear();
     model.clearRect(0, 0, 10, 10);
     model.copyRect(0, 0, 10, 10, 5, 5);
-    EXPECT_FALSE(model.setResolution(800, 600)) << "same size: nothing is made";
-    EXPECT_EQ(nullptr, model.m_frameBuffer);
-    EXPECT_TRUE(model.setResolution(640, 480));
-    ASSERT_NE(nullptr, model.m_frameBuffer);
-    EXPECT_EQ(640, model.m_frameBuffer->getWidth());
+    model.setResolution(800, 600);
+    EXPECT_EQ(nullptr, model.m_frameBuffer) << "same size: nothing is made";
+    model.setResolution(640, 480);
+    EXPECT_TRUE(TestSupport::hasFrameBuffer(model, 640, 480));
 }
 
 TEST(DisplayModel, extents_grow_to_the_union_and_reset_empty)
@@ -172,7 +170,8 @@ TEST(DisplayModel, clear_rect_blacks_only_the_part_inside_the_frame)
 {
     REQUIRE_X_DISPLAY();
     DisplayModel model(nullptr, nullptr, cursors());
-    ASSERT_TRUE(model.setResolution(8, 4));
+    model.setResolution(8, 4);
+    ASSERT_TRUE(TestSupport::hasFrameBuffer(model, 8, 4));
     std::memset(model.m_frameBuffer->getBitmapBits()->getBits(), 0xff, 8 * 4 * 4);
     model.clearRect(-2, 0, 4, 1);  // columns 0 and 1 of row 0
     std::uint32_t p;

@@ -3,6 +3,7 @@
 
 #include "Bitmap.h"
 #include "DisplayModel.h"
+#include "FrameBufferSize.h"
 #include "QtCursorFactory.h"
 #include "ImageBytes.h"
 #include "PendingPamLogon.h"
@@ -36,7 +37,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        ASSERT_TRUE(model.setResolution(32, 16));
+        model.setResolution(32, 16);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(model, 32, 16));
         communicator = makeCommunicator();
         adapter = communicator->createObjectAdapterWithEndpoints("Receiver", "tcp -h 127.0.0.1 -p 0");
         servant = new Receiver::ReceiverImpl(session, model);

@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "FrameBufferSize.h"
 #include "ImageBytes.h"
 #include "CSlot.h"
 #include "DisplayModel.h"
@@ -38,7 +39,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        ASSERT_TRUE(model.setResolution(W, H));
+        model.setResolution(W, H);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(model, W, H));
         fillFrame(kBackground);
         servant = new ReceiverImpl(session, model);
     }

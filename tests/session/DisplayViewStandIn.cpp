@@ -1,7 +1,5 @@
 #include "DisplayViewStandIn.h"
 
-#include "QtCursorFactory.h"
-
 namespace SessionTest {
 
 DisplayViewStandIn::DisplayViewStandIn(Receiver::IReceiverSession&, const char* name, Receiver::DisplayModel*)
@@ -10,11 +8,6 @@ DisplayViewStandIn::DisplayViewStandIn(Receiver::IReceiverSession&, const char* 
 }
 
 void DisplayViewStandIn::setup(int&, int&) {}
-
-std::unique_ptr<Cursors::ICursorFactory> DisplayViewStandInFactory::createCursorFactory()
-{
-    return std::make_unique<Cursors::QtCursorFactory>();
-}
 
 Receiver::ISessionDisplayView* DisplayViewStandInFactory::createDisplayView(Receiver::IReceiverSession& session,
                                                                            const char* name,

@@ -3,16 +3,17 @@
 #include "IDisplayViewFactory.h"
 #include "ISessionDisplayView.h"
 
-#include <QObject>
+#include <QWidget>
 
 namespace SessionTest {
 
-// Holds the place of the display view in GUI-less tests (no QApplication): the
-// signals and slots the session wires between the view, the model and itself,
-// with no drawing and no widget.
-// Threads: made on the test's thread; its slots run on the model's emitting
-// thread. Ownership: the session owns it (no window adopts it).
-class DisplayViewStandIn final : public QObject, public Receiver::ISessionDisplayView
+// Holds the place of the display view in tests that draw nothing: a widget with
+// the signals and slots the session wires between the view, the model and
+// itself, which never draws and never shows.
+// Threads: made on the GUI thread; its slots run on the model's emitting
+// thread and touch nothing of the widget. Ownership: the session deletes it
+// when no window adopted it.
+class DisplayViewStandIn final : public QWidget, public Receiver::ISessionDisplayView
 {
     Q_OBJECT
 
@@ -20,21 +21,19 @@ public:
     DisplayViewStandIn(Receiver::IReceiverSession& session, const char* name, Receiver::DisplayModel* model);
 
     QObject* viewObject() override { return this; }
-    QWidget* viewWidget() override { return nullptr; }
+    QWidget* viewWidget() override { return this; }
     // Keeps the sender's resolution.
     void setup(int& width, int& height) override;
-    void setVisible(bool visible) override { m_visible = visible; }
+    // Never shown: these tests have no windows to show.
+    void setVisible(bool) override {}
     void activateWindow() override {}
-    bool isVisible() const { return m_visible; }
-    // Number of frame ends seen (slotEnd).
-    int frameEnds() const { return m_frameEnds; }
 
 signals:
     void signalQuasiMode(bool on);
     void signalQuasiKey(int key);
 
 public slots:
-    void slotEnd() { ++m_frameEnds; }
+    void slotEnd() {}
     void paint() {}
     void slotCopy(int, int, int, int) {}
     void slotModify(int, int, int, int) {}
@@ -43,21 +42,14 @@ public slots:
     void slotSetCursorPosition() {}
     void slotFloorOwnerChanged() {}
     void slotSendCtrlAltDel() {}
-
-private:
-    bool m_visible = false;
-    int m_frameEnds = 0;
 };
 
-// The view factory of GUI-less tests: stand-in views, and the receiver's own
-// cursor factory for the model (it makes a cursor only for a shape the sender
-// sends, which these tests' senders do not).
+// The view factory of tests that draw nothing: stand-in views.
 // Test programs that make sessions install it at start (the session fixture
 // does); a test that installs another factory puts this one back after.
 class DisplayViewStandInFactory final : public Receiver::IDisplayViewFactory
 {
 public:
-    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
     Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session, const char* name,
                                                      Receiver::DisplayModel* model) override;
 };

@@ -2,6 +2,7 @@
 // the lens stops covering, and one signal per change.
 
 #include "DisplayViewStandIn.h"
+#include "FrameBufferSize.h"
 #include "SessionFixture.h"
 
 #include "DisplayModel.h"
@@ -27,12 +28,13 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        ASSERT_TRUE(session.getDisplayModel()->setResolution(200, 100));
+        session.getDisplayModel()->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*session.getDisplayModel(), 200, 100));
         QObject::connect(&session, &Receiver::IReceiverSession::signalLensModified,
                          [this](Receiver::IReceiverSession&) { ++modified; });
     }
 
-    // Made before the session, which asks for its view: the GUI-less stand-in.
+    // Made before the session, which asks for its view: the stand-in.
     struct StandInViews
     {
         StandInViews() { Receiver::IDisplayViewFactory::install(&SessionTest::standInViews()); }

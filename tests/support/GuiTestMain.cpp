@@ -1,7 +1,6 @@
 #include "CustomEventInvoker.h"
+#include "TestApplication.h"
 #include "XvfbGuard.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +17,16 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 // Runs the tests inside a QApplication on the main thread, so that tests may
-// make widgets. Without an X display a QCoreApplication serves the tests that
-// need none, and the widget tests skip themselves (REQUIRE_X_DISPLAY). Xlib is
-// initialised for threads first, as in the receiver: views draw from Ice threads.
+// make widgets. Without an X display the application runs on Qt's offscreen
+// platform for the tests that need no X, and the tests that draw or read the X
+// server skip themselves (REQUIRE_X_DISPLAY). Xlib is initialised for threads
+// first, as in the receiver: views draw from Ice threads.
 int main(int argc, char** argv)
 {
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
     XInitThreads();
-    std::unique_ptr<QCoreApplication> app(TestSupport::haveXDisplay()
-                                              ? new QApplication(argc, argv)
-                                              : new QCoreApplication(argc, argv));
+    const std::unique_ptr<QApplication> app =
+        TestSupport::makeTestApplication(argc, argv, TestSupport::haveXDisplay());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -58,8 +58,8 @@ void UIDirector::activateSession(IReceiverSession& session)
             Qt::DirectConnection);
     connect(&session, &IReceiverSession::signalExperienceModeNotSupported, this,
             &UIDirector::slotExperienceModeNotSupported, Qt::DirectConnection);
-    // A session whose view is no widget (a GUI-less view factory of the tests)
-    // gets a window that hosts nothing.
+    // A session whose view is no DisplayView (another view factory's) gets a
+    // window that hosts nothing.
     DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
     createPerSessionProperties(n);

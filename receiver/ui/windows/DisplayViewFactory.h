@@ -5,7 +5,7 @@
 namespace Receiver {
 
 // The sessions' view factory of a receiver with windows: each session gets a
-// real DisplayView and an X11 cursor factory (QtCursorFactory) for its model.
+// real DisplayView over its model.
 // The application installs one instance (IDisplayViewFactory::install) after
 // the QApplication exists and before the UI director makes sessions.
 // Threads: GUI thread. Ownership: the views it makes have no parent; the session
@@ -13,7 +13,6 @@ namespace Receiver {
 class DisplayViewFactory final : public IDisplayViewFactory
 {
 public:
-    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
     ISessionDisplayView* createDisplayView(IReceiverSession& session, const char* name,
                                            DisplayModel* model) override;
 };

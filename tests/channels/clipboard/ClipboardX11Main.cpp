@@ -1,7 +1,6 @@
 #include "CustomEventInvoker.h"
+#include "TestApplication.h"
 #include "XvfbServer.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ extern "C" const char* __lsan_default_suppressions()
 // Runs the tests inside a QApplication on an Xvfb of the program's own: the X11
 // clipboard is one per display, and every test runs in a process of its own, so
 // no two tests (nor anyone else) share it. Listing the tests starts no Xvfb.
-// Without Xvfb a QCoreApplication runs them, and they skip themselves.
+// Without Xvfb they run on Qt's offscreen platform and skip themselves.
 int main(int argc, char** argv)
 {
     ZyrUtilities::CustomEventInvoker::initMainThreadId();
@@ -36,8 +35,8 @@ int main(int argc, char** argv)
             setenv("DISPLAY", server->name().c_str(), 1);
     }
     XInitThreads();
-    std::unique_ptr<QCoreApplication> app(server && server->running() ? new QApplication(argc, argv)
-                                                                       : new QCoreApplication(argc, argv));
+    std::unique_ptr<QApplication> app =
+        TestSupport::makeTestApplication(argc, argv, server && server->running());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     app.reset();

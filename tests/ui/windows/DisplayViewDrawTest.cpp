@@ -2,6 +2,8 @@
 // software cursor and its save-under, floor ownership, the Setup Mode tint and
 // the connection-warning overlay, and a resolution change racing image updates.
 
+#include "CursorShapes.h"
+#include "FrameBufferSize.h"
 #include "ViewFixture.h"
 
 #include "SettingKeys.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QTest>
 #include <QX11Info>
@@ -16,7 +19,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstddef>
 #include <thread>
+#include <vector>
 
 using namespace ViewTest;
 
@@ -31,11 +36,11 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         ASSERT_NE(nullptr, view);
-        cursors = factory.lastCursorFactory;
         model = session->getDisplayModel();
-        ASSERT_TRUE(model->setResolution(200, 100));
+        model->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*model, 200, 100));
         processEvents();
         view->move(0, 0);
         keepContents(view->winId());
@@ -54,11 +59,25 @@ protected:
         session.reset();
     }
 
-    // The software cursor of w x h at (x, y): AND black, XOR red.
+    // Sends the model a Windows shape of w x h, as the image servant does, and
+    // lets the GUI thread apply it: every pixel with the AND bit andBit and the
+    // 32-bit XOR pixel xorPixel (0xAARRGGBB); alpha: the alpha form, which has
+    // no AND image.
+    void sendShape(int w, int h, bool andBit, uint32_t xorPixel, bool alpha)
+    {
+        const std::vector<uint8_t> andBits(alpha ? 0 : static_cast<std::size_t>((w + 7) / 8 * h),
+                                           andBit ? 0xFF : 0x00);
+        const std::vector<uint32_t> pixels(static_cast<std::size_t>(w * h), xorPixel);
+        model->updateCursorShape(CursorShapes::windowsColour(w, h, andBits, pixels, alpha));
+        QCoreApplication::sendPostedEvents(model);
+        EXPECT_EQ(QSize(w, h), QSize(model->m_cursorWidth, model->m_cursorHeight))
+            << "the shape was applied";
+    }
+
+    // The software cursor of w x h at (x, y): AND bits clear, XOR pixels red.
     void redCursorAt(int x, int y, int w = 4, int h = 4)
     {
-        cursors->setMasks(w, h, 0x000000, kRed, false);
-        model->doUpdateCursorShape(Cursors::ICursorShapeData{});
+        sendShape(w, h, false, kRed, false);
         model->updateCursorPosition(static_cast<short>(x), static_cast<short>(y));
     }
 
@@ -95,11 +114,9 @@ protected:
     static constexpr uint32_t kMark = 0x00ABCDEF;
 
     SettingGuard settings;
-    TestViewFactory factory;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
     Receiver::DisplayModel* model = nullptr;
-    FakeCursorFactory* cursors = nullptr;
 };
 
 TEST_F(DisplayViewDraw, model_paint_shows_the_dirty_rectangle_of_the_frame_buffer)
@@ -159,22 +176,22 @@ TEST_F(DisplayViewDraw, a_cursor_move_shows_the_union_of_both_places_and_cleans_
 TEST_F(DisplayViewDraw, cursor_masks_combine_as_and_then_xor_or_as_alpha)
 {
     struct Case {
-        uint32_t andPixel, xorPixel;
+        bool andBit;
+        uint32_t xorPixel;
         bool alpha;
         uint32_t expected;
     } cases[] = {
-        {0xFFFFFF, 0x000000, false, kGrey},          // transparent
-        {0x000000, 0x00FF00, false, 0x00FF00},       // opaque green
-        {0xFFFFFF, 0xFFFFFF, false, 0xBFBFBF},       // inverted
-        {0, 0xFFFF0000u, true, kRed},                // opaque alpha
-        {0, 0x00FF0000u, true, kGrey},               // transparent alpha
+        {true, 0x00000000u, false, kGrey},     // transparent
+        {false, 0x0000FF00u, false, 0x00FF00}, // opaque green
+        {true, 0x00FFFFFFu, false, 0xBFBFBF},  // inverted
+        {false, 0xFFFF0000u, true, kRed},      // opaque alpha
+        {false, 0x00FF0000u, true, kGrey},     // transparent alpha
     };
     int x = 5;
     for (const Case& c : cases) {
-        cursors->setMasks(4, 4, c.andPixel, c.xorPixel, c.alpha);
-        model->doUpdateCursorShape(Cursors::ICursorShapeData{});
+        sendShape(4, 4, c.andBit, c.xorPixel, c.alpha);
         model->updateCursorPosition(static_cast<short>(x), 5);
-        EXPECT_EQ(c.expected, shown(x + 1, 6)) << std::hex << c.andPixel << " " << c.xorPixel;
+        EXPECT_EQ(c.expected, shown(x + 1, 6)) << c.andBit << " " << std::hex << c.xorPixel;
         EXPECT_EQ(kGrey, framePixel(*model, x + 1, 6));
         x += 20;
     }
@@ -229,17 +246,22 @@ TEST_F(DisplayViewDraw, pixels_under_a_shape_of_another_size_come_back_whole)
         EXPECT_EQ(0x00FF00u, framePixel(*model, p.x(), p.y())) << p.x() << "," << p.y();
 }
 
-TEST_F(DisplayViewDraw, shape_without_masks_draws_nothing_and_writes_back_no_stale_pixels)
+// Until the sender's first shape there is no cursor to draw: positions draw
+// nothing and paints show the frame as it is; the first shape then shows at the
+// position last sent.
+TEST_F(DisplayViewDraw, no_cursor_is_drawn_before_the_first_shape)
 {
-    redCursorAt(30, 30);
-    cursors->dropMasks();
+    model->updateCursorPosition(30, 30);
     model->updateCursorPosition(70, 70);
-    EXPECT_EQ(kGrey, shown(71, 71)) << "nothing drawn at the new place";
+    for (const QPoint p : {QPoint(31, 31), QPoint(71, 71)})
+        EXPECT_EQ(kGrey, shown(p.x(), p.y())) << p.x() << "," << p.y();
     fillFrame(*model, 0, 0, 200, 100, 0x123456);
     model->end();
-    // A stale save-under is never written back over the new frame.
-    EXPECT_EQ(0x123456u, framePixel(*model, 31, 31));
-    EXPECT_EQ(0x123456u, shown(31, 31));
+    EXPECT_EQ(0x123456u, framePixel(*model, 71, 71));
+    EXPECT_EQ(0x123456u, shown(71, 71));
+    sendShape(4, 4, false, kRed, false);
+    expectCursorAt(70, 70);
+    EXPECT_EQ(0x123456u, framePixel(*model, 71, 71));
 }
 
 TEST_F(DisplayViewDraw, floor_owner_erases_the_software_cursor_and_resets_its_rectangles)
@@ -431,7 +453,7 @@ TEST_F(DisplayViewDraw, resolution_changes_racing_updates_never_tear_a_paint)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(64, 48); }, 10000))
         << view->size().width() << "x" << view->size().height();
     fillFrame(*model, 0, 0, 64, 48, 0x00FF00);
-    cursors->dropMasks();
+    model->updateCursorPosition(0, 0); // away from the pixel read below
     model->end();
     EXPECT_EQ(0x00FF00u, shown(60, 40));
 }

@@ -3,6 +3,7 @@
 // clamping and echoes, the hot-key filter's verdicts on real key events,
 // Ctrl-Alt-End, focus loss in a sequence and disabled input.
 
+#include "FrameBufferSize.h"
 #include "SenderViewFixture.h"
 #include "ViewFixture.h"
 
@@ -468,7 +469,8 @@ TEST_F(DisplayViewWithoutModel, touches_the_model_on_no_path)
     settings.setKey(Receiver::Keys::NetworkTimeoutIsGuiEnabled, "1");
     settings.setKey(Receiver::Keys::IsMatchReceiverResolutionEnabled, "1");
     GoneModel gone;
-    ASSERT_TRUE(gone.model()->setResolution(64, 48));
+    gone.model()->setResolution(64, 48);
+    ASSERT_TRUE(TestSupport::hasFrameBuffer(*gone.model(), 64, 48));
     QWidget window;
     // A second view of the connected session (the one the status slots are told
     // about), over the model that goes.

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         savedDialogs = Receiver::Globals::isShowGuiDialogs;
         Receiver::Globals::isShowGuiDialogs = true;
         n = session->getId();
@@ -60,7 +60,6 @@ protected:
     int intSetting(const char* templ) { return table().getProperty(perSession(templ))->slotGetValueAsInt(); }
 
     SettingGuard settings;
-    TestViewFactory factory;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
     // The user, who closes the catalogue's message boxes.
@@ -168,9 +167,8 @@ TEST_F(DisplayViewSession, a_preferred_size_given_as_text_before_its_session_rea
     ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionIsPreferredResolutionEnabled), "1"));
     ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionWidth), "wide"));
     ASSERT_TRUE(table().setProperty(nameOf(Receiver::Keys::SessionPreferredResolutionHeight), "768"));
-    TestViewFactory secondFactory;
     std::unique_ptr<ScriptedSession> second;
-    Receiver::DisplayView* secondView = makeSessionWithView(secondFactory, second);
+    Receiver::DisplayView* secondView = makeSessionWithView(second);
     ASSERT_EQ(next, second->getId());
     using ZyrUtilities::Property;
     table().addPerSessionProperty(Receiver::Keys::SessionPreferredResolutionWidth, "0", next, Property::Int);

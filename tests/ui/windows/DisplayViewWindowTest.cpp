@@ -3,6 +3,7 @@
 // dragging, and the toolbar's actions through the director (its controls'
 // settings through the director's handlers: tests/ui/director).
 
+#include "FrameBufferSize.h"
 #include "ViewFixture.h"
 
 #include "DisplayViewMenubar.h"
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         bar = ViewTest::toolbarOf(*window);
     }
@@ -68,7 +69,6 @@ protected:
     static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
 
     SettingGuard settings;
-    TestViewFactory factory;
     RecordingDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;
@@ -124,7 +124,8 @@ TEST_F(SessionWindow, follows_the_remote_resolution_and_shrinks_back_to_it)
 TEST_F(SessionWindow, lens_moves_the_view_only_when_setting_and_sender_agree)
 {
     host();
-    ASSERT_TRUE(session->getDisplayModel()->setResolution(800, 600));
+    session->getDisplayModel()->setResolution(800, 600);
+    ASSERT_TRUE(TestSupport::hasFrameBuffer(*session->getDisplayModel(), 800, 600));
     processEvents();
     const std::string lens = table().buildPerSessionPropertyName(Receiver::Keys::SessionWindowLensIsEnabled,
                                                                 session->getId());

@@ -35,7 +35,7 @@ protected:
     {
         if (!haveFramingWindowManager())
             GTEST_SKIP() << "no Xvfb with openbox";
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         session->getDisplayModel()->setResolution(400, 300);
         processEvents();
         n = view->getSessionId();
@@ -90,7 +90,6 @@ protected:
     static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
 
     SettingGuard settings;
-    TestViewFactory factory;
     ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;

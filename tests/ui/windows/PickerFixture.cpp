@@ -32,7 +32,7 @@ void PickerFixture::makeViews(int count, int width, int height, int connectedCou
 {
     for (int i = 0; i < count; ++i) {
         m_sessions.emplace_back();
-        Receiver::DisplayView* view = makeSessionWithView(m_factory, m_sessions.back());
+        Receiver::DisplayView* view = makeSessionWithView(m_sessions.back());
         m_sessions.back()->getDisplayModel()->setResolution(width, height);
         views.push_back(view);
         if (i < connectedCount)

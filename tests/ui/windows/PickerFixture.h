@@ -53,7 +53,6 @@ public:
     ConnectedViews director;
 
 private:
-    TestViewFactory m_factory;
     std::vector<std::unique_ptr<ScriptedSession>> m_sessions;
     int m_savedThumbWidth;
     int m_savedThumbHeight;

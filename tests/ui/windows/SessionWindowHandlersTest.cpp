@@ -3,6 +3,7 @@
 // window or its view (visibility, scroll bars, scrolling, position, the tint read
 // back from the X server), and what the window side may write.
 
+#include "FrameBufferSize.h"
 #include "ViewFixture.h"
 
 #include "DisplayViewWindow.h"
@@ -102,9 +103,10 @@ protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        view = makeSessionWithView(factory, session);
+        view = makeSessionWithView(session);
         ASSERT_NE(nullptr, view);
-        ASSERT_TRUE(session->getDisplayModel()->setResolution(200, 100));
+        session->getDisplayModel()->setResolution(200, 100);
+        ASSERT_TRUE(TestSupport::hasFrameBuffer(*session->getDisplayModel(), 200, 100));
         processEvents();
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         window->setDisplayViewWidget(view);
@@ -141,7 +143,6 @@ protected:
     }
 
     SettingGuard settings;
-    TestViewFactory factory;
     ViewTest::StubDirector director;
     std::unique_ptr<ScriptedSession> session;
     Receiver::DisplayView* view = nullptr;

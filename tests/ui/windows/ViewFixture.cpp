@@ -1,7 +1,6 @@
 #include "ViewFixture.h"
 
 #include "BitmapUtilities.h"
-#include "MemoryBitmap.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
 #include "QProperty.h"
@@ -47,41 +46,9 @@ Receiver::DisplayViewFactory& windowViews()
     return views;
 }
 
-void FakeCursorFactory::setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha)
+Receiver::DisplayView* makeSessionWithView(std::unique_ptr<ScriptedSession>& session)
 {
-    m_and = std::make_unique<TestSupport::MemoryBitmap>(w, h);
-    m_xor = std::make_unique<TestSupport::MemoryBitmap>(w, h);
-    Utilities::BitmapUtilities::fillRect(m_and.get(), 0, 0, w, h, andPixel);
-    Utilities::BitmapUtilities::fillRect(m_xor.get(), 0, 0, w, h, xorPixel);
-    m_width = static_cast<short>(w);
-    m_height = static_cast<short>(h);
-    m_alpha = alpha;
-}
-
-void FakeCursorFactory::dropMasks()
-{
-    m_and.reset();
-    m_xor.reset();
-}
-
-std::unique_ptr<Cursors::ICursorFactory> TestViewFactory::createCursorFactory()
-{
-    auto factory = std::make_unique<FakeCursorFactory>();
-    lastCursorFactory = factory.get();
-    return factory;
-}
-
-Receiver::ISessionDisplayView* TestViewFactory::createDisplayView(Receiver::IReceiverSession& session,
-                                                                  const char* name, Receiver::DisplayModel* model)
-{
-    return m_views.createDisplayView(session, name, model);
-}
-
-Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session)
-{
-    Receiver::IDisplayViewFactory::install(&factory);
     session = std::make_unique<ScriptedSession>();
-    Receiver::IDisplayViewFactory::install(&windowViews());
     return static_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
 }
 

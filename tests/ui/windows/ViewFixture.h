@@ -4,7 +4,6 @@
 #include "DisplayModel.h"
 #include "DisplayView.h"
 #include "DisplayViewFactory.h"
-#include "ICursorFactory.h"
 #include "ReceiverSession.h"
 
 #include <QCursor>
@@ -26,47 +25,6 @@ class DisplayViewWindow;
 }
 
 namespace ViewTest {
-
-// Software-cursor masks a test chooses, as heap bitmaps: the display model asks
-// its cursor factory for them.
-class FakeCursorFactory final : public Cursors::ICursorFactory
-{
-public:
-    QCursor* createCursor(const Cursors::ICursorShapeData&) override { return &m_cursor; }
-    short getWidth() const override { return m_width; }
-    short getHeight() const override { return m_height; }
-    short getHotX() const override { return 0; }
-    short getHotY() const override { return 0; }
-    bool hasAlpha() const override { return m_alpha; }
-    void destroyOldCursor() override {}
-    Utilities::Bitmap* getCursorAndMaskBitmap() override { return m_and.get(); }
-    Utilities::Bitmap* getCursorXorMaskBitmap() override { return m_xor.get(); }
-
-    // Masks of w x h filled with the two pixel values; alpha: blend the XOR mask.
-    void setMasks(int w, int h, uint32_t andPixel, uint32_t xorPixel, bool alpha);
-    void dropMasks();
-
-private:
-    QCursor m_cursor{Qt::CrossCursor};
-    std::unique_ptr<Utilities::Bitmap> m_and;
-    std::unique_ptr<Utilities::Bitmap> m_xor;
-    short m_width = 0;
-    short m_height = 0;
-    bool m_alpha = false;
-};
-
-// The windows' view factory, with the fake cursor factory above for the model.
-class TestViewFactory final : public Receiver::IDisplayViewFactory
-{
-public:
-    std::unique_ptr<Cursors::ICursorFactory> createCursorFactory() override;
-    Receiver::ISessionDisplayView* createDisplayView(Receiver::IReceiverSession& session, const char* name,
-                                                     Receiver::DisplayModel* model) override;
-    FakeCursorFactory* lastCursorFactory = nullptr;
-
-private:
-    Receiver::DisplayViewFactory m_views;
-};
 
 // A session (not connected) whose sender answers the resolution calls as the
 // test says, and whose codec losslessness and lens the test sets.
@@ -95,9 +53,9 @@ private:
 // without a factory of their own.
 Receiver::DisplayViewFactory& windowViews();
 
-// Makes session through factory (installed for that moment only) and returns
-// its display view, which no window has adopted yet.
-Receiver::DisplayView* makeSessionWithView(TestViewFactory& factory, std::unique_ptr<ScriptedSession>& session);
+// Makes session (with the windows' view) and returns its display view, which
+// no window has adopted yet.
+Receiver::DisplayView* makeSessionWithView(std::unique_ptr<ScriptedSession>& session);
 
 // Gives the top-level window off-screen storage of its own (Composite), so that
 // other tests' windows on the same X display cannot cover what is read back.

@@ -224,7 +224,7 @@ protected:
     Receiver::DisplayView* newView()
     {
         sessions.emplace_back();
-        Receiver::DisplayView* view = makeSessionWithView(factory, sessions.back());
+        Receiver::DisplayView* view = makeSessionWithView(sessions.back());
         sessions.back()->getDisplayModel()->setResolution(400, 300);
         processEvents();
         return view;
@@ -268,7 +268,6 @@ protected:
     static Receiver::UserProperties& table() { return *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance(); }
 
     SettingGuard settings;
-    TestViewFactory factory;
     ViewTest::StubDirector director;
     std::vector<std::unique_ptr<ScriptedSession>> sessions;
     std::vector<std::unique_ptr<Receiver::DisplayViewWindow>> windows;
