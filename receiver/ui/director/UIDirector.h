@@ -132,13 +132,9 @@ public:
     UIDirectorHandlerBool* getImageCodecIsMutableHandler() override { return m_imageCodecIsMutableHandler.get(); }
     UIDirectorHandlerBool* getImageCodecIsBoostEnabledHandler() override { return m_imageCodecIsBoostEnabledHandler.get(); }
     UIDirectorHandlerString* getAuthenticatorIdHandler() override { return m_authenticatorIdHandler.get(); }
-    UIDirectorHandlerString* getClipboardFilterStringHandler() { return m_clipboardFilterStringHandler.get(); }
 
-    // Whether any session is connected.
-    bool isConnected();
     // The control panel. GUI thread.
     VrxMainUI* controlPanel() const { return m_controlPanel; }
-    unsigned int connectionWarningColor() const { return m_connectionWarningColor; }
 
     // ---- what the setting handlers reach (GUI thread; nothing is owned by the
     // caller; tables keyed and walked by ascending session number) ----
@@ -192,6 +188,7 @@ public slots:
     void slotFocusIn(DisplayView* view) override;
     void slotSetRecentWindowPositions(const ZyrUtilities::QProperty&) override {}
 
+    virtual UIDirectorHandlerString* getClipboardFilterStringHandler() { return m_clipboardFilterStringHandler.get(); }
     // Worker thread (never the GUI thread): the password-change prompt.
     virtual void slotGetNewPassword(IReceiverSession& session, std::string host, bool& ok, std::string& user,
                                     std::string& oldPassword, std::string& newPassword);
@@ -201,6 +198,8 @@ public slots:
     virtual void slotOldPasswordInvalid(IReceiverSession& session);
     virtual void slotNewPasswordTooShort(IReceiverSession& session);
     virtual void slotConnectionWarningColorProp(const ZyrUtilities::QProperty& property);
+    // Whether any session is connected.
+    virtual bool isConnected();
 
     // Timer: forgets the global credentials once no session is connecting.
     void slotDisableGlobalUsernamePassword();
@@ -227,6 +226,7 @@ protected:
     // then fills the control panel; doDeactivate removes every binding again.
     void doActivate() override;
     void doDeactivate() override;
+    void doRemoveCircularDependencies() override {}
 
 private:
     void initUI();

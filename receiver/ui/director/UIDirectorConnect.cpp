@@ -103,12 +103,11 @@ void UIDirector::openChannelsAndUpdates(IReceiverSession& session)
     session.setMaxImageUpdateRequests(intSetting(Keys::MaxImageUpdateRequests, 4));
     session.slotRequestImageUpdatesFromSenderContinuously();
     const int n = session.getId();
-    const auto view = m_views.find(n);
-    if (view != m_views.end())
-        view->second->connected();
     const auto window = m_windows.find(n);
-    if (window != m_windows.end())
+    if (window != m_windows.end()) {
+        m_views.at(n)->connected();
         window->second->connected(m_hostnames[n]);
+    }
 }
 
 void UIDirector::enableConnectButtons()

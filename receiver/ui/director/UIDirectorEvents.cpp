@@ -233,9 +233,7 @@ void UIDirector::handleDisconnectedEvent(int number, const QString& host)
         if (m_focusedWindow == window->second)
             m_focusedWindow = nullptr;
     }
-    const auto view = m_views.find(number);
-    if (view != m_views.end())
-        view->second->disconnected();
+    m_views.at(number)->disconnected();
     forgetChannels(number);
     const int connected = countActiveSessions();
     if (connected != m_activeSessionCount)

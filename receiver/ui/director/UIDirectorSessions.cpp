@@ -58,8 +58,6 @@ void UIDirector::activateSession(IReceiverSession& session)
             Qt::DirectConnection);
     connect(&session, &IReceiverSession::signalExperienceModeNotSupported, this,
             &UIDirector::slotExperienceModeNotSupported, Qt::DirectConnection);
-    // A session whose view is no DisplayView (another view factory's) gets a
-    // window that hosts nothing.
     DisplayView* view = qobject_cast<DisplayView*>(session.getDisplayViewWidget());
     const int n = session.getId();
     createPerSessionProperties(n);
@@ -68,19 +66,16 @@ void UIDirector::activateSession(IReceiverSession& session)
     m_sessions[n] = &session;
     m_windows[n] = window;
     m_windowNumbers[window] = n;
-    if (view) {
-        m_viewWindows[view] = window;
-        m_views[n] = view;
-        window->setDisplayViewWidget(view);
-    }
+    m_viewWindows[view] = window;
+    m_views[n] = view;
     m_models[n] = session.getDisplayModel();
+    window->setDisplayViewWidget(view);
 
     const ZyrUtilities::QProperty* captionSetting = sessionSetting(Keys::SessionWindowCaption, n);
     const QString caption = captionSetting ? captionSetting->slotGetValueAsQString() : QString();
     initSessionSignals(n);
     window->setWindowTitle(caption.isEmpty() ? session.GetHostName().toLower() : caption);
-    if (view)
-        initView(*view);
+    initView(*view);
     session.setErrorTimeout(intSetting(Keys::NetworkTimeoutError, 30000));
     session.setWarnTimeout(intSetting(Keys::NetworkTimeoutWarning, 5000));
     initDisplayViewProperties(window);
@@ -195,11 +190,9 @@ void UIDirector::initSessionSignals(int n)
     connect(session, &S::signalNewPasswordTooShort, this, &UIDirector::slotNewPasswordTooShort, direct);
     connect(session, &S::signalConnectTimeout, this, &UIDirector::slotConnectTimeout, direct);
     connect(session, &S::signalDnsLookupFailed, this, &UIDirector::slotDnsLookupFailed, direct);
-    const auto view = m_views.find(n);
-    if (view != m_views.end()) {
-        connect(session, &S::signalConnectionOk, view->second, &DisplayView::slotConnectionOk, direct);
-        connect(session, &S::signalConnectionWarning, view->second, &DisplayView::slotConnectionWarning, direct);
-    }
+    DisplayView* view = m_views.at(n);
+    connect(session, &S::signalConnectionOk, view, &DisplayView::slotConnectionOk, direct);
+    connect(session, &S::signalConnectionWarning, view, &DisplayView::slotConnectionWarning, direct);
     connect(session, &S::signalQuasiMode, this, &UIDirector::slotQuasiMode, direct);
     connect(session, &S::signalQuasiKey, this, &UIDirector::slotQuasiKey, direct);
     connect(session->getDisplayModel(), &DisplayModel::signalResolutionModified, window,
@@ -208,8 +201,7 @@ void UIDirector::initSessionSignals(int n)
             direct);
     connect(window, &DisplayViewWindow::signalCycleSessionWindows, this, &UIDirector::slotCycleSessionWindows,
             direct);
-    if (view != m_views.end())
-        connect(view->second, &DisplayView::signalFocusIn, this, &UIDirector::slotFocusIn, direct);
+    connect(view, &DisplayView::signalFocusIn, this, &UIDirector::slotFocusIn, direct);
 }
 
 // ---- Setup Mode, menubars, focus ----

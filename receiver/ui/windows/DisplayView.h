@@ -152,8 +152,6 @@ public:
     // XEvents). Keys reach the sender only here; true: the event was consumed.
     // Mouse button presses pass here too, before the mouse handlers send them.
     bool x11Event(XEvent* event);
-    // The hot-key filter (for the settings handlers' tests and the UI director).
-    X11SpecialKeySequenceFilter& keyFilter() { return m_keyFilter; }
 
 protected:
 

@@ -103,7 +103,8 @@ DisplayViewWindow::DisplayViewWindow(IUiDirector& director)
     connectToolbar();
     m_menubar->hide();
 
-    setScreenGeometry(std::make_shared<ScreenGeometry>());
+    m_screenGeometry = std::make_shared<ScreenGeometry>();
+    m_snapHelper = std::make_shared<SnapHelper>(m_screenGeometry, kSnapDistance);
 
     QPalette black = palette();
     black.setBrush(QPalette::All, backgroundRole(), QBrush(Qt::black));
@@ -173,12 +174,6 @@ void DisplayViewWindow::setDisplayViewWidget(DisplayView* view)
     setGeometry(getRemoteDisplayWindowX(), getRemoteDisplayWindowY(), view->width(), view->height());
     connect(view, &DisplayView::signalMouseMoveEvent, this, &DisplayViewWindow::slotMouseMoveEvent,
             Qt::DirectConnection);
-}
-
-void DisplayViewWindow::setScreenGeometry(std::shared_ptr<IScreenGeometry> screens)
-{
-    m_screenGeometry = std::move(screens);
-    m_snapHelper = std::make_shared<SnapHelper>(m_screenGeometry, kSnapDistance);
 }
 
 QPoint DisplayViewWindow::frameOffset() const

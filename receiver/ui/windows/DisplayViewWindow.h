@@ -83,9 +83,6 @@ public:
     int getRemoteDisplayWindowY() const;
     int getScrollX() const;
     int getScrollY() const;
-    // Judges positions and snaps against screens other than the application's
-    // (a desktop laid out by a test); a new snap helper shares them.
-    void setScreenGeometry(std::shared_ptr<IScreenGeometry> screens);
 
     // The session connected or reconnected: host label, then show().
     void connected(QString hostname);

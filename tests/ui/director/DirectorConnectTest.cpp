@@ -562,7 +562,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StatisticsRates,
                                            RateCase{deltas(62500, 0), 1.0, "500 Kbits / sec", "0 Updates / sec"},
                                            RateCase{deltas(125000, 0), 1.0, "1.00 Mbits / sec", "0 Updates / sec"},
                                            RateCase{deltas(0, 30), 1.5, "0 Kbits / sec", "20 Updates / sec"},
-                                           RateCase{deltas(250000, 30), 0.0, "0 Kbits / sec", "0 Updates / sec"}));
+                                           RateCase{deltas(250000, 30), 0.0, "0 Kbits / sec", "0 Updates / sec"},
+                                           // A rate past the int range shows the largest int.
+                                           RateCase{deltas(0, std::uint64_t(1) << 40), 0.001, "0 Kbits / sec",
+                                                    "2147483647 Updates / sec"}));
 
 TEST(StatisticsCounters, a_counter_that_went_back_gives_no_change)
 {

@@ -9,11 +9,10 @@
 #include "DisplayView.h"
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
-#include "DisplayViewStandIn.h"
-#include "IDisplayViewFactory.h"
 #include "IReceiverSession.h"
 #include "Singleton.h"
 #include "UserProperties.h"
+#include "OptionsWidget.h"
 #include "ViewFixture.h"
 #include "XvfbGuard.h"
 
@@ -21,7 +20,10 @@
 
 #include <X11/keysym.h>
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -88,22 +90,65 @@ TEST_F(DirectorWindows, a_connected_window_shows_the_warning_in_the_configured_c
     EXPECT_TRUE(pumpUntil([&] { return shown() == 0x0000FFu; })) << std::hex << shown();
 }
 
-TEST_F(DirectorWindows, a_session_with_the_gui_less_view_gets_a_window_that_hosts_nothing)
+TEST_F(DirectorWindows, each_window_hosts_its_sessions_view_and_follows_its_connection)
 {
     REQUIRE_X_DISPLAY();
-    Receiver::IDisplayViewFactory::install(&SessionTest::standInViews());
+    TestPeer::TestSender& sender = startSender();
+    Receiver::UIDirector& director = makeDirector(2, Mode::Plain);
+    const auto sessions = director.getSessions();
+    ASSERT_EQ(2u, sessions.size());
+    for (IReceiverSession* session : sessions) {
+        DisplayViewWindow& window = *director.getDisplayViewWindow(session->getId());
+        QWidget* view = session->getDisplayViewWidget();
+        ASSERT_NE(nullptr, view);
+        EXPECT_EQ(view, window.getDisplayView()) << "session " << session->getId();
+        EXPECT_EQ(view, window.widget());
+        EXPECT_TRUE(window.isAncestorOf(view));
+        EXPECT_FALSE(window.isVisible());
+    }
+    IReceiverSession& first = *sessions[0];
+    DisplayViewWindow& window = *director.getDisplayViewWindow(first.getId());
+    director.connectToSender(first, hostOf(sender));
+    ASSERT_TRUE(pumpUntil([&] { return first.isConnected(); }));
+    EXPECT_TRUE(pumpUntil([&] { return window.isVisible(); }));
+    EXPECT_FALSE(director.getDisplayViewWindow(sessions[1]->getId())->isVisible());
+    director.disconnectAll();
+    EXPECT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(first.getDisplayViewWidget(), window.getDisplayView()) << "the window keeps its view";
+}
+
+// The sender switching codec reaches the session's window (its toolbar's image
+// controls are for lossy codecs) and the director (the control panel's
+// experience settings are for lossy sessions), each through an event of its own.
+TEST_F(DirectorWindows, a_codec_switch_reaches_the_window_and_the_panel_each_through_its_own_event)
+{
+    REQUIRE_X_DISPLAY();
+    set("Experience.IsMutable", "1");
     TestPeer::TestSender& sender = startSender();
     Receiver::UIDirector& director = makeDirector(1, Mode::Plain);
     IReceiverSession& session = *director.getSessions()[0];
-    DisplayViewWindow& window = *director.getDisplayViewWindow(session.getId());
-    EXPECT_EQ(window.getDisplayView(), nullptr);
     director.connectToSender(hostOf(sender));
-    ASSERT_TRUE(pumpUntil([&] { return session.isConnected(); }));
-    EXPECT_TRUE(window.isVisible());
-    director.enableQuasiMode(true);
-    director.enableQuasiMode(false);
-    director.disconnectAll();
-    EXPECT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return session.isConnected() && !session.isConnecting(); }));
+    deliverPosted();
+    Receiver::DisplayViewMenubar& toolbar = *ViewTest::toolbarOf(*director.getDisplayViewWindow(session.getId()));
+    QWidget& experience = *director.controlPanel()->options().ExperienceGroupBox;
+    const auto lossyShown = [&] { return !toolbar.imgQualitySlider->isHidden() && experience.isEnabled(); };
+    const auto losslessShown = [&] {
+        return toolbar.imgQualitySlider->isHidden() && toolbar.imgQualityTL->text() == "lossless " &&
+               !experience.isEnabled();
+    };
+    ASSERT_TRUE(session.isCodecLossless()) << "the test sender starts with raw frames";
+    TestPeer::ImageUpdate update;
+    update.width = 16;
+    update.height = 16;
+    for (const ZyrCodec::ImageCodec codec : {ZyrCodec::CodecNc, ZyrCodec::CodecRaw, ZyrCodec::CodecNc}) {
+        update.codec = codec;
+        sender.receiver().pushFrame({update});
+        const bool lossless = codec == ZyrCodec::CodecRaw;
+        EXPECT_TRUE(pumpUntil([&] { return lossless ? losslessShown() : lossyShown(); }))
+            << "codec " << static_cast<int>(codec) << ": toolbar slider hidden " << toolbar.imgQualitySlider->isHidden()
+            << ", panel's experience settings enabled " << experience.isEnabled();
+    }
 }
 
 // Presses (down) or releases (up) the keys in order in view.

@@ -7,8 +7,10 @@
 #include "SenderViewFixture.h"
 #include "ViewFixture.h"
 
+#include "DisplayViewWindow.h"
 #include "QtCursorFactory.h"
 #include "SettingKeys.h"
+#include "StubDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -530,6 +533,29 @@ TEST_F(DisplayViewWithoutModel, touches_the_model_on_no_path)
     EXPECT_EQ(QSize(), view->getFrameBufferSize());
     // The move still goes to the sender; Setup Mode released nothing.
     EXPECT_EQ(Calls{motion(5, 6)}, sent(1));
+}
+
+// The session window cuts its size to the hosted view's frame buffer while the
+// model lives; once it went, there is no frame to cut to, and a resize past the
+// old frame keeps the size asked for.
+TEST_F(DisplayViewWithoutModel, its_window_resizes_past_the_old_frame)
+{
+    SettingGuard settings;
+    GoneModel gone;
+    ASSERT_TRUE(gone.model()->setResolution(64, 48));
+    StubDirector director;
+    Receiver::DisplayViewWindow window(director);
+    window.setDisplayViewWidget(new Receiver::DisplayView(*session, nullptr, "view", gone.model()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(200, 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(64, 48); }))
+        << "cut to the frame: " << window.width() << "x" << window.height();
+
+    gone.destroy();
+    window.resize(200, 150);
+    processEvents();
+    EXPECT_EQ(QSize(200, 150), window.size());
 }
 
 } // namespace

@@ -1,13 +1,14 @@
-// Session windows under a real window manager (openbox) on a display wide enough
-// for two 1280 x 1024 screens side by side: the stored position is the frame's,
-// checked against the screen that holds it, kept across shows, and the frame's
-// edges snap to the screens' edges while the window is dragged.
+// Session windows under a real window manager (openbox) on the test program's own
+// X server of one 2560 x 1024 screen, which the windows judge and snap against
+// as the application sees it: the stored position is the frame's, checked
+// against the screen, kept across shows, and the frame's edges snap to the
+// screen's edges while the window is dragged. (Two screens side by side, which
+// this server cannot report, are the placement and snap tests' matter.)
 
 #include "ViewFixture.h"
 
 #include "DisplayViewMenubar.h"
 #include "DisplayViewWindow.h"
-#include "FakeScreens.h"
 #include "StubDirector.h"
 #include "QProperty.h"
 #include "SettingKeys.h"
@@ -17,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace ViewTest;
 
@@ -35,6 +39,7 @@ protected:
     {
         if (!haveFramingWindowManager())
             GTEST_SKIP() << "no Xvfb with openbox";
+        ASSERT_EQ(screens(), std::vector<QRect>{kScreen}) << "the application sees the server's one screen";
         view = makeSessionWithView(session);
         session->getDisplayModel()->setResolution(400, 300);
         processEvents();
@@ -47,13 +52,21 @@ protected:
         session.reset();
     }
 
-    // Hosts the view in a window judged against two screens, with its frame stored at (x, y).
+    static std::vector<QRect> screens()
+    {
+        std::vector<QRect> rects;
+        for (const QScreen* screen : QGuiApplication::screens())
+            rects.push_back(screen->geometry());
+        return rects;
+    }
+    static constexpr QRect kScreen{0, 0, 2560, 1024};
+
+    // Hosts the view in a window with its frame stored at (x, y).
     void host(int x, int y)
     {
         preset(Receiver::Keys::SessionWindowX, std::to_string(x));
         preset(Receiver::Keys::SessionWindowY, std::to_string(y));
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
-        window->setScreenGeometry(std::make_shared<FakeScreens>(twoSideBySide));
         window->setDisplayViewWidget(view);
         processEvents();
     }
@@ -97,10 +110,10 @@ protected:
     int n = 0;
 };
 
-TEST_F(FramedWindow, stands_with_its_frame_at_the_stored_position_on_the_second_screen_show_after_show)
+TEST_F(FramedWindow, stands_with_its_frame_at_the_stored_position_show_after_show)
 {
     host(1400, 100);
-    EXPECT_EQ(QPoint(1400, 100), stored()) << "the second screen holds it";
+    EXPECT_EQ(QPoint(1400, 100), stored()) << "the screen holds it";
     ASSERT_TRUE(showFramedAt(QPoint(1400, 100)));
     const QPoint thickness = window->geometry().topLeft() - window->frameGeometry().topLeft();
     EXPECT_GT(thickness.y(), 0) << "the title bar lies above the client area";
@@ -117,10 +130,10 @@ TEST_F(FramedWindow, stands_with_its_frame_at_the_stored_position_on_the_second_
     }
 }
 
-TEST_F(FramedWindow, a_position_mostly_on_the_second_screen_is_judged_by_the_first)
+TEST_F(FramedWindow, a_position_showing_too_little_of_the_window_is_refused)
 {
-    host(1250, 100);
-    EXPECT_EQ(QPoint(0, 0), stored()) << "only 30 pixels of it on the screen holding its top-left";
+    host(kScreen.width() - 30, 100);
+    EXPECT_EQ(QPoint(0, 0), stored()) << "only 30 columns of the 400 x 300 window on the screen";
 }
 
 TEST_F(FramedWindow, a_new_position_moves_the_shown_frame_there)
@@ -144,7 +157,7 @@ protected:
     }
 };
 
-TEST_F(FramedDrag, a_framed_window_snaps_its_frame_to_the_edge_between_the_screens)
+TEST_F(FramedDrag, a_framed_window_snaps_its_frame_to_the_screens_edges)
 {
     host(200, 100);
     ASSERT_TRUE(showFramedAt(QPoint(200, 100)));
@@ -152,15 +165,15 @@ TEST_F(FramedDrag, a_framed_window_snaps_its_frame_to_the_edge_between_the_scree
     processEvents();
     ToolbarDrag drag(*window);
     ASSERT_TRUE(drag.press());
-    drag.dragTo(1274, 100);
-    EXPECT_TRUE(standsAt(QPoint(1280, 100))) << window->pos().x();
+    drag.dragTo(6, 100);
+    EXPECT_TRUE(standsAt(QPoint(0, 100))) << window->pos().x();
     EXPECT_FALSE(ViewTest::overrideRedirect(window->winId())) << "a framed window stays with the window manager";
-    const int width = window->frameGeometry().width();
-    drag.dragTo(1280 - width + 8, 300);
-    EXPECT_TRUE(standsAt(QPoint(1280 - width, 300))) << "the frame's right edge: " << window->pos().x();
+    const int right = kScreen.width() - window->frameGeometry().width();
+    drag.dragTo(right - 8, 300);
+    EXPECT_TRUE(standsAt(QPoint(right, 300))) << "the frame's right edge: " << window->pos().x();
     drag.release();
-    EXPECT_TRUE(standsAt(QPoint(1280 - width, 300)));
-    EXPECT_EQ(QPoint(1280 - width, 300), stored());
+    EXPECT_TRUE(standsAt(QPoint(right, 300)));
+    EXPECT_EQ(QPoint(right, 300), stored());
 }
 
 TEST_F(FramedDrag, a_borderless_window_leaves_the_window_manager_while_dragged)
@@ -172,13 +185,14 @@ TEST_F(FramedDrag, a_borderless_window_leaves_the_window_manager_while_dragged)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventLimitMs));
     ToolbarDrag drag(*window);
     ASSERT_TRUE(drag.press());
-    drag.dragTo(1283, 500);
+    const int right = kScreen.width() - window->frameGeometry().width();
+    drag.dragTo(right + 3, 500);
     EXPECT_TRUE(ViewTest::overrideRedirect(window->winId()));
     EXPECT_TRUE(overrideRedirect(window->winId()));
-    EXPECT_TRUE(standsAt(QPoint(1280, 500))) << window->pos().x();
+    EXPECT_TRUE(standsAt(QPoint(right, 500))) << window->pos().x();
     drag.release();
     EXPECT_FALSE(overrideRedirect(window->winId()));
-    EXPECT_TRUE(standsAt(QPoint(1280, 500))) << window->pos().x();
+    EXPECT_TRUE(standsAt(QPoint(right, 500))) << window->pos().x();
 }
 
 } // namespace

@@ -230,6 +230,23 @@ TEST_F(SequenceEditor, a_complaint_rearms_the_open_entry_for_another_try)
     EXPECT_EQ(messages(), std::vector<int>{Error::SetupModeSequenceBadKeys});
 }
 
+TEST_F(SequenceEditor, a_modifier_released_before_its_press_hides_no_later_press)
+{
+    // Ctrl held down before the editor was armed: its release comes without a
+    // press, ends the one-key entry with its complaint and re-arms it.
+    m_editor->slotCreateQuasiSequence();
+    press({up(XK_Control_L)});
+    EXPECT_TRUE(m_editor->isEnabled());
+    // The next Ctrl counts as held: Space with it is no complaint.
+    QSignalSpy entered(m_editor, &QuasiLineEdit::signalQuasiSequenceEntered);
+    press({down(XK_Control_L), down(XK_space), up(XK_space), up(XK_Control_L)});
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered[0][0].toString(), "LCtrl Down, Space Down, Space Up");
+    EXPECT_FALSE(keyboardTaken());
+    EXPECT_TRUE(autoRepeatOn());
+    EXPECT_EQ(messages(), std::vector<int>{Error::SetupModeSequenceTooShort});
+}
+
 TEST_F(SequenceEditor, leaving_mid_entry_restores_the_text_and_the_keyboard)
 {
     m_editor->setQuasiSequenceText("Shift Down, Space Down, Space Up");

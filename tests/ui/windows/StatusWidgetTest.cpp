@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,33 @@ TEST_F(StatusLine, texts_are_plain_utf8_and_the_busy_movie_follows_the_last_call
     m_line->setReady();
     EXPECT_TRUE(busyLabel()->isHidden());
     EXPECT_EQ(busyLabel()->movie()->state(), QMovie::NotRunning);
+}
+
+// Who deletes the labels: the line takes its status label and its busy label
+// with it; when the panel goes, its form's label (made before the line) goes
+// first, and the line deletes nothing twice.
+TEST(StatusLineLabels, go_once_whether_the_line_or_the_panel_goes_first)
+{
+    if (!TestSupport::haveXDisplay())
+        GTEST_SKIP() << "no X display";
+    for (const bool panelFirst : {false, true}) {
+        auto* panel = new QWidget;
+        QPointer<QLabel> label = new QLabel(panel);
+        auto* line = new StatusWidget(panel, label);
+        QPointer<QLabel> busy;
+        for (QLabel* child : panel->findChildren<QLabel*>())
+            if (child->movie())
+                busy = child;
+        ASSERT_TRUE(busy);
+        if (!panelFirst) {
+            delete line;
+            EXPECT_TRUE(label.isNull());
+            EXPECT_TRUE(busy.isNull());
+        }
+        delete panel;
+        EXPECT_TRUE(label.isNull()) << "panel first: " << panelFirst;
+        EXPECT_TRUE(busy.isNull()) << "panel first: " << panelFirst;
+    }
 }
 
 } // namespace
