@@ -3,6 +3,7 @@
 // type ids each object answers, one operation per interface, and the mode
 // (normal or idempotent) that every operation's skeleton insists on.
 
+#include "ClipboardDataFields.h"
 #include "Encoding10Communicator.h"
 #include "LoopbackServants.h"
 

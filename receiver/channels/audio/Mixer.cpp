@@ -120,13 +120,6 @@ void Mixer::fill(Slot& slot, std::size_t element, const std::string& name)
     m_controls->playbackRange(element, slot.bottom, slot.top);
 }
 
-std::string Mixer::slotName(int slot) const
-{
-    if (slot < 0 || slot >= SlotCount || !m_slots[slot].present)
-        return std::string();
-    return m_slots[slot].name;
-}
-
 std::int32_t Mixer::setOutputDevice(AudioDevice device)
 {
     return device == AudioDeviceDefault ? 0 : 1;

@@ -36,14 +36,6 @@ public:
     std::int32_t setMute(MixerLine line, std::uint64_t muted) override;
     std::int32_t setInput(MixerLine line) override;
 
-    // What construction found (tests, diagnostics).
-    bool hasNoControls() const { return m_noControls; }
-    // The element name held in a slot (0 master, 1 mono, 2 headphone, 3 PCM,
-    // 4 line, 5 wave); empty when the slot is empty.
-    std::string slotName(int slot) const;
-    // The name of the headphone jack-sense element; empty when the card has none.
-    std::string jackSenseName() const { return m_jackSense.present ? m_jackSense.name : std::string(); }
-
 private:
     enum { SlotMaster, SlotMono, SlotHeadphone, SlotPcm, SlotLine, SlotWave, SlotCount };
     struct Slot

@@ -72,8 +72,8 @@ public:
     void jackFailure();
 
 private:
-    Status status() const { return static_cast<Status>(m_status.load()); }
-    State state() const { return static_cast<State>(m_state.load()); }
+    Status statusNow() const { return static_cast<Status>(status.load()); }
+    State stateNow() const { return static_cast<State>(state.load()); }
 
     static constexpr int kRingFrames = 7938;            // samples per ring
     static constexpr std::size_t kWorkFrames = 8196;    // longest packet after resampling
@@ -84,7 +84,7 @@ private:
     void releaseRings();
     void closeClient();
     void errorHandler(ErrorCode code, const char* text);
-    void setFormatLocked(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec);
+    void setFormatLocked(std::int16_t streamChannels, std::int16_t bits, std::int32_t samplesPerSec);
     // Connects port to target; a refusal reports failure (FATAL_ERROR).
     bool connectPort(jack_port_t* port, const char* target, const char* failure);
     // Takes up a rate change reported by JACK since the last operation.
@@ -92,10 +92,10 @@ private:
     bool isRateAccepted(std::int32_t samplesPerSec, const char* operation);
     // Queues samples of silence in both rings (what fits).
     void giveJackSilence(std::size_t samples);
-    // Channel channel of the resampled packet (every m_channels-th sample) as
-    // floats in m_workBuffer.
+    // Channel channel of the resampled packet (every channels-th sample) as
+    // floats in workBuffer.
     void convert(std::size_t frames, int channel);
-    // Writes frames samples of m_workBuffer to ring, or what fits in space (in
+    // Writes frames samples of workBuffer to ring, or what fits in space (in
     // bytes) with the overrun logged.
     void queueChannel(SampleRing& ring, std::size_t frames, std::size_t space);
 
@@ -104,22 +104,22 @@ private:
     jack_client_t* m_client = nullptr;
     jack_port_t* m_leftPort = nullptr;
     jack_port_t* m_rightPort = nullptr;
-    std::unique_ptr<float[]> m_workBuffer;
-    std::vector<std::uint8_t> m_resampled;
-    std::unique_ptr<SampleRing> m_leftRing;
-    std::unique_ptr<SampleRing> m_rightRing;
-    int m_ringFrames = 0;
-    std::atomic<int> m_status{Disabled};
-    std::atomic<int> m_state{NoClient};
-    int m_initRetries = 0;
-    char m_message[128] = {};
-    std::uint32_t m_jackRate = 0;
-    std::int32_t m_inputRate = 0;
-    std::int32_t m_bitsPerSample = 0;
-    std::int32_t m_channels = 0;
-    std::uint32_t m_frameCount = 0;
+    std::unique_ptr<float[]> workBuffer;
+    std::vector<std::uint8_t> resampled;
+    std::unique_ptr<SampleRing> leftRing;
+    std::unique_ptr<SampleRing> rightRing;
+    int ringFrames = 0;
+    std::atomic<int> status{Disabled};
+    std::atomic<int> state{NoClient};
+    int initRetries = 0;
+    char message[128] = {};
+    std::uint32_t jackRate = 0;
+    std::int32_t inputRate = 0;
+    std::int32_t bitsPerSample = 0;
+    std::int32_t channels = 0;
+    std::uint32_t frameCount = 0;
     Resampler m_resampler;
-    std::uint64_t m_sampleBytes = 0;
+    std::uint64_t sampleBytes = 0;
     // Serialises the stream operations.
     mutable std::mutex m_mutex;
     std::atomic<std::uint32_t> m_pendingRate{0}; // 0: none

@@ -1,6 +1,5 @@
 #include "Recorder.h"
 
-#include "AlsaCapturePcm.h"
 #include "Logger.h"
 
 #include <cerrno>
@@ -29,8 +28,6 @@ const char* const kStepMessages[] = {
 } // namespace
 
 IRecorder::~IRecorder() = default;
-
-Recorder::Recorder(int deviceId) : Recorder(deviceId, std::unique_ptr<CapturePcm>(new AlsaCapturePcm)) {}
 
 Recorder::Recorder(int deviceId, std::unique_ptr<CapturePcm> pcm) : m_pcm(std::move(pcm)), m_deviceId(deviceId)
 {

@@ -33,8 +33,7 @@ public:
     static constexpr unsigned kBufferTimeUs = 120000;
     static constexpr int kReopenBlocks = 12;
 
-    // The ALSA capture PCM.
-    explicit Recorder(int deviceId);
+    // Captures through pcm (the receiver gives the ALSA capture PCM).
     Recorder(int deviceId, std::unique_ptr<CapturePcm> pcm);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;

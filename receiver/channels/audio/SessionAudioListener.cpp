@@ -5,9 +5,6 @@
 
 namespace ZyrAudio {
 
-constexpr SessionAudioListener::Format SessionAudioListener::kInitialStreamFormat;
-constexpr SessionAudioListener::Format SessionAudioListener::kInitialCaptureFormat;
-
 SessionAudioListener::SessionAudioListener(VirtualAudioDeviceSessionIce& session) : m_session(session) {}
 
 SessionAudioListener::~SessionAudioListener() = default;
@@ -15,13 +12,18 @@ SessionAudioListener::~SessionAudioListener() = default;
 void SessionAudioListener::setRecorderFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                              std::int32_t samplesPerSec)
 {
-    m_requested.store(Format{channels, bitsPerSample, samplesPerSec});
+    std::lock_guard<std::mutex> lock(m_requestedMutex);
+    m_requestedChannels = channels;
+    m_requestedBitsPerSample = bitsPerSample;
+    m_requestedSamplesPerSec = samplesPerSec;
 }
 
 void SessionAudioListener::setSendAudioFormat(std::int16_t channels, std::int16_t bitsPerSample,
                                               std::int32_t samplesPerSec)
 {
-    m_capture = Format{channels, bitsPerSample, samplesPerSec};
+    m_captureChannels = channels;
+    m_captureBitsPerSample = bitsPerSample;
+    m_captureSamplesPerSec = samplesPerSec;
     setupResampler();
 }
 
@@ -46,30 +48,40 @@ void SessionAudioListener::setupResampler()
 {
     if (!m_resampler)
         m_resampler.reset(new Resampler);
-    if (m_stream.bitsPerSample != 16 || m_capture.bitsPerSample != 16) {
+    if (m_streamBitsPerSample != 16 || m_captureBitsPerSample != 16) {
         ZLOG_ERROR("SessionAudioListener::setupResampler: don't know what to do with "
-                   << m_stream.bitsPerSample << " bitsPerChannel or " << m_capture.bitsPerSample);
+                   << m_streamBitsPerSample << " bitsPerChannel or " << m_captureBitsPerSample);
         return;
     }
     // A format the resampler refuses leaves it converting as before.
-    m_resampler->setInputFormat(static_cast<std::uint64_t>(m_capture.channels), Type16Bit,
-                                static_cast<std::uint64_t>(m_capture.samplesPerSec));
-    m_resampler->setOutputFormat(static_cast<std::uint64_t>(m_stream.channels), Type16Bit,
-                                 static_cast<std::uint64_t>(m_stream.samplesPerSec));
+    m_resampler->setInputFormat(static_cast<std::uint64_t>(m_captureChannels), Type16Bit,
+                                static_cast<std::uint64_t>(m_captureSamplesPerSec));
+    m_resampler->setOutputFormat(static_cast<std::uint64_t>(m_streamChannels), Type16Bit,
+                                 static_cast<std::uint64_t>(m_streamSamplesPerSec));
     m_resampler->startStream();
+}
+
+bool SessionAudioListener::takeRequestedFormat()
+{
+    std::lock_guard<std::mutex> lock(m_requestedMutex);
+    if (m_streamChannels == m_requestedChannels && m_streamBitsPerSample == m_requestedBitsPerSample &&
+        m_streamSamplesPerSec == m_requestedSamplesPerSec)
+        return false;
+    m_streamChannels = m_requestedChannels;
+    m_streamBitsPerSample = m_requestedBitsPerSample;
+    m_streamSamplesPerSec = m_requestedSamplesPerSec;
+    return true;
 }
 
 void SessionAudioListener::sendAudio(const std::vector<std::uint8_t>& block)
 {
-    const Format requested = m_requested.load();
-    if (m_stream != requested) {
-        m_stream = requested;
-        m_session.setStreamFormat(m_stream.channels, m_stream.bitsPerSample, m_stream.samplesPerSec);
+    if (takeRequestedFormat()) {
+        m_session.setStreamFormat(m_streamChannels, m_streamBitsPerSample, m_streamSamplesPerSec);
         setupResampler();
     }
     if (!m_streamOpen) {
         setupResampler();
-        m_session.openStream(m_stream.channels, m_stream.bitsPerSample, m_stream.samplesPerSec);
+        m_session.openStream(m_streamChannels, m_streamBitsPerSample, m_streamSamplesPerSec);
         pauseAudio();
         m_streamOpen = true;
     }

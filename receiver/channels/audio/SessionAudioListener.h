@@ -3,9 +3,9 @@
 #include "IAudioListener.h"
 #include "Resampler.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ZyrAudio {
@@ -26,31 +26,15 @@ class VirtualAudioDeviceSessionIce;
 // or past its limit) keeps the previous conversion.
 //
 // Threads: setRecorderFormat on the session's dispatch thread (the requested
-// format is one atomic value, so a block never sees half a change); the
-// IAudioListener operations on the capture thread or, under the recorder
-// subsystem's lock, the threads that enable and disable the session;
+// format is changed under a lock of its own, so a block never sees half a
+// change); the IAudioListener operations on the capture thread or, under the
+// recorder subsystem's lock, the threads that enable and disable the session;
 // closeAudioStream on the thread destroying the session, after the listener has
 // left the subsystem. Owned by its session, which it must not outlive; the
 // subsystem holds a second handle while the session is enabled.
 class SessionAudioListener final : public IAudioListener
 {
 public:
-    // One side of the conversion: channels, bits per sample, samples per second.
-    struct Format
-    {
-        std::int16_t channels;
-        std::int16_t bitsPerSample;
-        std::int32_t samplesPerSec;
-        bool operator==(const Format& other) const
-        {
-            return channels == other.channels && bitsPerSample == other.bitsPerSample &&
-                   samplesPerSec == other.samplesPerSec;
-        }
-        bool operator!=(const Format& other) const { return !(*this == other); }
-    };
-    static constexpr Format kInitialStreamFormat{2, 16, 22050};
-    static constexpr Format kInitialCaptureFormat{2, 16, 44100};
-
     explicit SessionAudioListener(VirtualAudioDeviceSessionIce& session);
     ~SessionAudioListener() override;
     SessionAudioListener(const SessionAudioListener&) = delete;
@@ -66,18 +50,29 @@ public:
     // Closes the stream at the sender (the session is going).
     void closeAudioStream();
 
-    Format streamFormat() const { return m_stream; }
-    Format requestedFormat() const { return m_requested.load(); }
-
 private:
     void setupResampler();
+    // Makes the requested format the stream's; true when it differed.
+    bool takeRequestedFormat();
 
     VirtualAudioDeviceSessionIce& m_session;
     bool m_paused = true;
     bool m_streamOpen = false;
-    Format m_stream = kInitialStreamFormat;
-    std::atomic<Format> m_requested{kInitialStreamFormat};
-    Format m_capture = kInitialCaptureFormat;
+    // Three formats: the stream's (announced to the sender), the requested one
+    // (asked by the sender) and the capture's, stored as the three channel
+    // counts, then the three bit depths, then the three rates.
+    std::int16_t m_streamChannels = 2;
+    std::int16_t m_requestedChannels = 2;
+    std::int16_t m_captureChannels = 2;
+    std::int16_t m_streamBitsPerSample = 16;
+    std::int16_t m_requestedBitsPerSample = 16;
+    std::int16_t m_captureBitsPerSample = 16;
+    std::int32_t m_streamSamplesPerSec = 22050;
+    std::int32_t m_requestedSamplesPerSec = 22050;
+    std::int32_t m_captureSamplesPerSec = 44100;
+    // Guards the three requested values, written on the dispatch thread and
+    // read on the capture thread.
+    std::mutex m_requestedMutex;
     std::vector<std::uint8_t> m_output;
     std::unique_ptr<Resampler> m_resampler;
 };

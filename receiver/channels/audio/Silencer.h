@@ -21,9 +21,6 @@ namespace ZyrAudio {
 class Silencer final
 {
 public:
-    static constexpr std::int16_t kInitialSilenceThreshold = 512;
-    static constexpr std::int16_t kInitialSignalThreshold = 655;
-
     // True when block is to be withheld. May fade the block's start or end in
     // place. An empty block is answered false and changes nothing. The rate is
     // not used.
@@ -37,11 +34,10 @@ public:
     void rampAudioDown(std::int16_t channels, std::int16_t bitsPerSample, std::int32_t samplesPerSec,
                        std::vector<std::uint8_t>& block);
 
-    std::int16_t silenceThreshold() const { return m_silenceThreshold; }
-    std::int16_t signalThreshold() const { return m_signalThreshold; }
-    std::uint64_t quietCount() const { return m_quietCount; }
-
 private:
+    static constexpr std::int16_t kInitialSilenceThreshold = 512;
+    static constexpr std::int16_t kInitialSignalThreshold = 655;
+
     // Whether the block is quiet under tolerance; span receives its span.
     bool isQuiet(std::int16_t channels, std::int16_t bitsPerSample, const std::vector<std::uint8_t>& block,
                  std::int32_t tolerance, std::int32_t& span) const;

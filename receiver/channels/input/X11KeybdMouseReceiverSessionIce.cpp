@@ -131,33 +131,23 @@ void X11KeybdMouseReceiverSessionIce::connect(ZyrCore::SessionIceIntfPrx remoteS
                                               std::string adapterName, std::string identity)
 {
     ZyrCore::DeviceSessionIce::connect(remoteSession, adapter, endpoints, adapterName, identity);
-    const KeybdMouseSessionIceIntfPrx oneway =
-        KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteOnewayProxy());
+    m_keybdProxy = KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteOnewayProxy());
     const KeybdMouseSessionIceIntfPrx twoway =
         KeybdMouseSessionIceIntfPrx::uncheckedCast(getRemoteTwowayProxy());
-    {
-        IceUtil::RecMutex::Lock lock(m_mutex);
-        m_keybdProxy = oneway;
-    }
-    // The question waits for the sender's answer: asked without the session mutex,
-    // which the sender's calls on this session need.
-    KeybdMouseSessionIceIntfPrx mouse;
     try {
         if (twoway->isOnewayMouseMoveSupported()) {
-            mouse = oneway;
+            m_mouseProxy = m_keybdProxy;
             ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are oneway");
         } else {
-            mouse = twoway;
+            m_mouseProxy = twoway;
             ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
                        "the sender does not support oneway mouse invocations");
         }
     } catch (const Ice::OperationNotExistException&) {
-        mouse = twoway;
+        m_mouseProxy = twoway;
         ZLOG_DEBUG("X11KeybdMouseReceiverSessionIce::connect: mouse invocations are twoway, "
                    "isOnewayMouseMoveSupported is unavailable at the sender");
     }
-    IceUtil::RecMutex::Lock lock(m_mutex);
-    m_mouseProxy = mouse;
 }
 
 bool X11KeybdMouseReceiverSessionIce::maySend()

@@ -26,12 +26,7 @@ bool handOverPrompt(QObject* carrier, QEvent* event, PromptState& state)
         return false;
     }
     carrier->moveToThread(app->thread());
-    if (QThread::currentThread() == app->thread()) {
-        QCoreApplication::sendEvent(carrier, event);
-        delete event;
-    } else {
-        QCoreApplication::postEvent(carrier, event);
-    }
+    QCoreApplication::postEvent(carrier, event);
     while (!state.done.load(std::memory_order_acquire)) {
         if (*state.abandoned || QCoreApplication::closingDown())
             return false;

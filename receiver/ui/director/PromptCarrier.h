@@ -50,8 +50,9 @@ private:
     std::shared_ptr<PromptState> m_state;
 };
 
-// Moves carrier to the GUI thread, hands event to it (in place on the GUI
-// thread) and waits, polling every 80 ms, until the prompt is done. Returns true
+// Moves carrier to the GUI thread, posts event to it and waits, polling every
+// 80 ms, until the prompt is done. Never called on the GUI thread, which could
+// not deliver the event while it waits. Returns true
 // when answered; false when the prompt was abandoned (the main loop ended or the
 // director went, the application is closing, or the asking thread was asked to
 // interrupt, as a stopped connect and an ended PAM logon's answer thread are),

@@ -112,12 +112,12 @@ TEST(Mixer, switches_every_known_element_in_slot_order_then_the_jack_sense_and_l
                      {"PCM", 0, 255, 0},       {"Headphone", 0, 63, 9}, {"Mono", 0, 15, 1},
                      {"Master", 0, 31, 2},     {"Capture", 0, 31, 3}};
     auto mixer = mixerOn(card);
+    // The jack-sense element, though the first on the card, is kept and switched last.
     EXPECT_EQ((std::vector<std::string>{"Master:on", "Mono:on", "Headphone:on", "PCM:on", "Line:on", "Wave:on",
                                         "Headphone Jack Sense:on", "PCM=183", "Line=22", "Wave=72"}),
               card.writes);
     EXPECT_FALSE(card.elements[7].playbackOn) << "an element it does not know stays as it was";
     EXPECT_EQ(3, card.elements[7].volume);
-    EXPECT_EQ("Headphone Jack Sense", mixer->jackSenseName()) << "the jack-sense control is kept";
 }
 
 TEST(Mixer, an_offset_range_reads_and_writes_between_its_ends)
@@ -222,7 +222,6 @@ TEST(Mixer, a_card_without_known_elements_reads_half_and_refuses_writes)
     FakeCard card;
     card.elements = {{"Capture", 0, 10, 3}, {"Mic Boost", 0, 3, 1}};
     auto mixer = mixerOn(card);
-    EXPECT_TRUE(mixer->hasNoControls());
     EXPECT_TRUE(log.contains("ERROR - LinuxMixer::Mixer() - No relevant mixer controls found!"));
     double volume = 0;
     EXPECT_EQ(0, mixer->getVolume(MixerLineMaster, &volume));

@@ -1,5 +1,6 @@
 #include "OwnSoundDevices.h"
 
+#include "AlsaCapturePcm.h"
 #include "AlsaMixerControls.h"
 #include "Mixer.h"
 #include "Recorder.h"
@@ -74,7 +75,7 @@ IRecorderPtr createRecorder()
         std::lock_guard<std::mutex> lock(AudioTest::g_mutex);
         make = AudioTest::g_makeRecorder;
     }
-    return make ? make() : std::make_shared<Recorder>(0);
+    return make ? make() : std::make_shared<Recorder>(0, std::unique_ptr<CapturePcm>(new AlsaCapturePcm));
 }
 
 IMixerPtr createMixer()

@@ -312,7 +312,7 @@ TEST(AlsaCapturePcm, sees_whether_the_machine_has_sound_devices)
     if (present)
         GTEST_SKIP() << "this machine has /dev/snd: the missing-device path is not reachable here";
     TestSupport::LogCapture log;
-    Recorder recorder(0);
+    Recorder recorder(0, std::unique_ptr<CapturePcm>(new ZyrAudio::AlsaCapturePcm));
     recorder.startRecording();
     EXPECT_TRUE(log.contains("ERROR - Recorder::startRecording: audio device not found"));
     EXPECT_TRUE(recorder.getAudioBuffer().empty());

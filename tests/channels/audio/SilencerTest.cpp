@@ -44,6 +44,32 @@ bool judge(Silencer& silencer, std::vector<std::uint8_t> block)
     return silencer.containsSilence(2, 16, 44100, block);
 }
 
+// How many quiet blocks (span 0) the detector still sends before it withholds
+// one: 4 right after sound, none once the fourth quiet block has passed. Tells
+// how far into a quiet stretch the detector is; the blocks fed move it on.
+int sentBeforeWithheld(Silencer& silencer)
+{
+    int sent = 0;
+    while (sent < 20 && !judge(silencer, stereoSpan(0)))
+        ++sent;
+    return sent;
+}
+
+// Whether a block of the given span is quiet to the detector as it stands (a
+// quiet block answers true once four quiet blocks have passed).
+bool withholds(Silencer& silencer, int span)
+{
+    return judge(silencer, stereoSpan(span));
+}
+
+int linesContaining(const TestSupport::LogCapture& log, const std::string& needle)
+{
+    int count = 0;
+    for (const std::string& line : log.lines())
+        count += line.find(needle) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // A detector that has heard sound, then quiet blocks of the given span.
 Silencer afterSound(int quietBlocks, int span = 400)
 {
@@ -59,17 +85,19 @@ TEST(Silencer, a_microphone_quiet_from_the_start_is_withheld_at_once_and_sound_a
     Silencer silencer;
     std::vector<std::uint8_t> quiet = constantPcm(256, 2, 0);
     EXPECT_TRUE(silencer.containsSilence(2, 16, 44100, quiet));
-    EXPECT_EQ(4u, silencer.quietCount());
     EXPECT_EQ(constantPcm(256, 2, 0), quiet);
+    std::vector<std::uint8_t> stillQuiet = constantPcm(256, 2, 0);
+    EXPECT_TRUE(silencer.containsSilence(2, 16, 44100, stillQuiet)) << "counted as four quiet blocks";
+    EXPECT_EQ(constantPcm(256, 2, 0), stillQuiet) << "no fade";
 
     std::vector<std::uint8_t> loud = constantPcm(100, 2, 6400);
     ZyrAudio::storeSample(loud.data(), 199, -6400); // a span on the right side
     EXPECT_FALSE(silencer.containsSilence(2, 16, 44100, loud));
-    EXPECT_EQ(0u, silencer.quietCount());
     const std::vector<int> samples = samplesOf(loud);
     for (int frame : {0, 1, 32, 63})
         EXPECT_EQ(6400 * frame / 64, samples[2 * frame]) << frame;
     EXPECT_EQ(6400, samples[2 * 64]) << "the fade in ends after 64 frames";
+    EXPECT_EQ(4, sentBeforeWithheld(silencer)) << "sound starts a new quiet stretch";
 }
 
 TEST(Silencer, a_quiet_stretch_after_sound_goes_out_for_four_blocks_the_last_faded_out)
@@ -96,7 +124,11 @@ TEST(Silencer, a_quiet_stretch_after_sound_goes_out_for_four_blocks_the_last_fad
             ASSERT_EQ(want, faded[2 * frame + side]) << "frame " << frame;
         }
     }
-    EXPECT_EQ(Silencer::kInitialSilenceThreshold, silencer.silenceThreshold()) << "400 is not below 512 / 3";
+    EXPECT_TRUE(withholds(silencer, 655)) << "the signal threshold stays: 400 is not below 512 / 3";
+    EXPECT_FALSE(withholds(silencer, 656));
+    EXPECT_FALSE(withholds(silencer, 513));
+    EXPECT_FALSE(withholds(silencer, 512));
+    EXPECT_EQ(3, sentBeforeWithheld(silencer)) << "the silence threshold stays: 513 is loud, 512 quiet";
 }
 
 // Whether a block of the given span counts as quiet after so many quiet blocks.
@@ -116,7 +148,9 @@ TEST_P(SilencerTolerance, a_span_up_to_the_threshold_is_quiet)
     const ToleranceCase c = GetParam();
     Silencer silencer = afterSound(c.quietBefore);
     judge(silencer, stereoSpan(c.span));
-    EXPECT_EQ(c.quiet ? static_cast<std::uint64_t>(c.quietBefore + 1) : 0u, silencer.quietCount());
+    // A quiet block moves the stretch on by one; a loud one starts it again.
+    const int quietAfter = c.quiet ? c.quietBefore + 1 : 0;
+    EXPECT_EQ(quietAfter >= 4 ? 0 : 4 - quietAfter, sentBeforeWithheld(silencer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Silencer, SilencerTolerance,
@@ -128,16 +162,23 @@ TEST(Silencer, the_thresholds_fall_towards_a_steady_background_noise_and_stay)
 {
     TestSupport::LogCapture log;
     Silencer silencer = afterSound(10, 100);
-    EXPECT_EQ(150, silencer.silenceThreshold());
-    EXPECT_EQ(300, silencer.signalThreshold());
     EXPECT_TRUE(log.contains("DEBUG - Audio silence threshold: 150 signal threshold: 300"));
     for (int i = 0; i < 10; ++i)
         judge(silencer, stereoSpan(100));
-    EXPECT_EQ(150, silencer.silenceThreshold()) << "100 is not below 150 / 3";
+    EXPECT_EQ(1, linesContaining(log, "Audio silence threshold")) << "100 is not below 150 / 3";
+    EXPECT_TRUE(withholds(silencer, 300)) << "the signal threshold is 300";
+    EXPECT_FALSE(withholds(silencer, 301));
+    EXPECT_FALSE(withholds(silencer, 151));
+    EXPECT_FALSE(withholds(silencer, 150));
+    EXPECT_EQ(3, sentBeforeWithheld(silencer)) << "the silence threshold is 150: 151 is loud, 150 quiet";
 
     Silencer hushed = afterSound(10, 20);
-    EXPECT_EQ(48, hushed.silenceThreshold());
-    EXPECT_EQ(96, hushed.signalThreshold());
+    EXPECT_TRUE(log.contains("DEBUG - Audio silence threshold: 48 signal threshold: 96"));
+    EXPECT_TRUE(withholds(hushed, 96));
+    EXPECT_FALSE(withholds(hushed, 97));
+    EXPECT_FALSE(withholds(hushed, 49));
+    EXPECT_FALSE(withholds(hushed, 48));
+    EXPECT_EQ(3, sentBeforeWithheld(hushed)) << "the silence threshold is 48";
 }
 
 TEST(Silencer, mono_blocks_are_scanned_and_faded_sample_by_sample)
@@ -160,16 +201,16 @@ TEST(Silencer, mono_blocks_are_scanned_and_faded_sample_by_sample)
 TEST(Silencer, eight_bit_blocks_get_the_quiet_test_only)
 {
     Silencer silencer = afterSound(0);
-    std::vector<std::uint8_t> quiet(64, 130);
-    EXPECT_FALSE(silencer.containsSilence(2, 8, 44100, quiet));
-    EXPECT_EQ(1u, silencer.quietCount());
     std::vector<std::uint8_t> loud(64, 131);
     EXPECT_FALSE(silencer.containsSilence(2, 8, 44100, loud));
-    EXPECT_EQ(0u, silencer.quietCount());
+    EXPECT_EQ(4, sentBeforeWithheld(silencer)) << "131 is loud while the tolerance is 2";
+    silencer = afterSound(0);
 
-    for (int i = 0; i < 4; ++i) {
+    std::vector<std::uint8_t> quiet(64, 130);
+    EXPECT_FALSE(silencer.containsSilence(2, 8, 44100, quiet)) << "the first quiet block of a stretch";
+    for (int i = 0; i < 3; ++i) {
         std::vector<std::uint8_t> block(64, 126);
-        silencer.containsSilence(2, 8, 44100, block);
+        EXPECT_FALSE(silencer.containsSilence(2, 8, 44100, block));
         EXPECT_EQ(std::vector<std::uint8_t>(64, 126), block) << "no fade at 8 bits";
     }
     std::vector<std::uint8_t> wider(64, 132);
@@ -181,7 +222,7 @@ TEST(Silencer, an_empty_block_is_not_silence_and_changes_nothing)
     Silencer silencer = afterSound(2);
     std::vector<std::uint8_t> empty;
     EXPECT_FALSE(silencer.containsSilence(2, 16, 44100, empty));
-    EXPECT_EQ(2u, silencer.quietCount());
+    EXPECT_EQ(2, sentBeforeWithheld(silencer));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "SessionFixture.h"
 
 #include "ClipboardChunks.h"
+#include "ClipboardDataFields.h"
 #include "ClipboardDeviceSessionIce.h"
 #include "ClipboardManager.h"
 #include "LocalUser.h"

@@ -2,6 +2,7 @@
 // answers, what it logs, and where it is deleted. Its work on the X11 clipboard
 // is in ClipboardX11Test.
 #include "LinuxLocalCpb.h"
+#include "ClipboardDataFields.h"
 #include "CSlot.h"
 #include "LogCapture.h"
 #include "PumpUntil.h"

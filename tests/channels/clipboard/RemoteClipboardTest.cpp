@@ -2,6 +2,7 @@
 // sender of version 0, which pulls): its queue of chunks, the switch that
 // follows its session, its answers to the sender's data requests, and its
 // teardown while an answer waits. A pushing sender: ClipboardDeviceSessionTest.
+#include "ClipboardDataFields.h"
 #include "ClipboardManager.h"
 #include "PumpUntil.h"
 #include "RemoteCpb.h"
