@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using ZyrClipboard::ClipboardData;
@@ -21,6 +26,39 @@ ClipboardData record(int n, int remaining = 0)
 {
     return ClipboardData{n, Ice::ByteSeq(static_cast<std::size_t>(n), 'r'), remaining};
 }
+
+// A sender's waiting getClipboardData whose answer, once it arrives, is held
+// there until the test opens the way: the sender's call stays open meanwhile.
+class HeldRequest final : public ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardData
+{
+public:
+    void ice_response(const ClipboardData& data) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_answers.push_back(data);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    void ice_exception(const std::exception&) override {}
+    void ice_exception() override {}
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    std::vector<ClipboardData> answers()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+    std::vector<ClipboardData> m_answers;
+};
 
 class RemoteClipboard : public ::testing::Test
 {
@@ -132,6 +170,33 @@ TEST_F(RemoteClipboard, letting_go_while_requests_wait_answers_each_with_no_data
         ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
         EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
     }
+}
+
+// The sender's request waits for data when the remote clipboard is stopped and
+// let go (as the manager does when the sender's session goes). Letting go does
+// not wait for the operation thread: it returns while the sender's call is
+// still being answered (held at the sender's end here). Waiting for that thread
+// would hold the teardown for as long as the answer takes, up to the 4 seconds
+// a request waits for data, and for good behind a held answer.
+TEST_F(RemoteClipboard, letting_go_returns_while_a_waiting_request_is_still_being_answered)
+{
+    const IceUtil::Handle<HeldRequest> request = new HeldRequest();
+    remote->slotGetData(request);
+    IceUtil::Handle<RemoteCpb> last;
+    std::swap(last, remote);
+    std::atomic<bool> released{false};
+    std::thread letGo([&] {
+        last->stop();
+        last = nullptr;
+        released = true;
+    });
+    const bool answerHeld = ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; });
+    const bool releasedMeanwhile = ClipboardTest::pumpUntil([&] { return released.load(); });
+    request->open();
+    letGo.join();
+    ASSERT_TRUE(answerHeld);
+    EXPECT_TRUE(releasedMeanwhile) << "letting go waited for the answer";
+    EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
 }
 
 } // namespace
