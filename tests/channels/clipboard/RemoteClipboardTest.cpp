@@ -3,6 +3,7 @@
 // follows its session, its answers to the sender's data requests, and its
 // teardown while an answer waits. A pushing sender: ClipboardDeviceSessionTest.
 #include "ClipboardManager.h"
+#include "Gate.h"
 #include "PumpUntil.h"
 #include "RemoteCpb.h"
 #include "TestCommunicator.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -28,35 +28,31 @@ ClipboardData record(int n, int remaining = 0)
 }
 
 // A sender's waiting getClipboardData whose answer, once it arrives, is held
-// there until the test opens the way: the sender's call stays open meanwhile.
+// at the gate until the test opens it: the sender's call stays open meanwhile.
 class HeldRequest final : public ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardData
 {
 public:
     void ice_response(const ClipboardData& data) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_answers.push_back(data);
-        m_opened.wait(lock, [this] { return m_open; });
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answers.push_back(data);
+        }
+        gate.pass();
     }
     void ice_exception(const std::exception&) override {}
     void ice_exception() override {}
 
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_opened.notify_all();
-    }
     std::vector<ClipboardData> answers()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_answers;
     }
 
+    TestSupport::Gate gate;
+
 private:
     std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
     std::vector<ClipboardData> m_answers;
 };
 
@@ -192,7 +188,7 @@ TEST_F(RemoteClipboard, letting_go_returns_while_a_waiting_request_is_still_bein
     });
     const bool answerHeld = ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; });
     const bool releasedMeanwhile = ClipboardTest::pumpUntil([&] { return released.load(); });
-    request->open();
+    request->gate.open();
     letGo.join();
     ASSERT_TRUE(answerHeld);
     EXPECT_TRUE(releasedMeanwhile) << "letting go waited for the answer";
