@@ -12,6 +12,7 @@
 #include "DescriptorBuilder.h"
 #include "Exception.h"
 #include "FakeUsbDriver.h"
+#include "Gate.h"
 #include "HotPlugAnnouncer.h"
 #include "InjectorMsg.h"
 #include "KeybdMouseSession.h"
@@ -34,10 +35,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -359,6 +363,65 @@ TEST(SessionUsb, switching_one_session_off_leaves_the_other_sessions_notices)
     second.disconnect(DisconnectByReceiver); // the teardown switches USB off
     EXPECT_FALSE(hotPlugListens());
     first.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+// Holds the first arrival notice the USB manager emits at the gate, inside its
+// emission and after the sessions' slots, until the gate is opened: a notice in
+// progress on the hot-plug listener's thread.
+class HeldNotice
+{
+public:
+    HeldNotice()
+    {
+        QObject::connect(UsbManager::Instance(), &UsbManager::UsbDeviceConnected, &m_context,
+                         [this](std::string&) { gate.pass(); }, Qt::DirectConnection);
+    }
+    ~HeldNotice() { gate.open(); }
+    HeldNotice(const HeldNotice&) = delete;
+    HeldNotice& operator=(const HeldNotice&) = delete;
+
+    TestSupport::Gate gate;
+
+private:
+    QObject m_context;
+};
+
+// A session switching USB off while another session still uses it returns only
+// once a notice being emitted has been delivered: afterwards no notice reaches
+// it, and the devices it gives back stay given back.
+TEST(SessionUsb, switching_off_waits_for_a_notice_in_progress)
+{
+    REQUIRE_FAKE_USB_DRIVER();
+    FakeUsb::FakeUsbDriver driver;
+    auto sender = startSender();
+    LinkedSession first, second;
+    connectWithDevices(first, *sender);
+    connectWithDevices(second, *sender);
+    ASSERT_TRUE(first.createUsbSession() && second.createUsbSession());
+    first.usbEnable(true);
+    second.usbEnable(true);
+    ASSERT_TRUE(waitUntil(hotPlugListens));
+
+    HeldNotice notice;
+    driver.plug(7, usbDevice());
+    ASSERT_TRUE(FakeUsb::announce(injectorMsg::DeviceArrived, driver.nodePath(7), UsbPaths::socketPath()));
+    ASSERT_TRUE(waitUntil([&] { return notice.gate.reached(); }));
+    std::atomic<bool> switchedOff{false};
+    std::thread switching([&] {
+        second.usbEnable(false);
+        switchedOff = true;
+    });
+    // Time for a switch-off that does not wait to finish; one that waits never does.
+    EXPECT_FALSE(waitUntil([&] { return switchedOff.load(); }, std::chrono::milliseconds(500)))
+        << "switched off while a notice was being emitted";
+    notice.gate.open();
+    EXPECT_TRUE(waitUntil([&] { return switchedOff.load(); }));
+    switching.join();
+    EXPECT_EQ(held({driver.nodePath(7)}), 1) << "the first session took the device";
+
+    first.disconnect(DisconnectByReceiver);
+    second.disconnect(DisconnectByReceiver);
     sender->stop();
 }
 

@@ -39,11 +39,6 @@ void AsyncOperationThread::stop()
     m_monitor.notifyAll();
 }
 
-bool AsyncOperationThread::isCurrent()
-{
-    return getThreadControl() == IceUtil::ThreadControl();
-}
-
 void AsyncOperationThread::joinOrDetach()
 {
     IceUtil::ThreadControl control = getThreadControl();

@@ -38,16 +38,11 @@ public:
     // Sets the stop flag and wakes the loop; returns at once. The operation
     // running finishes; no further one runs.
     void stop();
-    bool isStopped() const { return m_stopped; }
-    // The calling thread is this thread (after start).
-    bool isCurrent();
     // Ends the thread's life with its owner: joins it from another thread, or
     // detaches it when called on the thread itself.
     void joinOrDetach();
     // Lets the stopped thread end by itself after the operation it runs.
     void detach();
-    // The endpoint the thread works for.
-    IClipboard& clipboard() const { return m_clipboard; }
 
     void run() override;
 

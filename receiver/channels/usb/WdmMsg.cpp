@@ -3,6 +3,7 @@
 #include "UsbWire.h"
 
 #include <cstring>
+#include <stdexcept>
 
 using namespace UsbWire;
 
@@ -14,34 +15,30 @@ void WdmMsg::FillMsgHdr(std::uint32_t size)
     put32(GetMsgData() + WdmDeviceNumAt, m_deviceNum);
 }
 
-void WdmMsg::FillUrbHdr(std::uint16_t length, std::uint16_t function, std::uint64_t status)
+void WdmMsg::FillUrbHdr(unsigned short length, unsigned short function, long status)
 {
     unsigned char* urb = GetMsgData() + UrbAt;
     put16(urb + Urb::Length, length);
     put16(urb + Urb::Function, function);
-    put64(urb + Urb::Status, status);
+    put64(urb + Urb::Status, static_cast<std::uint64_t>(status));
 }
 
-unsigned char* WdmMsg::CreateReply(std::uint16_t urbLength, std::uint16_t function, std::uint64_t status,
-                                   std::size_t trailing)
+int WdmMsg::CreateControlTransfer(int dataLength, char* data, unsigned long transferFlags, long status)
 {
-    const std::size_t size = UrbAt + urbLength + trailing;
+    if (dataLength < 0 || (dataLength > 0 && !data))
+        throw std::invalid_argument("WdmMsg::CreateControlTransfer: invalid data");
+    const std::size_t length = static_cast<std::size_t>(dataLength);
+    const std::size_t size = ControlReplySize + length;
     AllocateBlock(size);
     FillMsgHdr(static_cast<std::uint32_t>(size));
-    FillUrbHdr(urbLength, function, status);
-    return GetMsg();
-}
-
-int WdmMsg::CreateControlTransfer(std::uint32_t dataLength, const unsigned char* data, std::uint64_t transferFlags,
-                                  std::uint64_t status)
-{
-    unsigned char* urb = CreateReply(Urb::ControlTransferSize, ControlTransfer, status, dataLength);
+    FillUrbHdr(Urb::ControlTransferSize, ControlTransfer, status);
+    unsigned char* urb = GetMsg();
     put64(urb + Urb::PipeHandle, DefaultPipeHandle);
     put64(urb + Urb::TransferFlags, transferFlags);
-    if (dataLength) {
-        put64(urb + Urb::TransferBufferLength, dataLength);
+    if (length) {
+        put64(urb + Urb::TransferBufferLength, length);
         put64(urb + Urb::TransferBuffer, Urb::ControlTransferSize);
-        std::memcpy(urb + Urb::ControlTransferSize, data, dataLength);
+        std::memcpy(urb + Urb::ControlTransferSize, data, length);
     }
     return 0;
 }

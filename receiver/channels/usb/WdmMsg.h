@@ -17,16 +17,13 @@ public:
 
     // Writes MsgSize, version 1, type 3, the sequence and device numbers.
     void FillMsgHdr(std::uint32_t size);
-    // Writes the URB's Length, Function and Status.
-    void FillUrbHdr(std::uint16_t length, std::uint16_t function, std::uint64_t status);
-    // A new message of a URB of urbLength bytes with that function and status,
-    // every other byte zero. Returns the URB.
-    unsigned char* CreateReply(std::uint16_t urbLength, std::uint16_t function, std::uint64_t status,
-                               std::size_t trailing = 0);
-    // A new control-transfer message of 168 + dataLength bytes, the data copied
-    // right after the URB; the setup packet is left zero. Returns 0.
-    int CreateControlTransfer(std::uint32_t dataLength, const unsigned char* data, std::uint64_t transferFlags,
-                              std::uint64_t status);
+    // Writes the URB's Length, Function and Status (8 bytes) into the held block.
+    void FillUrbHdr(unsigned short length, unsigned short function, long status);
+    // A new control-transfer message of 168 + dataLength bytes, the dataLength
+    // bytes of data copied right after the URB; the setup packet is left zero.
+    // Returns 0. Throws std::invalid_argument for a negative dataLength, or for
+    // data missing where dataLength asks for bytes.
+    int CreateControlTransfer(int dataLength, char* data, unsigned long transferFlags, long status);
 
     unsigned char* GetHdr() const { return GetMsgData(); }
     unsigned char* GetMsg() const;

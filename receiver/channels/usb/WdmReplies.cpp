@@ -5,16 +5,15 @@
 #include "Logger.h"
 #include "SysException.h"
 #include "TransferChecks.h"
+#include "UsbDebug.h"
 #include "UsbProtocolMsg.h"
 #include "UsbWire.h"
 #include "UsbdStatus.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 using namespace UsbWire;
-
-int usb_debug = 0;
 
 namespace {
 
@@ -61,8 +60,18 @@ void resize(UsbProtocolMsg& reply, bool in, std::uint32_t amount)
     put32(reply.GetMsgData() + MsgSizeAt, static_cast<std::uint32_t>(resized));
 }
 
+// Dumps the length bytes of data at URB offset at, as far as the reply holds them.
+void dumpData(UsbProtocolMsg& reply, std::uint64_t at, std::uint64_t length)
+{
+    const std::uint64_t held = reply.GetLength() > UrbAt ? reply.GetLength() - UrbAt : 0;
+    if (at >= held)
+        return;
+    dump_buffer(reply.GetMsgData() + UrbAt + at, static_cast<int>(std::min(length, held - at)));
+}
+
 void sendReply(Channel& channel, UsbProtocolMsg& reply, const char* label)
 {
+    trace_wdm_reply(reply);
     try {
         channel.SendMsg(reply);
     } catch (const ZyrUtilities::SysException& e) {
@@ -80,7 +89,7 @@ void bulk_transfer_response(Channel& channel, std::unique_ptr<UsbProtocolMsg> re
     put64(urb + Urb::TransferBufferLength, t);
     resize(*request, in, t);
     if (usb_debug >= 3 && in)
-        dump_buffer(urb + Urb::BulkTransferSize, static_cast<int>(t));
+        dumpData(*request, Urb::BulkTransferSize, t);
     sendReply(channel, *request, "bulk_transfer_response: ");
 }
 
@@ -112,6 +121,8 @@ void iso_transfer_response(Channel& channel, Device*, std::unique_ptr<UsbProtoco
     request->IsoFrames().clear();
     put64(urb + Urb::HcaSecondWord, 0); // the packet array is ours alone
     resize(*request, in, requested);
+    if (usb_debug >= 2 && in)
+        dumpData(*request, get64(urb + Urb::TransferBuffer), requested);
     sendReply(channel, *request, "iso_transfer_response: ");
 }
 
@@ -135,15 +146,4 @@ void answer_failed_transfer(Channel& channel, Device* device, std::unique_ptr<Us
 {
     UsbDriverResp failed{request->GetSequenceNum(), 0, -(err ? err : EIO), 0, 0};
     encode_wdm_msg(channel, device, std::move(request), failed);
-}
-
-void dump_buffer(const void* buffer, int size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    for (int line = 0; line < size; line += 16) {
-        std::printf("\t    %x:", line);
-        for (int i = line; i < size && i < line + 16; ++i)
-            std::printf(" %02x", bytes[i]);
-        std::printf("\n");
-    }
 }

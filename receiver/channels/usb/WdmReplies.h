@@ -27,8 +27,3 @@ void iso_transfer_response(Channel& channel, Device* device, std::unique_ptr<Usb
 // Answers a transfer that never reached the device (the driver refused it, or
 // it could not be prepared) as a completion of 0 bytes with -err as its status.
 void answer_failed_transfer(Channel& channel, Device* device, std::unique_ptr<UsbProtocolMsg> request, int err);
-
-// The USB code's trace level: 0, and nothing changes it.
-extern int usb_debug;
-// Writes a hex dump of size bytes to standard output.
-void dump_buffer(const void* buffer, int size);

@@ -7,10 +7,12 @@
 #include "SysException.h"
 #include "TransferChecks.h"
 #include "UrbView.h"
+#include "UsbDebug.h"
 #include "UsbdStatus.h"
 #include "WdmMsg.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -84,17 +86,42 @@ std::size_t urbSizeNeeded(Kind kind)
 
 const char* const DecodeText = "void decode_wdm_msg(Channel&, Device*, WdmMsg*)";
 
-// A reply in the control-transfer form, data copied after the URB.
-std::unique_ptr<WdmMsg> controlReply(const UrbView& request, const void* data, std::uint32_t length,
+// Sends a reply to the sender.
+void sendReply(Channel& channel, UsbProtocolMsg& reply)
+{
+    trace_wdm_reply(reply);
+    channel.SendMsg(reply);
+}
+
+// A reply in the control-transfer form, data copied after the URB. The length
+// is one already checked (at most TransferChecks::MaxTransferLength).
+std::unique_ptr<WdmMsg> controlReply(const UrbView& request, void* data, std::uint32_t length,
                                      std::uint64_t transferFlags, std::uint64_t status, const unsigned char* setup,
                                      bool pointAtData)
 {
     std::unique_ptr<WdmMsg> reply(new WdmMsg(request.sequenceNum(), request.deviceNum()));
-    reply->CreateControlTransfer(length, static_cast<const unsigned char*>(data), transferFlags, status);
+    reply->CreateControlTransfer(static_cast<int>(length), static_cast<char*>(data), transferFlags,
+                                 static_cast<long>(status));
     unsigned char* urb = reply->GetMsg();
     if (pointAtData)
         put64(urb + Urb::TransferBuffer, Urb::ControlTransferSize);
     std::memcpy(urb + Urb::SetupPacket, setup, 8);
+    return reply;
+}
+
+// The reply of a pipe or frame-number request: a new block of the header and a
+// URB of urbLength bytes with the request's function and Status 0, every other
+// byte zero.
+std::unique_ptr<WdmMsg> shortReply(const UrbView& request, std::uint16_t urbLength)
+{
+    std::unique_ptr<WdmMsg> reply(new WdmMsg(request.sequenceNum(), request.deviceNum()));
+    const std::size_t size = UrbAt + urbLength;
+    void* block = std::calloc(size, 1);
+    if (!block)
+        throw std::bad_alloc();
+    reply->SetMsgData(block, size);
+    reply->FillMsgHdr(static_cast<std::uint32_t>(size));
+    reply->FillUrbHdr(urbLength, request.function(), static_cast<long>(UsbdStatus::Success));
     return reply;
 }
 
@@ -201,7 +228,7 @@ void read_request(Channel& channel, Device* device, UrbView& request, ReadKind k
         ZLOG_ERROR(member.signature << " - Memory allocation failure");
         throw SysException("Memory alloc failure", ENOMEM);
     }
-    channel.SendMsg(*reply);
+    sendReply(channel, *reply);
 }
 
 // The length of a write request's data.
@@ -212,7 +239,7 @@ std::uint32_t writeLength(const UrbView& request)
 
 // The data of a write request: writeLength bytes at TransferBuffer, none when
 // the length is 0.
-const unsigned char* writeData(const UrbView& request)
+unsigned char* writeData(const UrbView& request)
 {
     const std::uint32_t length = writeLength(request);
     if (!length)
@@ -225,7 +252,7 @@ const unsigned char* writeData(const UrbView& request)
 
 // Control-out and vendor-or-class-out requests.
 void write_request(Channel& channel, Device* device, UrbView& request, bool vendor, unsigned char requestType,
-                   const unsigned char* data, std::uint32_t length)
+                   unsigned char* data, std::uint32_t length)
 {
     unsigned char setup[8] = {};
     if (vendor)
@@ -250,7 +277,7 @@ void write_request(Channel& channel, Device* device, UrbView& request, bool vend
     }
     std::unique_ptr<WdmMsg> reply = controlReply(request, data, length, request.u64(Urb::TransferFlags),
                                                  refusalStatus(err), setup, true);
-    channel.SendMsg(*reply);
+    sendReply(channel, *reply);
 }
 
 void get_descriptor(Channel& channel, Device* device, UrbView& request, unsigned char requestType)
@@ -263,7 +290,7 @@ void control_transfer_rd_request(Channel& channel, Device* device, UrbView& requ
     read_request(channel, device, request, ReadKind::ControlIn, 0);
 }
 
-void control_transfer_wr_request(Channel& channel, Device* device, UrbView& request, const unsigned char* data,
+void control_transfer_wr_request(Channel& channel, Device* device, UrbView& request, unsigned char* data,
                                  std::uint32_t length)
 {
     write_request(channel, device, request, false, 0, data, length);
@@ -275,7 +302,7 @@ void vendor_class_rd_request(Channel& channel, Device* device, unsigned char req
 }
 
 void vendor_class_wr_request(Channel& channel, Device* device, unsigned char requestType, UrbView& request,
-                             const unsigned char* data, std::uint32_t length)
+                             unsigned char* data, std::uint32_t length)
 {
     write_request(channel, device, request, true, requestType, data, length);
 }
@@ -297,7 +324,7 @@ void feature_request(Channel& channel, Device* device, UrbView& request, int set
     unsigned char setup[8] = {};
     fill_setup_pkt(setup, request.message(), recipient);
     std::unique_ptr<WdmMsg> reply = controlReply(request, nullptr, 0, 0, UsbdStatus::Success, setup, false);
-    channel.SendMsg(*reply);
+    sendReply(channel, *reply);
 }
 
 void pipe_request(Channel& channel, Device* device, UrbView& request)
@@ -310,10 +337,9 @@ void pipe_request(Channel& channel, Device* device, UrbView& request)
         ZLOG_ERROR("pipe_request: " << e.what());
         throw;
     }
-    WdmMsg reply(request.sequenceNum(), request.deviceNum());
-    unsigned char* urb = reply.CreateReply(Urb::PipeRequestSize, request.function(), UsbdStatus::Success);
-    std::memcpy(urb + Urb::PipeHandle, request.at(Urb::PipeHandle), 16); // handle and reserved bytes
-    channel.SendMsg(reply);
+    std::unique_ptr<WdmMsg> reply = shortReply(request, Urb::PipeRequestSize);
+    std::memcpy(reply->GetMsg() + Urb::PipeHandle, request.at(Urb::PipeHandle), 16); // handle and reserved bytes
+    sendReply(channel, *reply);
 }
 
 void get_iso_frame(Channel& channel, Device* device, UrbView& request)
@@ -325,10 +351,9 @@ void get_iso_frame(Channel& channel, Device* device, UrbView& request)
         ZLOG_ERROR("get_iso_frame: " << e.what());
         throw;
     }
-    WdmMsg reply(request.sequenceNum(), request.deviceNum());
-    unsigned char* urb = reply.CreateReply(Urb::FrameNumberSize, request.function(), UsbdStatus::Success);
-    putSigned64(urb + Urb::FrameNumber, frame);
-    channel.SendMsg(reply);
+    std::unique_ptr<WdmMsg> reply = shortReply(request, Urb::FrameNumberSize);
+    putSigned64(reply->GetMsg() + Urb::FrameNumber, frame);
+    sendReply(channel, *reply);
 }
 
 // Sends the request's own block back with Status: the answer of the selections
@@ -336,7 +361,7 @@ void get_iso_frame(Channel& channel, Device* device, UrbView& request)
 void answerWithOwnBlock(Channel& channel, UrbView& request, std::uint64_t status)
 {
     put64(request.at(Urb::Status), status);
-    channel.SendMsg(request.message());
+    sendReply(channel, request.message());
 }
 
 // The interface record at URB offset at, rewritten by the device for its
@@ -485,11 +510,12 @@ void fct_failure(Channel& channel, Device*, UsbProtocolMsg& message)
     fill_setup_pkt(setup, message, 0);
     std::unique_ptr<WdmMsg> reply = controlReply(request, nullptr, 0, TransferDirectionIn | TransferShortOk,
                                                  UsbdStatus::Error, setup, false);
-    channel.SendMsg(*reply);
+    sendReply(channel, *reply);
 }
 
 void decode_wdm_msg(Channel& channel, Device* device, UsbProtocolMsg& message)
 {
+    trace_wdm_request(message);
     UrbView request(message);
     if (!request.has(0, Urb::HeaderSize)) {
         fct_failure(channel, device, message);

@@ -90,7 +90,9 @@ TEST_F(OperationThread, runs_operations_one_at_a_time_in_the_order_scheduled)
     ASSERT_TRUE(pumpUntil([&] { return ran().size() == 20; }));
     EXPECT_EQ(ran(), expected);
     EXPECT_FALSE(overlapped);
-    EXPECT_EQ(&thread->clipboard(), endpoint.get());
+    // The thread keeps its endpoint without a handle of its own: the endpoint's
+    // last handle is its owner's, whose release ends the thread.
+    EXPECT_EQ(endpoint->__getRef(), 1);
 }
 
 TEST_F(OperationThread, an_operation_may_schedule_a_follow_up_on_its_own_thread)

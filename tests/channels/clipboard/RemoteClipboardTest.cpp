@@ -4,12 +4,17 @@
 // teardown while an answer waits. A pushing sender: ClipboardDeviceSessionTest.
 #include "ClipboardDataFields.h"
 #include "ClipboardManager.h"
+#include "Gate.h"
 #include "PumpUntil.h"
 #include "RemoteCpb.h"
 #include "TestCommunicator.h"
 #include "WaitingRequest.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -22,6 +27,35 @@ ClipboardData record(int n, int remaining = 0)
 {
     return ClipboardData{n, Ice::ByteSeq(static_cast<std::size_t>(n), 'r'), remaining};
 }
+
+// A sender's waiting getClipboardData whose answer, once it arrives, is held
+// at the gate until the test opens it: the sender's call stays open meanwhile.
+class HeldRequest final : public ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardData
+{
+public:
+    void ice_response(const ClipboardData& data) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answers.push_back(data);
+        }
+        gate.pass();
+    }
+    void ice_exception(const std::exception&) override {}
+    void ice_exception() override {}
+
+    std::vector<ClipboardData> answers()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+    TestSupport::Gate gate;
+
+private:
+    std::mutex m_mutex;
+    std::vector<ClipboardData> m_answers;
+};
 
 class RemoteClipboard : public ::testing::Test
 {
@@ -133,6 +167,33 @@ TEST_F(RemoteClipboard, letting_go_while_requests_wait_answers_each_with_no_data
         ASSERT_TRUE(ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; }));
         EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
     }
+}
+
+// The sender's request waits for data when the remote clipboard is stopped and
+// let go (as the manager does when the sender's session goes). Letting go does
+// not wait for the operation thread: it returns while the sender's call is
+// still being answered (held at the sender's end here). Waiting for that thread
+// would hold the teardown for as long as the answer takes, up to the 4 seconds
+// a request waits for data, and for good behind a held answer.
+TEST_F(RemoteClipboard, letting_go_returns_while_a_waiting_request_is_still_being_answered)
+{
+    const IceUtil::Handle<HeldRequest> request = new HeldRequest();
+    remote->slotGetData(request);
+    IceUtil::Handle<RemoteCpb> last;
+    std::swap(last, remote);
+    std::atomic<bool> released{false};
+    std::thread letGo([&] {
+        last->stop();
+        last = nullptr;
+        released = true;
+    });
+    const bool answerHeld = ClipboardTest::pumpUntil([&] { return request->answers().size() == 1; });
+    const bool releasedMeanwhile = ClipboardTest::pumpUntil([&] { return released.load(); });
+    request->gate.open();
+    letGo.join();
+    ASSERT_TRUE(answerHeld);
+    EXPECT_TRUE(releasedMeanwhile) << "letting go waited for the answer";
+    EXPECT_EQ(request->answers().at(0), (ClipboardData{0, {}, 0}));
 }
 
 } // namespace

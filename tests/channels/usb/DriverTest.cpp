@@ -26,6 +26,9 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
 
 using FakeUsb::Command;
 using UsbTestKit::Bytes;
@@ -170,6 +173,62 @@ TEST_F(DriverTest, a_refused_command_throws_its_text_and_errno)
     unsigned char buffer[4] = {};
     EXPECT_THROW(node.write_bulk_msg_request(1, 2, 0, 4, buffer), ZyrUtilities::SysException);
 }
+
+namespace {
+
+// The reading commands with a data area, given a negative length: each is
+// refused with its allocation text and EINVAL, and nothing reaches the driver.
+struct NegativeReadCase
+{
+    const char* name;
+    const char* text;
+    std::function<int(Driver&, char*, int)> read;
+};
+
+void PrintTo(const NegativeReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NegativeRead : public DriverTest, public ::testing::WithParamInterface<NegativeReadCase>
+{
+};
+
+} // namespace
+
+TEST_P(NegativeRead, is_refused_before_the_driver)
+{
+    const std::size_t before = fake.commands().size();
+    char buffer[8] = {};
+    for (int length : {-1, -168, std::numeric_limits<int>::min()}) {
+        try {
+            GetParam().read(node, buffer, length);
+            ADD_FAILURE() << "no exception for length " << length;
+        } catch (const ZyrUtilities::SysException& e) {
+            EXPECT_STREQ(e.what(), GetParam().text) << length;
+            EXPECT_EQ(e.getErr(), EINVAL) << length;
+        }
+    }
+    EXPECT_EQ(fake.commands().size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, NegativeRead,
+    ::testing::Values(
+        NegativeReadCase{"descriptor", "USBRD_GET_DESCRIPTOR_CMD memory allocation failed",
+                         [](Driver& node, char* buffer, int length) {
+                             return node.get_descriptor_data(buffer, 0, 1, 0, 0, length);
+                         }},
+        NegativeReadCase{"control", "USBRD_CONTROL_RD_CMD memory allocation failed",
+                         [](Driver& node, char* buffer, int length) {
+                             const unsigned char setup[8] = {0x80, 6, 0, 1, 0, 0, 18, 0};
+                             return node.usbr_control_rd_request(setup, buffer, length);
+                         }},
+        NegativeReadCase{"vendor_or_class", "USBRD_VENDOR_CLASS_RD_CMD memory allocation failed",
+                         [](Driver& node, char* buffer, int length) {
+                             return node.usbr_vendor_class_rd_request(0xC0, buffer, 1, 0, 0, length);
+                         }}),
+    [](const ::testing::TestParamInfo<NegativeReadCase>& info) { return std::string(info.param.name); });
 
 TEST(Driver, every_command_without_a_node_fails_and_reaches_no_driver)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using UsbTestKit::Bytes;
 
 namespace {
@@ -85,15 +87,22 @@ TEST(WdmMessage, control_transfer_puts_its_data_right_after_the_urb)
     EXPECT_EQ(UsbTestKit::urb(none, 44, 8), 0u);
     EXPECT_EQ(UsbTestKit::urb(none, 52, 8), 0u);
 
-    const unsigned char data[5] = {1, 2, 3, 4, 5};
+    char data[5] = {1, 2, 3, 4, 5};
     WdmMsg five(9, 3);
-    five.CreateControlTransfer(5, data, 1, 0xC0000004u);
+    five.CreateControlTransfer(5, data, 1, 0xC0000004L);
     const Bytes withData = bytesOf(five);
     ASSERT_EQ(withData.size(), 173u);
     EXPECT_EQ(UsbTestKit::urb(withData, 4, 8), 0xC0000004u);
     EXPECT_EQ(UsbTestKit::urb(withData, 44, 8), 5u);
     EXPECT_EQ(UsbTestKit::urb(withData, 52, 8), 148u);
     EXPECT_EQ(Bytes(withData.begin() + 168, withData.end()), Bytes(data, data + 5));
+
+    // A length that cannot be, or data missing for it, builds nothing.
+    WdmMsg refused(9, 3);
+    EXPECT_THROW(refused.CreateControlTransfer(-1, data, 0, 0), std::invalid_argument);
+    EXPECT_THROW(refused.CreateControlTransfer(-168, data, 0, 0), std::invalid_argument);
+    EXPECT_THROW(refused.CreateControlTransfer(4, nullptr, 0, 0), std::invalid_argument);
+    EXPECT_EQ(refused.GetMsgData(), nullptr);
 }
 
 TEST(UsbProtocolMsg, message_type_check_accepts_control_wdm_and_usb_only)
