@@ -49,7 +49,7 @@ void CxDebugLog(const char* format, ...)
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (flags & DebugToFile)
-        ProcessFileLogger().Write(text);
+        _g_FileLog("%s", text); // the text as formatted: a "%" in it stays
     if (flags & DebugToSysLog)
         sendToSysLog(text);
     if (flags & DebugToStdout) {

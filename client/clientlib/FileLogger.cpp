@@ -25,34 +25,24 @@ int openOwnAppendFile(const char* path, off_t* size)
     return fd;
 }
 
-__attribute__((format(printf, 2, 3))) void printTo(FileLogger& logger, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    logger.VPrintf(format, args);
-    va_end(args);
-}
-
 } // namespace
 
 FileLogger::~FileLogger()
 {
-    Close();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    closeLocked();
 }
 
-bool FileLogger::Open(const char* path, int maxKilobytes)
+void FileLogger::Open(const char* path, int maxKilobytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_file) {
-        fclose(m_file);
-        m_file = nullptr;
-    }
+    closeLocked();
     if (!path || !*path)
-        return false;
+        return;
     off_t size = 0;
     int fd = openOwnAppendFile(path, &size);
     if (fd < 0)
-        return false;
+        return;
     // 64-bit arithmetic: a large limit must not wrap into a negative size.
     const int64_t limit = static_cast<int64_t>(maxKilobytes) * 1024;
     if (static_cast<int64_t>(size) > limit) {
@@ -62,29 +52,19 @@ bool FileLogger::Open(const char* path, int maxKilobytes)
         rename(path, old.c_str());
         fd = openOwnAppendFile(path, &size);
         if (fd < 0)
-            return false;
+            return;
     }
     m_file = fdopen(fd, "a");
-    if (!m_file) {
+    if (!m_file)
         close(fd);
-        return false;
-    }
-    return true;
 }
 
-void FileLogger::Close()
+void FileLogger::closeLocked()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_file) {
         fclose(m_file);
         m_file = nullptr;
     }
-}
-
-bool FileLogger::IsOpen() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_file != nullptr;
 }
 
 void FileLogger::VPrintf(const char* format, va_list args)
@@ -95,11 +75,6 @@ void FileLogger::VPrintf(const char* format, va_list args)
     writeTimestamp();
     vfprintf(m_file, format, args);
     fflush(m_file);
-}
-
-void FileLogger::Write(const char* text)
-{
-    printTo(*this, "%s", text);
 }
 
 void FileLogger::writeTimestamp()

@@ -19,22 +19,21 @@ public:
     FileLogger& operator=(const FileLogger&) = delete;
 
     // Closes the current file, then opens path for appending. A file longer than
-    // maxKilobytes * 1024 bytes is first moved to path + ".old". Returns false
-    // (and leaves no file open) when the file cannot be used.
-    bool Open(const char* path, int maxKilobytes);
-    void Close();
-    bool IsOpen() const;
+    // maxKilobytes * 1024 bytes is first moved to path + ".old". When the file
+    // cannot be used the logger is left without one, and later lines are dropped.
+    void Open(const char* path, int maxKilobytes);
 
+    // Writes the timestamp and the formatted line when a file is open.
     void VPrintf(const char* format, va_list args);
-    // Writes text as it stands (no format) after the timestamp.
-    void Write(const char* text);
 
 private:
+    // Closes the file, if one is open; called locked.
+    void closeLocked();
     // The date and time prefix of a line; called locked, with a file open.
     void writeTimestamp();
 
     FILE* m_file = nullptr;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     char m_timestamp[32] = {};
 };
 

@@ -144,12 +144,14 @@ int RunMorvik(int& argc, char** argv)
     // SIGTERM ends the client in order from before its pid file is written.
     SignalMonitor* const terminate = terminateMonitor();
     std::unique_ptr<PidFile> pidFile(new PidFile());
-    if (pidFile->IsRunning() && configuration->ConnectionBar.Enable) {
+    // When no other client runs, IsRunning has written this process's id: the file is ours.
+    const bool ownsPidFile = !pidFile->IsRunning();
+    if (!ownsPidFile && configuration->ConnectionBar.Enable) {
         pidFile->SignalRunning();
         EndAtOnceOnTerminate();
         return 0;
     }
-    if (pidFile->IsOwner())
+    if (ownsPidFile)
         RememberOwnPidFile(PidFilePath());
 
     InternalSettings* internalSettings = new InternalSettings(); // saved and emptied by _g_Shutdown
@@ -158,7 +160,7 @@ int RunMorvik(int& argc, char** argv)
     _g_SetSignalMonitor(monitor);
     OpenSysLog();
 
-    if (pidFile->IsOwner())
+    if (ownsPidFile)
         EndLeftoverReceiver(*internalSettings);
 
     _g_SetAssignmentQueue(CreateAssignmentQueue());

@@ -29,8 +29,6 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void SetInt(const std::string& key, int value);
 
-    const std::string& Path() const { return m_path; }
-
 private:
     void saveLocked();
     // The first entry in key order whose key contains text; called locked.

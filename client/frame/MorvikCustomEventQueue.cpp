@@ -65,7 +65,7 @@ bool MorvikCustomEventQueue::eventFilter(QObject* /*watched*/, QEvent* event)
         if (!copy)
             return false;
         push_back(copy, queued.name);
-        if (size() == 1)
+        if (entryCount() == 1)
             invoke_next();
         return true;
     }
@@ -140,10 +140,10 @@ void MorvikCustomEventQueue::Retire()
 
 bool MorvikCustomEventQueue::empty()
 {
-    return size() == 0;
+    return entryCount() == 0;
 }
 
-int MorvikCustomEventQueue::size()
+int MorvikCustomEventQueue::entryCount()
 {
     QMutexLocker lock(&m_mutex);
     return static_cast<int>(m_list.size());

@@ -30,7 +30,6 @@ public:
     // Works through the list; returns at once when already running.
     void invoke_next();
     bool empty();
-    int size();
     // Takes the queue out of service: the events still waiting are dropped,
     // a step that is running finishes, no further one starts, and the filter
     // lets every event pass. For an owner that goes while a step of the queue
@@ -38,6 +37,9 @@ public:
     void Retire();
 
 private:
+    // The number of entries in the list, counted under the mutex.
+    int entryCount();
+
     IQueuedEventDispatcher* m_owner;
     std::string m_name;
     QMutex m_mutex;

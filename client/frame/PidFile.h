@@ -29,9 +29,6 @@ public:
     void SignalRunning();
     void Remove();
 
-    // Whether this process has written its own id into the file.
-    bool IsOwner() const { return m_owner; }
-
 private:
     bool m_owner = false;
 };

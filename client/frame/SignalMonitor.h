@@ -26,7 +26,6 @@ public:
     void AttachToEventLoop();
     void AddObserver(SignalObserver* observer);
     void RemoveObserver(SignalObserver* observer);
-    int SignalNumber() const { return m_signal; }
 
 protected:
     void customEvent(QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,14 +116,16 @@ TEST(InternalSettings, without_home_uses_a_directory_named_tilde)
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(home.path().c_str()), 0);
     ASSERT_EQ(mkdir("~", 0700), 0);
+    const std::string file = home.path() + "/~/.morvdc_int.tarnix";
+    std::ofstream(file) << "j=2\n";
     unsetenv("HOME");
     {
-        InternalSettings settings;
-        EXPECT_EQ(settings.Path(), "~/.morvdc_int.tarnix");
+        InternalSettings settings; // read from there
+        EXPECT_EQ(settings.GetInt("j"), 2);
         settings.SetInt("k", 1);
-        settings.SaveSettings();
+        settings.SaveSettings(); // and written back there
     }
-    EXPECT_EQ(TestSupport::readFile(home.path() + "/~/.morvdc_int.tarnix"), "k=1\n");
+    EXPECT_EQ(TestSupport::readFile(file), "j=2\nk=1\n");
     ASSERT_EQ(chdir(cwd), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "ClientEvents.h"
+#include "DebugLog.h"
 #include "MorvikCustomEventQueue.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,13 +102,19 @@ TEST_F(ModalQueueTest, retired_during_a_step_drops_what_waits_and_lets_later_eve
         post(new ShowMessageBoxEvent("waiting"));
         post(new HideStatusDialogEvent());
         QCoreApplication::processEvents(); // both wait behind the running step
-        EXPECT_EQ(queue.size(), 3);
         queue.Retire();
         post(new ErrorEvent("after"));
     };
+    SetDebugValue(DebugToStdout);
+    testing::internal::CaptureStdout();
     post(new ErrorEvent("running"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    SetDebugValue(0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("MorvikCustomEventQueue::Retire() -- 2 waiting events of MorvikApplication dropped\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(dispatcher.messages, std::vector<std::string>{"running"}) << "nothing runs after the step";
     EXPECT_EQ(dispatcher.handled.size(), 1u);
     EXPECT_TRUE(queue.empty());

@@ -75,10 +75,9 @@ TEST_F(PidFileTest, first_start_writes_its_pid_and_removes_it_at_the_end)
     {
         PidFile guard;
         EXPECT_FALSE(guard.IsRunning());
-        EXPECT_TRUE(guard.IsOwner());
         EXPECT_EQ(TestSupport::readFile(path), pidText(getpid()));
     }
-    EXPECT_FALSE(TestSupport::fileExists(path));
+    EXPECT_FALSE(TestSupport::fileExists(path)) << "the owner leaves no pid file";
 }
 
 // A pid that another program has taken since its client ended (or one
@@ -114,7 +113,6 @@ TEST_F(PidFileTest, a_running_twin_is_found_and_handed_over_to)
     {
         PidFile guard;
         EXPECT_TRUE(guard.IsRunning());
-        EXPECT_FALSE(guard.IsOwner());
         guard.SignalRunning();
     }
     int status = 0;
@@ -144,10 +142,13 @@ TEST_F(PidFileTest, a_client_of_another_user_counts_as_running_and_gets_no_signa
         if (checker == 0) {
             if (!checkerIsRoot && (setgid(checkerUser) != 0 || setuid(checkerUser) != 0))
                 _exit(3);
-            PidFile guard;
-            const bool running = guard.IsRunning();
-            guard.SignalRunning();
-            _exit(running && !guard.IsOwner() ? 0 : 1);
+            bool running;
+            {
+                PidFile guard; // goes before the end: an owner would remove the file
+                running = guard.IsRunning();
+                guard.SignalRunning();
+            }
+            _exit(running ? 0 : 1);
         }
         int status = -1;
         ASSERT_EQ(waitpid(checker, &status, 0), checker);

@@ -168,15 +168,18 @@ protected:
     {
         SetDebugValue(0);
         SetSysLogSink(nullptr);
-        ProcessFileLogger().Close();
+        closeDebugFile();
     }
+    // A path that cannot be opened leaves the process's logger without a file.
+    static void closeDebugFile() { ProcessFileLogger().Open("", 1024); }
     TempDir dir;
 };
 
 TEST_F(DebugLogTest, debug_bits_choose_destinations_and_text_is_written_unchanged)
 {
     const std::string path = dir.file("debug.log");
-    ASSERT_TRUE(ProcessFileLogger().Open(path.c_str(), 1024));
+    ProcessFileLogger().Open(path.c_str(), 1024);
+    ASSERT_TRUE(TestSupport::fileExists(path));
     SetDebugValue(0);
     CxDebugLog("nothing %d\n", 1);
     SetDebugValue(DebugToFile | DebugToSysLog);
@@ -211,8 +214,7 @@ TEST_F(DebugLogTest, rotates_a_file_over_the_limit_at_open_only)
     for (int extra : {0, 1}) {
         dir.write("debug.log.old", "older");
         dir.write("debug.log", std::string(1024 + extra, 'z'));
-        ASSERT_TRUE(ProcessFileLogger().Open(path.c_str(), 1));
-        ProcessFileLogger().Close();
+        FileLogger().Open(path.c_str(), 1);
         if (extra) {
             EXPECT_EQ(TestSupport::readFile(path + ".old"), std::string(1025, 'z'));
             EXPECT_EQ(TestSupport::readFile(path), "");
@@ -225,8 +227,7 @@ TEST_F(DebugLogTest, rotates_a_file_over_the_limit_at_open_only)
     // would be moved aside at every start: a small file stays.
     for (int limit : {2097152, INT32_MAX}) {
         dir.write("debug.log", "small");
-        ASSERT_TRUE(ProcessFileLogger().Open(path.c_str(), limit));
-        ProcessFileLogger().Close();
+        FileLogger().Open(path.c_str(), limit);
         EXPECT_EQ(TestSupport::readFile(path), "small") << limit;
     }
 }
@@ -237,25 +238,32 @@ TEST_F(DebugLogTest, a_new_debug_file_is_readable_by_its_user_only)
 {
     const std::string path = dir.file("new.log");
     const mode_t previous = umask(022);
-    const bool opened = ProcessFileLogger().Open(path.c_str(), 1024);
+    FileLogger().Open(path.c_str(), 1024);
     umask(previous);
-    ASSERT_TRUE(opened);
-    ProcessFileLogger().Close();
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// A path that cannot be used closes the file that was open before it, and
+// later lines go nowhere.
 TEST_F(DebugLogTest, refuses_a_link_and_an_unwritable_path)
 {
+    const std::string before = dir.file("before.log");
     const std::string target = dir.write("target", "");
     const std::string link = dir.file("link.log");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(ProcessFileLogger().Open(link.c_str(), 1024));
-    EXPECT_FALSE(ProcessFileLogger().Open(dir.file("no/such/dir.log").c_str(), 1024));
     SetDebugValue(DebugToFile);
-    CxDebugLog("dropped\n");
-    EXPECT_EQ(TestSupport::readFile(target), "");
+    for (const std::string& refused : {link, dir.file("no/such/dir.log")}) {
+        ProcessFileLogger().Open(before.c_str(), 1024);
+        CxDebugLog("kept\n");
+        ProcessFileLogger().Open(refused.c_str(), 1024);
+        CxDebugLog("dropped\n");
+        const std::string written = TestSupport::readFile(before);
+        EXPECT_NE(written.find(" kept\n"), std::string::npos) << refused;
+        EXPECT_EQ(written.find("dropped"), std::string::npos) << refused;
+        EXPECT_EQ(TestSupport::readFile(target), "") << refused;
+    }
 }
 
 class FirewallRulesTest : public ::testing::Test
