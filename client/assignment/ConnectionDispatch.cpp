@@ -121,6 +121,11 @@ void ConnectionManager::onAssignmentFoundHandler(const AssignmentFoundEvent& eve
     QCoreApplication::postEvent(this, new ConnectEvent(record));
 }
 
+void ConnectionManager::onConnectHandler(const DispatchRecord& record)
+{
+    QCoreApplication::postEvent(this, new DoConnectEvent(record));
+}
+
 void ConnectionManager::onDoConnectHandler(const DispatchRecord& record)
 {
     CxSessionSettings& user = m_Configuration->m_SessionSettings;

@@ -182,7 +182,7 @@ void ConnectionManager::customEvent(QEvent* event)
     } else if (type == AssignmentCanceledEvent::EventType()) {
         onAssignmentCanceledHandler();
     } else if (type == ConnectEvent::EventType()) {
-        QCoreApplication::postEvent(this, new DoConnectEvent(static_cast<ConnectEvent*>(event)->m_Record));
+        onConnectHandler(static_cast<ConnectEvent*>(event)->m_Record);
     } else if (type == DoConnectEvent::EventType()) {
         onDoConnectHandler(static_cast<DoConnectEvent*>(event)->m_Record);
     } else if (type == AddNotifyEvent::EventType()) {

@@ -99,6 +99,8 @@ private:
 
     // Dispatch of found assignments (ConnectionDispatch.cpp).
     void onAssignmentFoundHandler(const AssignmentFoundEvent& event);
+    // Hands the record on to the dispatch one event-loop turn later.
+    void onConnectHandler(const DispatchRecord& record);
     void onDoConnectHandler(const DispatchRecord& record);
     int dispatchSingle(const DispatchRecord& record);
     int dispatchList(const DispatchRecord& record);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IClientApplication.h"
 #include "IConnectionHost.h"
+#include "IQueuedEventDispatcher.h"
 #include "MorvikFontHandler.h"
 #include "ResolutionSteps.h"
 
@@ -57,7 +57,7 @@ class MorvikStatusDialog;
 // the option tabs in MorvikApplicationOptions.cpp, the Display tab in
 // MorvikApplicationDisplay.cpp, saving, loading and the receiver option lines
 // in MorvikApplicationSettings.cpp.
-class MorvikApplication final : public QApplication, public MorvikFontHandler, public IClientApplication,
+class MorvikApplication final : public QApplication, public MorvikFontHandler, public IQueuedEventDispatcher,
                                 public IConnectionHost
 {
     Q_OBJECT
@@ -70,17 +70,18 @@ public:
     MorvikApplication(const MorvikApplication&) = delete;
     MorvikApplication& operator=(const MorvikApplication&) = delete;
 
-    // IClientApplication.
-    QObject* EventTarget() override { return this; }
     // Shows the banner (or posts the login window), connects at once when
     // Autodial is set, and runs the Qt event loop.
-    int Run() override;
-    void SaveMainFormGeometry() override;
+    int Run();
+    void SaveMainFormGeometry();
+    // A step of the modal event queue (IQueuedEventDispatcher).
     void DispatchQueuedEvent(QEvent* event) override;
-    void GetDesktopSize(unsigned* width, unsigned* height) override;
-    void GetScreenSize(int* width, int* height) override;
-    void GetScreenSizeForSpan(int* width, int* height, int span) override;
-    void GetWorkArea(int* x, int* y, int* width, int* height) override;
+    // The screen services of the process-wide services (any thread, under
+    // the process mutex).
+    void GetDesktopSize(unsigned* width, unsigned* height);
+    void GetScreenSize(int* width, int* height);
+    void GetScreenSizeForSpan(int* width, int* height, int span);
+    void GetWorkArea(int* x, int* y, int* width, int* height);
 
     // IConnectionHost (the connection manager, GUI thread).
     std::vector<std::string> GetReceiverOptionLines() override;

@@ -47,7 +47,7 @@ public:
     MorvikProgram(const MorvikProgram&) = delete;
     MorvikProgram& operator=(const MorvikProgram&) = delete;
 
-    QObject* EventTarget() override { return m_application->EventTarget(); }
+    QObject* EventTarget() override { return m_application; }
     int Run() override { return m_application->Run(); }
     void SaveMainFormGeometry() override { m_application->SaveMainFormGeometry(); }
     // Every connection thread stops its session and ends before the end

@@ -10,6 +10,7 @@
 #include "CxLumoReceiverSessionEvents.h"
 #include "CxProcess.h"
 #include "LaunchTestSupport.h"
+#include "LumoCommunicatorSingleton.h"
 #include "LumoProcessSingleton.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,48 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
     EXPECT_TRUE(third->HasReceiverSession());
     EXPECT_EQ(2u, linesStartingWith(install.Runs(), "argv:").size());
     third->Shutdown();
+}
+
+// Every session that joins hands the shared holders its own endpoint reader;
+// the holders keep the one set up last. Whichever of two sessions ends first,
+// the other still reaches the receiver, a session joining afterwards too, and
+// no holder keeps the reader of a session that has gone.
+TEST_F(AutomationClient, a_session_reaches_the_receiver_after_the_other_whose_reader_the_holders_kept_went)
+{
+    receiver.SetVersion("Version 5.4.5");
+    for (const bool heldReaderGoes : {true, false}) {
+        SCOPED_TRACE(heldReaderGoes ? "the session set up last ends first" : "the session set up first ends first");
+        auto first = makeApplication();
+        auto second = makeApplication();
+        ASSERT_TRUE(first->HasReceiverSession());
+        ASSERT_TRUE(second->HasReceiverSession());
+        ASSERT_EQ(2, LumoProcessSingleton::GetSessionCount());
+        IceTralvicEndpoint* const held = LumoCommunicatorSingleton::GetEndpoint();
+        ASSERT_NE(nullptr, held);
+
+        std::unique_ptr<CxLumoClientApplication>& ending = heldReaderGoes ? second : first;
+        std::unique_ptr<CxLumoClientApplication>& staying = heldReaderGoes ? first : second;
+        ending->Shutdown();
+        ending.reset();
+        EXPECT_EQ(heldReaderGoes ? nullptr : held, LumoCommunicatorSingleton::GetEndpoint());
+
+        receiver.ClearCalls();
+        staying->SetProperty("Tralvic.Log.Level", "DEBUG");
+        EXPECT_EQ(std::vector<std::string>{"SetProperty Tralvic.Log.Level=DEBUG"}, receiver.Calls("SetProperty"));
+
+        auto joining = makeApplication();
+        EXPECT_TRUE(joining->HasReceiverSession());
+        EXPECT_EQ(2, LumoProcessSingleton::GetSessionCount());
+        receiver.ClearCalls();
+        staying->SetProperty("Tralvic.Log.Level", "INFO");
+        joining->SetProperty("Tralvic.Log.Level", "WARN");
+        EXPECT_EQ((std::vector<std::string>{"SetProperty Tralvic.Log.Level=INFO", "SetProperty Tralvic.Log.Level=WARN"}),
+                  receiver.Calls("SetProperty"));
+
+        staying->Shutdown();
+        joining->Shutdown();
+        EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    }
 }
 
 TEST_F(AutomationClient, passes_display_authority_and_the_clients_library_path_on)

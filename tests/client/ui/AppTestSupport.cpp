@@ -82,6 +82,7 @@ void AppFixture::TearDown()
         delete strip;
     }
     _g_SetApplication(nullptr);
+    m_installed.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.reset();
     m_handOver.reset();
@@ -130,8 +131,14 @@ MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
     std::vector<std::string> commandLine = {"morvik"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
     makeApplication(commandLine, launchers);
-    _g_SetApplication(app.get());
+    installApplication();
     return *app;
+}
+
+void AppFixture::installApplication()
+{
+    m_installed = std::make_unique<InstalledApplication>(*app);
+    _g_SetApplication(m_installed.get());
 }
 
 MorvikForm& AppFixture::startFilledIn()

@@ -8,6 +8,7 @@
 // start() makes the application object with the given command line.
 
 #include "AssignmentTestSupport.h"
+#include "InstalledApplication.h"
 #include "InternalSettings.h"
 #include "MorvikApplication.h"
 #include "MorvikForm.h"
@@ -74,12 +75,17 @@ protected:
     // Made by start() (or makeApplication), as the process's Qt application.
     std::unique_ptr<ostrel_dovra_morvik::MorvikApplication> app;
 
+    // Installs app for the process-wide services, as the program does
+    // (start() does it).
+    void installApplication();
+
     // Makes app with the command line (its first word the program's name)
     // over launchers (not owned; they outlive the application).
     void makeApplication(const std::vector<std::string>& commandLine, IRemoteClientLaunchers& over);
 
 private:
     std::unique_ptr<QtApplicationHandOver> m_handOver;
+    std::unique_ptr<InstalledApplication> m_installed;
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argv;
     int m_argc = 0;

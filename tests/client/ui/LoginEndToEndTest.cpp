@@ -13,6 +13,7 @@
 #include "CxProcess.h"
 #include "CxSessionIdSingleton.h"
 #include "GlobalServices.h"
+#include "InstalledApplication.h"
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "MorvikApplication.h"
@@ -63,7 +64,8 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     int argc = 1;
     UiTest::QtApplicationHandOver handOver;
     MorvikApplication app(argc, argv, configuration.get(), launchers);
-    _g_SetApplication(&app);
+    UiTest::InstalledApplication installed(app);
+    _g_SetApplication(&installed);
     QSignalSpy visible(&app, &MorvikApplication::signalSetIsMainUiVisible);
 
     // The user fills in the login window and presses Connect.

@@ -79,7 +79,7 @@ protected:
         config().CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
         config().ConnectionBar.AutoHideTimeout = 0;
         startBar(true, &realLaunchers);
-        _g_SetApplication(app.get());
+        installApplication();
         logIn();
     }
 
