@@ -51,6 +51,16 @@ class LoginWindow : public AppFixture
 protected:
     void post(QEvent* event) { QCoreApplication::postEvent(app.get(), event); }
     void deliver() { AssignmentTest::DeliverEvents(); }
+    // Starts with an idle time-out of seconds and shows the login window as
+    // the reconnect prompt (the pointer stays where it is).
+    void showPromptWithIdleTimeOut(int seconds)
+    {
+        config().DisclaimerDisplayTimeout = seconds;
+        start();
+        post(new ShowMainFormEvent());
+        ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+        app->SetMainWindowCaption("Credentials for Reconnection");
+    }
     // The connection managers made and not yet deleted, as their debug lines
     // tell.
     static int liveManagers()
@@ -523,13 +533,30 @@ TEST_F(LoginWindow, is_the_qt_application_and_its_queue_takes_the_modal_events_w
 
 TEST_F(LoginWindow, idle_pointer_refreshes_the_login_window_without_a_banner)
 {
-    config().DisclaimerDisplayTimeout = 1;
-    start();
-    post(new ShowMainFormEvent());
-    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
-    app->SetMainWindowCaption("Credentials for Reconnection");
+    showPromptWithIdleTimeOut(1);
     EXPECT_TRUE(UiTest::WaitFor([&] { return form().windowTitle() == "Ostrel Tarnix Client"; }, 8000));
     EXPECT_TRUE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
+}
+
+// An idle time-out of 2^29 seconds is far beyond what a timer holds in
+// milliseconds (2^29 * 1000 is 125 * 2^32): the client waits as long as it
+// can, it does not refresh the login window at once.
+TEST_F(LoginWindow, an_idle_time_out_beyond_the_timers_range_does_not_refresh_the_window_at_once)
+{
+    showPromptWithIdleTimeOut(536870912);
+    // The idle timer was started when the window came up; a timer due at once
+    // fires in its turn after every timer due before it. Two turns of such a
+    // timer, then the events any of them posted.
+    int turns = 0;
+    QTimer later;
+    later.setInterval(0);
+    QObject::connect(&later, &QTimer::timeout, [&] { ++turns; });
+    later.start();
+    ASSERT_TRUE(UiTest::WaitFor([&] { return turns >= 2; }));
+    later.stop();
+    deliver();
+    EXPECT_EQ(form().windowTitle(), "Ostrel Tarnix Client:Credentials for Reconnection");
+    EXPECT_FALSE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
 }
 
 // A user who types the password without touching the mouse: each time the

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -653,6 +654,40 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
                 || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
         << body;
     EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:IsCommonPolicyDefault>true"), 1);
+}
+
+// Return in the layout id box, as the window system delivers it: the box
+// takes its text as chosen again (which asks for administrative credentials,
+// here refused), then the window's default button, Ok, sends the layout and
+// closes the window from inside that key's handling.
+TEST_F(SaveLayoutWindow, return_in_the_layout_id_box_sends_and_closes_it)
+{
+    serve("");
+    MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+    dialog.Populate({"@@@UNMANAGED@@@", "L1"}, layout(2));
+    QPointer<SaveLayoutDialog> form = UiTest::TopLevel<SaveLayoutDialog>();
+    ASSERT_FALSE(form.isNull());
+    Answers answers("", "", {});
+    bool pressed = false;
+    UiTest::WhenShown press([&](QWidget* w) {
+        if (w != form.data() || !form->windowHandle() || !QTest::qWaitForWindowExposed(form))
+            return false;
+        form->comboBox_MLO_Value->setFocus();
+        QPointer<QWindow> window = form->windowHandle();
+        QTest::keyPress(window, Qt::Key_Return);
+        if (window)
+            QTest::keyRelease(window, Qt::Key_Return);
+        pressed = true;
+        return true;
+    });
+    dialog.Exec();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form.isNull(); })) << "closed and deleted";
+    EXPECT_EQ(answers.promptedUsers.size(), 1u);
+    const std::string body = GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation");
+    EXPECT_TRUE(body.find("<tarnixapi:MonitorLayoutID></tarnixapi:MonitorLayoutID>") != std::string::npos
+                || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
+        << body;
 }
 
 TEST_F(SaveLayoutWindow, shows_its_texts_whole_with_the_fonts_at_hand)
