@@ -115,15 +115,8 @@ public:
     // True when the file was written.
     bool SaveOptions(const QString& path);
 
-    // For tests and the screenshots: the windows the object owns (null after
-    // DestroyUi).
-    MorvikForm* MainForm() const { return m_mainForm; }
-    MorvikWidget_LineEdit_Password* PasswordEdit() const { return m_passwordEdit; }
-    MorvikStatusDialog* StatusDialog() const { return m_statusDialog; }
-    MorvikDisclaimerDisplayDialog* DisclaimerDialog() const { return m_disclaimerDialog; }
-    ConnectionManager* CurrentConnectionManager() const { return m_connectionManager; }
+    // For tests: the resolution list.
     const ResolutionStepList& ResolutionSteps() const { return m_resolutionSteps; }
-    const QString& CurrentOptionsTab() const { return m_currentOptionsTab; }
 
 signals:
     // Emitted at the end of every UiVisibleEvent with its flag.

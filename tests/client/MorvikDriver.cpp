@@ -10,8 +10,13 @@
 // "save-fatal" start saving the layout and, while its call runs, end that
 // session or show a fatal error (accepted at once); "save-validate" opens the
 // save layout dialog, changes its layout id and answers the prompt for
-// administrative credentials that follows. Every message box shown is named
-// on standard error ("MorvikDriver -- message box: TEXT"). With
+// administrative credentials that follows; "usb-question" adds a second
+// session, both with USB, and picks the second one's USB button, which asks
+// whether to go on; "report-then-end" ends the client on the next turn of the
+// loop and, just before, has the queue report a change of the session, so
+// that the report arrives once the queue is gone. Every message box shown is
+// named on standard error and in the log ("MorvikDriver -- message box:
+// TEXT"). With
 // "stall-at-exit" the program stalls once its main has returned (its end
 // done), having said so on standard error ("MorvikDriver -- stalls at exit").
 // With "cancel" or "fatal" the user ends the client from its windows (the
@@ -47,13 +52,16 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentQueue;
@@ -170,6 +178,7 @@ protected:
             return false;
         fprintf(stderr, "MorvikDriver -- message box: %s\n", box->text().toUtf8().constData());
         fflush(stderr);
+        CxDebugLog("MorvikDriver -- message box: %s\n", box->text().toUtf8().constData());
         if (m_accept)
             QTimer::singleShot(0, box, [box] { box->accept(); });
         return false;
@@ -179,14 +188,39 @@ private:
     bool m_accept;
 };
 
-void startCommand(const std::string& command, int sessionId)
+// The bar's buttons of class T in its list of sessions, left to right.
+template <class T>
+std::vector<T*> entryButtons(MorvikTopLineDialog* bar, const QString& text)
+{
+    std::vector<T*> buttons;
+    if (QWidget* list = bar->findChild<QWidget*>(QStringLiteral("status contents")))
+        for (T* button : list->findChildren<T*>())
+            if (button->text() == text)
+                buttons.push_back(button);
+    std::sort(buttons.begin(), buttons.end(), [](T* a, T* b) { return a->x() < b->x(); });
+    return buttons;
+}
+
+void startCommand(const std::string& command, int sessionId, size_t sessions)
 {
     MorvikTopLineDialog* bar = sessionBar();
-    if (!bar || bar->EntryCount() == 0) { // the bar has not heard of the session yet
-        QTimer::singleShot(10, qApp, [command, sessionId] { startCommand(command, sessionId); });
+    const std::vector<QRadioButton*> usb = bar ? entryButtons<QRadioButton>(bar, QString()) : std::vector<QRadioButton*>();
+    const bool usbShown = std::all_of(usb.begin(), usb.end(), [](QRadioButton* b) { return b->isEnabled(); });
+    if (usb.size() < sessions || (command == "usb-question" && !usbShown)) { // the bar has not shown them yet
+        QTimer::singleShot(10, qApp, [command, sessionId, sessions] { startCommand(command, sessionId, sessions); });
         return;
     }
     CxDebugLog("MorvikDriver -- starting \"%s\"\n", command.c_str());
+    if (command == "usb-question") {
+        usb.back()->click();
+        return;
+    }
+    if (command == "report-then-end") {
+        QMetaObject::invokeMethod(qApp, [] { _g_Shutdown(); }, Qt::QueuedConnection);
+        if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
+            q->SetAssignmentDisconnected(sessionId);
+        return;
+    }
     if (command.compare(0, 4, "save") == 0) {
         // The end comes from elsewhere while the layout call runs: the last
         // session ends, or a fatal error is shown.
@@ -208,7 +242,7 @@ void startCommand(const std::string& command, int sessionId)
     }
     qApp->installEventFilter(new ChoiceAnswer(choiceOf(command), qApp));
     const bool all = command.find("-all") != std::string::npos;
-    (all ? bar->pushButton_DisconnectAll : bar->DisconnectButton(0))->click();
+    (all ? bar->pushButton_DisconnectAll : entryButtons<QPushButton>(bar, QStringLiteral("Disconnect")).front())->click();
 }
 
 // Says on standard error when the end closes the assignment queue (after it
@@ -302,16 +336,25 @@ void drive()
     a.m_DynamicPolicy = {"Logoff=On", "Restart=On", "Powercycle=On"};
     a.m_User = "alice";
     a.m_Domain = "CORP";
-    queue->AddPendingAssignment(a, 1); // rdesktop: the layout waits for no window geometry
-    const int id = queue->TakeNextPendingAssignment().m_SessionId;
-    queue->SetAssignmentConnected(id);
+    const size_t sessions = command == "usb-question" ? 2 : 1;
+    if (sessions == 2)
+        a.m_DynamicPolicy.push_back("Tralvic.Usb.IsEnabled=On");
+    int id = -1;
+    for (size_t i = 0; i < sessions; ++i) {
+        CxAssignment each = a; // the queue numbers the copy it is given
+        if (i > 0)
+            each.m_Name = each.m_FriendlyName = each.m_Hostname = "desk" + std::to_string(i + 1);
+        queue->AddPendingAssignment(each, 1); // rdesktop: the layout waits for no window geometry
+        id = queue->TakeNextPendingAssignment().m_SessionId;
+        queue->SetAssignmentConnected(id);
+    }
     if (sessionEnds)
         QTimer::singleShot(0, qApp, [id] {
             if (CxAssignmentQueue* q = CxAssignmentQueue::Instance())
                 q->SetAssignmentDisconnected(id);
         });
     else
-        startCommand(command, id);
+        startCommand(command, id, sessions);
 }
 
 void scheduleDriver()

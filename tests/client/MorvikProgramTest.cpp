@@ -611,6 +611,12 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         EndCase{"save_layout_while_a_fatal_error_shows", "save-fatal",
                 "on RequestMonitorLayoutIDs hold\n", false, nullptr, true},
+        // Told to end while the bar asks whether USB goes to another session.
+        EndCase{"usb_question", "usb-question", "", false,
+                "MorvikDriver -- message box: USB devices will be remapped"},
+        // Ends by itself with a report of the queue on its way to the bar:
+        // the report arrives once the queue is gone.
+        EndCase{"queue_report_just_before_the_end", "report-then-end", "", false, nullptr, true},
         // Told to end while the legal banner shows, before the
         // automatic connect.
         EndCase{"sigterm_while_the_banner_shows_before_autodial", "", "", true,

@@ -30,7 +30,6 @@ public:
     // Runs the prompt modally; afterwards the members below hold the answer.
     void Exec();
 
-    CredentialsDialog* Form() const { return m_form; }
     MorvikWidget_LineEdit_Password* PasswordField() const { return m_passwordField; }
 
 private:

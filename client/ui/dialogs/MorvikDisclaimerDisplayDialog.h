@@ -33,8 +33,6 @@ public:
     // A banner file exists now (the whole search runs again).
     bool IsDisclaimerPresent();
 
-    DisclaimerDisplayDialog* Form() const { return m_form; }
-
     // The site directories, in the order searched.
     static std::vector<std::string> SiteDirectories();
     // The language whose directory is searched, from LANG (null when unset).

@@ -41,8 +41,6 @@ public:
     bool HasNextRole() const;
     std::string NextRole();
 
-    RoleSelectionDialog* Form() const { return m_form; }
-
 private:
     RoleSelectionDialog* m_form = nullptr;
     QString m_caption;

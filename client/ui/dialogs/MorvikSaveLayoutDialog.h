@@ -49,10 +49,6 @@ public:
     // Runs the form modally; returns when it was closed.
     void Exec();
 
-    // For tests: the form (null once closed) and the rows' radio buttons.
-    SaveLayoutDialog* Form() const { return m_form; }
-    const std::vector<QRadioButton*>& CommonPolicyButtons() const { return m_commonPolicyButtons; }
-
 private slots:
     void slotComboBoxChanged(const QString& text);
     void onOkButtonClicked();

@@ -28,8 +28,6 @@ public:
     void Show();
     void Hide();
 
-    StatusDialog* Form() const { return m_form.get(); }
-
 private:
     void CreateForm();
     void UseCompactLayout();

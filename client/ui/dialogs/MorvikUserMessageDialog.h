@@ -37,7 +37,6 @@ public:
     // The number of non-empty lines of text.
     static int CountLines(const std::string& text);
 
-    UserMessageDialog* Form() const { return m_form.get(); }
     const std::string& Text() const { return m_text; }
 
 private:

@@ -97,23 +97,7 @@ public:
     void SyncUsbButtons();
     void ApplyUsbSelection();
 
-    // For tests: the entries' widgets in entry order, and the timers.
     int EntryCount() const { return static_cast<int>(m_sessionIds.size()); }
-    const std::vector<int>& SessionIds() const { return m_sessionIds; }
-    QLabel* NameLabel(int i) const { return m_nameLabels.at(i); }
-    QPushButton* StatusButton(int i) const { return m_statusButtons.at(i); }
-    QMenu* StatusPopup(int i) const { return m_statusPopups.at(i); }
-    QPushButton* DisconnectButton(int i) const { return m_disconnectButtons.at(i); }
-    QLabel* UsbLabel(int i) const { return m_usbLabels.at(i); }
-    QRadioButton* UsbButton(int i) const { return m_usbButtons.at(i); }
-    QRadioButton* UsbOwnerButton() const { return m_usbOwnerButton; }
-    QScrollArea* StatusView() const { return m_statusView; }
-    int FirstVisibleIndex() const { return m_firstVisibleIndex; }
-    bool IsSlidingIn() const { return m_isSlidingIn; }
-    // Whether a command (log off, restart, power cycle, disconnect, saving the
-    // layout) is under way: the bar then takes no other command.
-    bool IsCommandUnderWay() const { return m_commandUnderWay; }
-    bool IsAutoHideRunning() const;
     bool IsSlideRunning() const;
 
     // The name by which a session's receiver window is found: the caption

@@ -61,11 +61,6 @@ int MorvikTopLineDialog::GetShowY(int y) const
     return m_screenRect.height() / 2 - height() / 2;
 }
 
-bool MorvikTopLineDialog::IsAutoHideRunning() const
-{
-    return m_autoHideTimer->isActive();
-}
-
 bool MorvikTopLineDialog::IsSlideRunning() const
 {
     return m_slideTimer->isActive();

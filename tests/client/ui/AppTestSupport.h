@@ -54,7 +54,9 @@ protected:
     // Starts with a receiver installed and the login window filled in as a
     // site would (server, user name, domain); returns the window.
     MorvikForm& startFilledIn();
-    MorvikForm& form() { return *app->MainForm(); }
+    // The login window the application shows, and its password field.
+    MorvikForm& form() { return *TopLevel<MorvikForm>(); }
+    QLineEdit* passwordField() { return PasswordField(form()); }
     ostrel_dovra_clientlib::CxConfiguration& config() { return **configuration; }
     ostrel_dovra_clientlib::CxSessionSettings& policy() { return config().m_SessionSettings; }
 

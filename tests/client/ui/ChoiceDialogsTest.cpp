@@ -38,12 +38,20 @@ protected:
             dialog.AddRole(row);
         dialog.Show();
         UiTest::WhenShown drive([&](QWidget* w) {
-            if (w != dialog.Form() || !dialog.Form()->isModal())
+            auto* form = qobject_cast<RoleSelectionDialog*>(w);
+            if (!form || !form->isModal())
                 return false;
-            act(dialog.Form());
+            act(form);
             return true;
         });
         dialog.Exec();
+    }
+    // The choice's window, shown or not.
+    static RoleSelectionDialog* form()
+    {
+        auto* form = UiTest::TopLevel<RoleSelectionDialog>();
+        EXPECT_NE(form, nullptr);
+        return form;
     }
     static QTreeWidgetItem* row(RoleSelectionDialog* form, int index)
     {
@@ -55,7 +63,8 @@ TEST_F(RoleChoice, offers_the_roles_not_in_use_and_hands_back_every_selected_one
 {
     addAssignment(CxAssignmentState::Connected, "Admin");
     MorvikRoleSelectionDialog dialog(nullptr, "Lab");
-    EXPECT_EQ(dialog.Form()->windowTitle(), "Lab- Please select a role");
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->windowTitle(), "Lab- Please select a role");
     QStringList shown;
     bool okAtFirst = true;
     run(dialog, {{"Nurse", "Ward access", "No"}, {"Admin", "Everything", "No"}, {"Doctor", "Wards", "Yes"}},
@@ -81,8 +90,8 @@ TEST_F(RoleChoice, offers_the_roles_not_in_use_and_hands_back_every_selected_one
     EXPECT_TRUE(dialog.IsChosen());
     EXPECT_EQ(dialog.m_selectedRoles, (std::vector<std::string>{"Doctor", "Nurse"}));
     EXPECT_EQ(dialog.m_nextRoleIndex, 0);
-    EXPECT_FALSE(dialog.Form()->isVisible());
-    EXPECT_EQ(dialog.Form()->listView_RoleSelection->topLevelItemCount(), 0);
+    EXPECT_FALSE(form()->isVisible());
+    EXPECT_EQ(form()->listView_RoleSelection->topLevelItemCount(), 0);
     EXPECT_EQ(dialog.NextRole(), "Doctor");
     EXPECT_EQ(dialog.NextRole(), "Nurse");
     EXPECT_FALSE(dialog.HasNextRole());
@@ -140,26 +149,36 @@ TEST_F(RoleChoice, with_every_role_in_use_warns_and_cancels)
     dialog.Exec();
     EXPECT_EQ(warning, "Lab - Warning | You are connected to all your allowable sessions");
     EXPECT_FALSE(dialog.IsChosen());
-    EXPECT_FALSE(dialog.Form()->isVisible());
+    ASSERT_NE(form(), nullptr);
+    EXPECT_FALSE(form()->isVisible());
 }
 
 class DisconnectTypes : public AppFixture
 {
 protected:
-    QStringList entries(MorvikDisconnectDialog& dialog)
+    // The window of the one choice the test has made, shown or not.
+    static DisconnectDialog* form()
+    {
+        auto* form = UiTest::TopLevel<DisconnectDialog>();
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+    static QStringList entries()
     {
         QStringList texts;
-        for (int i = 0; i < dialog.Form()->comboBox_DisconnectType->count(); ++i)
-            texts << dialog.Form()->comboBox_DisconnectType->itemText(i);
+        QComboBox* box = form() ? form()->comboBox_DisconnectType : nullptr;
+        for (int i = 0; box && i < box->count(); ++i)
+            texts << box->itemText(i);
         return texts;
     }
     // Runs the dialog and ends it with act.
     int run(MorvikDisconnectDialog& dialog, const std::function<void(DisconnectDialog*)>& act)
     {
         UiTest::WhenShown drive([&](QWidget* w) {
-            if (w != dialog.Form())
+            auto* form = qobject_cast<DisconnectDialog*>(w);
+            if (!form)
                 return false;
-            act(dialog.Form());
+            act(form);
             return true;
         });
         dialog.Exec();
@@ -188,7 +207,7 @@ TEST_P(DisconnectEntries, come_from_the_configuration_and_the_dynamic_policies)
         id = addAssignment(CxAssignmentState::Connected, "", policy);
     config().ConnectionBar.ShowLogoff = c.showLogoff;
     MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), c.scope, "jdoe", c.scope == 1 ? id : -1);
-    EXPECT_EQ(entries(dialog), c.entries);
+    EXPECT_EQ(entries(), c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,10 +231,10 @@ TEST_F(DisconnectTypes, ok_stores_the_password_and_gives_the_choice)
 {
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On"});
     MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 1, "jdoe", id);
-    DisconnectDialog* form = dialog.Form();
-    EXPECT_EQ(form->windowTitle(), "Lab- Confirm Disconnect Choice");
-    EXPECT_EQ(form->size(), form->minimumSize());
-    EXPECT_FALSE(form->groupBox_Credentials->isEnabled());
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->windowTitle(), "Lab- Confirm Disconnect Choice");
+    EXPECT_EQ(form()->size(), form()->minimumSize());
+    EXPECT_FALSE(form()->groupBox_Credentials->isEnabled());
     const int result = run(dialog, [&](DisconnectDialog* f) {
         f->comboBox_DisconnectType->setCurrentIndex(1);
         emit f->comboBox_DisconnectType->textActivated("Restart resource");
@@ -253,18 +272,21 @@ TEST_F(DisconnectTypes, a_power_operation_first_in_the_list_asks_for_the_passwor
 {
     config().ConnectionBar.ShowDisconnect = false;
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Powercycle=On"});
-    MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 1, "jdoe", id);
-    EXPECT_EQ(entries(dialog), QStringList{"Cycle power on resource"});
-    EXPECT_FALSE(dialog.Form()->groupBox_Credentials->isEnabled());
-    const int result = run(dialog, [&](DisconnectDialog* f) {
-        emit f->comboBox_DisconnectType->textActivated("Cycle power on resource");
-        EXPECT_TRUE(f->groupBox_Credentials->isEnabled());
-        QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton);
-    });
-    EXPECT_EQ(result, DisconnectChoice::Powercycle);
+    {
+        MorvikDisconnectDialog dialog(nullptr, "Lab", &config(), 1, "jdoe", id);
+        EXPECT_EQ(entries(), QStringList{"Cycle power on resource"});
+        ASSERT_NE(form(), nullptr);
+        EXPECT_FALSE(form()->groupBox_Credentials->isEnabled());
+        const int result = run(dialog, [&](DisconnectDialog* f) {
+            emit f->comboBox_DisconnectType->textActivated("Cycle power on resource");
+            EXPECT_TRUE(f->groupBox_Credentials->isEnabled());
+            QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, DisconnectChoice::Powercycle);
+    }
 
     MorvikDisconnectDialog none(nullptr, "Lab", &config(), 1, "jdoe", addAssignment(CxAssignmentState::Connected));
-    EXPECT_EQ(entries(none), QStringList{});
+    EXPECT_EQ(entries(), QStringList{});
     EXPECT_EQ(run(none, [](DisconnectDialog* f) { QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton); }), 0);
 }
 

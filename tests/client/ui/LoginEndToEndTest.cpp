@@ -18,7 +18,6 @@
 #include "LumoProcessSingleton.h"
 #include "MorvikApplication.h"
 #include "MorvikForm.h"
-#include "MorvikWidget_LineEdit_Password.h"
 #include "RemoteClientLaunchers.h"
 #include "UiTestSupport.h"
 
@@ -69,14 +68,17 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     QSignalSpy visible(&app, &MorvikApplication::signalSetIsMainUiVisible);
 
     // The user fills in the login window and presses Connect.
-    MorvikForm& form = *app.MainForm();
+    MorvikForm* shown = UiTest::TopLevel<MorvikForm>();
+    ASSERT_NE(shown, nullptr);
+    MorvikForm& form = *shown;
+    QLineEdit* password = UiTest::PasswordField(form);
+    ASSERT_NE(password, nullptr);
     form.show();
     form.comboBox_TarnixServer->setCurrentText(QString::fromStdString(desk.ServiceUrl()));
     QTest::keyClicks(form.lineEdit_UserName, "alice@corp");
-    QTest::keyClicks(app.PasswordEdit(), "alice-pw-1");
+    QTest::keyClicks(password, "alice-pw-1");
     QTest::mouseClick(form.pushButton_Connect, Qt::LeftButton);
-    ASSERT_NE(app.CurrentConnectionManager(), nullptr);
-    EXPECT_TRUE(UiTest::WaitFor([&] { return app.PasswordEdit()->text().isEmpty(); }))
+    EXPECT_TRUE(UiTest::WaitFor([&] { return password->text().isEmpty(); }))
         << "the password is wiped once the request started";
 
     CxAssignmentQueue* q = CxAssignmentQueue::Instance();

@@ -7,7 +7,6 @@
 #include "ClientEvents.h"
 #include "ConnectionEvents.h"
 #include "ConnectionGlobals.h"
-#include "ConnectionManager.h"
 #include "CredentialsDialog.h"
 #include "CxPasswordHelper.h"
 #include "DebugLog.h"
@@ -41,7 +40,6 @@
 using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxConfiguration;
 using ostrel_dovra_clientlib::CxPasswordHelper;
-using ostrel_dovra_morvik::ConnectionManager;
 using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {
@@ -53,6 +51,29 @@ class LoginWindow : public AppFixture
 protected:
     void post(QEvent* event) { QCoreApplication::postEvent(app.get(), event); }
     void deliver() { AssignmentTest::DeliverEvents(); }
+    // Starts with an idle time-out of seconds and shows the login window as
+    // the reconnect prompt (the pointer stays where it is).
+    void showPromptWithIdleTimeOut(int seconds)
+    {
+        config().DisclaimerDisplayTimeout = seconds;
+        start();
+        post(new ShowMainFormEvent());
+        ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
+        app->SetMainWindowCaption("Credentials for Reconnection");
+    }
+    // The connection managers made and not yet deleted, as their debug lines
+    // tell.
+    static int liveManagers()
+    {
+        int live = 0;
+        for (const std::string& line : UiTest::Lines()) {
+            if (line == "ConnectionManager::ConnectionManager")
+                ++live;
+            else if (line == "ConnectionManager::~ConnectionManager")
+                --live;
+        }
+        return live;
+    }
     bool storeHas(const std::string& user) { return CxPasswordHelper::GetInstance()->IsPasswordForUserInStore(user); }
 };
 
@@ -75,10 +96,10 @@ TEST_F(LoginWindow, is_set_up_with_its_texts_caption_and_own_password_field)
     EXPECT_EQ(f.maximumHeight(), 252);
     EXPECT_TRUE(f.frame_ButtonBar->isHidden());
     EXPECT_TRUE(f.lineEdit_Password->isHidden());
-    EXPECT_EQ(app->PasswordEdit()->geometry(), f.lineEdit_Password->geometry());
-    EXPECT_EQ(app->PasswordEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.lineEdit_UserName->nextInFocusChain(), app->PasswordEdit());
-    EXPECT_EQ(app->StatusDialog()->Form()->windowTitle(), "Ostrel Tarnix Client");
+    EXPECT_EQ(passwordField()->geometry(), f.lineEdit_Password->geometry());
+    EXPECT_EQ(passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.lineEdit_UserName->nextInFocusChain(), passwordField());
+    EXPECT_EQ(UiTest::TopLevel<StatusDialog>()->windowTitle(), "Ostrel Tarnix Client");
 }
 
 struct SetUpCase
@@ -130,10 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SetUpCase{"no_password",
                   [](CxConfiguration& c) { c.EnablePassword = false; },
-                  [](MorvikApplication& a, MorvikForm& f) {
+                  [](MorvikApplication&, MorvikForm& f) {
                       EXPECT_TRUE(f.label_Password->isHidden());
                       EXPECT_TRUE(f.textLabel_CapsLock->isHidden());
-                      EXPECT_TRUE(a.PasswordEdit()->isHidden());
+                      EXPECT_TRUE(UiTest::PasswordField(f)->isHidden());
                   }},
         SetUpCase{"no_options_button", [](CxConfiguration& c) { c.EnableOptionsButton = false; },
                   [](MorvikApplication&, MorvikForm& f) { EXPECT_TRUE(f.pushButton_Options->isHidden()); }},
@@ -161,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       c.DefaultUsername = "jdoe";
                       c.DefaultInsecurePassword = "kiosk";
                   },
-                  [](MorvikApplication& a, MorvikForm& f) {
+                  [](MorvikApplication&, MorvikForm& f) {
                       EXPECT_TRUE(f.pushButton_Cancel->isEnabled());
                       EXPECT_EQ(f.lineEdit_UserName->text(), "");
-                      EXPECT_EQ(a.PasswordEdit()->text(), "");
+                      EXPECT_EQ(UiTest::PasswordField(f)->text(), "");
                       EXPECT_TRUE(f.windowFlags() & Qt::Dialog);
                   }},
         SetUpCase{"kiosk_4_locks_closing",
@@ -251,7 +272,7 @@ TEST_P(ConnectChecks, check_in_order_and_split_the_user_name)
     MorvikForm& f = form();
     f.comboBox_TarnixServer->setCurrentText(c.server);
     f.lineEdit_UserName->setText(c.user);
-    app->PasswordEdit()->setText(c.password);
+    passwordField()->setText(c.password);
     QTest::mouseClick(f.pushButton_Connect, Qt::LeftButton);
 
     EXPECT_EQ(nextUserMessage(), c.message);
@@ -260,7 +281,7 @@ TEST_P(ConnectChecks, check_in_order_and_split_the_user_name)
     EXPECT_EQ(g_FirstConnectionUser, c.connected ? "earlier" : "");
     for (const std::string& user : c.storedFor)
         EXPECT_TRUE(storeHas(user)) << user;
-    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+    EXPECT_EQ(liveManagers(), 0);
     EXPECT_TRUE(f.lineEdit_UserName->isEnabled());
 }
 
@@ -291,7 +312,7 @@ TEST_F(LoginWindow, return_in_any_login_field_is_connect)
 {
     start();
     for (QWidget* field : {static_cast<QWidget*>(form().lineEdit_UserName),
-                           static_cast<QWidget*>(app->PasswordEdit()), static_cast<QWidget*>(form().lineEdit_Domain)}) {
+                           static_cast<QWidget*>(passwordField()), static_cast<QWidget*>(form().lineEdit_Domain)}) {
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(nextUserMessage(), "Tarnix Server must be specified") << field->objectName().toStdString();
         EXPECT_FALSE(form().pushButton_Connect->isDown());
@@ -305,15 +326,15 @@ TEST_F(LoginWindow, a_started_connect_wipes_the_password_and_hides_the_window)
     start();
     form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
     form().show();
-    app->PasswordEdit()->setText("pw");
+    passwordField()->setText("pw");
     // The lookup fails against a closed port: the manager tells the user.
     UiTest::WhenShown closeBox(UiTest::AcceptMessage);
     QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
     QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
-    ASSERT_NE(app->CurrentConnectionManager(), nullptr);
+    ASSERT_EQ(liveManagers(), 1);
     EXPECT_TRUE(UiTest::WaitFor([&] { return visible.count() >= 1; }));
     EXPECT_EQ(visible.at(0).at(0).toBool(), false);
-    EXPECT_EQ(app->PasswordEdit()->text(), "");
+    EXPECT_EQ(passwordField()->text(), "");
     EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
     EXPECT_EQ(config().m_Server, "http://127.0.0.1:9");
     EXPECT_EQ(g_SelectedProtocol.load(), 0);
@@ -328,14 +349,14 @@ TEST_F(LoginWindow, reconnect_with_a_stored_password_connects_without_showing_th
     UiTest::WhenShown closeBox(UiTest::AcceptMessage);
     QSignalSpy visible(app.get(), &MorvikApplication::signalSetIsMainUiVisible);
     post(new ReconnectEvent("ACME\\jdoe", "Nurse"));
-    EXPECT_TRUE(UiTest::WaitFor([&] { return app->CurrentConnectionManager() != nullptr; }));
+    EXPECT_TRUE(UiTest::WaitFor([&] { return liveManagers() == 1; }));
     EXPECT_EQ(_g_GetForcedRole(), "Nurse");
     EXPECT_EQ(_g_GetConnectionRole(), "Nurse");
     EXPECT_TRUE(_g_IsReconnecting());
     EXPECT_TRUE(UiTest::WaitFor([&] { return visible.count() >= 1; }));
     EXPECT_EQ(visible.at(0).at(0).toBool(), false) << "connected at once: the window is hidden, never shown";
     EXPECT_EQ(form().lineEdit_UserName->text(), "ACME\\jdoe");
-    EXPECT_EQ(app->PasswordEdit()->text(), "");
+    EXPECT_EQ(passwordField()->text(), "");
     EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
     _g_ClearReconnecting();
 }
@@ -350,7 +371,7 @@ TEST_F(LoginWindow, reconnect_without_a_password_turns_the_window_into_a_prompt)
     EXPECT_EQ(form().lineEdit_UserName->text(), "jdoe");
     EXPECT_FALSE(form().lineEdit_UserName->isEnabled());
     EXPECT_FALSE(form().close()) << "the prompt cannot be closed";
-    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+    EXPECT_EQ(liveManagers(), 0);
 }
 
 TEST_F(LoginWindow, a_further_connection_fixes_server_user_and_domain)
@@ -457,7 +478,7 @@ TEST_F(LoginWindow, showing_the_ui_with_a_pending_assignment_keeps_server_and_do
 TEST_F(LoginWindow, status_events_show_and_hide_the_status_window_one_step_at_a_time)
 {
     start();
-    StatusDialog* status = app->StatusDialog()->Form();
+    StatusDialog* status = UiTest::TopLevel<StatusDialog>();
     _g_ShowStatusMessage(std::string("Contacting https://tarnix.example"));
     EXPECT_TRUE(UiTest::WaitFor([&] { return status->isVisible(); }));
     EXPECT_EQ(status->textLabel_Message->text(), "Contacting https://tarnix.example");
@@ -502,7 +523,7 @@ TEST_F(LoginWindow, is_the_qt_application_and_its_queue_takes_the_modal_events_w
 {
     start();
     EXPECT_EQ(QCoreApplication::instance(), app.get());
-    StatusDialog* status = app->StatusDialog()->Form();
+    StatusDialog* status = UiTest::TopLevel<StatusDialog>();
     QObject elsewhere;
     QCoreApplication::postEvent(&elsewhere, new ShowStatusDialogEvent());
     EXPECT_TRUE(UiTest::WaitFor([&] { return status->isVisible(); }));
@@ -512,13 +533,30 @@ TEST_F(LoginWindow, is_the_qt_application_and_its_queue_takes_the_modal_events_w
 
 TEST_F(LoginWindow, idle_pointer_refreshes_the_login_window_without_a_banner)
 {
-    config().DisclaimerDisplayTimeout = 1;
-    start();
-    post(new ShowMainFormEvent());
-    EXPECT_TRUE(UiTest::WaitFor([&] { return form().isVisible(); }));
-    app->SetMainWindowCaption("Credentials for Reconnection");
+    showPromptWithIdleTimeOut(1);
     EXPECT_TRUE(UiTest::WaitFor([&] { return form().windowTitle() == "Ostrel Tarnix Client"; }, 8000));
     EXPECT_TRUE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
+}
+
+// An idle time-out of 2^29 seconds is far beyond what a timer holds in
+// milliseconds (2^29 * 1000 is 125 * 2^32): the client waits as long as it
+// can, it does not refresh the login window at once.
+TEST_F(LoginWindow, an_idle_time_out_beyond_the_timers_range_does_not_refresh_the_window_at_once)
+{
+    showPromptWithIdleTimeOut(536870912);
+    // The idle timer was started when the window came up; a timer due at once
+    // fires in its turn after every timer due before it. Two turns of such a
+    // timer, then the events any of them posted.
+    int turns = 0;
+    QTimer later;
+    later.setInterval(0);
+    QObject::connect(&later, &QTimer::timeout, [&] { ++turns; });
+    later.start();
+    ASSERT_TRUE(UiTest::WaitFor([&] { return turns >= 2; }));
+    later.stop();
+    deliver();
+    EXPECT_EQ(form().windowTitle(), "Ostrel Tarnix Client:Credentials for Reconnection");
+    EXPECT_FALSE(UiTest::LogContains("MorvikApplication::onDisclaimerTimeout()"));
 }
 
 // A user who types the password without touching the mouse: each time the
@@ -551,7 +589,7 @@ TEST_F(LoginWindow, typing_is_activity_the_idle_time_out_leaves_the_focus_where_
     form().lineEdit_UserName->setText("alice");
     post(new ShowMainFormEvent());
     ASSERT_TRUE(UiTest::WaitFor([&] { return form().isVisible() && form().windowHandle(); }));
-    app->PasswordEdit()->setFocus();
+    passwordField()->setFocus();
     TypingAtEachTimeout::window = form().windowHandle();
     TypingAtEachTimeout::parts = {"cr", "et"};
     TypingAtEachTimeout::timeouts = 0;
@@ -564,7 +602,7 @@ TEST_F(LoginWindow, typing_is_activity_the_idle_time_out_leaves_the_focus_where_
     UiTest::RecordLogs();
     ASSERT_TRUE(typedAcross);
     EXPECT_EQ(form().lineEdit_UserName->text(), "alice");
-    EXPECT_EQ(app->PasswordEdit()->text(), "secret");
+    EXPECT_EQ(passwordField()->text(), "secret");
 
     // The logon carries what was typed (it stops at the missing server).
     QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
@@ -580,7 +618,7 @@ TEST_F(LoginWindow, cancel_before_any_connect_and_unknown_events_change_nothing)
     post(new ConnectionStatusEvent(1, "text", 2, true));
     post(new ShowConnectionStatusDialogEvent());
     AssignmentTest::DeliverEvents();
-    EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
+    EXPECT_EQ(liveManagers(), 0);
     EXPECT_FALSE(form().isVisible());
     form().show();
     EXPECT_TRUE(form().close()) << "without a kiosk lock the window closes (the program goes on: MorvikProgramTest)";
@@ -608,8 +646,9 @@ TEST_F(LoginWindow, screen_services_answer_from_start_up_values_and_the_spanning
 TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
 {
     start();
+    QPointer<MorvikForm> window = &form();
     app->DestroyUi();
-    EXPECT_EQ(app->MainForm(), nullptr);
+    EXPECT_FALSE(window && window->isVisible());
     post(new MessageEvent("Please wait...", false));
     post(new ClearPasswordEvent());
     post(new UiVisibleEvent(true));
@@ -622,6 +661,8 @@ TEST_F(LoginWindow, events_after_the_ui_is_torn_down_are_ignored)
     worker.join();
     EXPECT_EQ(password, "");
     EXPECT_EQ(app->GetMainWindowCaption(), "");
+    EXPECT_TRUE(UiTest::WaitFor([&] { return window.isNull(); })) << "the window goes";
+    EXPECT_TRUE(UiTest::TopLevels<MorvikForm>().isEmpty()) << "and no other comes";
 }
 
 TEST_F(LoginWindow, messages_still_waiting_when_the_ui_is_torn_down_are_dropped)
@@ -657,34 +698,33 @@ TEST_F(LoginWindow, reset_after_an_auto_connect_run_deletes_manager_and_windows_
     config().DefaultUsername = "jdoe";
     start();
     form().comboBox_TarnixServer->setCurrentText("http://127.0.0.1:9");
-    app->PasswordEdit()->setText("pw");
+    passwordField()->setText("pw");
     UiTest::WhenShown closeBox(UiTest::AcceptMessage);
     QTest::mouseClick(form().pushButton_Connect, Qt::LeftButton);
-    QPointer<ConnectionManager> manager = app->CurrentConnectionManager();
-    ASSERT_TRUE(manager);
+    ASSERT_EQ(liveManagers(), 1);
     EXPECT_TRUE(UiTest::WaitFor([&] { return closeBox.done(); }));
 
-    QPointer<MorvikForm> window = app->MainForm();
+    QPointer<MorvikForm> window = &form();
     addAssignment(CxAssignmentState::Connected);
     // As the manager calls it: from an event handler, with the manager on the
     // stack; the deletions wait until control is back in that event loop.
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
         app->ResetAfterSession();
-        EXPECT_EQ(app->MainForm(), nullptr);
-        EXPECT_EQ(app->CurrentConnectionManager(), nullptr);
-        EXPECT_TRUE(manager && window) << "still there while the caller runs";
+        EXPECT_TRUE(liveManagers() == 1 && window) << "still there while the caller runs";
+        EXPECT_FALSE(window && window->isVisible());
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!manager && !window)
+        if (liveManagers() == 0 && !window)
             loop.quit();
     });
     poll.start(20);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_FALSE(manager);
+    EXPECT_EQ(liveManagers(), 0);
     EXPECT_FALSE(window);
+    EXPECT_TRUE(UiTest::TopLevels<MorvikForm>().isEmpty()) << "no window made again";
     // A session is still connected, so the reset ended by hiding the window
     // it no longer has; later events find nothing and do no harm.
     post(new UiVisibleEvent(true));

@@ -225,7 +225,8 @@ TEST(StatusDialog, waiting_text_hides_the_button_any_other_offers_cancel)
     RecordingApplication app;
     _g_SetApplication(&app);
     MorvikStatusDialog status("Lab");
-    StatusDialog* form = status.Form();
+    auto* form = UiTest::TopLevel<StatusDialog>();
+    ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "Lab");
     EXPECT_FALSE(form->isModal());
 
@@ -295,7 +296,9 @@ TEST(StatusDialog, the_animation_status_hides_the_window_once_nothing_is_pending
         status.Show();
         ASSERT_TRUE(QMetaObject::invokeMethod(&status, "onUpdateMovieStatus", Qt::DirectConnection,
                                               Q_ARG(int, QMovie::Running)));
-        EXPECT_EQ(status.Form()->isVisible(), c.staysShown);
+        auto* form = UiTest::TopLevel<StatusDialog>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->isVisible(), c.staysShown);
         _g_SetAssignmentQueue(nullptr);
     }
 }

@@ -64,7 +64,6 @@ TEST_F(OptionTabs, open_and_close_with_one_page_shown_and_no_tab_button_left_dow
     EXPECT_TRUE(f.frame_Options_Display->isVisible());
 
     QTest::mouseClick(f.pushButton_Options_Timers, Qt::LeftButton);
-    EXPECT_EQ(app->CurrentOptionsTab(), "Timers");
     EXPECT_TRUE(f.frame_Options_Timers->isVisible());
     EXPECT_FALSE(f.frame_Options_Display->isVisible());
     for (QPushButton* button : tabButtons())

@@ -131,7 +131,10 @@ TEST(CredentialsDialog, empty_cancelled_and_escaped_answers)
         EXPECT_EQ(dialog.m_password, QString()) << c.how;
         EXPECT_EQ(dialog.m_userName, "jdoe") << c.how;
         if (c.how == "escape") {
-            ASSERT_NE(dialog.Form(), nullptr) << "Escape only hides the window";
+            // Escape only hides the window: the field and its window stay.
+            auto* form = qobject_cast<CredentialsDialog*>(dialog.PasswordField()->window());
+            ASSERT_NE(form, nullptr);
+            EXPECT_FALSE(form->isVisible());
             EXPECT_EQ(dialog.PasswordField()->text(), "typed");
         }
     }
@@ -318,7 +321,8 @@ TEST_F(Banner, is_laid_out_centred_around_the_image_and_ok_or_escape_lets_the_lo
     setLang(nullptr);
     MorvikDisclaimerDisplayDialog dialog(nullptr, "Lab", nullptr);
     ASSERT_TRUE(dialog.IsDisplayable());
-    DisclaimerDisplayDialog* form = dialog.Form();
+    auto* form = UiTest::TopLevel<DisclaimerDisplayDialog>("Disclaimer Display");
+    ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "Disclaimer Display");
     EXPECT_EQ(form->windowTitle(), "Lab- Security Disclaimer");
     EXPECT_TRUE(form->windowFlags() & Qt::X11BypassWindowManagerHint);

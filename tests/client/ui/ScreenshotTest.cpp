@@ -55,6 +55,7 @@ protected:
     // window's size.
     void shoot(QWidget* window, const char* name)
     {
+        ASSERT_NE(window, nullptr) << name;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
         QCoreApplication::processEvents();
@@ -86,42 +87,50 @@ TEST_F(Screenshots, login_window_its_option_pages_and_every_dialog)
     }
     f.hide();
 
+    const auto statusBefore = UiTest::TopLevels<StatusDialog>();
     MorvikStatusDialog status("Ostrel Tarnix Client");
     status.SetMessage("Connecting to Desk1...");
-    shoot(status.Form(), "client-status");
+    shoot(UiTest::NewTopLevel(statusBefore), "client-status");
     status.Hide();
 
+    const auto credentialsBefore = UiTest::TopLevels<CredentialsDialog>();
     MorvikCredentialsDialog credentials(nullptr, "Ostrel Tarnix Client", "ACME\\jdoe");
     credentials.SetMessage("Please enter your password for Desk1");
-    shoot(credentials.Form(), "client-credentials");
-    credentials.Form()->hide();
+    shoot(UiTest::NewTopLevel(credentialsBefore), "client-credentials");
+    UiTest::NewTopLevel(credentialsBefore)->hide();
 
+    const auto messageBefore = UiTest::TopLevels<UserMessageDialog>();
     MorvikUserMessageDialog message("Ostrel Tarnix Client", nullptr,
                                     "A valid Username must be specified");
-    shoot(message.Form(), "client-message");
-    message.Form()->hide();
+    shoot(UiTest::NewTopLevel(messageBefore), "client-message");
+    UiTest::NewTopLevel(messageBefore)->hide();
 
+    const auto rolesBefore = UiTest::TopLevels<RoleSelectionDialog>();
     MorvikRoleSelectionDialog roles(nullptr, "Ostrel Tarnix Client");
     roles.ClearRoles();
     roles.AddRole({"Nurse", "Ward workstations", "No"});
     roles.AddRole({"Doctor", "Wards and imaging", "No"});
     roles.AddRole({"Kiosk", "Shared terminal", "Yes"});
     roles.Show();
-    QTreeWidget* list = roles.Form()->listView_RoleSelection;
+    RoleSelectionDialog* rolesForm = UiTest::NewTopLevel(rolesBefore);
+    ASSERT_NE(rolesForm, nullptr);
+    QTreeWidget* list = rolesForm->listView_RoleSelection;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
-    shoot(roles.Form(), "client-roles");
-    roles.Form()->hide();
+    shoot(rolesForm, "client-roles");
+    rolesForm->hide();
 
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On", "Logoff=On"});
+    const auto disconnectBefore = UiTest::TopLevels<DisconnectDialog>();
     MorvikDisconnectDialog disconnect(nullptr, "Ostrel Tarnix Client", &config(), 1, "jdoe", id);
-    shoot(disconnect.Form(), "client-disconnect");
-    disconnect.Form()->hide();
+    shoot(UiTest::NewTopLevel(disconnectBefore), "client-disconnect");
+    UiTest::NewTopLevel(disconnectBefore)->hide();
 
     // The legal banner, when the site images hold one.
+    const auto bannerBefore = UiTest::TopLevels<DisclaimerDisplayDialog>();
     MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
     if (banner.IsDisplayable()) {
-        shoot(banner.Form(), "client-banner");
-        banner.Form()->hide();
+        shoot(UiTest::NewTopLevel(bannerBefore), "client-banner");
+        UiTest::NewTopLevel(bannerBefore)->hide();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "SysLogSink.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -83,6 +85,14 @@ WhenShown::~WhenShown()
 bool WhenShown::done() const
 {
     return m_state->done;
+}
+
+QLineEdit* PasswordField(QWidget& loginWindow)
+{
+    for (QLineEdit* field : loginWindow.findChildren<QLineEdit*>())
+        if (field->objectName().isEmpty() && !qobject_cast<QComboBox*>(field->parentWidget()))
+            return field;
+    return nullptr;
 }
 
 QWidget* VisibleWindowTitled(const QString& title)

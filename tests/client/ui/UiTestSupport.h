@@ -4,7 +4,10 @@
 // acting on windows that come up (also inside modal loops), and the client's
 // debug and system log lines as the test saw them.
 
+#include <QApplication>
+#include <QList>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -18,8 +21,8 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
+class QLineEdit;
 class QTimer;
-class QWidget;
 
 #define REQUIRE_UI_DISPLAY()                                                                                         \
     do {                                                                                                             \
@@ -65,6 +68,51 @@ private:
     std::shared_ptr<State> m_state;
     QTimer* m_timer;
 };
+
+// The application's top-level window of class T, as a user's tools find it
+// (with that object name when one is given): a shown one when there is one,
+// else a hidden one, else null.
+template <class T>
+T* TopLevel(const QString& objectName = QString())
+{
+    T* hidden = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        T* found = qobject_cast<T*>(window);
+        if (!found || (!objectName.isEmpty() && found->objectName() != objectName))
+            continue;
+        if (found->isVisible())
+            return found;
+        if (!hidden)
+            hidden = found;
+    }
+    return hidden;
+}
+
+// The application's top-level windows of class T, shown or not.
+template <class T>
+QList<T*> TopLevels()
+{
+    QList<T*> found;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (T* one = qobject_cast<T*>(window))
+            found << one;
+    return found;
+}
+
+// A top-level window of class T that is not among before (the windows a test
+// saw before it made a dialog): the one the dialog made, or null.
+template <class T>
+T* NewTopLevel(const QList<T*>& before)
+{
+    for (T* window : TopLevels<T>())
+        if (!before.contains(window))
+            return window;
+    return nullptr;
+}
+
+// The password field of the login window: the line edit the application puts
+// in place of the form's own (the one without a name of the form's).
+QLineEdit* PasswordField(QWidget& loginWindow);
 
 // The visible top-level window whose title is title, or null.
 QWidget* VisibleWindowTitled(const QString& title);

@@ -83,38 +83,53 @@ TEST_F(WholeTexts, in_every_dialog)
     REQUIRE_UI_DISPLAY();
     installReceiver();
     start();
+    const auto statusBefore = UiTest::TopLevels<StatusDialog>();
     MorvikStatusDialog status("Ostrel Tarnix Client");
     status.SetMessage("Connecting to Desk1...");
-    EXPECT_TRUE(showsWholeTexts(shown(status.Form()))) << "the status window";
+    StatusDialog* statusForm = UiTest::NewTopLevel(statusBefore);
+    ASSERT_NE(statusForm, nullptr);
+    EXPECT_TRUE(showsWholeTexts(shown(statusForm))) << "the status window";
     status.Hide();
 
     const CapsLockOn caps;
+    const auto credentialsBefore = UiTest::TopLevels<CredentialsDialog>();
     MorvikCredentialsDialog credentials(nullptr, "Ostrel Tarnix Client", "ACME\\jdoe");
     credentials.SetMessage("Please enter your password for Desk1");
-    EXPECT_TRUE(showsWholeTexts(shown(credentials.Form()))) << "the credentials prompt";
-    EXPECT_TRUE(credentials.Form()->textLabel_CapsLock->isVisible()) << "the credentials prompt's Caps Lock hint";
-    credentials.Form()->hide();
+    CredentialsDialog* credentialsForm = UiTest::NewTopLevel(credentialsBefore);
+    ASSERT_NE(credentialsForm, nullptr);
+    EXPECT_TRUE(showsWholeTexts(shown(credentialsForm))) << "the credentials prompt";
+    EXPECT_TRUE(credentialsForm->textLabel_CapsLock->isVisible()) << "the credentials prompt's Caps Lock hint";
+    credentialsForm->hide();
 
+    const auto messageBefore = UiTest::TopLevels<UserMessageDialog>();
     MorvikUserMessageDialog message("Ostrel Tarnix Client", nullptr, "A valid Username must be specified");
-    EXPECT_TRUE(showsWholeTexts(shown(message.Form()))) << "the user message";
-    message.Form()->hide();
+    UserMessageDialog* messageForm = UiTest::NewTopLevel(messageBefore);
+    ASSERT_NE(messageForm, nullptr);
+    EXPECT_TRUE(showsWholeTexts(shown(messageForm))) << "the user message";
+    messageForm->hide();
 
+    const auto rolesBefore = UiTest::TopLevels<RoleSelectionDialog>();
     MorvikRoleSelectionDialog roles(nullptr, "Ostrel Tarnix Client");
     roles.ClearRoles();
     roles.AddRole({"Nurse", "Ward workstations", "No"});
     roles.AddRole({"Kiosk", "Shared terminal", "Yes"});
     roles.Show();
-    EXPECT_TRUE(showsWholeTexts(shown(roles.Form()))) << "the role choice";
-    roles.Form()->hide();
+    RoleSelectionDialog* rolesForm = UiTest::NewTopLevel(rolesBefore);
+    ASSERT_NE(rolesForm, nullptr);
+    EXPECT_TRUE(showsWholeTexts(shown(rolesForm))) << "the role choice";
+    rolesForm->hide();
 
     // Every choice offered, for one session and for all.
     const int id = addAssignment(CxAssignmentState::Connected, "", {"Restart=On", "Logoff=On", "Powercycle=On"});
     for (int scope : {1, 2}) {
+        const auto disconnectBefore = UiTest::TopLevels<DisconnectDialog>();
         MorvikDisconnectDialog disconnect(nullptr, "Ostrel Tarnix Client", &config(), scope, "jdoe", id);
-        EXPECT_TRUE(showsWholeTexts(shown(disconnect.Form()))) << "the disconnect choice for scope " << scope;
-        EXPECT_TRUE(disconnect.Form()->textLabel_CapsLock->isVisible())
+        DisconnectDialog* disconnectForm = UiTest::NewTopLevel(disconnectBefore);
+        ASSERT_NE(disconnectForm, nullptr) << scope;
+        EXPECT_TRUE(showsWholeTexts(shown(disconnectForm))) << "the disconnect choice for scope " << scope;
+        EXPECT_TRUE(disconnectForm->textLabel_CapsLock->isVisible())
             << "the disconnect choice's Caps Lock hint for scope " << scope;
-        disconnect.Form()->hide();
+        disconnectForm->hide();
     }
 }
 
@@ -131,14 +146,17 @@ TEST_F(WholeTexts, in_the_legal_banner)
     const char* lang = std::getenv("LANG");
     const std::string savedLang = lang ? lang : "";
     setenv("LANG", "en_US.UTF-8", 1);
+    const auto bannerBefore = UiTest::TopLevels<DisclaimerDisplayDialog>();
     MorvikDisclaimerDisplayDialog banner(nullptr, "Ostrel Tarnix Client", nullptr);
     if (lang)
         setenv("LANG", savedLang.c_str(), 1);
     else
         unsetenv("LANG");
     ASSERT_TRUE(banner.IsDisplayable());
-    EXPECT_TRUE(showsWholeTexts(shown(banner.Form()))) << "the legal banner";
-    banner.Form()->hide();
+    DisclaimerDisplayDialog* bannerForm = UiTest::NewTopLevel(bannerBefore);
+    ASSERT_NE(bannerForm, nullptr);
+    EXPECT_TRUE(showsWholeTexts(shown(bannerForm))) << "the legal banner";
+    bannerForm->hide();
 }
 
 } // namespace

@@ -54,10 +54,10 @@ protected:
         config().ConnectionBar.AutoHideTimeout = 0;
         startBar();
     }
-    QColor statusColour(int i) { return ColourOf(bar().StatusButton(i)->icon()); }
+    QColor statusColour(int i) { return ColourOf(entry(i).status->icon()); }
     QColor usbColour(int i)
     {
-        const QPixmap icon = bar().UsbLabel(i)->pixmap(Qt::ReturnByValue);
+        const QPixmap icon = entry(i).usbLabel->pixmap(Qt::ReturnByValue);
         return ColourOf(&icon);
     }
     // Answers the USB question with the button named answer; the question's text.
@@ -104,9 +104,9 @@ TEST_P(EntryStates, show_the_state_in_icon_button_and_usb_controls)
     bar().OnAssignmentStateChanged("desk", id, c.state);
     settle();
     EXPECT_EQ(statusColour(0), *c.icon ? IconColour(c.icon) : QColor()) << "status icon";
-    EXPECT_EQ(bar().DisconnectButton(0)->text().toStdString(), c.buttonText);
-    EXPECT_EQ(bar().DisconnectButton(0)->isEnabled(), c.buttonEnabled);
-    EXPECT_EQ(bar().UsbButton(0)->isEnabled(), c.usbEnabled);
+    EXPECT_EQ(entry(0).disconnect->text().toStdString(), c.buttonText);
+    EXPECT_EQ(entry(0).disconnect->isEnabled(), c.buttonEnabled);
+    EXPECT_EQ(entry(0).usb->isEnabled(), c.usbEnabled);
     EXPECT_EQ(usbColour(0), IconColour(c.usbEnabled ? "USB_Enabled.gif" : "USB_Disabled.gif"));
     EXPECT_EQ(waitShown(c.callsUp ? 10000 : 500), c.callsUp);
 }
@@ -156,22 +156,22 @@ TEST_F(SessionBarStates, disconnect_instance_off_keeps_buttons_disabled_while_th
 {
     config().ConnectionBar.EnableDisconnectInstance = false;
     const int id = addSession("desk", CxAssignmentState::Connected);
-    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
+    EXPECT_FALSE(entry(0).disconnect->isEnabled());
     (*queue)->SetAssignmentDisconnected(id);
     settle();
-    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
-    EXPECT_EQ(bar().DisconnectButton(0)->text(), "Reconnect");
+    EXPECT_FALSE(entry(0).disconnect->isEnabled());
+    EXPECT_EQ(entry(0).disconnect->text(), "Reconnect");
 }
 
 TEST_F(SessionBarStates, connecting_gives_the_name_its_tooltip_and_a_failure_notice_keeps_the_text)
 {
     const int id = addSession("desk", CxAssignmentState::Connecting, 3, "Lab", {}, "alice");
-    EXPECT_EQ(bar().NameLabel(0)->toolTip().toStdString(), "alice<br>Lab<br>Lab (192.0.2.10)");
+    EXPECT_EQ(entry(0).name->toolTip().toStdString(), "alice<br>Lab<br>Lab (192.0.2.10)");
     (*queue)->SetAssignmentConnected(id);
     (*queue)->SetAssignmentFailed(id); // the queue sends a failure notice alone
     settle();
-    EXPECT_FALSE(bar().DisconnectButton(0)->isEnabled());
-    EXPECT_EQ(bar().DisconnectButton(0)->text(), "Disconnect");
+    EXPECT_FALSE(entry(0).disconnect->isEnabled());
+    EXPECT_EQ(entry(0).disconnect->text(), "Disconnect");
     EXPECT_EQ(statusColour(0), IconColour("Disconnected.gif"));
 }
 
@@ -179,13 +179,13 @@ TEST_F(SessionBarStates, usb_goes_to_another_session_only_after_continue)
 {
     const int first = addSession("one", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
     const int second = addSession("two", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
-    QRadioButton* one = bar().UsbButton(0);
-    QRadioButton* two = bar().UsbButton(1);
+    QRadioButton* one = entry(0).usb;
+    QRadioButton* two = entry(1).usb;
     ASSERT_TRUE(two->isEnabled());
-    ASSERT_EQ(bar().UsbOwnerButton(), nullptr);
+    ASSERT_EQ(checkedUsb(), nullptr);
 
     EXPECT_EQ(answerUsbQuestion("Continue", two), kUsbQuestion);
-    EXPECT_EQ(bar().UsbOwnerButton(), two);
+    EXPECT_EQ(checkedUsb(), two);
     EXPECT_TRUE(two->isChecked());
     EXPECT_TRUE((*queue)->HasUsbActiveSession(second)) << "the receiver is asked to hand USB over";
     EXPECT_FALSE((*queue)->HasUsbActiveSession(first));
@@ -193,7 +193,7 @@ TEST_F(SessionBarStates, usb_goes_to_another_session_only_after_continue)
     EXPECT_EQ(answerUsbQuestion("Cancel", one), kUsbQuestion);
     EXPECT_TRUE(two->isChecked()) << "the selection returns to the owner";
     EXPECT_FALSE(one->isChecked());
-    EXPECT_EQ(bar().UsbOwnerButton(), two);
+    EXPECT_EQ(checkedUsb(), two);
 
     // The owner's own button asks nothing.
     EXPECT_EQ(answerUsbQuestion("Continue", two), "");
@@ -227,7 +227,7 @@ TEST_F(SessionBarStates, reconnect_all_posts_the_first_and_queues_the_rest_in_en
 TEST_F(SessionBarStates, reconnect_button_and_add_new_ask_the_application)
 {
     addSession("desk", CxAssignmentState::Disconnected, 3, "Lab", {}, "ann");
-    bar().DisconnectButton(0)->click();
+    entry(0).disconnect->click();
     bar().pushButton_AddConnection->click();
     settle();
     EXPECT_EQ(posted.lines, (std::vector<std::string>{"reconnect ann Lab", "new connection"}));
@@ -243,9 +243,9 @@ TEST_F(SessionBarStates, an_entry_that_ends_while_its_widget_waits_for_the_user_
         addSession("stays", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
         const int id = addSession("leaves", CxAssignmentState::Connected, 3, "", {"Tralvic.Usb.IsEnabled=On"});
         const int i = bar().EntryCount() - 1;
-        ASSERT_EQ(bar().SessionIds()[i], id);
-        QPointer<QWidget> widget = disconnect ? static_cast<QWidget*>(bar().DisconnectButton(i)) : bar().UsbButton(i);
-        QPointer<QWidget> status = bar().StatusButton(i);
+        ASSERT_EQ(entry(i).name->text(), "leaves") << id;
+        QPointer<QWidget> widget = disconnect ? static_cast<QWidget*>(entry(i).disconnect) : entry(i).usb;
+        QPointer<QWidget> status = entry(i).status;
         const int before = bar().EntryCount();
         bool removalPosted = false, keptMeanwhile = false, hiddenMeanwhile = false;
         int turnsSinceRemoval = 0;
@@ -307,8 +307,8 @@ TEST_F(SessionWindows, popup_items_follow_the_receiver_window)
     SessionWindow lookalike("Desk One ", 100, 100, 300, 200);
     config().ConnectionBar.EnableContextMenu = false;
     addSession("Desk Two", CxAssignmentState::Connected);
-    EXPECT_FALSE(bar().StatusPopup(1)->isEnabled());
-    EXPECT_TRUE(bar().StatusPopup(0)->isEnabled());
+    EXPECT_FALSE(entry(1).popup->isEnabled());
+    EXPECT_TRUE(entry(0).popup->isEnabled());
 }
 
 TEST_F(SessionWindows, switch_to_minimize_and_minimize_all_act_on_the_named_windows)
@@ -321,7 +321,7 @@ TEST_F(SessionWindows, switch_to_minimize_and_minimize_all_act_on_the_named_wind
     ASSERT_TRUE(UiTest::WaitFor([&] { return one.isViewable() && trading.isViewable(); }));
     ASSERT_TRUE(UiTest::WaitFor([&] { return trading.isTopMost(); }));
 
-    bar().StatusButton(0)->click(); // a click on the status button switches to it
+    entry(0).status->click(); // a click on the status button switches to it
     EXPECT_TRUE(UiTest::WaitFor([&] { return one.isTopMost(); }));
     choose(1, 0); // Switch To
     EXPECT_TRUE(UiTest::WaitFor([&] { return trading.isTopMost(); }));
@@ -360,8 +360,8 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
 
     // Desk Five's popup is open when Desk Five ends: it closes, and its
     // widgets go once it is no longer in use.
-    QPointer<QWidget> popup = bar().StatusPopup(4);
-    QPointer<QWidget> status = bar().StatusButton(4);
+    QPointer<QWidget> popup = entry(4).popup;
+    QPointer<QWidget> status = entry(4).status;
     bool removalPosted = false;
     int turnsOpenAfterRemoval = 0;
     UiTest::WhenShown answer([&](QWidget* w) {
@@ -382,7 +382,7 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
     ASSERT_TRUE(UiTest::WaitFor([&] {
         if (!bar().isVisible() && !bar().IsSlideRunning())
             bar().StartShowing();
-        return bar().isVisible() && bar().IsSlidingIn() && !bar().IsSlideRunning();
+        return restsShown();
     }));
     const QPoint at = status->mapToGlobal(QPoint(5, 5));
     QMouseEvent press(QEvent::MouseButtonPress, status->mapFromGlobal(at), at, Qt::RightButton, Qt::RightButton,
@@ -396,7 +396,7 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
 
     const auto minimize = [](QMenu* menu) { menu->actions()[Minimize]->trigger(); };
     // Desk Two's popup opens, then Desk One ends: Minimize is Desk Two's.
-    QMenu* two = bar().StatusPopup(1);
+    QMenu* two = entry(1).popup;
     emit two->aboutToShow();
     bar().OnAssignmentRemoved(names[0], ids[0]);
     settle();
@@ -407,7 +407,7 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
     // nothing (Desk Four now has its place). Desk One's window minimised
     // after it on the same connection shows when the window manager has seen
     // both.
-    QPointer<QMenu> three = bar().StatusPopup(1);
+    QPointer<QMenu> three = entry(1).popup;
     emit three->aboutToShow();
     RemovedAssignmentNotifyEvent removed(names[2], ids[2]);
     QApplication::sendEvent(&bar(), &removed); // the popup is still there
@@ -498,7 +498,7 @@ TEST_F(SessionWindows, move_does_nothing_without_identify_or_without_a_window)
     config().ConnectionBar.SessionWindowEnableIdentify = false;
     choose(0, 1);
     settle();
-    EXPECT_TRUE(bar().IsSlidingIn()) << "not even hidden";
+    EXPECT_TRUE(restsShown()) << "not even hidden";
     EXPECT_FALSE((*queue)->IsWindowMoveRequested(id));
 
     config().ConnectionBar.SessionWindowEnableIdentify = true;

@@ -89,7 +89,8 @@ protected:
             // The sessions end; after the last one the receiver goes.
             CxProcess* receiver = LumoProcessSingleton::GetInstance();
             const int pid = receiver ? receiver->GetPid() : 0;
-            for (int id : bar().SessionIds())
+            // The connect at the start numbered its sessions from 0.
+            for (int id = 0; id < 64; ++id)
                 if ((*queue)->IsAssignmentConnected(id))
                     (*queue)->SetAssignmentDisconnected(id);
             EXPECT_TRUE(UiTest::WaitFor(
@@ -126,7 +127,7 @@ protected:
         login.show();
         login.comboBox_TarnixServer->setCurrentText(QString::fromStdString(desks->ServiceUrl()));
         QTest::keyClicks(login.lineEdit_UserName, "alice@corp");
-        QTest::keyClicks(app->PasswordEdit(), "alice-pw-1");
+        QTest::keyClicks(passwordField(), "alice-pw-1");
         QTest::mouseClick(login.pushButton_Connect, Qt::LeftButton);
         ASSERT_TRUE(UiTest::WaitFor([&] { return (*queue)->GetConnectedAssignmentCount() == 2; }, 120000))
             << install->Runs()
@@ -149,11 +150,12 @@ protected:
         ASSERT_EQ(bar().EntryCount(), 2);
     }
 
-    // The bar's entry of the session whose window is captioned name.
+    // The bar's entry of the session whose window is captioned name (the
+    // entry shows the same name).
     int entryOf(const std::string& name)
     {
-        for (int i = 0; i < bar().EntryCount(); ++i)
-            if (MorvikTopLineDialog::SessionWindowName((*queue)->GetAssignment(bar().SessionIds()[i])) == name)
+        for (int i = 0; i < entryCount(); ++i)
+            if (entry(i).name->text().toStdString() == name)
                 return i;
         ADD_FAILURE() << "no entry for " << name;
         return 0;
@@ -173,16 +175,15 @@ TEST_F(SessionBarOverReceiver, lists_both_sessions_connected_and_switch_to_raise
 {
     for (const char* name : {"Desk1", "Desk2"}) {
         const int i = entryOf(name);
-        EXPECT_EQ(bar().NameLabel(i)->text().toStdString(), name);
-        EXPECT_EQ(ColourOf(bar().StatusButton(i)->icon()), IconColour("Connected.gif")) << name;
-        EXPECT_EQ(bar().DisconnectButton(i)->text().toStdString(), "Disconnect");
-        EXPECT_TRUE(bar().DisconnectButton(i)->isEnabled());
+        EXPECT_EQ(ColourOf(entry(i).status->icon()), IconColour("Connected.gif")) << name;
+        EXPECT_EQ(entry(i).disconnect->text().toStdString(), "Disconnect");
+        EXPECT_TRUE(entry(i).disconnect->isEnabled());
         EXPECT_EQ(popupItems(i), (std::vector<bool>{true, true, true, true})) << "the bar finds " << name;
     }
 
     choose(entryOf("Desk1"), SwitchTo);
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); }));
-    bar().StatusButton(entryOf("Desk2"))->click(); // a click on the status button switches too
+    entry(entryOf("Desk2")).status->click(); // a click on the status button switches too
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk2().isTopMost(); }));
     choose(entryOf("Desk1"), SwitchTo);
     EXPECT_TRUE(UiTest::WaitFor([&] { return desk1().isTopMost(); }));

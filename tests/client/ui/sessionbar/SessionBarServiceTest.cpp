@@ -27,11 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -168,8 +171,8 @@ TEST_F(SessionBarService, logs_a_session_off_with_the_password_typed_in_the_disc
     serve("command DoCommandLogoff 0\n");
     const int id = addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Logoff=On"});
     Answers answers("Log off resource", "pw");
-    ASSERT_TRUE(bar().DisconnectButton(0)->isEnabled());
-    bar().DisconnectButton(0)->click();
+    ASSERT_TRUE(entry(0).disconnect->isEnabled());
+    entry(0).disconnect->click();
     EXPECT_EQ(requests(), (std::vector<std::string>{"DoCommandLogoff CORP\\alice pw=pw"}));
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_TRUE(answers.promptedUsers.empty()) << "the session's own user needs no second prompt";
@@ -184,12 +187,12 @@ TEST_F(SessionBarService, asks_for_credentials_of_a_session_of_another_domain)
     addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Restart=User Choice"}, "bob", "OTHER");
     {
         Answers answers("Restart resource", "pw", {"pw2"});
-        bar().DisconnectButton(0)->click();
+        entry(0).disconnect->click();
         EXPECT_EQ(answers.promptedUsers, (std::vector<std::string>{"OTHER\\bob"}));
         EXPECT_EQ(requests(), (std::vector<std::string>{"DoCommandReboot OTHER\\bob pw=pw2"}));
     }
     Answers cancelled("Restart resource", "pw"); // the prompt is cancelled: nothing is sent
-    bar().DisconnectButton(0)->click();
+    entry(0).disconnect->click();
     EXPECT_EQ(cancelled.promptedUsers.size(), 1u);
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_TRUE(cancelled.messages.empty());
@@ -201,7 +204,7 @@ TEST_F(SessionBarService, retries_a_general_failure_three_times_then_tells_the_u
     addSession("desk", CxAssignmentState::Connected, 3, "Lab", {"Powercycle=1"});
     {
         Answers answers("Cycle power on resource", "pw");
-        bar().DisconnectButton(0)->click();
+        entry(0).disconnect->click();
         EXPECT_EQ(requests().size(), 3u);
         EXPECT_EQ(answers.messages, (std::vector<std::string>{"Lab: General failure (Check SSL Certificates)"}));
         EXPECT_TRUE(waitShown()) << "the bar comes back before the message";
@@ -209,7 +212,7 @@ TEST_F(SessionBarService, retries_a_general_failure_three_times_then_tells_the_u
 
     service->SetScript(TestPeer::AllocationScript::Parse("command DoCommandPowercycle 42\n"));
     Answers locked("Cycle power on resource", "pw");
-    bar().DisconnectButton(0)->click();
+    entry(0).disconnect->click();
     EXPECT_EQ(requests().size(), 4u) << "no retry for other results";
     EXPECT_EQ(locked.messages, (std::vector<std::string>{"Lab: AD user locked"}));
 }
@@ -234,7 +237,7 @@ TEST_F(SessionBarService, disconnect_choices_stay_local)
     const int two = addSession("two", CxAssignmentState::Connected);
     {
         Answers answers("Disconnect session", "");
-        bar().DisconnectButton(0)->click();
+        entry(0).disconnect->click();
     }
     EXPECT_TRUE((*queue)->IsAssignmentDisconnected(one));
     EXPECT_TRUE((*queue)->IsAssignmentConnected(two));
@@ -304,16 +307,16 @@ TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!calling && UiTest::LogContains(c.callLine)) {
             calling = true;
-            busy = bar().IsCommandUnderWay() && !bar().pushButton_DisconnectAll->isEnabled()
+            busy = !bar().pushButton_DisconnectAll->isEnabled()
                    && bar().cursor().shape() == Qt::BusyCursor;
             (*queue)->SetAssignmentDisconnected(other); // the bar hears of it through a posted event
             emit bar().pushButton_DisconnectAll->clicked(); // refused: no second command
-        } else if (calling && bar().DisconnectButton(1)->text() == "Reconnect") {
+        } else if (calling && entry(1).disconnect->text() == "Reconnect") {
             turned = true;
         }
     });
     watch.start(10);
-    QAbstractButton* start = c.save ? static_cast<QAbstractButton*>(bar().pushButton_Save) : bar().DisconnectButton(0);
+    QAbstractButton* start = c.save ? static_cast<QAbstractButton*>(bar().pushButton_Save) : entry(0).disconnect;
     start->click(); // returns once the command has ended
     watch.stop();
     EXPECT_FALSE(failSafe.end()) << "the GUI thread waited for the held call";
@@ -324,7 +327,7 @@ TEST_P(HeldCommand, never_holds_the_client_and_ends_within_its_limit)
     EXPECT_EQ(answers.messages, std::vector<std::string>{c.message}) << "ended by its limit, without an answer";
     EXPECT_LE(service->Requests().size(), 1u) << "no other command meanwhile";
     EXPECT_TRUE(UiTest::LogContains("refused: a command is under way"));
-    EXPECT_FALSE(bar().IsCommandUnderWay());
+    EXPECT_NE(bar().cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(bar().pushButton_DisconnectAll->isEnabled());
 }
 
@@ -605,6 +608,16 @@ protected:
         }
         return l;
     }
+    // The rows' common-policy choices, top to bottom.
+    static std::vector<QRadioButton*> rowButtons(QWidget* form)
+    {
+        std::vector<QRadioButton*> buttons;
+        for (QRadioButton* button : form->findChildren<QRadioButton*>())
+            if (!button->isHidden())
+                buttons.push_back(button);
+        std::sort(buttons.begin(), buttons.end(), [](QRadioButton* a, QRadioButton* b) { return a->y() < b->y(); });
+        return buttons;
+    }
 };
 
 TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and_one_common_policy_row)
@@ -612,14 +625,15 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
     serve("");
     MorvikSaveLayoutDialog dialog(&bar(), "Lab");
     dialog.Populate({"@@@UNMANAGED@@@", "L1", "L2"}, layout(3));
-    SaveLayoutDialog* form = dialog.Form();
+    QPointer<SaveLayoutDialog> form = UiTest::TopLevel<SaveLayoutDialog>();
+    ASSERT_FALSE(form.isNull());
     EXPECT_EQ(form->windowTitle(), "Lab - Save Layout");
     EXPECT_EQ(form->comboBox_MLO_Value->itemText(0), "Unmanaged");
     EXPECT_EQ(form->comboBox_MLO_Value->currentText(), "Unmanaged");
     EXPECT_EQ(form->height(), 205);
     EXPECT_EQ(form->pushButton_Ok->y(), 170);
     EXPECT_EQ(form->pushButton_Cancel->y(), 170);
-    const std::vector<QRadioButton*> radios = dialog.CommonPolicyButtons();
+    const std::vector<QRadioButton*> radios = rowButtons(form);
     ASSERT_EQ(radios.size(), 3u);
     EXPECT_TRUE(radios[2]->isChecked());
     EXPECT_FALSE(radios[1]->isChecked());
@@ -628,13 +642,13 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
         checkmarks += !label->pixmap(Qt::ReturnByValue).isNull();
     EXPECT_EQ(checkmarks, 0) << "no session may use USB";
     UiTest::WhenShown ok([&](QWidget* w) {
-        if (w != form)
+        if (w != form.data())
             return false;
         QTest::mouseClick(form->pushButton_Ok, Qt::LeftButton);
         return true;
     });
     dialog.Exec();
-    EXPECT_EQ(dialog.Form(), nullptr);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form.isNull(); })) << "closed and deleted";
     const std::string body = GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation");
     EXPECT_TRUE(body.find("<tarnixapi:MonitorLayoutID></tarnixapi:MonitorLayoutID>") != std::string::npos
                 || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
@@ -642,11 +656,46 @@ TEST_F(SaveLayoutWindow, an_unchanged_unmanaged_layout_goes_with_an_empty_id_and
     EXPECT_EQ(GatewayTest::Count(body, "<tarnixapi:IsCommonPolicyDefault>true"), 1);
 }
 
+// Return in the layout id box, as the window system delivers it: the box
+// takes its text as chosen again (which asks for administrative credentials,
+// here refused), then the window's default button, Ok, sends the layout and
+// closes the window from inside that key's handling.
+TEST_F(SaveLayoutWindow, return_in_the_layout_id_box_sends_and_closes_it)
+{
+    serve("");
+    MorvikSaveLayoutDialog dialog(&bar(), "Lab");
+    dialog.Populate({"@@@UNMANAGED@@@", "L1"}, layout(2));
+    QPointer<SaveLayoutDialog> form = UiTest::TopLevel<SaveLayoutDialog>();
+    ASSERT_FALSE(form.isNull());
+    Answers answers("", "", {});
+    bool pressed = false;
+    UiTest::WhenShown press([&](QWidget* w) {
+        if (w != form.data() || !form->windowHandle() || !QTest::qWaitForWindowExposed(form))
+            return false;
+        form->comboBox_MLO_Value->setFocus();
+        QPointer<QWindow> window = form->windowHandle();
+        QTest::keyPress(window, Qt::Key_Return);
+        if (window)
+            QTest::keyRelease(window, Qt::Key_Return);
+        pressed = true;
+        return true;
+    });
+    dialog.Exec();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(UiTest::WaitFor([&] { return form.isNull(); })) << "closed and deleted";
+    EXPECT_EQ(answers.promptedUsers.size(), 1u);
+    const std::string body = GatewayTest::RequestBody(*service, "RequestSaveLayoutInformation");
+    EXPECT_TRUE(body.find("<tarnixapi:MonitorLayoutID></tarnixapi:MonitorLayoutID>") != std::string::npos
+                || body.find("<tarnixapi:MonitorLayoutID/>") != std::string::npos)
+        << body;
+}
+
 TEST_F(SaveLayoutWindow, shows_its_texts_whole_with_the_fonts_at_hand)
 {
     MorvikSaveLayoutDialog dialog(&bar(), "Lab");
     dialog.Populate({"@@@UNMANAGED@@@", "L1"}, layout(3));
-    SaveLayoutDialog* form = dialog.Form();
+    SaveLayoutDialog* form = UiTest::TopLevel<SaveLayoutDialog>();
+    ASSERT_NE(form, nullptr);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     EXPECT_TRUE(TestSupport::showsWholeTexts(form));
@@ -668,7 +717,9 @@ TEST_F(SaveLayoutWindow, another_id_needs_administrator_credentials)
                           Case{{}, "Unmanaged", 0, 2}}) {
         MorvikSaveLayoutDialog dialog(&bar(), "Lab");
         dialog.Populate({"@@@UNMANAGED@@@", "L1", "L2"}, layout(1));
-        QComboBox* box = dialog.Form()->comboBox_MLO_Value;
+        SaveLayoutDialog* form = UiTest::TopLevel<SaveLayoutDialog>();
+        ASSERT_NE(form, nullptr);
+        QComboBox* box = form->comboBox_MLO_Value;
         Answers answers("", "", c.prompts);
         emit box->textHighlighted("L1");
         EXPECT_EQ(answers.promptedUsers.size(), 1u);

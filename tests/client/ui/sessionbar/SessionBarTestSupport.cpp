@@ -9,17 +9,26 @@
 #include "UiEvents.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 #include <functional>
 #include <vector>
@@ -196,9 +205,106 @@ int SessionBarFixture::addSession(const std::string& friendlyName, CxAssignmentS
     return id;
 }
 
+namespace {
+
+// The widget of class T whose horizontal centre lies in the column
+// [left, right) of the list, a shown one before a hidden one.
+template <class T>
+T* inColumn(const std::vector<T*>& widgets, int left, int right)
+{
+    T* hidden = nullptr;
+    for (T* w : widgets) {
+        const int centre = w->x() + w->width() / 2;
+        if (centre < left || centre >= right)
+            continue;
+        if (!w->isHidden())
+            return w;
+        if (!hidden)
+            hidden = w;
+    }
+    return hidden;
+}
+
+} // namespace
+
+std::vector<Entry> Entries(QWidget& bar)
+{
+    std::vector<Entry> entries;
+    QWidget* list = bar.findChild<QWidget*>(QStringLiteral("status contents"));
+    if (!list)
+        return entries;
+    const QList<QLabel*> labels = list->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    int top = INT_MAX;
+    for (QLabel* label : labels)
+        if (!label->isHidden())
+            top = std::min(top, label->y());
+    std::vector<QLabel*> names, usbLabels;
+    for (QLabel* label : labels) {
+        if (label->isHidden())
+            continue;
+        (label->y() == top ? names : usbLabels).push_back(label);
+    }
+    std::sort(names.begin(), names.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    std::vector<QPushButton*> statusButtons, disconnectButtons;
+    for (QPushButton* button : list->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        (button->text().isEmpty() ? statusButtons : disconnectButtons).push_back(button);
+    const QList<QRadioButton*> radios = list->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    const std::vector<QRadioButton*> usbButtons(radios.begin(), radios.end());
+    for (QLabel* name : names) {
+        const int left = name->x(), right = name->x() + name->width();
+        Entry e;
+        e.name = name;
+        e.status = inColumn(statusButtons, left, right);
+        e.popup = e.status ? e.status->findChild<QMenu*>() : nullptr;
+        e.disconnect = inColumn(disconnectButtons, left, right);
+        e.usbLabel = inColumn(usbLabels, left, right);
+        e.usb = inColumn(usbButtons, left, right);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+Entry SessionBarFixture::entry(int i)
+{
+    const std::vector<Entry> entries = Entries(bar());
+    if (i < 0 || i >= static_cast<int>(entries.size())) {
+        ADD_FAILURE() << "the bar shows no entry " << i << " (it shows " << entries.size() << ")";
+        throw std::out_of_range("no such entry");
+    }
+    return entries[static_cast<size_t>(i)];
+}
+
+QScrollArea* SessionBarFixture::statusView()
+{
+    return bar().findChild<QScrollArea*>(QStringLiteral("status view"));
+}
+
+int SessionBarFixture::firstVisibleIndex()
+{
+    const int scrolled = statusView()->horizontalScrollBar()->value();
+    int hidden = 0;
+    for (const Entry& e : Entries(bar()))
+        hidden += e.name->x() < scrolled ? 1 : 0;
+    return hidden;
+}
+
+QRadioButton* SessionBarFixture::checkedUsb()
+{
+    for (const Entry& e : Entries(bar()))
+        if (e.usb && e.usb->isChecked())
+            return e.usb;
+    return nullptr;
+}
+
+bool SessionBarFixture::restsShown()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return bar().isVisible() && screen.contains(bar().frameGeometry()) && !bar().IsSlideRunning();
+}
+
 std::vector<bool> SessionBarFixture::popupItems(int i)
 {
-    QMenu* popup = bar().StatusPopup(i);
+    QMenu* popup = entry(i).popup;
     emit popup->aboutToShow();
     std::vector<bool> on;
     for (QAction* item : popup->actions())
@@ -208,8 +314,9 @@ std::vector<bool> SessionBarFixture::popupItems(int i)
 
 void SessionBarFixture::choose(int i, int item)
 {
-    emit bar().StatusPopup(i)->aboutToShow();
-    bar().StatusPopup(i)->actions()[item]->trigger();
+    QMenu* popup = entry(i).popup;
+    emit popup->aboutToShow();
+    popup->actions()[item]->trigger();
 }
 
 void SessionBarFixture::settle()
@@ -219,8 +326,7 @@ void SessionBarFixture::settle()
 
 bool SessionBarFixture::waitShown(int timeoutMs)
 {
-    return UiTest::WaitFor([&] { return bar().isVisible() && bar().IsSlidingIn() && !bar().IsSlideRunning(); },
-                           timeoutMs);
+    return UiTest::WaitFor([&] { return restsShown(); }, timeoutMs);
 }
 
 bool SessionBarFixture::waitHidden(int timeoutMs)

@@ -19,7 +19,12 @@
 #include <vector>
 
 class QIcon;
+class QLabel;
+class QMenu;
 class QPixmap;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
 
 namespace SessionBarTest {
 
@@ -38,6 +43,22 @@ QColor IconColour(const std::string& file);
 QColor ColourOf(const QIcon& icon);
 QColor ColourOf(const QPixmap* pixmap);
 
+// An entry of a bar's list of sessions, as a user sees it: its name, its
+// status button with the popup, its Disconnect button and its USB label and
+// button, one above the other in a column of the list.
+struct Entry
+{
+    QLabel* name = nullptr;
+    QPushButton* status = nullptr;
+    QMenu* popup = nullptr;
+    QPushButton* disconnect = nullptr;
+    QLabel* usbLabel = nullptr;
+    QRadioButton* usb = nullptr;
+};
+// The entries the bar shows, left to right (the widgets of an entry that is
+// gone are hidden, and are left out).
+std::vector<Entry> Entries(QWidget& bar);
+
 class SessionBarFixture : public UiTest::AppFixture
 {
 protected:
@@ -50,6 +71,16 @@ protected:
     // mainVisible.
     void startBar(bool mainVisible = false, IRemoteClientLaunchers* realLaunchers = nullptr);
     MorvikTopLineDialog& bar() { return *strip->TopLineDialog(); }
+    // The bar's entry i from the left (the test fails when there is none).
+    Entry entry(int i);
+    int entryCount() { return static_cast<int>(Entries(bar()).size()); }
+    // The list's scrolling view, and the first entry it shows whole.
+    QScrollArea* statusView();
+    int firstVisibleIndex();
+    // The USB button that is checked (null when none is).
+    QRadioButton* checkedUsb();
+    // The bar lies whole on the screen, and does not move.
+    bool restsShown();
 
     // An active assignment (protocol 3 unless given) in state; returns its id.
     int addSession(const std::string& friendlyName, ostrel_dovra_clientlib::CxAssignmentState state, int protocol = 3,

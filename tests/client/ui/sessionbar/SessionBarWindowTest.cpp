@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,37 +60,39 @@ TEST_F(SessionBarWindow, lays_entries_out_by_session_id_with_their_short_names)
     bar().OnAssignmentAdded("alpha", 3);
     bar().OnAssignmentAdded("a-very-long-name.example", 5);
     settle();
-    ASSERT_EQ(bar().EntryCount(), 3);
-    EXPECT_EQ(bar().NameLabel(0)->text(), "gamma");
-    EXPECT_EQ(bar().NameLabel(1)->text(), "alpha");
-    EXPECT_EQ(bar().NameLabel(2)->text(), "a-very-long-name");
-    EXPECT_EQ(bar().NameLabel(1)->alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(bar().NameLabel(2)->alignment() & Qt::AlignLeft) << "more than 10 characters";
-    EXPECT_EQ(bar().NameLabel(2)->width(), 75);
-
+    ASSERT_EQ(entryCount(), 3);
     // Ids 3, 5, 7 from the left, 85 pixels apart.
-    const int xOf[] = {180, 10, 95};
+    EXPECT_EQ(entry(0).name->text(), "alpha");
+    EXPECT_EQ(entry(1).name->text(), "a-very-long-name");
+    EXPECT_EQ(entry(2).name->text(), "gamma");
+    EXPECT_EQ(entry(0).name->alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(entry(1).name->alignment() & Qt::AlignLeft) << "more than 10 characters";
+    EXPECT_EQ(entry(1).name->width(), 75);
+
+    const int xOf[] = {10, 95, 180};
     for (int i = 0; i < 3; ++i) {
         const int x = xOf[i];
-        EXPECT_EQ(bar().NameLabel(i)->pos(), QPoint(x, 10)) << i;
-        EXPECT_EQ(bar().StatusButton(i)->pos(), QPoint(x + 21, 30)) << i;
-        EXPECT_EQ(bar().DisconnectButton(i)->pos(), QPoint(x, 62)) << i;
-        EXPECT_EQ(bar().UsbLabel(i)->pos(), QPoint(x + 5, 77)) << i;
-        EXPECT_EQ(bar().UsbButton(i)->pos(), QPoint(x + 54, 77)) << i;
-        EXPECT_EQ(bar().DisconnectButton(i)->text(), "Disconnect");
-        EXPECT_FALSE(bar().UsbButton(i)->isEnabled());
+        EXPECT_EQ(entry(i).name->pos(), QPoint(x, 10)) << i;
+        EXPECT_EQ(entry(i).status->pos(), QPoint(x + 21, 30)) << i;
+        EXPECT_EQ(entry(i).disconnect->pos(), QPoint(x, 62)) << i;
+        EXPECT_EQ(entry(i).usbLabel->pos(), QPoint(x + 5, 77)) << i;
+        EXPECT_EQ(entry(i).usb->pos(), QPoint(x + 54, 77)) << i;
+        EXPECT_EQ(entry(i).disconnect->text(), "Disconnect");
+        EXPECT_FALSE(entry(i).usb->isEnabled());
     }
     // The contents hold the entries from their top offset of 10 down.
-    EXPECT_EQ(bar().StatusView()->widget()->size(), QSize(87 * 4 + 10, 10 + 87));
+    EXPECT_EQ(statusView()->widget()->size(), QSize(87 * 4 + 10, 10 + 87));
 
     bar().OnAssignmentRemoved("alpha", 3);
     bar().OnAssignmentRemoved("alpha", 3); // reported twice: nothing more happens
     bar().OnAssignmentStateChanged("alpha", 3, CxAssignmentState::Connected);
     settle();
-    ASSERT_EQ(bar().SessionIds(), (std::vector<int>{7, 5}));
-    EXPECT_EQ(bar().NameLabel(1)->pos(), QPoint(10, 10)) << "the others close up";
-    EXPECT_EQ(bar().NameLabel(0)->pos(), QPoint(95, 10));
-    EXPECT_EQ(bar().StatusView()->widget()->width(), 87 * 3 + 10);
+    ASSERT_EQ(entryCount(), 2);
+    EXPECT_EQ(entry(0).name->text(), "a-very-long-name");
+    EXPECT_EQ(entry(1).name->text(), "gamma");
+    EXPECT_EQ(entry(0).name->pos(), QPoint(10, 10)) << "the others close up";
+    EXPECT_EQ(entry(1).name->pos(), QPoint(95, 10));
+    EXPECT_EQ(statusView()->widget()->width(), 87 * 3 + 10);
 }
 
 TEST_F(SessionBarWindow, without_connectivity_instance_has_no_disconnect_buttons_and_keeps_the_usb_row)
@@ -101,8 +104,8 @@ TEST_F(SessionBarWindow, without_connectivity_instance_has_no_disconnect_buttons
     MorvikTopLineDialog plain(app.get(), &config(), nullptr, nullptr);
     plain.OnAssignmentAdded("desk", 1);
     settle();
-    EXPECT_TRUE(plain.DisconnectButton(0)->isHidden());
-    EXPECT_EQ(plain.UsbLabel(0)->pos(), QPoint(15, 77));
+    EXPECT_TRUE(Entries(plain).at(0).disconnect->isHidden());
+    EXPECT_EQ(Entries(plain).at(0).usbLabel->pos(), QPoint(15, 77));
 }
 
 TEST_F(SessionBarWindow, hides_each_toolbar_button_whose_key_is_off)
@@ -156,19 +159,19 @@ TEST_F(SessionBarWindow, scrolls_four_entries_at_a_time)
         bool left, right;
     } expected[] = {{false, true}, {true, true}, {true, false}};
     for (int position = 0; position < 3; ++position) {
-        ASSERT_EQ(bar().FirstVisibleIndex(), position);
+        ASSERT_EQ(firstVisibleIndex(), position);
         EXPECT_EQ(bar().pushButton_ScrollLeft->isEnabled(), expected[position].left) << position;
         EXPECT_EQ(bar().pushButton_ScrollRight->isEnabled(), expected[position].right) << position;
-        EXPECT_EQ(bar().StatusView()->horizontalScrollBar()->value(), 85 * position);
+        EXPECT_EQ(statusView()->horizontalScrollBar()->value(), 85 * position);
         QTest::mouseClick(bar().pushButton_ScrollRight, Qt::LeftButton);
     }
     // Removing entries keeps the position within those left.
     for (int id = 1; id <= 5; ++id)
         bar().OnAssignmentRemoved("desk", id);
     settle();
-    EXPECT_EQ(bar().FirstVisibleIndex(), 0);
+    EXPECT_EQ(firstVisibleIndex(), 0);
     QTest::mouseClick(bar().pushButton_ScrollLeft, Qt::LeftButton);
-    EXPECT_EQ(bar().FirstVisibleIndex(), 0);
+    EXPECT_EQ(firstVisibleIndex(), 0);
 }
 
 // Positions of the bar as functions of its size (the form's 660 x 120, or
@@ -256,7 +259,6 @@ TEST_F(SessionBarWindow, hides_by_itself_only_once_the_pointer_is_off_it)
     ASSERT_TRUE(waitShown());
     QCursor::setPos(bar().geometry().center());
     EXPECT_FALSE(waitHidden(2500)) << "the pointer rests on the bar";
-    EXPECT_TRUE(bar().IsAutoHideRunning());
     QCursor::setPos(640, 700);
     EXPECT_TRUE(waitHidden(5000));
 }
@@ -270,7 +272,6 @@ TEST_F(SessionBarWindow, dragged_into_the_left_corner_moves_to_the_left_edge)
     ASSERT_EQ(bar().pos(), QPoint(310, 0));
     const QPoint grip(bar().x() + 600, 50);
     sendMouse(&bar(), QEvent::MouseButtonPress, Qt::LeftButton, grip);
-    EXPECT_FALSE(bar().IsAutoHideRunning());
     sendMouse(&bar(), QEvent::MouseMove, Qt::LeftButton, grip + QPoint(-100, 40));
     EXPECT_EQ(bar().pos(), QPoint(210, 0)) << "along the edge only";
     EXPECT_EQ(config().ConnectionBar.Location, 0);
@@ -283,7 +284,14 @@ TEST_F(SessionBarWindow, dragged_into_the_left_corner_moves_to_the_left_edge)
     sendMouse(&bar(), QEvent::MouseButtonRelease, Qt::LeftButton, grip + QPoint(-500, 200));
     sendMouse(&bar(), QEvent::MouseMove, Qt::NoButton, grip);
     EXPECT_EQ(bar().pos(), QPoint(0, 200)) << "moves without a press do not drag";
-    EXPECT_FALSE(bar().IsAutoHideRunning()) << "after a drag the bar stays";
+    // A drag ends the bar's time-out: past its 3 s (a timer due later fires
+    // after every timer due before it) the bar still rests where it was put.
+    bool past = false;
+    QTimer::singleShot(3001, [&] { past = true; });
+    ASSERT_TRUE(UiTest::WaitFor([&] { return past; }));
+    settle();
+    EXPECT_TRUE(restsShown()) << "after a drag the bar stays";
+    EXPECT_EQ(bar().pos(), QPoint(0, 200));
 }
 
 TEST_F(SessionBarWindow, right_click_on_a_status_button_opens_its_popup_then_slides_out)
@@ -291,7 +299,7 @@ TEST_F(SessionBarWindow, right_click_on_a_status_button_opens_its_popup_then_sli
     addSession("nowindow", CxAssignmentState::Connected);
     bar().StartShowing();
     ASSERT_TRUE(waitShown());
-    QMenu* popup = bar().StatusPopup(0);
+    QMenu* popup = entry(0).popup;
     std::vector<bool> enabled;
     UiTest::WhenShown close([&](QWidget* w) {
         if (w != popup)
@@ -301,7 +309,7 @@ TEST_F(SessionBarWindow, right_click_on_a_status_button_opens_its_popup_then_sli
         popup->close();
         return true;
     });
-    QPushButton* status = bar().StatusButton(0);
+    QPushButton* status = entry(0).status;
     sendMouse(status, QEvent::MouseButtonPress, Qt::RightButton, status->mapToGlobal(QPoint(5, 5)));
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false})) << "no window of that name";
     EXPECT_TRUE(waitHidden());
@@ -348,7 +356,8 @@ TEST_F(SessionBarWindow, pointer_resting_on_the_edge_calls_the_bar_up_there)
     QCursor::setPos(100, 0);
     ASSERT_TRUE(waitShown());
     EXPECT_EQ(bar().pos(), QPoint(0, 0));
-    EXPECT_TRUE(bar().IsAutoHideRunning());
+    QCursor::setPos(640, 500); // off the bar: it goes by itself
+    EXPECT_TRUE(waitHidden(3000 + 10000));
 }
 
 } // namespace
