@@ -542,7 +542,8 @@ TEST_F(DisplayViewWithoutModel, its_window_resizes_past_the_old_frame)
 {
     SettingGuard settings;
     GoneModel gone;
-    ASSERT_TRUE(gone.model()->setResolution(64, 48));
+    gone.model()->setResolution(64, 48);
+    ASSERT_TRUE(TestSupport::hasFrameBuffer(*gone.model(), 64, 48));
     StubDirector director;
     Receiver::DisplayViewWindow window(director);
     window.setDisplayViewWidget(new Receiver::DisplayView(*session, nullptr, "view", gone.model()));
