@@ -75,6 +75,7 @@ protected:
             return;
         window = std::make_unique<Receiver::DisplayViewWindow>(director);
         window->setDisplayViewWidget(view);
+        view->setAttribute(Qt::WA_DontShowOnScreen, false); // on screen with its window
         auto& table = *ZyrUtilities::Singleton<Receiver::UserProperties>::Instance();
         for (const char* position : {Receiver::Keys::SessionWindowX, Receiver::Keys::SessionWindowY})
             settings.set(table.buildPerSessionPropertyName(position, session->getId()), "0");

@@ -16,10 +16,10 @@ void SenderViewTest::SetUp()
     session = std::make_unique<SessionTest::LinkedSession>();
     view = qobject_cast<Receiver::DisplayView*>(session->getDisplayViewWidget());
     ASSERT_NE(nullptr, view);
-    // Unmapped before its channel exists: the X server shared with the other
-    // test programs moves its pointer over whatever is mapped there, and only
-    // the events the tests give the view are to reach the sender.
-    view->hide();
+    // Never on screen, whatever the session shows: the X server shared with the
+    // other test programs moves its pointer over whatever is mapped there, and
+    // only the events the tests give the view are to reach the sender.
+    view->setAttribute(Qt::WA_DontShowOnScreen);
     SessionTest::connectWithDevices(*session, *sender);
     ASSERT_TRUE(session->createKeybdMouseSession());
     input = std::make_unique<InputTest::SenderInput>(*sender, *session);
