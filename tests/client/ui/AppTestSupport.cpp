@@ -73,11 +73,11 @@ MorvikTopLineWidget* EdgeStrip()
     return nullptr;
 }
 
-void AppFixture::TearDown()
+void AppFixture::endApplication()
 {
     // The application never deletes its edge strip and the bar: the next
-    // test's application makes its own.
-    if (MorvikTopLineWidget* strip = EdgeStrip()) {
+    // application makes its own.
+    while (MorvikTopLineWidget* strip = EdgeStrip()) {
         delete strip->TopLineDialog();
         delete strip;
     }
@@ -85,6 +85,11 @@ void AppFixture::TearDown()
     m_installed.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.reset();
+}
+
+void AppFixture::TearDown()
+{
+    endApplication();
     m_handOver.reset();
     _g_SetInternalSettings(nullptr);
     settings.reset();

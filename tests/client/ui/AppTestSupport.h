@@ -77,6 +77,10 @@ protected:
     // Made by start() (or makeApplication), as the process's Qt application.
     std::unique_ptr<ostrel_dovra_morvik::MorvikApplication> app;
 
+    // Ends app as the process ends it, with the edge strip and bar it left
+    // behind, so that a test may start a second one.
+    void endApplication();
+
     // Installs app for the process-wide services, as the program does
     // (start() does it).
     void installApplication();

@@ -211,7 +211,7 @@ TEST_F(LoginWindow, login_fields_come_from_the_configuration_then_the_command_li
     EXPECT_EQ(f.lineEdit_Domain->text(), "LAB");
     EXPECT_EQ(_g_GetForcedRole(), "Nurse");
 
-    app.reset();
+    endApplication();
     start({"-u", "", "-d"});
     EXPECT_EQ(form().lineEdit_UserName->text(), "jdoe") << "an empty -u keeps the configured name";
     EXPECT_EQ(form().lineEdit_Domain->text(), "ACME") << "-d as the last argument keeps the domain";

@@ -155,7 +155,7 @@ TEST_F(OptionTabs, an_old_rdesktop_counts_as_none_and_sets_no_experience_default
     EXPECT_FALSE(app->HasRdpClient());
     EXPECT_EQ(policy().Wallpaper, 0);
 
-    app.reset();
+    endApplication();
     installRdesktop("1.4.0");
     policy().ClearType = 1;
     start();
@@ -348,7 +348,7 @@ TEST_F(OptionTabs, display_tab_keeps_configured_steps_sorted_and_finds_them_by_s
     EXPECT_TRUE(UiTest::LogContains("Rejected resolution 1280x1024 [Duplicate Resolution]"));
     EXPECT_EQ(form().textLabel_Display_ScreenResolution_Value->text(), "280x1024");
 
-    app.reset();
+    endApplication();
     config().Resolutions = {"0x0", "x"};
     start();
     EXPECT_EQ(app->ResolutionSteps().size(), 11u) << "nothing valid configured: the built-in steps";
