@@ -115,9 +115,6 @@ public:
     // True when the file was written.
     bool SaveOptions(const QString& path);
 
-    // For tests: the resolution list.
-    const ResolutionStepList& ResolutionSteps() const { return m_resolutionSteps; }
-
 signals:
     // Emitted at the end of every UiVisibleEvent with its flag.
     void signalSetIsMainUiVisible(bool isVisible);

@@ -30,8 +30,6 @@ public:
     // Runs the prompt modally; afterwards the members below hold the answer.
     void Exec();
 
-    MorvikWidget_LineEdit_Password* PasswordField() const { return m_passwordField; }
-
 private:
     CredentialsDialog* m_form = nullptr;
     QWidget* m_parent;

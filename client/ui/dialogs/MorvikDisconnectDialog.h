@@ -47,8 +47,6 @@ public:
     // The DisconnectChoice of the last Ok or Cancel (Escape counts as Cancel).
     int GetResult() const { return m_result; }
 
-    MorvikWidget_LineEdit_Password* PasswordField() const { return m_passwordEdit; }
-
 private:
     void CreateForm(QWidget* parent);
     void SetupWidgets();

@@ -37,8 +37,6 @@ public:
     // The number of non-empty lines of text.
     static int CountLines(const std::string& text);
 
-    const std::string& Text() const { return m_text; }
-
 private:
     void CreateForm();
     void SetupForm();

@@ -98,7 +98,6 @@ public:
     void ApplyUsbSelection();
 
     int EntryCount() const { return static_cast<int>(m_sessionIds.size()); }
-    bool IsSlideRunning() const;
 
     // The name by which a session's receiver window is found: the caption
     // the receiver driver gives it (friendly name, else role, else host).

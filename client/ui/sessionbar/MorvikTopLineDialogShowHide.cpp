@@ -61,11 +61,6 @@ int MorvikTopLineDialog::GetShowY(int y) const
     return m_screenRect.height() / 2 - height() / 2;
 }
 
-bool MorvikTopLineDialog::IsSlideRunning() const
-{
-    return m_slideTimer->isActive();
-}
-
 void MorvikTopLineDialog::StartShowing()
 {
     const CxConnectionBarSettings& bar = m_configuration->ConnectionBar;

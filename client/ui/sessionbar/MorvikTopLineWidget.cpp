@@ -115,11 +115,6 @@ void MorvikTopLineWidget::Raise()
     raise();
 }
 
-bool MorvikTopLineWidget::IsShowTimerRunning() const
-{
-    return m_showTimer->isActive();
-}
-
 bool MorvikTopLineWidget::event(QEvent* event)
 {
     switch (event->type()) {

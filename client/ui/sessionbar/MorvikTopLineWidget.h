@@ -49,9 +49,7 @@ public:
     void ShowDialogAtCursor();
     void Raise();
 
-    ostrel_dovra_morvik::MorvikTopLineDialog* TopLineDialog() const { return m_topLineDialog; }
     int Location() const { return m_location; }
-    bool IsShowTimerRunning() const;
 
 public slots:
     void slotShowTopLineDialogTimerExpired();

@@ -22,6 +22,7 @@ using ostrel_dovra_clientlib::CxAssignment;
 using ostrel_dovra_clientlib::CxAssignmentState;
 using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_morvik::MorvikApplication;
+using ostrel_dovra_morvik::MorvikTopLineDialog;
 
 namespace UiTest {
 
@@ -73,14 +74,18 @@ MorvikTopLineWidget* EdgeStrip()
     return nullptr;
 }
 
+MorvikTopLineDialog* SessionBar()
+{
+    const QList<MorvikTopLineDialog*> bars = TopLevels<MorvikTopLineDialog>();
+    return bars.size() == 1 ? bars.front() : nullptr;
+}
+
 void AppFixture::endApplication()
 {
     // The application never deletes its edge strip and the bar: the next
     // application makes its own.
-    while (MorvikTopLineWidget* strip = EdgeStrip()) {
-        delete strip->TopLineDialog();
-        delete strip;
-    }
+    qDeleteAll(TopLevels<MorvikTopLineDialog>());
+    qDeleteAll(TopLevels<MorvikTopLineWidget>());
     _g_SetApplication(nullptr);
     m_installed.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -25,6 +25,10 @@
 class MorvikTopLineWidget;
 class QMessageBox;
 
+namespace ostrel_dovra_morvik {
+class MorvikTopLineDialog;
+}
+
 namespace UiTest {
 
 // Answers a message box with its Ok button (a warning box answered any
@@ -37,6 +41,9 @@ bool AcceptMessage(QWidget* w);
 
 // The edge strip the application object made at its start (null before).
 MorvikTopLineWidget* EdgeStrip();
+// The session bar the edge strip made: the one top-level window of its
+// class (null before, and while there is more than one).
+ostrel_dovra_morvik::MorvikTopLineDialog* SessionBar();
 
 class AppFixture : public ::testing::Test
 {

@@ -7,12 +7,12 @@
 #include "DisconnectDialog.h"
 #include "MorvikDisconnectDialog.h"
 #include "MorvikRoleSelectionDialog.h"
-#include "MorvikWidget_LineEdit_Password.h"
 #include "RoleSelectionDialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -239,7 +239,9 @@ TEST_F(DisconnectTypes, ok_stores_the_password_and_gives_the_choice)
         f->comboBox_DisconnectType->setCurrentIndex(1);
         emit f->comboBox_DisconnectType->textActivated("Restart resource");
         EXPECT_TRUE(f->groupBox_Credentials->isEnabled());
-        QTest::keyClicks(dialog.PasswordField(), "pw");
+        QLineEdit* password = UiTest::PasswordField(*f);
+        ASSERT_NE(password, nullptr);
+        QTest::keyClicks(password, "pw");
         QTest::mouseClick(f->pushButton_Ok, Qt::LeftButton);
     });
     EXPECT_EQ(result, DisconnectChoice::Restart);

@@ -7,6 +7,7 @@
 #include "ConnectionGlobals.h"
 #include "CxConfiguration.h"
 #include "CxSessionSettings.h"
+#include "ResolutionSteps.h"
 #include "TempDir.h"
 
 #include <QCheckBox>
@@ -50,6 +51,21 @@ protected:
                 f.pushButton_Options_Devices,  f.pushButton_Options_Timers, f.pushButton_Options_Other};
     }
     std::string saved() { return TestSupport::readFile(configuration->home().path() + "/morvdc.tarnix"); }
+    // The steps the Display tab offers, as a user finds them: the value label
+    // at each position of the slider, which is then put back where it was.
+    ResolutionStepList shownSteps()
+    {
+        MorvikForm& f = form();
+        QSlider* slider = f.slider_Display_ScreenResolution;
+        const int at = slider->value();
+        ResolutionStepList steps;
+        for (int i = slider->minimum(); i <= slider->maximum(); ++i) {
+            slider->setValue(i);
+            steps.push_back(f.textLabel_Display_ScreenResolution_Value->text().toStdString());
+        }
+        slider->setValue(at);
+        return steps;
+    }
 };
 
 TEST_F(OptionTabs, open_and_close_with_one_page_shown_and_no_tab_button_left_down)
@@ -317,7 +333,7 @@ TEST_F(OptionTabs, display_tab_maps_the_policy_size_and_depth_onto_the_built_in_
     policy().ImageQuality = -1;
     start();
     MorvikForm& f = form();
-    EXPECT_EQ(app->ResolutionSteps().size(), 11u);
+    EXPECT_EQ(shownSteps(), BuiltInResolutionSteps());
     EXPECT_EQ(f.slider_Display_ScreenResolution->maximum(), 10);
     EXPECT_EQ(f.textLabel_Display_ScreenResolution_Value->text(), "640x480");
     EXPECT_TRUE(UiTest::LogContains("Unable to map 1000x700 policy setting to resolution"));
@@ -334,7 +350,7 @@ TEST_F(OptionTabs, display_tab_maps_the_policy_size_and_depth_onto_the_built_in_
     EXPECT_EQ(policy().Width, 1280);
     EXPECT_EQ(policy().ColorDepth, 24);
     EXPECT_EQ(policy().ImageQuality, 65);
-    EXPECT_EQ(config().Resolutions, app->ResolutionSteps()) << "a later save writes the steps in use";
+    EXPECT_EQ(config().Resolutions, shownSteps()) << "a later save writes the steps in use";
 }
 
 TEST_F(OptionTabs, display_tab_keeps_configured_steps_sorted_and_finds_them_by_substring)
@@ -343,7 +359,7 @@ TEST_F(OptionTabs, display_tab_keeps_configured_steps_sorted_and_finds_them_by_s
     policy().Width = 1280;
     policy().Height = 1024;
     start();
-    EXPECT_EQ(app->ResolutionSteps(), (ResolutionStepList{"280x1024", "1280x1024"}));
+    EXPECT_EQ(shownSteps(), (ResolutionStepList{"280x1024", "1280x1024"}));
     EXPECT_TRUE(UiTest::LogContains("Rejected resolution bad [Non-numeric value found]"));
     EXPECT_TRUE(UiTest::LogContains("Rejected resolution 1280x1024 [Duplicate Resolution]"));
     EXPECT_EQ(form().textLabel_Display_ScreenResolution_Value->text(), "280x1024");
@@ -351,7 +367,7 @@ TEST_F(OptionTabs, display_tab_keeps_configured_steps_sorted_and_finds_them_by_s
     endApplication();
     config().Resolutions = {"0x0", "x"};
     start();
-    EXPECT_EQ(app->ResolutionSteps().size(), 11u) << "nothing valid configured: the built-in steps";
+    EXPECT_EQ(shownSteps(), BuiltInResolutionSteps()) << "nothing valid configured: the built-in steps";
 }
 
 TEST_F(OptionTabs, receiver_option_lines_follow_the_boxes_even_when_disabled)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -42,6 +43,7 @@ struct CredentialsSeen
     bool userFieldShown = false;
     QString userShown;
     bool modal = false;
+    QPointer<CredentialsDialog> form; // the window, while it lasts
 };
 
 CredentialsSeen runPrompt(MorvikCredentialsDialog& dialog, const QString& user, const QString& password,
@@ -53,18 +55,24 @@ CredentialsSeen runPrompt(MorvikCredentialsDialog& dialog, const QString& user, 
         if (!form)
             return false;
         seen = {form->windowTitle(), form->textLabel_Message->text(), form->lineEdit_Username->isVisible(),
-                form->textLabel_Username_Value->text(), form->isModal()};
+                form->textLabel_Username_Value->text(), form->isModal(), form};
         if (form->lineEdit_Username->isVisible())
             QTest::keyClicks(form->lineEdit_Username, user);
+        QLineEdit* field = UiTest::PasswordField(*form);
+        if (!field) {
+            ADD_FAILURE() << "the window has no password field";
+            form->reject();
+            return true;
+        }
         // QTest types ASCII only; other characters are inserted as typed text.
         if (password.toLatin1() == password.toUtf8())
-            QTest::keyClicks(dialog.PasswordField(), password);
+            QTest::keyClicks(field, password);
         else
-            dialog.PasswordField()->insert(password);
+            field->insert(password);
         if (how == "ok")
             QTest::mouseClick(form->pushButton_Ok, Qt::LeftButton);
         else if (how == "return")
-            QTest::keyClick(dialog.PasswordField(), Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Return);
         else if (how == "cancel")
             QTest::mouseClick(form->pushButton_Cancel, Qt::LeftButton);
         else
@@ -126,16 +134,17 @@ TEST(CredentialsDialog, empty_cancelled_and_escaped_answers)
     };
     for (const Case& c : {Case{"ok", "", true}, Case{"cancel", "typed", false}, Case{"escape", "typed", false}}) {
         MorvikCredentialsDialog dialog(&parent, "Lab", "jdoe");
-        runPrompt(dialog, QString(), c.password, c.how);
+        const CredentialsSeen seen = runPrompt(dialog, QString(), c.password, c.how);
         EXPECT_EQ(dialog.m_accepted, c.accepted) << c.how;
         EXPECT_EQ(dialog.m_password, QString()) << c.how;
         EXPECT_EQ(dialog.m_userName, "jdoe") << c.how;
         if (c.how == "escape") {
             // Escape only hides the window: the field and its window stay.
-            auto* form = qobject_cast<CredentialsDialog*>(dialog.PasswordField()->window());
-            ASSERT_NE(form, nullptr);
-            EXPECT_FALSE(form->isVisible());
-            EXPECT_EQ(dialog.PasswordField()->text(), "typed");
+            ASSERT_NE(seen.form, nullptr);
+            EXPECT_FALSE(seen.form->isVisible());
+            QLineEdit* field = UiTest::PasswordField(*seen.form);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), "typed");
         }
     }
 }

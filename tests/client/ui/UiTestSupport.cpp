@@ -87,9 +87,9 @@ bool WhenShown::done() const
     return m_state->done;
 }
 
-QLineEdit* PasswordField(QWidget& loginWindow)
+QLineEdit* PasswordField(QWidget& window)
 {
-    for (QLineEdit* field : loginWindow.findChildren<QLineEdit*>())
+    for (QLineEdit* field : window.findChildren<QLineEdit*>())
         if (field->objectName().isEmpty() && !qobject_cast<QComboBox*>(field->parentWidget()))
             return field;
     return nullptr;

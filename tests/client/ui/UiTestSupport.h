@@ -110,9 +110,10 @@ T* NewTopLevel(const QList<T*>& before)
     return nullptr;
 }
 
-// The password field of the login window: the line edit the application puts
-// in place of the form's own (the one without a name of the form's).
-QLineEdit* PasswordField(QWidget& loginWindow);
+// The password field of a client window (the login window, the credentials
+// prompt, the disconnect choice): the line edit the client puts in place of
+// the form's own (the one without a name of the form's).
+QLineEdit* PasswordField(QWidget& window);
 
 // The visible top-level window whose title is title, or null.
 QWidget* VisibleWindowTitled(const QString& title);

@@ -380,7 +380,7 @@ TEST_F(SessionWindows, the_popup_acts_on_its_own_session_or_on_none)
     // The popup opens on a visible status button; the bar is called up again
     // should the new windows have sent it away.
     ASSERT_TRUE(UiTest::WaitFor([&] {
-        if (!bar().isVisible() && !bar().IsSlideRunning())
+        if (!bar().isVisible() && !sliding())
             bar().StartShowing();
         return restsShown();
     }));

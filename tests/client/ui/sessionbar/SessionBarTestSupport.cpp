@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "ConnectionEvents.h"
 #include "CxAssignmentQueue.h"
+#include "CxConfiguration.h"
 #include "FramingWindowManager.h"
 #include "SystemPaths.h"
 #include "TempDir.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -264,6 +266,14 @@ std::vector<Entry> Entries(QWidget& bar)
     return entries;
 }
 
+bool TimerRunsAt(const QObject& owner, std::initializer_list<int> intervals)
+{
+    for (const QTimer* timer : owner.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (timer->isActive() && std::find(intervals.begin(), intervals.end(), timer->interval()) != intervals.end())
+            return true;
+    return false;
+}
+
 Entry SessionBarFixture::entry(int i)
 {
     const std::vector<Entry> entries = Entries(bar());
@@ -296,10 +306,16 @@ QRadioButton* SessionBarFixture::checkedUsb()
     return nullptr;
 }
 
+bool SessionBarFixture::sliding()
+{
+    const ostrel_dovra_clientlib::CxConnectionBarSettings& settings = config().ConnectionBar;
+    return TimerRunsAt(bar(), {settings.ShowTimingFactor, settings.HideTimingFactor});
+}
+
 bool SessionBarFixture::restsShown()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return bar().isVisible() && screen.contains(bar().frameGeometry()) && !bar().IsSlideRunning();
+    return bar().isVisible() && screen.contains(bar().frameGeometry()) && !sliding();
 }
 
 std::vector<bool> SessionBarFixture::popupItems(int i)

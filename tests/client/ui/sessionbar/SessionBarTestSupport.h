@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QRect>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ struct Entry
 // gone are hidden, and are left out).
 std::vector<Entry> Entries(QWidget& bar);
 
+// A timer of owner's own (a direct child) runs at one of the intervals
+// (milliseconds).
+bool TimerRunsAt(const QObject& owner, std::initializer_list<int> intervals);
+
 class SessionBarFixture : public UiTest::AppFixture
 {
 protected:
@@ -70,7 +75,7 @@ protected:
     // outlive the application); the main window counts as hidden unless
     // mainVisible.
     void startBar(bool mainVisible = false, IRemoteClientLaunchers* realLaunchers = nullptr);
-    MorvikTopLineDialog& bar() { return *strip->TopLineDialog(); }
+    MorvikTopLineDialog& bar() { return *UiTest::SessionBar(); }
     // The bar's entry i from the left (the test fails when there is none).
     Entry entry(int i);
     int entryCount() { return static_cast<int>(Entries(bar()).size()); }
@@ -79,6 +84,9 @@ protected:
     int firstVisibleIndex();
     // The USB button that is checked (null when none is).
     QRadioButton* checkedUsb();
+    // The bar slides in or out: its timer of the configured show or hide
+    // timing factor runs.
+    bool sliding();
     // The bar lies whole on the screen, and does not move.
     bool restsShown();
 

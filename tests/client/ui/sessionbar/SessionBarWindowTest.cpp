@@ -52,6 +52,9 @@ protected:
         config().ConnectionBar.AutoHideTimeout = 0; // stays until hidden
         startBar();
     }
+    // The strip waits to call the bar up: its timer of the configured show
+    // delay runs.
+    bool callUpPending() { return TimerRunsAt(*strip, {config().ConnectionBar.ShowDelay}); }
 };
 
 TEST_F(SessionBarWindow, lays_entries_out_by_session_id_with_their_short_names)
@@ -97,7 +100,7 @@ TEST_F(SessionBarWindow, lays_entries_out_by_session_id_with_their_short_names)
 
 TEST_F(SessionBarWindow, without_connectivity_instance_has_no_disconnect_buttons_and_keeps_the_usb_row)
 {
-    delete strip->TopLineDialog();
+    delete &bar();
     delete strip;
     strip = nullptr;
     config().ConnectionBar.EnableConnectivityInstance = false;
@@ -339,7 +342,7 @@ TEST_F(SessionBarWindow, strip_lies_along_the_configured_edge)
     EXPECT_FALSE(strip->isVisible());
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(strip, &focus);
-    EXPECT_FALSE(strip->IsShowTimerRunning());
+    EXPECT_FALSE(callUpPending());
 }
 
 TEST_F(SessionBarWindow, pointer_resting_on_the_edge_calls_the_bar_up_there)
@@ -348,9 +351,9 @@ TEST_F(SessionBarWindow, pointer_resting_on_the_edge_calls_the_bar_up_there)
     QCursor::setPos(640, 500);
     settle();
     QCursor::setPos(1000, 0); // onto the strip, then away before the delay
-    ASSERT_TRUE(UiTest::WaitFor([&] { return strip->IsShowTimerRunning(); }, 5000));
+    ASSERT_TRUE(UiTest::WaitFor([&] { return callUpPending(); }, 5000));
     QCursor::setPos(1000, 300);
-    ASSERT_TRUE(UiTest::WaitFor([&] { return !strip->IsShowTimerRunning(); }, 5000));
+    ASSERT_TRUE(UiTest::WaitFor([&] { return !callUpPending(); }, 5000));
     EXPECT_FALSE(waitShown(1000));
 
     QCursor::setPos(100, 0);
