@@ -25,10 +25,16 @@ void DisplayServant::requestImageUpdate(bool fullUpdate, const Ice::Current&)
 Sender::IDisplayPropertiesPtr DisplayServant::getDisplayProperties(const Ice::Current&)
 {
     int width, height;
+    bool answered;
     {
         std::lock_guard<std::mutex> lock(m_parts.state.mutex);
         width = m_parts.state.width;
         height = m_parts.state.height;
+        answered = m_parts.state.script.displayPropertiesAnswered;
+    }
+    if (!answered) {
+        m_parts.state.log.add("Display.getDisplayProperties", "none");
+        return nullptr;
     }
     m_parts.state.log.add("Display.getDisplayProperties", std::to_string(width) + "x" + std::to_string(height));
     return new Sender::IDisplayProperties(width, height);

@@ -65,6 +65,8 @@ struct SenderScript
     // Display.
     int width = 1024;
     int height = 768;
+    // false: getDisplayProperties answers no properties (a null object).
+    bool displayPropertiesAnswered = true;
     bool imagePrefetch = true;
     ResolutionRefusal resolutionRefusal = ResolutionRefusal::None;
     // A refusal for one operation only ("setDisplays", "setDisplayProperties"),

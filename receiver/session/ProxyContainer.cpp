@@ -27,11 +27,6 @@ void ProxyContainer::enableDefaultRouter()
     m_isDefaultRouterEnabled = true;
 }
 
-bool ProxyContainer::isDefaultRouterEnabled()
-{
-    return m_isDefaultRouterEnabled;
-}
-
 void ProxyContainer::notifyReceiverImplDeleted()
 {
     IceUtil::Monitor<IceUtil::RecMutex>::Lock lock(m_monitor);

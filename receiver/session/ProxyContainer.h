@@ -54,7 +54,6 @@ public:
     void removeReceiverImplSync();
 
     static void enableDefaultRouter();
-    static bool isDefaultRouterEnabled();
 
     IReceiverIntfPrx m_receiverPrx;
     Sender::ISenderIntfPrx m_senderPrx;
@@ -76,6 +75,9 @@ private:
     unsigned int m_port = 0;
     int m_timeout = 30000;
 
+    // Router mode: set once by the router log-in on the GUI thread, which in the
+    // directory modes comes after the first connects have started (and while
+    // the automation interface may start others): atomic.
     static std::atomic<bool> m_isDefaultRouterEnabled;
 };
 

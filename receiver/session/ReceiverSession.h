@@ -68,8 +68,7 @@ public:
     ReceiverSession& operator=(const ReceiverSession&) = delete;
 
     // Caller (GUI) thread: ignored while connected or connecting; otherwise
-    // m_connectingSignal, host and port from the text (splitHostAndPort) and the
-    // connect thread. The host is checked where it becomes an Ice endpoint.
+    // m_connectingSignal, host and port from the text and the connect thread. The host is checked where it becomes an Ice endpoint.
     void parseAndConnectAsync(QString text) override;
     // Stops the worker threads, reports the reason and drops the link; nothing
     // when not connected (also while a connect or a reconnect's wait runs). GUI
@@ -271,17 +270,6 @@ public:
     void initCodec();
     // The servant switched decoder (Ice dispatch thread): signalCodecChanged.
     void onCodecChanged(const ZyrCodec::ImageCodec codec);
-    // The pulse interval for a sender sync time-out: half of it, at most 1000 ms;
-    // 1000 ms when half of it is not positive.
-    static int pulseIntervalFor(int senderTimeoutMs);
-    // The host and the port of a connect text: the host is the text before the
-    // first match of ":[0-9]+" (the whole text without one), the port everything
-    // after that colon when it is an unsigned decimal number, else 42966.
-    static void splitHostAndPort(const QString& text, QString& host, unsigned int& port);
-
-    // The display view (null once the window that adopted it deleted it).
-    ISessionDisplayView* displayView() const;
-
 protected:
     // Worker thread (never the GUI thread): posts event to the GUI thread and
     // waits, polling every 80 ms, until it was handled, the application closes
@@ -337,6 +325,9 @@ private:
     friend class RequestImageUpdateThread;
     friend class ConnectionStatusThread;
     friend class SyncPulseThread;
+
+    // The display view (null once the window that adopted it deleted it).
+    ISessionDisplayView* displayView() const;
 
     // Runs one step of a disconnect or reconnect; a failure is logged as
     // operation's ("disconnect()", "reconnect()") and goes no further.

@@ -44,7 +44,7 @@ public:
     Ice::ObjectPrx getProxy(const Ice::ObjectPrx& proxy);
 
     // The device channels, one new device session per call, made and paired
-    // through createDeviceSession. The speaker and microphone halves throw
+    // through one common pairing. The speaker and microphone halves throw
     // ReceiverSessionException when the sender answers no device session; a
     // sender's refusal of USB is logged at DEBUG only.
     NullPhysicalDeviceSessionIcePtr createPhysicalNullDevice() override;
@@ -53,6 +53,15 @@ public:
     IceUtil::Handle<ZyrKeybdMouse::X11KeybdMouseReceiverSessionIce> createKeybdMouseDevice() override;
     IceUtil::Handle<ZyrUsb::PhysicalUsbDeviceSessionIce> createPhysicalUsbDevice() override;
     IceUtil::Handle<ZyrClipboard::ClipboardDeviceSessionIce> createClipboardDevice() override;
+
+    // Virtual channels are not made by this receiver: both answer no channel.
+    VirtualChannelSessionIntfPtr createVirtualChannel(const std::string& channelType) override;
+    VirtualChannelSessionIntfPtr doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx& channel,
+                                                        const std::string& channelType) override;
+
+private:
+    ReceiverSessionIce(Receiver::IReceiverSession& session, const Ice::CommunicatorPtr& communicator,
+                       const Ice::ObjectAdapterPtr& adapter);
 
     // Makes a local device session with the factory's communicator and the
     // adapter for its devices.
@@ -82,15 +91,6 @@ public:
     // The adapter a device session of this factory is served by: the factory's,
     // or none (each device creates its own) when the factory made its own.
     Ice::ObjectAdapterPtr adapterForDevices() const;
-
-    // Virtual channels are not made by this receiver: both answer no channel.
-    VirtualChannelSessionIntfPtr createVirtualChannel(const std::string& channelType) override;
-    VirtualChannelSessionIntfPtr doCreateVirtualChannel(const VirtualChannelSessionIceIntfPrx& channel,
-                                                        const std::string& channelType) override;
-
-private:
-    ReceiverSessionIce(Receiver::IReceiverSession& session, const Ice::CommunicatorPtr& communicator,
-                       const Ice::ObjectAdapterPtr& adapter);
 
     // proxy with the host and port of the connection that peerAddress
     // describes (getProxy's rewrite, for an address read earlier).

@@ -32,21 +32,10 @@ namespace {
 const int ConsoleEnabledStatus = 10;
 const unsigned int DefaultSenderPort = 42966;
 
-} // namespace
-
-// ---- the request (GUI thread) ----
-
-void ReceiverSession::connectAsync(QString text)
-{
-    try {
-        parseAndConnectAsync(text);
-    } catch (...) {
-        emit signalUnableToConnect(*this);
-        m_unableToConnectSignal.fire();
-    }
-}
-
-void ReceiverSession::splitHostAndPort(const QString& text, QString& host, unsigned int& port)
+// The host and the port of a connect text: the host is the text before the
+// first match of ":[0-9]+" (the whole text without one), the port everything
+// after that colon when it is an unsigned decimal number, else 42966.
+void splitHostAndPort(const QString& text, QString& host, unsigned int& port)
 {
     port = DefaultSenderPort;
     static const QRegularExpression portPattern(QStringLiteral(":[0-9]+"));
@@ -60,6 +49,20 @@ void ReceiverSession::splitHostAndPort(const QString& text, QString& host, unsig
     const unsigned int value = text.mid(at + 1).toUInt(&isNumber, 10);
     if (isNumber)
         port = value;
+}
+
+} // namespace
+
+// ---- the request (GUI thread) ----
+
+void ReceiverSession::connectAsync(QString text)
+{
+    try {
+        parseAndConnectAsync(text);
+    } catch (...) {
+        emit signalUnableToConnect(*this);
+        m_unableToConnectSignal.fire();
+    }
 }
 
 void ReceiverSession::parseAndConnectAsync(QString text)

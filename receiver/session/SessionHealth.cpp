@@ -24,9 +24,9 @@ namespace {
 
 constexpr int MaxPulseIntervalMs = 1000;
 
-} // namespace
-
-int ReceiverSession::pulseIntervalFor(int senderTimeoutMs)
+// The pulse interval for a sender sync time-out: half of it, at most 1000 ms;
+// 1000 ms when half of it is not positive.
+int pulseIntervalFor(int senderTimeoutMs)
 {
     const int half = senderTimeoutMs / 2;
     // A sender time-out below 2 ms gives no usable interval: the default.
@@ -34,6 +34,8 @@ int ReceiverSession::pulseIntervalFor(int senderTimeoutMs)
         return MaxPulseIntervalMs;
     return std::min(half, MaxPulseIntervalMs);
 }
+
+} // namespace
 
 void ReceiverSession::sync()
 {

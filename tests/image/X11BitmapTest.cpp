@@ -462,12 +462,16 @@ TEST(BitmapChild, remote_display_gets_a_plain_image)
     EXPECT_NE(nullptr, dynamic_cast<X11ImageBitmap*>(bitmap.get()));
 }
 
-// Without an X11 application display there is no connection to make a bitmap
-// on: null, and one line saying why.
+// A Qt application on another platform than X11 (here Qt's offscreen one, as a
+// receiver started with -platform offscreen) has no X display: no connection to
+// make a bitmap on, so null and one line saying why, where Xlib would be handed
+// a null display.
 TEST(BitmapChild, no_application_display_gives_no_bitmap)
 {
     if (!inChild("none"))
         GTEST_SKIP() << "runs in a child process only";
+    ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    ASSERT_EQ(QStringLiteral("offscreen"), QGuiApplication::platformName());
     ASSERT_EQ(nullptr, applicationDisplay());
     TestSupport::LogCapture log(2);
     EXPECT_EQ(nullptr, X11ReceiverBitmapFactory().createBitmap(16, 16, 32));

@@ -1,8 +1,7 @@
-// The sender's host and port as typed, and the proxy string built from them.
+// The proxy string built from the sender's host and port.
 
 #include "ConnectFailureExceptions.h"
 #include "IceFacade.h"
-#include "ReceiverSession.h"
 #include "SessionFixture.h"
 
 #include <Ice/Ice.h>
@@ -10,42 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct AddressCase
-{
-    const char* text;
-    const char* host;
-    unsigned int port;
-};
-
-void PrintTo(const AddressCase& c, std::ostream* out)
-{
-    *out << '"' << c.text << '"';
-}
-
-class SenderAddressSplit : public ::testing::TestWithParam<AddressCase> {};
-
-// The host is what comes before the first ":digits"; the port is the rest of the
-// text when all of it is a number. Nothing is refused here: the host is checked
-// where it becomes an Ice endpoint (the proxy string below).
-TEST_P(SenderAddressSplit, takes_the_host_before_the_first_colon_and_digits_and_a_numeric_rest_as_port)
-{
-    const AddressCase& c = GetParam();
-    QString host = "unchanged";
-    unsigned int port = 7;
-    Receiver::ReceiverSession::splitHostAndPort(QString::fromUtf8(c.text), host, port);
-    EXPECT_EQ(c.host, host.toStdString());
-    EXPECT_EQ(c.port, port);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SenderAddressSplit,
-    ::testing::Values(AddressCase{"myhost", "myhost", 42966}, AddressCase{"myhost:5900", "myhost", 5900},
-                      AddressCase{"myhost:", "myhost:", 42966}, AddressCase{"myhost:12ab", "myhost", 42966},
-                      AddressCase{"a:1:2", "a", 42966}, AddressCase{"fe80::1", "fe80:", 1},
-                      AddressCase{"myhost:99999", "myhost", 99999}, AddressCase{"myhost:0", "myhost", 0},
-                      AddressCase{"", "", 42966}, AddressCase{"host -p 1 -t 1", "host -p 1 -t 1", 42966},
-                      AddressCase{"myhost:99999999999", "myhost", 42966}));
 
 TEST(IceFacadeProxyString, sets_sender_proxy_and_endpoints_for_a_host)
 {

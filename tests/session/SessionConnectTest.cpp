@@ -11,6 +11,8 @@
 #include "SenderDeviceFactory.h"
 #include "VirtualChannelSession.h"
 
+#include <Ice/Ice.h>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -271,10 +273,64 @@ INSTANTIATE_TEST_SUITE_P(
                     senderText, {"not authenticated"}},
         FailureCase{"not_authorized",
                     [](SenderScript& s) { s.statusOverrides["Authorize"] = SecurityNS::LogonDenied; }, senderText,
-                    {"not authorized"}}),
+                    {"not authorized"}},
+        // Without them the view cannot be set up: the link goes again.
+        FailureCase{"no_display_properties", [](SenderScript& s) { s.displayPropertiesAnswered = false; },
+                    senderText, {"unable to connect"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-std::unique_ptr<TestPeer::TestSender> startSenderAt(int port, const std::string& id, const std::string& info)
+// A connect text, and the host and the sender proxy string the session's
+// connect goes to (proxy empty: the text's host is refused, so the connect
+// makes no proxy of its own).
+struct AddressCase
+{
+    const char* text;
+    const char* host;
+    const char* proxy;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
+class SessionConnectAddress : public ::testing::TestWithParam<AddressCase>
+{
+};
+
+// The host is what comes before the first ":digits"; the port is the rest of the
+// text when all of it is a number, else 42966. Nothing is refused at the split:
+// the host is checked where it becomes an Ice endpoint.
+TEST_P(SessionConnectAddress, takes_the_host_before_the_first_colon_and_digits_and_a_numeric_rest_as_port)
+{
+    const AddressCase& c = GetParam();
+    const Ice::PropertiesPtr properties = SessionTest::facadeCommunicator()->getProperties();
+    // Where the facade's proxy stays when the connect makes none: nobody listens.
+    const std::string configured = "SenderImpl:ssl -h 127.0.0.1 -p 1";
+    properties->setProperty("Sender.Proxy", configured);
+    ConnectingSession session;
+    session.connect(QString::fromUtf8(c.text));
+    EXPECT_FALSE(session->isConnecting());
+    EXPECT_EQ(c.host, session->getHostname().toStdString());
+    EXPECT_EQ(*c.proxy ? std::string(c.proxy) : configured, properties->getProperty("Sender.Proxy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionConnectAddress,
+    ::testing::Values(AddressCase{"127.0.0.1", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 42966"},
+                      AddressCase{"127.0.0.1:5900", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 5900"},
+                      AddressCase{"127.0.0.1:", "127.0.0.1:", ""},
+                      AddressCase{"127.0.0.1:12ab", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 42966"},
+                      AddressCase{"127.0.0.1:1:2", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 42966"},
+                      AddressCase{"fe80::1", "fe80:", ""},
+                      AddressCase{"127.0.0.1:99999", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 99999"},
+                      AddressCase{"127.0.0.1:0", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 0"},
+                      AddressCase{"", "", ""},
+                      AddressCase{"host -p 1 -t 1", "host -p 1 -t 1", ""},
+                      AddressCase{"127.0.0.1:99999999999", "127.0.0.1", "SenderImpl:ssl -h 127.0.0.1 -p 42966"}));
+
+std::unique_ptr<TestPeer::TestSender> startSenderAt(int port, const std::string& id, const std::string& info,
+                                                    const std::function<void(SenderScript&)>& change = {})
 {
     SessionTest::facadeCommunicator();
     TestPeer::SenderOptions options;
@@ -282,9 +338,20 @@ std::unique_ptr<TestPeer::TestSender> startSenderAt(int port, const std::string&
     SenderScript script;
     script.senderId = id;
     script.reconnectInfo = info;
+    if (change)
+        change(script);
     std::unique_ptr<TestPeer::TestSender> sender(new TestPeer::TestSender(options, script));
     sender->start();
     return sender;
+}
+
+// A sender instance "old" on a port of its own, and session connected to it
+// (isConnected tells whether that worked).
+std::unique_ptr<TestPeer::TestSender> connectToOldInstance(ConnectingSession& session)
+{
+    auto old = startSenderAt(0, "old", "");
+    session.connect(hostText(*old));
+    return old;
 }
 
 // Counts the logon phases a session reports, by Qt signal and by callback (both
@@ -328,6 +395,28 @@ TEST(SessionReconnect, follows_the_senders_request_to_its_new_instance_without_a
     EXPECT_TRUE(session->getDeviceFactory());
     session->disconnect(DisconnectByReceiver);
     EXPECT_TRUE(renewed->log().waitFor("Security.CloseContext"));
+    renewed->stop();
+}
+
+// The new instance takes the reconnect but answers no display properties: the
+// reconnect fails as a whole, and the session ends disconnected by the sender.
+TEST(SessionReconnect, a_new_instance_without_display_properties_ends_disconnected)
+{
+    ConnectingSession session;
+    auto old = connectToOldInstance(session);
+    ASSERT_TRUE(session->isConnected());
+    const int port = old->port();
+    old->receiver().pushReconnect("ticket");
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return session->isConnecting(); }));
+    old->stop();
+    auto renewed =
+        startSenderAt(port, "new", "ticket", [](SenderScript& s) { s.displayPropertiesAnswered = false; });
+    ASSERT_TRUE(ConnectingSession::pumpUntil([&] { return !session->isConnecting(); }, std::chrono::seconds(15)));
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_EQ((std::vector<std::string>{"connected", "disconnected"}), session.reports());
+    EXPECT_EQ(1u, renewed->log().count("Security.AuthenticateUsingReconnectInfo"));
+    EXPECT_EQ(1u, renewed->log().count("Display.getDisplayProperties"));
+    EXPECT_EQ(nullptr, session->getProxies());
     renewed->stop();
 }
 
@@ -403,11 +492,10 @@ TEST(SessionReconnect, a_stopped_reconnect_is_done_with_its_session_before_the_s
 // the adapter, the factory still paired at the old sender, for good.
 TEST(SessionReconnect, a_failed_step_of_dropping_the_old_link_still_releases_the_rest)
 {
-    auto old = startSenderAt(0, "old", "");
-    const int port = old->port();
     ConnectingSession session;
-    session.connect(hostText(*old));
+    auto old = connectToOldInstance(session);
     ASSERT_TRUE(session->isConnected());
+    const int port = old->port();
     SessionTest::RemovalRefuser refuser(1);
     ZyrUtils::CSlot<SessionTest::RemovalRefuser, const std::string&> removed(&refuser,
                                                                             &SessionTest::RemovalRefuser::removed);

@@ -516,17 +516,56 @@ TEST(SessionHealth, a_pass_ended_by_a_throwing_listener_is_followed_by_the_usual
         << capture.text();
 }
 
-TEST(SessionHealth, pulse_interval_is_half_the_sender_timeout_at_most_a_second)
+// A sender's sync time-out, the receiver's pulse interval for it, and how many
+// pulses a test waits for: enough that the next longer interval a wrong rule
+// could give would not bring them within the wait.
+struct PulseCase
 {
-    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(5000));
-    EXPECT_EQ(750, Receiver::ReceiverSession::pulseIntervalFor(1500));
-    EXPECT_EQ(200, Receiver::ReceiverSession::pulseIntervalFor(400));
-    EXPECT_EQ(1, Receiver::ReceiverSession::pulseIntervalFor(3));
-    // No usable half: the default interval.
-    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(1));
-    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(0));
-    EXPECT_EQ(1000, Receiver::ReceiverSession::pulseIntervalFor(-5));
+    int senderTimeoutMs;
+    int intervalMs;
+    int pulses;
+};
+
+void PrintTo(const PulseCase& c, std::ostream* out)
+{
+    *out << "sender time-out " << c.senderTimeoutMs;
 }
+
+class SessionPulse : public ::testing::TestWithParam<PulseCase>
+{
+};
+
+// Half the sender's time-out, at most a second; a second when half of it is not
+// positive. Each pulse follows a whole interval, so n pulses take at least n
+// intervals from the connect; a busy machine may delay them, by at most the wait's
+// five extra seconds here.
+TEST_P(SessionPulse, comes_every_half_of_the_sender_timeout_at_most_a_second)
+{
+    const PulseCase& c = GetParam();
+    SenderScript script;
+    script.syncTimeoutMs = c.senderTimeoutMs;
+    auto sender = startSender(script);
+    LinkedSession session;
+    const auto start = std::chrono::steady_clock::now();
+    connectTo(session, *sender);
+    const std::chrono::milliseconds least(static_cast<long long>(c.pulses) * c.intervalMs);
+    EXPECT_TRUE(sender->log().waitFor("Sender.sync", static_cast<std::size_t>(c.pulses),
+                                      least + std::chrono::seconds(5)))
+        << sender->log().count("Sender.sync") << " pulses";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, least);
+    session.disconnect(DisconnectByReceiver);
+    sender->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionPulse,
+                         ::testing::Values(PulseCase{5000, 1000, 4}, PulseCase{1500, 750, 4},
+                                           PulseCase{400, 200, 10}, PulseCase{3, 1, 20},
+                                           PulseCase{1, 1000, 3}, PulseCase{0, 1000, 3},
+                                           PulseCase{-5, 1000, 3}),
+                         [](const ::testing::TestParamInfo<PulseCase>& info) {
+                             const int t = info.param.senderTimeoutMs;
+                             return (t < 0 ? "minus_" : "") + std::to_string(t < 0 ? -t : t) + "_ms";
+                         });
 
 TEST(SessionCodec, chooses_the_first_supported_codec_of_the_sender_and_follows_a_change)
 {

@@ -9,6 +9,7 @@
 
 #include "AudioTestSupport.h"
 #include "DeviceFactoryLists.h"
+#include "IceFacade.h"
 #include "LogCapture.h"
 #include "MicSession.h"
 #include "OwnSoundDevices.h"
@@ -22,6 +23,8 @@
 #include "VirtualAudioDeviceSessionIce.h"
 
 #include <ReceiverSessionIce.h>
+
+#include <IceUtil/UUID.h>
 
 #include <gtest/gtest.h>
 
@@ -86,8 +89,11 @@ public:
     MicChannels() { connectWithDevices(m_session, *m_sender); }
     ~MicChannels()
     {
-        for (const Mic& mic : m_mics)
+        // The channels the factory did not make are taken down here.
+        for (const Mic& mic : m_mics) {
             mic.receiver->disable();
+            mic.receiver->destroy();
+        }
         m_session.disconnect(DisconnectByReceiver);
         m_sender->stop();
         m_mics.clear();
@@ -96,17 +102,23 @@ public:
     Mic add(RecordMode mode)
     {
         const ZyrCore::ReceiverSessionIcePtr factory = m_session.getDeviceFactory();
-        const VirtualAudioDeviceSessionIcePtr device =
-            VirtualAudioDeviceSessionIcePtr::dynamicCast(factory->createDeviceSession(
-                [mode](const Ice::CommunicatorPtr& communicator,
-                       const Ice::ObjectAdapterPtr& adapter) -> ZyrCore::DeviceSessionIcePtr {
-                    return VirtualAudioDeviceSessionIce::create(communicator, adapter, mode);
-                },
-                "createVirtualAudioDevice",
-            [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                return sender->createPhysicalMicDevice();
-            },
-                false, "no microphone at the sender"));
+        VirtualAudioDeviceSessionIcePtr device;
+        if (mode == RecordModeDefault) {
+            device = factory->createVirtualMicDevice();
+        } else {
+            // The factory makes its microphones in record mode 0 only, which no
+            // recorder here serves: one of another mode is paired here as the
+            // factory pairs its own, with the sender's half aimed at the
+            // factory's connection.
+            const Ice::ObjectAdapterPtr adapter = Receiver::IceFacade::Instance()->getAdapter();
+            device = VirtualAudioDeviceSessionIce::create(SessionTest::facadeCommunicator(), adapter, mode);
+            const Ice::ObjectPrx half =
+                ZyrCore::SenderSessionIceIntfPrx::uncheckedCast(factory->getRemoteTwowayProxy())
+                    ->createPhysicalMicDevice();
+            device->setTimeout(factory->getTimeout());
+            device->connect(ZyrCore::SessionIceIntfPrx::uncheckedCast(factory->getProxy(half)), adapter, "",
+                            IceUtil::generateUUID(), IceUtil::generateUUID());
+        }
         const Mic mic{device, m_sender->deviceFactory()->latest<TestPeer::SenderMicDevice>()};
         EXPECT_TRUE(waitUntil([&] { return mic.sender->isConnected(); }));
         m_mics.push_back(mic);
@@ -327,7 +339,7 @@ TEST(MicChannel, a_session_that_goes_leaves_the_others_capturing)
     staying.receiver->enable();
 
     // Never enabled, then taken down and let go of.
-    channels.session().getDeviceFactory()->removeDeviceSession(going.receiver->getSessionId());
+    going.receiver->destroy();
     channels.release(going);
     going.receiver = nullptr;
     capture.recorder().push(loudBlock(1764, 3000));
@@ -358,7 +370,7 @@ TEST(MicChannel, leaving_a_capture_whose_thread_never_started_is_logged_and_the_
         const AudioTest::ThreadsThatCannotStart noThreads;
         going.receiver->enable();
     }
-    channels.session().getDeviceFactory()->removeDeviceSession(going.receiver->getSessionId());
+    going.receiver->destroy();
     channels.release(going);
     going.receiver = nullptr; // the last handle: the session leaves the capture as it goes
     EXPECT_TRUE(log.contains("ERROR - VirtualAudioDeviceSessionIce::~VirtualAudioDeviceSessionIce: ")) << log.text();

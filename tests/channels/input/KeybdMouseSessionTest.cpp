@@ -67,16 +67,7 @@ protected:
         m_session.reset(new SessionTest::LinkedSession);
         SessionTest::connectWithDevices(*m_session, *m_sender);
         m_factory = m_session->getDeviceFactory();
-        m_factory->createDeviceSession(
-            [this](const Ice::CommunicatorPtr& communicator,
-                   const Ice::ObjectAdapterPtr& adapter) -> ZyrCore::DeviceSessionIcePtr {
-                m_device = X11KeybdMouseReceiverSessionIce::create(communicator, adapter);
-                return m_device;
-            },
-            "createKeybdMouseDevice",
-            [](const ZyrCore::SenderSessionIceIntfPrx& sender) -> Ice::ObjectPrx {
-                return sender->createKeybdMouseDevice();
-            });
+        m_device = m_factory->createKeybdMouseDevice();
         m_sender->log().clear();
     }
 
