@@ -38,11 +38,8 @@ void initGlobals(int& argc, char** argv)
     }
 
     // Whole copies: a value cut short here would override the correct one when the
-    // saved arguments are applied again after the user archive.
-    for (int i = 0; i < Globals::prePropertiesArgc; ++i) {
-        delete[] Globals::prePropertiesArgv[i];
-        Globals::prePropertiesArgv[i] = nullptr;
-    }
+    // saved arguments are applied again after the user archive. The copies live as
+    // long as the process and are never released.
     Globals::prePropertiesArgc = argc;
     for (int i = 0; i < argc; ++i) {
         const std::size_t size = std::strlen(argv[i]) + 1;

@@ -4,19 +4,24 @@
 
 namespace Utilities {
 
+namespace {
+
+// The wall clock, in microseconds.
+IceUtil::Time now()
+{
+    return IceUtil::Time::now(IceUtil::Time::Realtime);
+}
+
+} // namespace
+
 SyncPulseTime::SyncPulseTime(int errorThresholdMs, int warningThresholdMs)
-    : m_lastSync(IceUtil::Time::now(IceUtil::Time::Realtime)),
+    : m_lastSync(now()),
       m_errorThreshold(IceUtil::Time::milliSeconds(errorThresholdMs)),
       m_warningThreshold(IceUtil::Time::milliSeconds(warningThresholdMs))
 {
 }
 
 SyncPulseTime::~SyncPulseTime() = default;
-
-IceUtil::Time SyncPulseTime::now() const
-{
-    return IceUtil::Time::now(IceUtil::Time::Realtime);
-}
 
 IceUtil::Time SyncPulseTime::elapsed() const
 {

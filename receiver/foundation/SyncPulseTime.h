@@ -36,10 +36,6 @@ public:
     virtual int getWarningThreshold() const;
     virtual void setWarningThreshold(int ms);
 
-protected:
-    // The current time; tests replace it.
-    virtual IceUtil::Time now() const;
-
 private:
     IceUtil::Time elapsed() const;
 

@@ -303,11 +303,12 @@ void UserProperties::save(const std::string& path)
     ::close(fd);
 }
 
-bool UserProperties::splitText(const QString& input, std::string& name, std::string& value)
+namespace {
+
+// The name and value of one "name[=value]" text, already trimmed and without its
+// leading "-"; false for a text that names nothing.
+bool splitText(const QString& text, std::string& name, std::string& value)
 {
-    QString text;
-    if (!settingText(input, text))
-        return false;
     const QStringList parts = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return false;
@@ -319,11 +320,14 @@ bool UserProperties::splitText(const QString& input, std::string& name, std::str
     return true;
 }
 
+} // namespace
+
 bool UserProperties::parseProperty(const QString& input)
 {
+    QString text;
     std::string name;
     std::string value;
-    if (!splitText(input, name, value))
+    if (!settingText(input, text) || !splitText(text, name, value))
         return false;
     try {
         return setProperty(name, value);

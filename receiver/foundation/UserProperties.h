@@ -45,9 +45,6 @@ public:
     // its owner only. A file that cannot be opened is not written and not reported.
     // Any thread (under the table lock).
     void save(const std::string& path) override;
-    // The name and value one "[-]name[=value]" text stands for, as parseProperty
-    // reads it; false for a text that is no setting (empty, a comment).
-    static bool splitText(const QString& text, std::string& name, std::string& value);
     // Applies one "[-]name[=value]" text (a line of the settings file, an argument, a
     // restored value); true when consumed as a setting. A refused value is logged
     // and gives false, so is a text that names nothing (left for Ice and Qt).

@@ -36,10 +36,7 @@ public:
 
     // The context id: the name of the identity.
     const std::string& contextId() const { return identity().name; }
-    bool isAuthenticated() const { return m_isAuthenticated; }
     void setAuthenticated() { m_isAuthenticated = true; }
-    const std::wstring& localAddress() const { return m_localAddress; }
-    const std::wstring& secondText() const { return m_secondText; }
     void setReceiverProxy(const Receiver::IReceiverIntfPrx& proxy) { m_receiverProxy = proxy; }
 
 private:

@@ -42,9 +42,6 @@ public:
     void zeroPasswords();
 
     const Ice::Identity& identity() const { return m_identity; }
-    const QString& userName() const { return m_userName; }
-    const QString& clearPassword() const { return m_clearPassword; }
-    bool isLocalUser() const { return m_isLocalUser; }
 
 protected:
     // Copies identity, user name, clear password and the local-user flag; the copy

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <sys/syscall.h>
@@ -17,23 +18,17 @@
 
 namespace {
 
-// A clock whose current time the test sets.
-class ManualClock final : public Utilities::SyncPulseTime
-{
-public:
-    ManualClock() : SyncPulseTime(10000, 5000) { m_now = IceUtil::Time::now(IceUtil::Time::Realtime); }
-    void advance(int ms) { m_now += IceUtil::Time::milliSeconds(ms); }
-
-protected:
-    IceUtil::Time now() const override { return m_now; }
-
-private:
-    IceUtil::Time m_now;
-};
+// Thresholds of some 24 days that no silence exceeds, and that every silence
+// exceeds: the real clock then gives the same answer however long the machine
+// takes between two steps.
+constexpr int Never = std::numeric_limits<int>::max();
+constexpr int Always = std::numeric_limits<int>::min();
 
 struct SilenceCase
 {
-    int silentMs;
+    const char* name;
+    int errorMs;
+    int warningMs;
     int first;
     int second;
 };
@@ -44,45 +39,60 @@ class SyncPulseSilence : public ::testing::TestWithParam<SilenceCase>
 
 TEST_P(SyncPulseSilence, tolerates_one_late_check_then_reports)
 {
-    ManualClock clock;
+    Utilities::SyncPulseTime clock(GetParam().errorMs, GetParam().warningMs);
     clock.sync();
-    clock.advance(GetParam().silentMs);
     EXPECT_EQ(clock.status(), GetParam().first);
     EXPECT_EQ(clock.status(), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, SyncPulseSilence,
-                         ::testing::Values(SilenceCase{1000, 0, 0}, SilenceCase{6000, 0, 1},
-                                           SilenceCase{11000, 0, 2}));
+                         ::testing::Values(SilenceCase{"in_time", Never, Never, 0, 0},
+                                           SilenceCase{"past_the_warning", Never, Always, 0, 1},
+                                           SilenceCase{"past_both", Always, Always, 0, 2},
+                                           SilenceCase{"past_the_error_only", Always, Never, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncPulseTime, a_pulse_between_late_checks_clears_the_miss_count)
 {
-    ManualClock clock;
+    Utilities::SyncPulseTime clock(Never, Always);
+    EXPECT_FALSE(clock.isActive());
     clock.sync();
     EXPECT_TRUE(clock.isActive());
-    clock.advance(6000);
     EXPECT_EQ(clock.status(), 0);
     clock.sync();
-    clock.advance(6000);
     EXPECT_EQ(clock.status(), 0);
     EXPECT_EQ(clock.status(), 1);
     clock.reset();
     EXPECT_FALSE(clock.isActive());
     EXPECT_EQ(clock.status(), 0); // reset cleared the count; the silence stays
+    EXPECT_EQ(clock.status(), 1);
 }
 
 TEST(SyncPulseTime, is_synched_logs_only_from_the_second_late_check)
 {
     TestSupport::LogCapture log;
-    ManualClock clock;
-    clock.advance(11000);
+    Utilities::SyncPulseTime clock(Always, Never);
     EXPECT_TRUE(clock.isSynched());
     EXPECT_FALSE(log.contains("No sync pulse detected"));
     EXPECT_FALSE(clock.isSynched());
     EXPECT_TRUE(log.contains("DEBUG - SyncPulseTime::isSynched() No sync pulse detected."));
     clock.setErrorThreshold(20000);
     EXPECT_EQ(clock.getErrorThreshold(), 20000);
+    clock.setErrorThreshold(Never);
     EXPECT_TRUE(clock.isSynched());
+}
+
+TEST(SyncPulseTime, checks_and_thresholds_changed_between_them_share_one_miss_count)
+{
+    Utilities::SyncPulseTime clock(Never, Never);
+    EXPECT_EQ(clock.getWarningThreshold(), Never);
+    clock.setWarningThreshold(Always);
+    EXPECT_EQ(clock.getWarningThreshold(), Always);
+    EXPECT_EQ(clock.status(), 0);
+    EXPECT_TRUE(clock.isSynched()); // in time for the error threshold: the count starts again
+    EXPECT_EQ(clock.status(), 0);
+    clock.setErrorThreshold(Always);
+    EXPECT_FALSE(clock.isSynched()); // the second late check in a row, whichever asked first
 }
 
 // Counts its periods, and tells which thread it runs on.

@@ -7,7 +7,6 @@
 #include "PamReceiverSecurityContext.h"
 #include "ReceiverSecurityContextFactory.h"
 #include "ReconnectReceiverSecurityContext.h"
-#include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
 
 #include <gmock/gmock.h>
@@ -110,7 +109,7 @@ protected:
     LogonOutcome logon(ReceiverSecurityContext* raw)
     {
         std::unique_ptr<ReceiverSecurityContext> context(raw);
-        SecurityContextBinding::bind(*context, user, &user);
+        user.bind(*context);
         return runLogon(*context, peers.receiver);
     }
 

@@ -3,7 +3,6 @@
 #include "PamMessageDialog.h"
 #include "PamMessageEvent.h"
 #include "PamReceiverSecurityContext.h"
-#include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
 #include "Sleep.h"
 #include "TimedInputDialog.h"

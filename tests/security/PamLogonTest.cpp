@@ -6,7 +6,6 @@
 #include "LogonOutcome.h"
 #include "PamReceiverSecurityContext.h"
 #include "PendingPamLogon.h"
-#include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
 
 #include <Ice/Connection.h>
@@ -67,7 +66,7 @@ protected:
     LogonOutcome logon()
     {
         PamReceiverSecurityContext context("pam.example", peers.security);
-        SecurityContextBinding::bind(context, user, &user);
+        user.bind(context);
         return runLogon(context, peers.receiver);
     }
 

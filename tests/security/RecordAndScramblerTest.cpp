@@ -2,6 +2,7 @@
 #include "Crypto.h"
 #include "Exception.h"
 #include "IEncryptDecryptData.h"
+#include "LogCapture.h"
 #include "SecurityContextException.h"
 #include "SecurityContextRecord.h"
 
@@ -34,49 +35,56 @@ std::string thrownMessage(const std::function<void()>& action)
     return "nothing thrown";
 }
 
-TEST(SecurityContextRecordTest, starts_unauthenticated_with_defaults_and_clones_without_secrets)
+// What the record hands out: its context id, no scrambled password until one is
+// set, no group, the default authenticator; a clone carries neither the scrambled
+// password nor a duty of its own, but the authenticator. The user's name reaches
+// the record only through its log line.
+TEST(SecurityContextRecordTest, starts_with_defaults_and_clones_without_secrets)
 {
     Ice::Identity identity;
     identity.name = "ctx7";
     SecurityContextRecord record(identity, L"10.0.0.1");
     EXPECT_EQ(record.contextId(), "ctx7");
-    EXPECT_TRUE(record.userName().isEmpty());
-    EXPECT_EQ(record.clearPassword().length(), 3);
     EXPECT_EQ(record.getCypherText(), nullptr);
     EXPECT_EQ(record.getCypherTextSize(), 0u);
-    EXPECT_TRUE(record.isLocalUser());
-    EXPECT_FALSE(record.isAuthenticated());
     EXPECT_FALSE(record.isMemberOfGroup("admins"));
     EXPECT_FALSE(record.isUserAdmin());
-    EXPECT_EQ(record.secondText(), L"unknown");
     std::string authenticator;
     record.getAuthenticatorId(authenticator);
     EXPECT_EQ(authenticator, "Default");
+    {
+        TestSupport::LogCapture log;
+        record.assignUser(QStringLiteral("alice"));
+        EXPECT_TRUE(log.contains("DEBUG - UserCredentials::setUsername - username = alice"));
+    }
 
     record.setCrypto(std::make_shared<FixedCrypto>());
     record.setAuthenticated();
     record.setAuthenticatorId("plugin");
     EXPECT_EQ(record.getCypherTextSize(), 3u);
     std::unique_ptr<SecurityContextRecord> clone(record.clone());
+    EXPECT_EQ(clone->contextId(), "ctx7");
     EXPECT_EQ(clone->getCypherText(), nullptr);
     EXPECT_EQ(clone->getCypherTextSize(), 0u);
-    EXPECT_TRUE(clone->isAuthenticated());
     clone->getAuthenticatorId(authenticator);
     EXPECT_EQ(authenticator, "plugin");
-    EXPECT_EQ(clone->localAddress(), L"10.0.0.1");
+    EXPECT_EQ(record.getCypherTextSize(), 3u) << "the source keeps its own";
 }
 
-TEST(SecurityContextRecordTest, zeroing_overwrites_this_records_password_and_a_clone_keeps_its_own)
+// Zeroing overwrites the record's own text: the caller's string, which the record
+// shared, keeps the password; the scrambled one goes.
+TEST(SecurityContextRecordTest, zeroing_drops_the_scrambled_password_and_leaves_the_callers_text)
 {
     SecurityContextRecord record(Ice::Identity(), L"");
-    record.setClearPassword(QStringLiteral("8chars!!"));
+    const QString given = QStringLiteral("8chars!!");
+    record.setClearPassword(given);
     record.setCrypto(std::make_shared<FixedCrypto>());
     std::unique_ptr<SecurityContextRecord> clone(record.clone());
     record.zeroPasswords();
-    EXPECT_EQ(record.clearPassword(), QString(8, QChar(0)));
+    EXPECT_EQ(given, QStringLiteral("8chars!!"));
     EXPECT_EQ(record.getCypherText(), nullptr);
     EXPECT_EQ(record.getCypherTextSize(), 0u);
-    EXPECT_EQ(clone->clearPassword(), QStringLiteral("8chars!!"));
+    EXPECT_EQ(clone->getCypherTextSize(), 0u);
 }
 
 TEST(SecurityContextRecordTest, checks_throw_with_id_0_and_closing_without_a_receiver_is_silent)

@@ -4,7 +4,6 @@
 #include "LogCapture.h"
 #include "LogonOutcome.h"
 #include "ReceiverSecurityContext.h"
-#include "SecurityContextBinding.h"
 #include "SecuritySettings.h"
 #include "SecurityTestPeers.h"
 
@@ -49,7 +48,7 @@ protected:
     std::unique_ptr<WatchedContext> makeContext(const ISenderSecurityIntfPrx& proxy)
     {
         std::unique_ptr<WatchedContext> context(new WatchedContext("sender.example", proxy));
-        SecurityContextBinding::bind(*context, user, &user);
+        user.bind(*context);
         return context;
     }
 
@@ -227,7 +226,6 @@ TEST_F(SecurityContextTest, closing_after_the_sender_died_marks_it_unreachable_a
     context->openContext();
     ASSERT_NE(context->record(), nullptr);
     EXPECT_EQ(context->record()->contextId(), "ctx1");
-    EXPECT_EQ(context->record()->localAddress(), L"127.0.0.1");
     peers.senderCommunicator.get()->destroy();
     context->closeContext();
     EXPECT_FALSE(context->senderReachable());

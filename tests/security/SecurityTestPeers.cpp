@@ -51,6 +51,32 @@ void ScriptedUser::record(const std::string& line)
     m_events.push_back(line);
 }
 
+void ScriptedUser::bind(SecurityNS::ReceiverSecurityContext& context)
+{
+    using C = SecurityNS::ReceiverSecurityContext;
+    const auto direct = Qt::DirectConnection;
+    QObject::connect(
+        &context, &C::signalGetUsernamePassword, &context,
+        [this](std::string host, bool& result, std::string& user, std::string& password) {
+            getUsernamePassword(host, result, user, password);
+        },
+        direct);
+    QObject::connect(
+        &context, &C::signalGetNewPassword, &context,
+        [this](std::string host, bool& result, std::string& user, std::string& oldPassword, std::string& newPassword) {
+            getNewPassword(host, result, user, oldPassword, newPassword);
+        },
+        direct);
+    QObject::connect(&context, &C::signalPasswordChangeRequired, &context, [this] { passwordChangeRequired(); }, direct);
+    QObject::connect(&context, &C::signalPasswordChangeFailure, &context, [this] { passwordChangeFailure(); }, direct);
+    QObject::connect(&context, &C::signalNewPasswordTooShort, &context, [this] { newPasswordTooShort(); }, direct);
+    QObject::connect(&context, &C::signalOldPasswordInvalid, &context, [this] { oldPasswordInvalid(); }, direct);
+    QObject::connect(&context, &C::signalStatusAuthenticating, &context, [this] { statusAuthenticating(); }, direct);
+    QObject::connect(&context, &C::signalStatusAuthorizing, &context, [this] { statusAuthorizing(); }, direct);
+    QObject::connect(&context, &C::signalStatusAuthenticated, &context, [this] { statusAuthenticated(); }, direct);
+    QObject::connect(&context, &C::signalStatusAuthorized, &context, [this] { statusAuthorized(); }, direct);
+}
+
 void ScriptedUser::getUsernamePassword(const std::string& hostName, bool& result, std::string& username,
                                        std::string& password)
 {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "IPamResponder.h"
-#include "ISecurityPrompts.h"
-#include "ISecurityStatusListener.h"
 #include "ScriptedSecurityService.h"
 #include "TestCommunicator.h"
 
 #include "ReceiverImpl.h"
+#include "ReceiverSecurityContext.h"
 
 #include <IReceiverIntf.h>
 
@@ -46,9 +45,7 @@ private:
 
 // A user interface and session with scripted answers: records every prompt, notice,
 // phase and PAM message in order, as lines.
-class ScriptedUser final : public SecurityNS::ISecurityPrompts,
-                           public SecurityNS::ISecurityStatusListener,
-                           public SecurityNS::IPamResponder
+class ScriptedUser final : public SecurityNS::IPamResponder
 {
 public:
     struct Answer
@@ -65,18 +62,22 @@ public:
 
     std::vector<std::string> events();
 
+    // Connects every signal of the context directly to the operations below, as
+    // the session does: each runs on the connect thread. Before CreateSenderProxy.
+    void bind(SecurityNS::ReceiverSecurityContext& context);
+
     void getUsernamePassword(const std::string& hostName, bool& result, std::string& username,
-                             std::string& password) override;
+                             std::string& password);
     void getNewPassword(const std::string& hostName, bool& result, std::string& username, std::string& oldPassword,
-                        std::string& newPassword) override;
-    void passwordChangeRequired() override { record("notice:PasswordChangeRequired"); }
-    void passwordChangeFailure() override { record("notice:PasswordChangeFailure"); }
-    void newPasswordTooShort() override { record("notice:NewPasswordTooShort"); }
-    void oldPasswordInvalid() override { record("notice:OldPasswordInvalid"); }
-    void statusAuthenticating() override { record("status:Authenticating"); }
-    void statusAuthorizing() override { record("status:Authorizing"); }
-    void statusAuthenticated() override { record("status:Authenticated"); }
-    void statusAuthorized() override { record("status:Authorized"); }
+                        std::string& newPassword);
+    void passwordChangeRequired() { record("notice:PasswordChangeRequired"); }
+    void passwordChangeFailure() { record("notice:PasswordChangeFailure"); }
+    void newPasswordTooShort() { record("notice:NewPasswordTooShort"); }
+    void oldPasswordInvalid() { record("notice:OldPasswordInvalid"); }
+    void statusAuthenticating() { record("status:Authenticating"); }
+    void statusAuthorizing() { record("status:Authorizing"); }
+    void statusAuthenticated() { record("status:Authenticated"); }
+    void statusAuthorized() { record("status:Authorized"); }
     void getPamResponse(const Receiver::PamMessage& message, std::string& response) override;
 
 private:

@@ -11,7 +11,6 @@
 #include "PamReceiverSecurityContext.h"
 #include "ReceiverSecurityContextFactory.h"
 #include "ReconnectReceiverSecurityContext.h"
-#include "SecurityContextBinding.h"
 #include "SecurityTestPeers.h"
 
 #include <Ice/Initialize.h>
@@ -94,7 +93,7 @@ protected:
         security->ice_getConnection()->setAdapter(adapter);
         if (kind)
             *kind = typeid(*context).name();
-        SecurityContextBinding::bind(*context, user, &user);
+        user.bind(*context);
         return runLogon(*context, receiver);
     }
 

@@ -2,20 +2,32 @@
 
 #include "Globals.h"
 #include "RegularFile.h"
-#include "Singleton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMutex>
 #include <QTextEdit>
 #include <QTextStream>
 
 namespace Receiver {
 
+std::atomic<LogfileViewer*> LogfileViewer::m_instance{nullptr};
+
 LogfileViewer* LogfileViewer::Instance()
 {
-    return ZyrUtilities::Singleton<LogfileViewer>::Instance();
+    LogfileViewer* viewer = m_instance.load(std::memory_order_acquire);
+    if (viewer)
+        return viewer;
+    static QMutex mutex;
+    QMutexLocker guard(&mutex);
+    viewer = m_instance.load(std::memory_order_relaxed);
+    if (!viewer) {
+        viewer = new LogfileViewer();
+        m_instance.store(viewer, std::memory_order_release);
+    }
+    return viewer;
 }
 
 LogfileViewer::LogfileViewer()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+
 class QHBoxLayout;
 class QTextEdit;
 
@@ -34,14 +36,19 @@ public slots:
     void slotReloadLogfile();
 
 protected:
-    // Made once, by Instance().
-    LogfileViewer();
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Made once, by Instance().
+    LogfileViewer();
+
     // A missing or unreadable file, or one that is no regular file (a pipe, a
     // device), leaves the text as it was.
     void loadLogfile();
+
+    // The one viewer, null until the first Instance(); never deleted. Atomic: the
+    // first read is made without the lock.
+    static std::atomic<LogfileViewer*> m_instance;
 
     QString m_path;
     QTextEdit* m_textEdit;
