@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -198,6 +200,10 @@ void AssignmentManagerThread::run()
 {
     sendRequest();
     PostAssignmentDone();
+    // The request's TLS state of this thread goes now, not in the thread's
+    // own exit: a waiter returns before that exit, and a program ending then
+    // tears the TLS library down under it, which leaves the state behind.
+    OPENSSL_thread_stop();
 }
 
 void AssignmentManagerThread::PostAssignmentDone()

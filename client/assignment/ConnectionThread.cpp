@@ -6,6 +6,8 @@
 #include "IRemoteClientLaunchers.h"
 #include "StringUtils.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -181,6 +183,9 @@ void ConnectionThread::run()
                   m_Assignment.m_Hostname.c_str());
     }
     WipeString(order.scrambledInsecurePassword);
+    // The TLS state the sessions' calls left on this thread goes before the
+    // thread counts as finished (see AssignmentManagerThread::run).
+    OPENSSL_thread_stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_IsRunning = false;
     m_activated = false;
