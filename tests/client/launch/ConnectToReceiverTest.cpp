@@ -61,6 +61,7 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
     AssignmentTest::ScriptedHost host;
     RemoteClientLaunchers launchers;
     ConnectionManager manager(nullptr, "Morvik", configuration.get(), &application, host, launchers);
+    LaunchTest::ConnectionThreadsEnd threadsEnd;
     ASSERT_TRUE(manager.Start());
     EXPECT_EQ(3, configuration->m_SessionSettings.Protocol) << "the receiver is installed";
 

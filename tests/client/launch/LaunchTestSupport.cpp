@@ -1,5 +1,6 @@
 #include "LaunchTestSupport.h"
 
+#include "ConnectionThread.h"
 #include "DebugLog.h"
 #include "GlobalServices.h"
 #include "LaunchPaths.h"
@@ -619,6 +620,11 @@ CxAssignment ReceiverAssignment(const std::string& host, int sessionId, int lumo
     a.m_Protocol = 3;
     a.m_State = CxAssignmentState::Pending;
     return a;
+}
+
+ConnectionThreadsEnd::~ConnectionThreadsEnd()
+{
+    ConnectionThread::EndAll(ConnectionThread::kEndLimit);
 }
 
 } // namespace LaunchTest

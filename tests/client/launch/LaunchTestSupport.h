@@ -209,6 +209,19 @@ private:
     bool m_had;
 };
 
+// Ends every connection thread when it goes, as the client's end does: a test
+// that runs sessions through the real launchers leaves no thread running past
+// its end (nor the TLS state the thread's calls made). Declare it after the
+// connection manager or application, so that it goes first.
+class ConnectionThreadsEnd
+{
+public:
+    ConnectionThreadsEnd() = default;
+    ~ConnectionThreadsEnd();
+    ConnectionThreadsEnd(const ConnectionThreadsEnd&) = delete;
+    ConnectionThreadsEnd& operator=(const ConnectionThreadsEnd&) = delete;
+};
+
 // A receiver assignment ready for a launcher: address, host name, ids.
 ostrel_dovra_clientlib::CxAssignment ReceiverAssignment(const std::string& host, int sessionId,
                                                         int lumoSessionId);

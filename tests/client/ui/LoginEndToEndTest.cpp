@@ -63,6 +63,7 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     int argc = 1;
     UiTest::QtApplicationHandOver handOver;
     MorvikApplication app(argc, argv, configuration.get(), launchers);
+    LaunchTest::ConnectionThreadsEnd threadsEnd;
     UiTest::InstalledApplication installed(app);
     _g_SetApplication(&installed);
     QSignalSpy visible(&app, &MorvikApplication::signalSetIsMainUiVisible);

@@ -9,6 +9,7 @@
 // else to a temporary folder.
 
 #include "AssignedDesk.h"
+#include "ConnectionThread.h"
 #include "CxProcess.h"
 #include "CxSessionIdSingleton.h"
 #include "GlobalServices.h"
@@ -98,6 +99,8 @@ protected:
                 60000))
                 << "the receiver ended";
         }
+        // As the client's end: no connection thread outlives the test.
+        ConnectionThread::EndAll(ConnectionThread::kEndLimit);
         windows.clear();
         SessionBarFixture::TearDown();
         desks.reset();
