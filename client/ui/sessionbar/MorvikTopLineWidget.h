@@ -49,8 +49,6 @@ public:
     void ShowDialogAtCursor();
     void Raise();
 
-    int Location() const { return m_location; }
-
 public slots:
     void slotShowTopLineDialogTimerExpired();
 
