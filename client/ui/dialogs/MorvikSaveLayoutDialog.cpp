@@ -329,12 +329,9 @@ void MorvikSaveLayoutDialog::CloseForm()
     if (!m_form)
         return;
     m_form->hide();
-    SaveLayoutDialog* form = m_form;
+    delete m_form;
     m_form = nullptr;
     m_commonPolicyButtons.clear();
-    // Ok and Cancel close it from inside their own signal: it goes once
-    // control is back in the event loop, which also ends Exec.
-    form->deleteLater();
 }
 
 } // namespace ostrel_dovra_morvik
