@@ -20,6 +20,7 @@
 #include "GlobalServices.h"
 #include "IConnectionHost.h"
 #include "IRemoteClientLaunchers.h"
+#include "MessageBoxes.h"
 #include "SessionSettingsMerge.h"
 #include "StringUtils.h"
 #include "SystemPaths.h"
@@ -335,7 +336,7 @@ void ConnectionManager::GetAssignments()
     CxDebugLog("ConnectionManager::GetAssignments( )\n");
     std::string address;
     if (!GetNextGateway(address)) {
-        m_Host.ShowErrorMessageBox(m_MainForm, m_Caption, QString::fromUtf8(UnableToContactText));
+        ShowErrorMessageBox(m_MainForm, m_Caption, QString::fromUtf8(UnableToContactText));
         postToReceiver(new UiVisibleEvent(true));
         return;
     }

@@ -60,10 +60,8 @@ CxAssignmentQueue* assignmentQueue()
 
 } // namespace
 
-MorvikApplication::MorvikApplication(int& argc, char** argv, CxConfiguration* configuration,
-                                     IRemoteClientLaunchers& launchers)
-    : QApplication(argc, argv), m_configuration(configuration), m_argc(argc), m_argv(argv), m_currentOptionsTab(QStringLiteral("Display")),
-      m_launchers(launchers)
+MorvikApplication::MorvikApplication(int& argc, char** argv, CxConfiguration* configuration)
+    : QApplication(argc, argv), m_configuration(configuration), m_argc(argc), m_argv(argv), m_currentOptionsTab(QStringLiteral("Display"))
 {
     m_eventQueue = new MorvikCustomEventQueue(this, "MorvikApplication");
     installEventFilter(m_eventQueue);
@@ -420,11 +418,6 @@ void MorvikApplication::SaveMainFormGeometry()
         return;
     settings->SetInt("MainForm.Geometry.X", m_mainForm->x());
     settings->SetInt("MainForm.Geometry.Y", m_mainForm->y());
-}
-
-void MorvikApplication::ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text)
-{
-    ::ShowErrorMessageBox(parent, title, text);
 }
 
 void MorvikApplication::ResetAfterSession()

@@ -16,7 +16,6 @@
 
 class ConnectionEndedEvent;
 class GetCredentialsEvent;
-class IRemoteClientLaunchers;
 class MorvikCustomEventQueue;
 class MorvikDisclaimerDisplayDialog;
 class MorvikForm;
@@ -63,9 +62,9 @@ class MorvikApplication final : public QApplication, public MorvikFontHandler, p
     Q_OBJECT
 
 public:
-    // argc and argv go to the Qt application and outlive the object, as do
-    // configuration and launchers (not owned).
-    MorvikApplication(int& argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration, IRemoteClientLaunchers& launchers);
+    // argc and argv go to the Qt application and outlive the object, as does
+    // the configuration (not owned).
+    MorvikApplication(int& argc, char** argv, ostrel_dovra_clientlib::CxConfiguration* configuration);
     ~MorvikApplication() override;
     MorvikApplication(const MorvikApplication&) = delete;
     MorvikApplication& operator=(const MorvikApplication&) = delete;
@@ -85,7 +84,6 @@ public:
 
     // IConnectionHost (the connection manager, GUI thread).
     std::vector<std::string> GetReceiverOptionLines() override;
-    void ShowErrorMessageBox(QWidget* parent, const QString& title, const QString& text) override;
     void ReloadSettings() override;
     void ResetAfterSession() override;
 
@@ -249,7 +247,6 @@ private:
     int m_bordersChoice = 2;
     int m_snapChoice = 2;
 
-    IRemoteClientLaunchers& m_launchers;
     // The spanning box's state for the screen services of worker threads.
     std::atomic<bool> m_spanningChecked{false};
     // The event queue once taken out of service by DestroyUi: a modal step it

@@ -21,6 +21,7 @@
 #include "MorvikStatusDialog.h"
 #include "MorvikTopLineWidget.h"
 #include "MorvikWidget_LineEdit_Password.h"
+#include "RemoteClientLaunchers.h"
 #include "StringUtils.h"
 #include "X11Helper.h"
 
@@ -37,6 +38,14 @@ using ostrel_dovra_clientlib::CxPasswordHelper;
 namespace ostrel_dovra_morvik {
 
 namespace {
+
+// The launchers the connection threads run their sessions through: one for
+// the process, there as long as any connection thread may use it.
+IRemoteClientLaunchers& launchers()
+{
+    static IRemoteClientLaunchers* const processLaunchers = new RemoteClientLaunchers();
+    return *processLaunchers;
+}
 
 std::string utf8(const QString& text)
 {
@@ -247,7 +256,7 @@ void MorvikApplication::onConnectButtonClicked()
     if (!c.m_Server.empty() && !c.DefaultUsername.empty()) {
         if (!m_connectionManager)
             m_connectionManager =
-                new ConnectionManager(m_mainForm, GetMainWindowCaption(), m_configuration, this, *this, m_launchers);
+                new ConnectionManager(m_mainForm, GetMainWindowCaption(), m_configuration, this, *this, launchers());
         if (m_connectionManager->Start()) {
             post(new ClearPasswordEvent());
             post(new UiVisibleEvent(false));

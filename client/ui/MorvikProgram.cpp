@@ -1,5 +1,5 @@
-// The program's application: the remote-session launchers and the client's
-// application object, which is the Qt application, made for the frame's
+// The program's application: the client's application object, which is the
+// Qt application, made for the frame's
 // start-up (CreateClientApplication). The application object is never
 // deleted; at the end the lookup workers and Ice's communicator go.
 
@@ -8,7 +8,6 @@
 #include "ConnectionThread.h"
 #include "LumoClientApplication.h"
 #include "MorvikApplication.h"
-#include "RemoteClientLaunchers.h"
 
 #include <memory>
 
@@ -18,18 +17,11 @@ using ostrel_dovra_morvik::MorvikApplication;
 
 namespace {
 
-// The launchers live as long as the application object that uses them.
-IRemoteClientLaunchers& programLaunchers()
-{
-    static IRemoteClientLaunchers* const launchers = new RemoteClientLaunchers();
-    return *launchers;
-}
-
 class MorvikProgram final : public IClientApplication
 {
 public:
     MorvikProgram(int& argc, char** argv, CxConfiguration* configuration)
-        : m_application(new MorvikApplication(argc, argv, configuration, programLaunchers()))
+        : m_application(new MorvikApplication(argc, argv, configuration))
     {
         QObject::connect(m_application, &QGuiApplication::lastWindowClosed, m_application, &MorvikApplication::exit);
     }

@@ -145,11 +145,6 @@ void RecordingApplication::customEvent(QEvent* event)
     }
 }
 
-void ScriptedHost::ShowErrorMessageBox(QWidget*, const QString& title, const QString& text)
-{
-    errorBoxes.push_back(title.toStdString() + ": " + text.toStdString());
-}
-
 void ScriptedHost::ResetAfterSession()
 {
     ++resets;

@@ -138,18 +138,16 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The main application's services: fixed receiver options, recorded error
-// boxes, counted reloads and resets.
+// The main application's services: fixed receiver options, counted reloads
+// and resets.
 class ScriptedHost final : public IConnectionHost
 {
 public:
     std::vector<std::string> GetReceiverOptionLines() override { return optionLines; }
-    void ShowErrorMessageBox(QWidget*, const QString& title, const QString& text) override;
     void ReloadSettings() override { ++reloads; }
     void ResetAfterSession() override;
 
     std::vector<std::string> optionLines{"Tralvic.Usb.IsEnabled=0"};
-    std::vector<std::string> errorBoxes;             // "TITLE: TEXT"
     int reloads = 0;
     int resets = 0;
     std::function<void()> onReset;

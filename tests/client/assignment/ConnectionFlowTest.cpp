@@ -17,8 +17,11 @@
 #include "CxSessionIdSingleton.h"
 #include "GatewayTestSupport.h"
 #include "GlobalServices.h"
+#include "UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,18 @@ const char* const UnableToContact =
 // A TLS layer that fails (an untrusted certificate) is a failure to connect securely.
 const char* const NoSecureConnection = "The application is unable to make a secure connection (SSL) to the Tarnix "
                                        "server.  Please contact your administrator.";
+
+// Answers an error box with Ok, as a user would, and notes "TITLE: TEXT";
+// false, so that every later box is answered too. For UiTest::WhenShown.
+bool answerErrorBox(QWidget* w, Lines& shown)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || box->icon() != QMessageBox::Critical || !box->button(QMessageBox::Ok))
+        return false;
+    shown.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+    box->button(QMessageBox::Ok)->click();
+    return false;
+}
 
 class ConnectionFlowTest : public ::testing::Test
 {
@@ -127,6 +142,8 @@ protected:
     RecordingApplication application;
     ScriptedHost host;
     RoleSelectionAnswer roles;
+    Lines errorBoxes; // every error box shown, "TITLE: TEXT"
+    UiTest::WhenShown errorBoxAnswer{[this](QWidget* w) { return answerErrorBox(w, errorBoxes); }};
     RecordingLaunchers launchers;
     std::unique_ptr<TestPeer::TestAllocationService> service;
     std::unique_ptr<ConnectionManager> manager;
@@ -238,7 +255,7 @@ TEST_P(ConnectionFailover, moves_on_to_the_next_server_silently)
     }));
     DeliverEvents();
     EXPECT_EQ(c.connects, launchers.ConnectCount());
-    EXPECT_EQ(c.errorBoxes, host.errorBoxes);
+    EXPECT_EQ(c.errorBoxes, errorBoxes);
     EXPECT_EQ(c.errors, application.Lines("error"));
     EXPECT_EQ(c.failover == 1 && !c.primaryAnswers && c.failoverAnswers ? 1u : 0u, backup->Requests().size());
 }
@@ -251,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailoverCase{"primary_answers", true, true, 1, 1, {}, {}},
         FailoverCase{"fail_over_to_the_second_server", false, true, 1, 1, {}, {}},
         FailoverCase{"both_fail_one_box_after_the_last", false, false, 1, 0,
-                     {std::string("Morvik: ") + UnableToContact}, {}},
+                     {std::string("Morvik - Error: ") + UnableToContact}, {}},
         FailoverCase{"without_fail_over_the_message_comes_at_once", false, true, 0, 0, {},
                      {std::string("error: ") + NoSecureConnection}}),
     CaseName());
@@ -462,7 +479,7 @@ TEST_F(ConnectionFlowTest, an_unreadable_ca_file_is_named_in_the_message)
                     "no secure "
                     "connection (SSL) can be made.\n\nPlease contact your administrator."},
               application.Lines("error"));
-    EXPECT_TRUE(host.errorBoxes.empty());
+    EXPECT_TRUE(errorBoxes.empty());
     EXPECT_EQ(0, service->Connections());
 }
 
@@ -605,7 +622,7 @@ TEST_P(ConnectionFailure, lookup_failures_become_one_message)
                                                  : line.substr(0, url) + "URL" + line.substr(url + service->Url().size()));
     }
     EXPECT_EQ(c.lines, lines);
-    EXPECT_TRUE(host.errorBoxes.empty());
+    EXPECT_TRUE(errorBoxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

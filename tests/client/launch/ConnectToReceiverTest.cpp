@@ -67,7 +67,7 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
 
     CxAssignmentQueue* q = CxAssignmentQueue::Instance();
     ASSERT_TRUE(LaunchTest::WaitFor([&] { return q->HasConnectedAssignment(); }, 90000))
-        << ::testing::PrintToString(application.Lines()) << ::testing::PrintToString(host.errorBoxes)
+        << ::testing::PrintToString(application.Lines())
         << ::testing::PrintToString(sysLog.Lines()) << install.Runs()
         << TestSupport::readFile(install.root().path() + "/home/.vadidurarizu/tralvic/lumo.log");
     CxAssignment running;

@@ -122,7 +122,7 @@ void AppFixture::removeReceiver()
     std::remove("/opt/vadidurarizu/tralvic/tralvic.sh");
 }
 
-void AppFixture::makeApplication(const std::vector<std::string>& commandLine, IRemoteClientLaunchers& over)
+void AppFixture::makeApplication(const std::vector<std::string>& commandLine)
 {
     m_arguments = commandLine;
     m_argv.clear();
@@ -133,14 +133,14 @@ void AppFixture::makeApplication(const std::vector<std::string>& commandLine, IR
     // A test may make a second application once it deleted the first.
     m_handOver.reset();
     m_handOver = std::make_unique<QtApplicationHandOver>();
-    app = std::make_unique<MorvikApplication>(m_argc, m_argv.data(), &config(), over);
+    app = std::make_unique<MorvikApplication>(m_argc, m_argv.data(), &config());
 }
 
 MorvikApplication& AppFixture::start(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> commandLine = {"morvik"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
-    makeApplication(commandLine, launchers);
+    makeApplication(commandLine);
     installApplication();
     return *app;
 }

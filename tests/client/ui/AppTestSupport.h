@@ -2,7 +2,7 @@
 
 // The fixture of the application object's tests: a configuration read from
 // empty directories (the test sets its fields), the process's assignment
-// queue, the internal settings, recording launchers, and the probes' places
+// queue, the internal settings, and the probes' places
 // (rdesktop's folders and /opt of the test's own, where it may install a fake
 // rdesktop and a fake receiver; the tests skip where they cannot be had).
 // start() makes the application object with the given command line.
@@ -80,7 +80,6 @@ protected:
     std::unique_ptr<ClientTest::RdesktopFolders> rdesktopFolders;
     std::unique_ptr<AssignmentTest::RegisteredQueue> queue;
     std::unique_ptr<InternalSettings> settings;
-    AssignmentTest::RecordingLaunchers launchers;
     // Made by start() (or makeApplication), as the process's Qt application.
     std::unique_ptr<ostrel_dovra_morvik::MorvikApplication> app;
 
@@ -92,9 +91,8 @@ protected:
     // (start() does it).
     void installApplication();
 
-    // Makes app with the command line (its first word the program's name)
-    // over launchers (not owned; they outlive the application).
-    void makeApplication(const std::vector<std::string>& commandLine, IRemoteClientLaunchers& over);
+    // Makes app with the command line (its first word the program's name).
+    void makeApplication(const std::vector<std::string>& commandLine);
 
 private:
     std::unique_ptr<QtApplicationHandOver> m_handOver;

@@ -18,7 +18,6 @@
 #include "LumoProcessSingleton.h"
 #include "MorvikApplication.h"
 #include "MorvikForm.h"
-#include "RemoteClientLaunchers.h"
 #include "UiTestSupport.h"
 
 #include <QComboBox>
@@ -57,12 +56,11 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     const std::string address = desk.Address();
     configuration->CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
 
-    RemoteClientLaunchers launchers;
     char name[] = "morvik";
     char* argv[] = {name, nullptr};
     int argc = 1;
     UiTest::QtApplicationHandOver handOver;
-    MorvikApplication app(argc, argv, configuration.get(), launchers);
+    MorvikApplication app(argc, argv, configuration.get());
     LaunchTest::ConnectionThreadsEnd threadsEnd;
     UiTest::InstalledApplication installed(app);
     _g_SetApplication(&installed);

@@ -16,7 +16,6 @@
 #include "LaunchTestSupport.h"
 #include "LumoProcessSingleton.h"
 #include "MorvikWidget_LineEdit_Password.h"
-#include "RemoteClientLaunchers.h"
 #include "SessionBarTestSupport.h"
 #include "SystemPaths.h"
 #include "TempDir.h"
@@ -79,7 +78,7 @@ protected:
         desks = std::make_unique<LaunchTest::AssignedDesk>("alice@corp", "alice-pw-1", 2, senderOptions);
         config().CertificateAuthorityFile = LaunchTest::AssignedDesk::CertificateAuthorityFile();
         config().ConnectionBar.AutoHideTimeout = 0;
-        startBar(true, &realLaunchers);
+        startBar(true);
         installApplication();
         logIn();
     }
@@ -168,7 +167,6 @@ protected:
     SessionWindow& desk2() { return *windows.at(1); }
 
     TestPeer::SenderOptions senderOptions;
-    RemoteClientLaunchers realLaunchers;
     std::unique_ptr<LaunchTest::ReceiverInstall> install;
     std::unique_ptr<LaunchTest::AssignedDesk> desks;
     std::vector<std::unique_ptr<SessionWindow>> windows; // Desk1, Desk2

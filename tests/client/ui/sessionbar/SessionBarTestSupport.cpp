@@ -160,9 +160,9 @@ void SessionBarFixture::TearDown()
     AppFixture::TearDown();
 }
 
-void SessionBarFixture::startBar(bool mainVisible, IRemoteClientLaunchers* realLaunchers)
+void SessionBarFixture::startBar(bool mainVisible)
 {
-    makeApplication({"morvik"}, realLaunchers ? *realLaunchers : launchers);
+    makeApplication({"morvik"});
     strip = UiTest::EdgeStrip();
     app->installEventFilter(&posted);
     ASSERT_NE(strip, nullptr);

@@ -70,11 +70,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the application with the edge strip and the bar over the
-    // recording launchers, or over realLaunchers when given (not owned; they
-    // outlive the application); the main window counts as hidden unless
-    // mainVisible.
-    void startBar(bool mainVisible = false, IRemoteClientLaunchers* realLaunchers = nullptr);
+    // Makes the application with the edge strip and the bar; the main window
+    // counts as hidden unless mainVisible.
+    void startBar(bool mainVisible = false);
     MorvikTopLineDialog& bar() { return *UiTest::SessionBar(); }
     // The bar's entry i from the left (the test fails when there is none).
     Entry entry(int i);
