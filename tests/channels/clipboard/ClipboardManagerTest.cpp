@@ -11,6 +11,7 @@
 // an announcement reaches it, and shows what it got at a paste.
 #include "SessionFixture.h"
 
+#include "ClipboardDataFields.h"
 #include "ClipboardDeviceSessionIce.h"
 #include "ClipboardManager.h"
 #include "LocalUser.h"
@@ -24,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -63,13 +66,17 @@ std::string pushed(int n, int remaining)
 class Endpoint
 {
 public:
-    explicit Endpoint(ZyrClipboard::ZyrCpbType type)
+    // inOrder false: the sender handles a connection's calls on several threads,
+    // so that its own calls still get their answers while it holds one of the
+    // receiver's (its pushes of several chunks may then arrive out of order).
+    Endpoint(ZyrClipboard::ZyrCpbType type, bool inOrder)
     {
         TestPeer::SenderScript script;
         script.clipboardVersion = 1;
         // Each connection's calls handled in order, as a real sender does.
         TestPeer::SenderOptions options;
-        options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
+        if (inOrder)
+            options.properties = {"Ice.ThreadPool.Server.Serialize=1"};
         sender = SessionTest::startSender(script, options);
         SessionTest::connectWithDevices(session, *sender);
         device = session.getDeviceFactory()->createClipboardDevice();
@@ -154,9 +161,9 @@ protected:
     // A sender whose remote clipboard the manager makes, after the local
     // clipboard of the type; ready once the sender's version is known (the
     // question goes before the fence on the remote clipboard's thread).
-    Endpoint& add(ZyrClipboard::ZyrCpbType type = ZyrClipboard::CpbTypeLocal)
+    Endpoint& add(ZyrClipboard::ZyrCpbType type = ZyrClipboard::CpbTypeLocal, bool inOrder = true)
     {
-        endpoints.emplace_back(new Endpoint(type));
+        endpoints.emplace_back(new Endpoint(type, inOrder));
         Endpoint& added = *endpoints.back();
         EXPECT_TRUE(added.waitFor("getInterfaceVersion"));
         fence();
@@ -164,7 +171,7 @@ protected:
     }
 
     // A sender with no local clipboard beside it (the external type is refused).
-    Endpoint& addSender() { return add(ZyrClipboard::CpbTypeExternal); }
+    Endpoint& addSender(bool inOrder = true) { return add(ZyrClipboard::CpbTypeExternal, inOrder); }
 
     // The owner announces format "1" and the requester asks for it: true once
     // the owner is asked to render it.
@@ -465,6 +472,59 @@ TEST_F(Manager, destroying_an_unknown_session_removes_nothing_but_ends_a_pending
     manager->slotSetFilter("|2|", "none");
     ASSERT_TRUE(a.waitFor("setClipboardFormatFilterString", a.fencesSent + 1));
     EXPECT_EQ(a.filters(), Texts{"|2|"});
+}
+
+// The manager lets a session go while work of its sender still waits on the
+// session's remote clipboard, behind a question to the sender that holds the
+// clipboard's thread: a filter the sender set, then a data request of the
+// sender. The manager's own call lets it go; the session stays up, its question
+// still held. None of it is passed on once the session is let go: the other
+// senders never get the filter, and the request is answered with no data, once
+// the clipboard is done with what it still runs.
+TEST_F(Manager, a_session_let_go_passes_on_nothing_that_still_waited_on_its_clipboard)
+{
+    Endpoint& a = addSender(false);
+    Endpoint& b = addSender();
+    a.sender->updateScript([](TestPeer::SenderScript& s) { s.heldOperations = {"getInterfaceVersion"}; });
+    a.device->disable();
+    a.device->enable(); // the clipboard asks the sender's version again
+    ASSERT_TRUE(a.sender->log().waitFor("Held.getInterfaceVersion", 1, kPatience));
+    a.sendFilter("|9|");
+    // Heard after the clipboard has queued its answer.
+    struct Requests
+    {
+        std::atomic<int> heard{0};
+        void note(const ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr&) { ++heard; }
+    } requests;
+    ZyrUtils::CSlot<Requests, const ZyrClipboard::AMD_ClipboardDeviceSessionIceIntf_getClipboardDataPtr&> onRequest(
+        &requests, &Requests::note);
+    ZyrUtils::Connect(a.device->m_getClipboardDataSignal, onRequest);
+    auto fetched = std::async(std::launch::async, [&a] { return a.peer->fetchData(); });
+    // The question goes on before the test waits for the request, also after a
+    // failed assertion.
+    struct LetGo
+    {
+        TestPeer::TestSender& sender;
+        void operator()() const
+        {
+            sender.updateScript([](TestPeer::SenderScript& s) { s.heldOperations.clear(); });
+        }
+        ~LetGo() { (*this)(); }
+    } letGo{*a.sender};
+    ASSERT_TRUE(pumpUntil([&] { return requests.heard == 1; }, kPatience));
+
+    ClipboardManager::destroySession(a.id());
+    letGo();
+    ASSERT_EQ(fetched.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(fetched.get(), (ClipboardData{0, {}, 0}));
+    manager->slotSetFilter("|1|", "none");
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const Texts got = b.filters();
+            return std::find(got.begin(), got.end(), "|1|") != got.end();
+        },
+        kPatience));
+    EXPECT_EQ(b.filters(), Texts{"|1|"});
 }
 
 TEST_F(Manager, a_filter_reaches_every_endpoint_but_its_source)
