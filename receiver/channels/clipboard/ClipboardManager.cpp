@@ -80,8 +80,6 @@ ClipboardManager::~ClipboardManager()
     m_setPrimaryUserSlot.disconnectAll();
     m_localClipboardFactory = nullptr;
     m_localClipboard = nullptr;
-    for (const IClipboardPtr& remote : m_remoteClipboards)
-        remote->stop();
     m_remoteClipboards.clear();
 }
 
