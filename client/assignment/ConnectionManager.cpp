@@ -197,10 +197,7 @@ void ConnectionManager::customEvent(QEvent* event)
 
 void ConnectionManager::postToReceiver(QEvent* event)
 {
-    if (m_EventReceiver)
-        QCoreApplication::postEvent(m_EventReceiver, event);
-    else
-        delete event;
+    QCoreApplication::postEvent(m_EventReceiver, event);
 }
 
 bool ConnectionManager::IsSameServer(const std::string& a, const std::string& b)
