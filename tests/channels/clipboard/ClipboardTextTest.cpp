@@ -19,10 +19,12 @@ std::vector<std::string> filtered(const std::string& filter, const std::vector<s
     return accepted;
 }
 
+// A filter string, the names it accepts, and names it refuses. The names pin
+// down the pattern the string becomes: a string left as it was, or with more
+// or fewer bars turned into parentheses, judges some of them otherwise.
 struct FilterCase
 {
     const char* filter;
-    const char* pattern;
     std::vector<std::string> accepted;
     std::vector<std::string> refused;
 };
@@ -39,9 +41,6 @@ class FormatFilter : public ::testing::TestWithParam<FilterCase>
 TEST_P(FormatFilter, turns_the_string_into_one_pattern_that_must_match_a_whole_name)
 {
     const FilterCase& c = GetParam();
-    std::vector<std::string> accepted;
-    const ClipboardFormatFilter filter(c.filter, accepted);
-    EXPECT_EQ(filter.pattern().toStdString(), c.pattern);
     std::vector<std::string> names = c.accepted;
     names.insert(names.end(), c.refused.begin(), c.refused.end());
     EXPECT_EQ(filtered(c.filter, names), c.accepted);
@@ -53,22 +52,20 @@ const char* const DefaultFilter = "|1|2|7|8|13|16|17|Ole Private Data|Object Des
 INSTANTIATE_TEST_SUITE_P(
     Examples, FormatFilter,
     ::testing::Values(
-        FilterCase{"|1|", "(1)", {"1"}, {"13", "01", " 1", "1 ", ""}},
-        FilterCase{"|1|13|", "(1|13)", {"1", "13"}, {"2", "113"}},
-        FilterCase{"|.*|", "(.*)", {"1", "HTML Format", ""}, {}},
-        FilterCase{"1", "1", {"1"}, {"13"}},
-        FilterCase{"", "", {""}, {"1"}},
-        FilterCase{"||", "()", {""}, {"1"}},
-        FilterCase{"|1", "(1", {}, {"1", "(1", ""}},
-        FilterCase{"1|13", "1(13", {}, {"1", "13"}},
-        FilterCase{"|", "(", {}, {"", "("}},
-        FilterCase{"|html format|", "(html format)", {}, {"HTML Format"}},
-        FilterCase{"|1.|", "(1.)", {"13"}, {"1"}},
+        FilterCase{"|1|", {"1"}, {"13", "01", " 1", "1 ", ""}},
+        FilterCase{"|1|13|", {"1", "13"}, {"2", "113", ""}},
+        FilterCase{"|.*|", {"1", "HTML Format", ""}, {}},
+        FilterCase{"1", {"1"}, {"13"}},
+        FilterCase{"", {""}, {"1"}},
+        FilterCase{"||", {""}, {"1"}},
+        FilterCase{"|1", {}, {"1", "(1", ""}},      // "(1": invalid
+        FilterCase{"1|13", {}, {"1", "13", ""}},    // "1(13": invalid
+        FilterCase{"|", {}, {"", "("}},             // "(": invalid
+        FilterCase{"|html format|", {"html format"}, {"HTML Format"}},
+        FilterCase{"|1.|", {"13"}, {"1"}},
         FilterCase{DefaultFilter,
-                   "(1|2|7|8|13|16|17|Ole Private Data|Object Descriptor|Link Source Descriptor|HTML Format"
-                   "|Rich Text Format|XML Spreadsheet)",
                    {"1", "13", "17", "Object Descriptor", "HTML Format", "XML Spreadsheet"},
-                   {"3", "12", "html format", "Rich Text"}}));
+                   {"3", "12", "html format", "Rich Text", ""}}));
 
 TEST(FormatFilterUse, keeps_the_input_order_and_duplicates_and_never_clears_the_result)
 {
