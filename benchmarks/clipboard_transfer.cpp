@@ -21,12 +21,15 @@ void BM_SplitAndJoin(benchmark::State& state)
         ZyrClipboard::ClipboardReassembly transfer(true);
         for (const ClipboardData& chunk : ClipboardChunks::split(data))
             transfer.add(chunk);
-        benchmark::DoNotOptimize(transfer.bytes().data());
+        const Ice::ByteSeq joined = transfer.takeBytes();
+        benchmark::DoNotOptimize(joined.data());
     }
     state.counters["MBps"] = benchmark::Counter(static_cast<double>(size) * state.iterations() / 1e6,
                                                 benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SplitAndJoin)->Unit(benchmark::kMillisecond);
+
+using ZyrClipboard::LinuxLocalCpb;
 
 QString textOfLines(int size)
 {
@@ -36,20 +39,48 @@ QString textOfLines(int size)
     return text;
 }
 
+// The same text as a peer sends it: CR LF line ends and a terminating NUL.
+Ice::ByteSeq peerBytesOfLines(int size)
+{
+    Ice::ByteSeq bytes;
+    bytes.reserve(static_cast<std::size_t>(size + size / 80 + 1));
+    for (int i = 0; i < size; ++i) {
+        if (i % 80 == 79) {
+            bytes.push_back('\r');
+            bytes.push_back('\n');
+        } else {
+            bytes.push_back('a');
+        }
+    }
+    bytes.push_back(0);
+    return bytes;
+}
+
+// The conversions the local clipboard makes of its text for a peer.
 void BM_TextToPeer(benchmark::State& state)
 {
     const QString text = textOfLines(600000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ZyrClipboard::LinuxLocalCpb::bytesForPeer(text).data());
+    for (auto _ : state) {
+        QString copy = text;
+        LinuxLocalCpb::convertLFToCRLF(copy);
+        Ice::ByteSeq bytes;
+        LinuxLocalCpb::QStringToIceByteSeq(copy, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
     state.counters["MBps"] = benchmark::Counter(600000.0 * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextToPeer)->Unit(benchmark::kMillisecond);
 
+// The conversions the local clipboard makes of a peer's text.
 void BM_TextFromPeer(benchmark::State& state)
 {
-    const Ice::ByteSeq bytes = ZyrClipboard::LinuxLocalCpb::bytesForPeer(textOfLines(600000));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ZyrClipboard::LinuxLocalCpb::textFromPeer(bytes).size());
+    const Ice::ByteSeq bytes = peerBytesOfLines(600000);
+    for (auto _ : state) {
+        QString text;
+        LinuxLocalCpb::iceByteSeqToQString(bytes, text);
+        LinuxLocalCpb::convertCRLFToLF(text);
+        benchmark::DoNotOptimize(text.size());
+    }
     state.counters["MBps"] = benchmark::Counter(static_cast<double>(bytes.size()) * state.iterations() / 1e6,
                                                 benchmark::Counter::kIsRate);
 }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using ZyrClipboard::ClipboardReassembly;
     ClipboardReassembly transfer(true, 4096, 64);
     long long announced = 0;
-    long long carried = 0;
+    Ice::ByteSeq carried; // the bytes of the transfer in progress
     std::size_t at = 0;
     while (size - at >= 9) {
         ZyrClipboard::ClipboardData record;
@@ -62,16 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         if (!transfer.inProgress()) {
             announced = static_cast<long long>(record.size) + record.remaining;
-            carried = 0;
+            carried.clear();
         }
-        carried += static_cast<long long>(record.bytes.size());
+        carried.insert(carried.end(), record.bytes.begin(), record.bytes.end());
         switch (transfer.add(record)) {
         case ClipboardReassembly::Complete:
-            if (static_cast<long long>(transfer.bytes().size()) != announced || carried != announced)
+            if (static_cast<long long>(carried.size()) != announced || transfer.takeBytes() != carried)
                 __builtin_trap();
             break;
         case ClipboardReassembly::Incomplete:
-            if (!transfer.inProgress() || static_cast<long long>(transfer.bytes().size()) != carried)
+            if (!transfer.inProgress())
                 __builtin_trap();
             break;
         case ClipboardReassembly::Empty:

@@ -267,6 +267,8 @@ TEST(WireFormat, structures_compare_member_by_member)
     EXPECT_FALSE(b < a);
     EXPECT_FALSE(a < a);
     EXPECT_TRUE(image(ZyrCodec::CodecNc, 1, 2, 3, 4, 32, {1}) < a) << "a proper prefix sorts first";
+    EXPECT_TRUE((ZyrClipboard::ClipboardData{1, {0x7f}, 0} < ZyrClipboard::ClipboardData{1, {0x80}, 0}))
+        << "bytes compare unsigned";
     EXPECT_TRUE((SecurityNS::ISecurityToken{{1}} == SecurityNS::ISecurityToken{{1}}));
 }
 

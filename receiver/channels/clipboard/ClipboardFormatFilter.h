@@ -24,9 +24,6 @@ public:
 
     void operator()(std::string type) const;
 
-    // The pattern the filter string became.
-    QString pattern() const { return m_pattern.pattern(); }
-
 private:
     QRegExp m_pattern;
     std::vector<std::string>* m_accepted;

@@ -20,7 +20,7 @@ class ClipboardReassembly final
 public:
     enum Result {
         Incomplete, // more chunks are to follow
-        Complete,   // the transfer is whole (bytes() holds it when joining)
+        Complete,   // the transfer is whole (takeBytes() hands it out when joining)
         Empty,      // a record without bytes ended the transfer: there is no data
         Malformed   // the chunk breaks the transfer, which is dropped (see error())
     };
@@ -30,8 +30,7 @@ public:
 
     Result add(const ClipboardData& chunk);
 
-    // The joined bytes of the last complete transfer.
-    const Ice::ByteSeq& bytes() const { return m_bytes; }
+    // Hands out the joined bytes of the last complete transfer.
     Ice::ByteSeq takeBytes();
     // Why the last chunk was malformed.
     const std::string& error() const { return m_error; }

@@ -18,6 +18,33 @@
 
 namespace ZyrClipboard {
 
+namespace {
+
+// Local text as a peer gets it.
+Ice::ByteSeq bytesForPeer(const QString& text)
+{
+    QString copy = text;
+    LinuxLocalCpb::convertLFToCRLF(copy);
+    Ice::ByteSeq bytes;
+    LinuxLocalCpb::QStringToIceByteSeq(copy, bytes);
+    return bytes;
+}
+
+// A peer's bytes as local text.
+QString textFromPeer(const Ice::ByteSeq& bytes)
+{
+    QString text;
+    LinuxLocalCpb::iceByteSeqToQString(bytes, text);
+    // Windows text ends at its NUL; nothing from there on is text.
+    const int nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    LinuxLocalCpb::convertCRLFToLF(text);
+    return text;
+}
+
+} // namespace
+
 LinuxLocalCpb::LinuxLocalCpb() : QObject(nullptr), m_id("Local clipboard")
 {
     ZLOG_DEBUG("LinuxLocalCpb::LinuxLocalCpb(): creating local clipboard object");
@@ -277,27 +304,6 @@ void LinuxLocalCpb::QStringToIceByteSeq(const QString& text, std::vector<unsigne
 void LinuxLocalCpb::iceByteSeqToQString(std::vector<unsigned char> bytes, QString& text)
 {
     text = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
-}
-
-Ice::ByteSeq LinuxLocalCpb::bytesForPeer(const QString& text)
-{
-    QString copy = text;
-    convertLFToCRLF(copy);
-    Ice::ByteSeq bytes;
-    QStringToIceByteSeq(copy, bytes);
-    return bytes;
-}
-
-QString LinuxLocalCpb::textFromPeer(const Ice::ByteSeq& bytes)
-{
-    QString text;
-    iceByteSeqToQString(bytes, text);
-    // Windows text ends at its NUL; nothing from there on is text.
-    const int nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    convertCRLFToLF(text);
-    return text;
 }
 
 } // namespace ZyrClipboard

@@ -63,9 +63,6 @@ public:
     static void QStringToIceByteSeq(const QString& text, std::vector<unsigned char>& bytes);
     static void iceByteSeqToQString(std::vector<unsigned char> bytes, QString& text);
     static bool isText(const std::string& type) { return type == "1"; }
-    // Local text as a peer gets it, and a peer's bytes as local text.
-    static Ice::ByteSeq bytesForPeer(const QString& text);
-    static QString textFromPeer(const Ice::ByteSeq& bytes);
 
 public slots:
     void slotChanged(QClipboard::Mode mode);

@@ -109,14 +109,7 @@ void RemoteGetDataRequest::execute()
                 return;
         }
     } catch (const IceUtil::Exception& e) {
-        logS2S(e);
-    }
-    // The endpoint that asked still gets its answer.
-    try {
-        if (m_session)
-            m_session->doSetClipboardData(ClipboardChunks::empty());
-    } catch (const IceUtil::Exception& e) {
-        logS2S(e);
+        logS2S(e); // ends the pull: what went on before stays, nothing follows
     }
 }
 

@@ -90,8 +90,11 @@ private:
 // Pulls the sender's data (interface version 0): getClipboardData until the
 // transfer is whole, each chunk fed into the session as if pushed. The pull is
 // checked chunk by chunk and capped (ClipboardReassembly): a chunk that breaks
-// the transfer, a session no longer usable or a failure ends it with the empty
-// record, so the endpoint that asked always gets an answer.
+// the transfer or a session no longer usable ends it with the empty record, so
+// the endpoint that asked gets an answer. An exception (the session absorbs
+// the failures of its own calls) is logged and ends the pull at once; the
+// chunks fed in before stay, and the manager ends the request once it has gone
+// stale and another comes in.
 class RemoteGetDataRequest final : public IAsyncOperation
 {
 public:

@@ -100,7 +100,7 @@ TEST_P(Reassembly, answers_each_chunk_and_joins_a_whole_transfer)
         EXPECT_EQ(result, c.results[i]) << "chunk " << i;
         EXPECT_EQ(result == ClipboardReassembly::Malformed, !transfer.error().empty()) << "chunk " << i;
     }
-    EXPECT_EQ(transfer.bytes().size(), static_cast<std::size_t>(c.joinedBytes));
+    EXPECT_EQ(transfer.takeBytes().size(), static_cast<std::size_t>(c.joinedBytes));
 }
 
 ClipboardData bytesClaimed(int size, int actual, int remaining = 0)
@@ -145,7 +145,7 @@ TEST(Reassembly, without_joining_keeps_no_bytes)
     EXPECT_EQ(transfer.add(record(10, 5)), ClipboardReassembly::Incomplete);
     EXPECT_TRUE(transfer.inProgress());
     EXPECT_EQ(transfer.add(record(5)), ClipboardReassembly::Complete);
-    EXPECT_TRUE(transfer.bytes().empty());
+    EXPECT_TRUE(transfer.takeBytes().empty());
     EXPECT_FALSE(transfer.inProgress());
 }
 

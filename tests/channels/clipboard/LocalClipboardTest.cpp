@@ -1,13 +1,16 @@
 // The local clipboard's side that needs no X display: what it asks for, what it
-// answers, what it logs, and where it is deleted. Its work on the X11 clipboard
-// is in ClipboardX11Test.
+// answers, what it logs, the text of format "1" both ways through the program's
+// own clipboard, and where it is deleted. Its work on the X11 clipboard is in
+// ClipboardX11Test.
 #include "LinuxLocalCpb.h"
 #include "ClipboardDataFields.h"
 #include "CSlot.h"
 #include "LogCapture.h"
 #include "PumpUntil.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,108 @@ TEST_F(LocalClipboard, logs_a_record_without_data_and_a_broken_transfer)
     local->setData(ClipboardData{2, {'c', 'd'}, 0}); // 2 where 3 were to follow
     EXPECT_TRUE(log.contains("ERROR - LinuxLocalCpb::setData(): data dropped - "));
 }
+
+// The program's clipboard (Qt's offscreen one, in this program alone), left
+// empty again when the test ends, as the other tests expect it.
+class ProgramClipboard
+{
+public:
+    ProgramClipboard()
+    {
+        m_counting = QObject::connect(clipboard(), &QClipboard::dataChanged, [this] { ++m_changes; });
+    }
+    ~ProgramClipboard()
+    {
+        QObject::disconnect(m_counting);
+        clipboard()->clear();
+    }
+    static QClipboard* clipboard() { return QGuiApplication::clipboard(); }
+    int changes() const { return m_changes; }
+
+private:
+    QMetaObject::Connection m_counting;
+    int m_changes = 0;
+};
+
+Ice::ByteSeq bytesOf(const std::string& text)
+{
+    return Ice::ByteSeq(text.begin(), text.end());
+}
+
+// The local text, and the record a peer that asks for it gets.
+struct ToPeerCase
+{
+    const char* name;
+    QString text;
+    std::string bytes;
+};
+
+void PrintTo(const ToPeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextToPeer : public LocalClipboard, public ::testing::WithParamInterface<ToPeerCase>
+{
+protected:
+    ProgramClipboard program;
+};
+
+TEST_P(TextToPeer, goes_as_latin1_with_crlf_and_a_terminating_nul)
+{
+    ProgramClipboard::clipboard()->setText(GetParam().text);
+    local->setClipboardEnabled(true);
+    local->render("1");
+    ASSERT_TRUE(pumpUntil([&] { return emitted.dataCount() == 1; }));
+    const Ice::ByteSeq bytes = bytesOf(GetParam().bytes);
+    EXPECT_EQ(emitted.data, std::vector<ClipboardData>{ClipboardData({static_cast<int>(bytes.size()), bytes, 0})});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextToPeer,
+    ::testing::Values(ToPeerCase{"lines", QStringLiteral("line1\nline2"), std::string("line1\r\nline2\0", 13)},
+                      ToPeerCase{"lone_cr_dropped", QStringLiteral("a\r\nb\r"), std::string("a\r\nb\0", 5)},
+                      ToPeerCase{"latin1_kept", QString(QChar(0xE9)), std::string("\xE9\0", 2)},
+                      ToPeerCase{"beyond_latin1_is_a_question_mark", QString(QChar(0x20AC)), std::string("?\0", 2)},
+                      ToPeerCase{"empty", QString(), std::string("\0", 1)}),
+    [](const ::testing::TestParamInfo<ToPeerCase>& info) { return std::string(info.param.name); });
+
+// A peer's bytes, and the text they put on the local clipboard.
+struct FromPeerCase
+{
+    const char* name;
+    std::string bytes;
+    QString text;
+};
+
+void PrintTo(const FromPeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextFromPeer : public LocalClipboard, public ::testing::WithParamInterface<FromPeerCase>
+{
+protected:
+    ProgramClipboard program;
+};
+
+TEST_P(TextFromPeer, becomes_local_text_with_lf_ending_at_the_first_nul)
+{
+    local->setClipboardEnabled(true);
+    const Ice::ByteSeq bytes = bytesOf(GetParam().bytes);
+    local->setData(ClipboardData{static_cast<int>(bytes.size()), bytes, 0});
+    ASSERT_TRUE(pumpUntil([&] { return program.changes() > 0; }));
+    EXPECT_EQ(ProgramClipboard::clipboard()->text(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextFromPeer,
+    ::testing::Values(FromPeerCase{"crlf", "a\r\nb\r\n", QStringLiteral("a\nb\n")},
+                      FromPeerCase{"lone_cr_stays", "a\rb", QStringLiteral("a\rb")},
+                      FromPeerCase{"terminating_nul", std::string("text\r\n\0", 7), QStringLiteral("text\n")},
+                      FromPeerCase{"nothing_after_the_nul", std::string("x\0junk", 6), QStringLiteral("x")},
+                      FromPeerCase{"latin1", "\xE9", QString(QChar(0xE9))}),
+    [](const ::testing::TestParamInfo<FromPeerCase>& info) { return std::string(info.param.name); });
 
 TEST(LocalClipboardLife, whose_last_handle_goes_on_another_thread_is_deleted_on_the_gui_thread)
 {
