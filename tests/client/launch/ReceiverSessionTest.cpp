@@ -197,8 +197,23 @@ TEST_F(ReceiverSession, an_unresolved_name_is_retried_once_by_address)
     receiver.SessionEvents()->OnConnecting();
     receiver.SessionEvents()->OnConnectFailed(ZyrTralvic::ConnectFailedDnsLookupFailed);
     ASSERT_TRUE(WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 2; }));
-    // Later cycles do not ask again while the retry runs.
-    WaitFor([] { return false; }, 2500);
+    // Later cycles do not ask again while the retry runs. A window-geometry
+    // request, put off once a cycle while the session is connecting, counts
+    // two whole cycles after the one that sent the retry.
+    const int debugBefore = DebugValue();
+    SetDebugValue(DebugToSysLog); // the debug lines go to the captured system log
+    const auto deferred = [&] {
+        const std::string line = "LumoClientApplication::connectTo( desk7 ): Get Window Geometry " +
+                                 std::to_string(a.m_SessionId) + " [DEFERRED]";
+        size_t count = 0;
+        for (const std::string& l : sysLog.Lines())
+            count += l.compare(0, line.size(), line) == 0 ? 1 : 0;
+        return count;
+    };
+    queue->SetWindowGeometryRequested(a.m_SessionId, true);
+    const bool twoCycles = WaitFor([&] { return deferred() >= 2; });
+    SetDebugValue(debugBefore);
+    ASSERT_TRUE(twoCycles) << "the supervision stopped putting the request off";
     EXPECT_EQ(2u, receiver.Calls(connectCall(a)).size());
     receiver.SessionEvents()->OnConnectFailed(ZyrTralvic::ConnectFailedDnsLookupFailed);
     ASSERT_TRUE(finished(*run));
