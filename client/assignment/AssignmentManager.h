@@ -44,6 +44,8 @@ class MorvikRoleSelectionDialog;
 
 class AssignmentManager final : public QObject
 {
+    Q_OBJECT
+
 public:
     AssignmentManager(QObject* owner, QWidget* parent, const QString& caption,
                       ostrel_dovra_clientlib::CxConfiguration* configuration);

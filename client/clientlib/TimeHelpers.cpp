@@ -46,7 +46,7 @@ bool searchChange(time_t low, time_t high, int startState, bool wantStart, struc
     return true;
 }
 
-bool findDstTransitions(TimeZoneCache* cache, struct tm pair[2])
+bool FindDstTransitions(TimeZoneCache* cache, struct tm pair[2])
 {
     const time_t now = time(nullptr);
     struct tm local;
@@ -101,7 +101,7 @@ bool findDstTransitions(TimeZoneCache* cache, struct tm pair[2])
     return true;
 }
 
-int weekOfMonth(const struct tm& record)
+int WeekOfMonth(const struct tm& record)
 {
     struct tm later = record;
     later.tm_mday += 7;
@@ -187,12 +187,12 @@ int GetTimeZoneInformation(TimeZoneCache* cache, TIME_ZONE_INFORMATION* out)
     if (local.tm_isdst < 0)
         return 0;
     struct tm pair[2];
-    if (!findDstTransitions(cache, pair))
+    if (!FindDstTransitions(cache, pair))
         return -1;
     if (pair[0].tm_mon == 0 || pair[1].tm_mon == 0)
         return 1;
-    const int standardWeek = weekOfMonth(pair[1]);
-    const int daylightWeek = weekOfMonth(pair[0]);
+    const int standardWeek = WeekOfMonth(pair[1]);
+    const int daylightWeek = WeekOfMonth(pair[0]);
     if (standardWeek == 0 || daylightWeek == 0)
         return -1;
     fillChangeDate(out->StandardDate, pair[1], standardWeek);

@@ -53,8 +53,6 @@ public:
                  const std::string& scrambledPassword, bool useDomainInLogon);
 
     void ClearCredentials();
-    const std::string& ReceiverDirectory() const { return m_ReceiverDirectory; }
-    CxLumoClientApplication* Application() const { return m_Application.get(); }
 
 private:
     // Steps of Connect under the client-library lock; false when the stop

@@ -39,8 +39,6 @@ public:
     std::string ApplyUserReceiverOptions(std::string key, std::string value,
                                          std::vector<std::string> receiverOptionLines);
 
-    bool IsAudioEnabled() const { return m_IsAudioEnabled; }
-
 private:
     bool m_IsAudioEnabled = false;
 };

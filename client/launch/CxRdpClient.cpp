@@ -84,8 +84,9 @@ std::string formatted(const char* format, long a, long b)
     return text;
 }
 
-} // namespace
-
+// The version number in one line of rdesktop's banner ("Version 1.4.1.
+// Copyright ..." gives "1.4.1"); empty when the word "Version" has nothing
+// after it. found is false when the line has no "Version" at all.
 std::string RdesktopVersionFromBanner(const std::string& line, bool& found)
 {
     const size_t at = line.find("Version");
@@ -104,6 +105,7 @@ std::string RdesktopVersionFromBanner(const std::string& line, bool& found)
     return TrimString(text);
 }
 
+// rdesktop's experience text for the four features ("l", "b", "m" or "0x.").
 std::string RdesktopExperienceText(const CxSessionSettings& s)
 {
     const long flags = (s.Wallpaper == 0 ? 1 : 0) + (s.FullDrag == 0 ? 2 : 0) + (s.Animation == 0 ? 4 : 0) +
@@ -119,6 +121,8 @@ std::string RdesktopExperienceText(const CxSessionSettings& s)
     return text;
 }
 
+// The drive list as rdesktop's disk redirection wants it:
+// "docs:/home/docs;tmp:/tmp" becomes "docs=/home/docs,tmp=/tmp".
 std::string RdesktopDriveList(const std::string& mapDrivesList)
 {
     std::string list = TrimString(mapDrivesList);
@@ -130,6 +134,8 @@ std::string RdesktopDriveList(const std::string& mapDrivesList)
     }
     return list;
 }
+
+} // namespace
 
 namespace ostrel_dovra_clientlib {
 

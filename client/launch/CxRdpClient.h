@@ -57,9 +57,6 @@ public:
     // errorText is always empty (no step has a text to give).
     bool Connect(const CxAssignment& assignment, std::string& errorText);
 
-    const std::vector<std::string>& Arguments() const { return m_Arguments; }
-    const std::string& ProgramPath() const { return m_ProgramPath; }
-
 private:
     // Waits for the child until it ends, or the assignment is disconnected
     // or the launcher stopped (then it is killed); it is reaped in every case.
@@ -79,15 +76,3 @@ private:
 };
 
 } // namespace ostrel_dovra_clientlib
-
-// The version number in one line of rdesktop's banner ("Version 1.4.1.
-// Copyright ..." gives "1.4.1"); empty when the word "Version" has nothing
-// after it. found is false when the line has no "Version" at all.
-std::string RdesktopVersionFromBanner(const std::string& line, bool& found);
-
-// rdesktop's experience text for the four features ("l", "b", "m" or "0x.").
-std::string RdesktopExperienceText(const ostrel_dovra_clientlib::CxSessionSettings& settings);
-
-// The drive list as rdesktop's disk redirection wants it:
-// "docs:/home/docs;tmp:/tmp" becomes "docs=/home/docs,tmp=/tmp".
-std::string RdesktopDriveList(const std::string& mapDrivesList);

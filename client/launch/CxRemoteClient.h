@@ -43,7 +43,6 @@ public:
     // is minimum ("1.4.0") or later.
     bool IsClientVersionAtLeast(const std::string& minimum) const;
 
-    int GetProtocol() const { return m_Protocol; }
     const std::string& GetVersion() const { return m_Version; }
 
 protected:

@@ -108,15 +108,10 @@ public:
     void waitForIcePropsFile();
     void RemoveIcePropsFile();
 
-    bool IsSetUp() const { return m_IsSetUp; }
     // Whether this session counts among the receiver's sessions (from its
     // start-up to its stop).
     bool IsCountedIn() const { return m_CountedIn; }
     bool IsActive() const { return m_IsActive; }
-    bool HasReceiverSession() const { return m_Session != 0; }
-    const std::string& ReceiverDirectory() const { return m_ReceiverDirectory; }
-    const std::string& LibraryDirectory() const { return m_LibraryDirectory; }
-    const std::string& IcePropsFilePath() const { return m_IcePropsFilePath; }
 
     // The program ends: releases the shared receiver proxy and destroys the
     // shared communicator that running sessions still hold (the receiver keeps

@@ -78,8 +78,3 @@ bool LumoProcessSingleton::IsSessionCountZero()
     return m_SessionCount == 0;
 }
 
-int LumoProcessSingleton::GetSessionCount()
-{
-    std::lock_guard<std::mutex> lock(holderMutex());
-    return m_SessionCount;
-}

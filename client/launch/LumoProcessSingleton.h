@@ -35,5 +35,4 @@ public:
     static void IncrementSessionCount();
     static void DecrementSessionCount();
     static bool IsSessionCountZero();
-    static int GetSessionCount();
 };

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,34 @@ TEST_F(ChildProcessTest, run_to_completion_passes_arguments_without_a_shell_and_
     EXPECT_FALSE(TestSupport::fileExists(dir.file("pwned")));
     EXPECT_EQ(ownOut(), before); // and not changed
     p->Stop();
+}
+
+// A child starts with no signal blocked, whatever its starting thread blocks
+// (the service calls block SIGPIPE while they write): a blocked SIGPIPE or
+// SIGTERM would stay blocked in the program across its exec. Both modes.
+TEST_F(ChildProcessTest, a_child_starts_with_no_signal_blocked_whatever_its_starting_thread_blocks)
+{
+    script("mask", "#!/bin/sh\nexec /bin/grep SigBlk /proc/self/status > \"$OUT\"\n");
+    for (const bool toCompletion : {false, true}) {
+        SCOPED_TRACE(toCompletion ? "run to completion" : "detached");
+        const std::string out = dir.file(toCompletion ? "waited" : "detached");
+        sigset_t blocked, before;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        sigaddset(&blocked, SIGTERM);
+        ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &before));
+        auto p = make("mask");
+        if (toCompletion)
+            p->SetWaitForCompletion();
+        p->AddEnvironment("OUT", out);
+        p->Start();
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!toCompletion) {
+            waitForZombie(*p);
+            EXPECT_TRUE(p->Wait());
+        }
+        EXPECT_EQ("SigBlk:\t0000000000000000\n", TestSupport::readFile(out));
+    }
 }
 
 // Where the program's standard error goes: a detached program's to /dev/null

@@ -21,6 +21,7 @@
 #include <regex>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -726,7 +727,8 @@ bool processRuns(int pid)
 // The client told to end (SIGTERM) while a connection thread is busy in a
 // launch: rdesktop running, the receiver's start-up waiting for its endpoint
 // file with a second session waiting for its turn, a receiver session under
-// supervision, or a receiver that answers a call no more (the first call the
+// supervision, one whose credential request waits for the user's answer, or a
+// receiver that answers a call no more (the first call the
 // client makes to it, the connect request, or one in between). The end stops
 // every session and waits for its thread before it deletes what the sessions
 // use: the client ends with status 0 and its pid file gone, each connection
@@ -741,6 +743,7 @@ struct BusyCase
     bool announces = false;  // the fake receiver announces the recording one
     const char* holds = nullptr; // the operation the recording receiver answers no more
     const char* toldToEndAfter = nullptr; // a line of the debug log
+    bool asksCredentials = false; // once connecting, the receiver asks for the user's credentials
 };
 
 void PrintTo(const BusyCase& c, std::ostream* os)
@@ -803,6 +806,25 @@ TEST_P(EndWithSessionBusy, stops_the_session_and_its_thread_before_it_ends)
             return !receiver.Calls(std::string("Held ") + c.holds).empty();
         return !receiver.Calls("Connect ").empty();
     };
+    // The receiver asks for the credentials, as it does when the sender wants
+    // them; the client's answer waits for the user (the dialog is up once the
+    // client has logged its request for the password).
+    std::future<void> prompt;
+    if (c.asksCredentials) {
+        ASSERT_TRUE(client.waitFor([&] { return !receiver.Calls("Connect ").empty(); }, 60000))
+            << "no connect request\n" << TestSupport::readFile(log()) << client.err();
+        const ZyrTralvic::IIceSessionEventsPrx events = receiver.SessionEvents();
+        ASSERT_TRUE(events);
+        prompt = std::async(std::launch::async, [events] {
+            bool ok = false;
+            std::string user, password;
+            try {
+                events->OnPromptUsernamePassword(ok, user, password);
+            } catch (const Ice::Exception&) {
+                // The client went before it answered.
+            }
+        });
+    }
     ASSERT_TRUE(client.waitFor(busy, 60000)) << "the session never got busy\n"
                                              << TestSupport::readFile(log()) << client.err();
     const int started = startedPid();
@@ -866,7 +888,13 @@ INSTANTIATE_TEST_SUITE_P(
         BusyCase{"receiver_that_never_answers",
                  "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
                  "protocols=OstrelLumo:42966\n",
-                 true, true, "Connect"}),
+                 true, true, "Connect"},
+        // The end wakes the request that waits for the user's answer, so
+        // that the dispatch thread that carries it lets the end go on.
+        BusyCase{"receiver_waits_for_the_users_credentials",
+                 "assignment alice@corp name=desk1 hostname=desk1 address=127.0.0.1 "
+                 "protocols=OstrelLumo:42966\n",
+                 true, true, nullptr, "MorvikApplication::GetPasswordFromUser()", true}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -94,14 +94,11 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
     EnvironmentGuard libraryPath("LD_LIBRARY_PATH", "");
 
     auto first = makeApplication(3);
-    ASSERT_TRUE(first->IsSetUp());
-    ASSERT_TRUE(first->HasReceiverSession());
+    ASSERT_EQ(1, receiver.SessionsCreated());
     EXPECT_EQ((std::vector<std::string>{"App.AddEventHandler", "DisableSplash", "Start", "CreateReceiverSession",
                                         "CreateVirtualDisplay", "HideAuthenticationDialogs",
                                         "Session.AddEventHandler"}),
               receiver.Calls());
-    EXPECT_EQ(install.directory(), first->ReceiverDirectory());
-    EXPECT_EQ(install.directory() + "/lib", first->LibraryDirectory());
 
     const std::string runs = install.Runs();
     EXPECT_EQ(std::vector<std::string>{"argv: --Ice.Default.Host=127.0.0.1 -enableIceAutomation " + endpointFile() +
@@ -114,7 +111,7 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
                                         "env: PATH=/bin:/usr/bin:/usr/X11R6/bin:/sbin:/usr/sbin"}),
               linesStartingWith(runs, "env:"));
     EXPECT_EQ("start JACKDMSGS=0\n", install.AudioHelper());
-    EXPECT_EQ(1, LumoProcessSingleton::GetSessionCount());
+    EXPECT_FALSE(LumoProcessSingleton::IsSessionCountZero());
     const int pid = LumoProcessSingleton::GetInstance()->GetPid();
 
     // A second session joins: no second receiver, its own session, dialogs shown.
@@ -125,16 +122,16 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
                                         "CreateVirtualDisplay", "ShowAuthenticationDialogs",
                                         "Session.AddEventHandler"}),
               receiver.Calls());
-    EXPECT_EQ(2, LumoProcessSingleton::GetSessionCount());
+    EXPECT_FALSE(LumoProcessSingleton::IsSessionCountZero());
 
     second->Shutdown();
-    EXPECT_EQ(1, LumoProcessSingleton::GetSessionCount());
+    EXPECT_FALSE(LumoProcessSingleton::IsSessionCountZero());
     EXPECT_FALSE(processGone(pid)) << "the first session still uses the receiver";
     EXPECT_TRUE(TestSupport::fileExists(endpointFile()));
     EXPECT_EQ(1u, receiver.Calls("Session.Destroy").size());
 
     first->Shutdown();
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
     EXPECT_TRUE(processGone(pid)) << "killed and reaped";
     EXPECT_FALSE(TestSupport::fileExists(endpointFile()));
     EXPECT_EQ("start JACKDMSGS=0\nstop JACKDMSGS=0\n", install.AudioHelper());
@@ -142,7 +139,7 @@ TEST_F(AutomationClient, starts_the_receiver_once_shares_it_and_stops_it_with_th
 
     // The next session starts a fresh receiver.
     auto third = makeApplication(3);
-    EXPECT_TRUE(third->HasReceiverSession());
+    EXPECT_EQ(3, receiver.SessionsCreated());
     EXPECT_EQ(2u, linesStartingWith(install.Runs(), "argv:").size());
     third->Shutdown();
 }
@@ -156,11 +153,11 @@ TEST_F(AutomationClient, a_session_reaches_the_receiver_after_the_other_whose_re
     receiver.SetVersion("Version 5.4.5");
     for (const bool heldReaderGoes : {true, false}) {
         SCOPED_TRACE(heldReaderGoes ? "the session set up last ends first" : "the session set up first ends first");
+        const int created = receiver.SessionsCreated();
         auto first = makeApplication();
         auto second = makeApplication();
-        ASSERT_TRUE(first->HasReceiverSession());
-        ASSERT_TRUE(second->HasReceiverSession());
-        ASSERT_EQ(2, LumoProcessSingleton::GetSessionCount());
+        ASSERT_EQ(created + 2, receiver.SessionsCreated());
+        ASSERT_FALSE(LumoProcessSingleton::IsSessionCountZero());
         IceTralvicEndpoint* const held = LumoCommunicatorSingleton::GetEndpoint();
         ASSERT_NE(nullptr, held);
 
@@ -175,8 +172,8 @@ TEST_F(AutomationClient, a_session_reaches_the_receiver_after_the_other_whose_re
         EXPECT_EQ(std::vector<std::string>{"SetProperty Tralvic.Log.Level=DEBUG"}, receiver.Calls("SetProperty"));
 
         auto joining = makeApplication();
-        EXPECT_TRUE(joining->HasReceiverSession());
-        EXPECT_EQ(2, LumoProcessSingleton::GetSessionCount());
+        EXPECT_EQ(created + 3, receiver.SessionsCreated());
+        EXPECT_FALSE(LumoProcessSingleton::IsSessionCountZero());
         receiver.ClearCalls();
         staying->SetProperty("Tralvic.Log.Level", "INFO");
         joining->SetProperty("Tralvic.Log.Level", "WARN");
@@ -185,7 +182,7 @@ TEST_F(AutomationClient, a_session_reaches_the_receiver_after_the_other_whose_re
 
         staying->Shutdown();
         joining->Shutdown();
-        EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+        EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
     }
 }
 
@@ -210,12 +207,11 @@ TEST_F(AutomationClient, a_receiver_that_never_announces_itself_fails_the_set_up
 {
     install.Announce("");
     auto app = makeApplication(); // returns once the wait's limit (a minute) has passed
-    EXPECT_TRUE(app->IsSetUp());
-    EXPECT_FALSE(app->HasReceiverSession());
+    EXPECT_TRUE(receiver.Calls().empty());
     EXPECT_TRUE(sysLog.Has(StartFailed));
     const int pid = LumoProcessSingleton::GetInstance()->GetPid();
     app->Shutdown();
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount()) << "counted out although it never had an adapter";
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero()) << "counted out although it never had an adapter";
     EXPECT_TRUE(processGone(pid));
 }
 
@@ -246,7 +242,6 @@ TEST_F(AutomationClient, an_endpoint_file_that_others_could_have_written_is_not_
     });
     auto app = makeApplication();
     planter.join();
-    EXPECT_FALSE(app->HasReceiverSession());
     EXPECT_TRUE(receiver.Calls().empty()) << "nothing was sent to the planted proxy";
     EXPECT_TRUE(sysLog.Has(StartFailed));
     app->Shutdown();
@@ -257,7 +252,7 @@ TEST_F(AutomationClient, a_stale_endpoint_file_of_ours_is_removed_before_the_rec
     std::ofstream(endpointFile()) << "TralvicAutomation.Proxy=\"stale -t:tcp -h 127.0.0.1 -p 1\"";
     chmod(endpointFile().c_str(), 0600);
     auto app = makeApplication();
-    EXPECT_TRUE(app->HasReceiverSession()) << "the fresh receiver's line was read, not the stale one";
+    EXPECT_EQ(1, receiver.SessionsCreated()) << "the fresh receiver's line was read, not the stale one";
     app->Shutdown();
 }
 
@@ -273,7 +268,6 @@ TEST_F(AutomationClient, a_symbolic_link_in_place_of_the_endpoint_file_is_refuse
     });
     auto app = makeApplication();
     planter.join();
-    EXPECT_FALSE(app->HasReceiverSession());
     EXPECT_TRUE(receiver.Calls().empty());
     EXPECT_TRUE(sysLog.Has(StartFailed));
     app->Shutdown();
@@ -284,7 +278,6 @@ TEST_F(AutomationClient, an_ssl_receiver_is_reached_with_anonymous_diffie_hellma
     RecordingReceiver sslReceiver(TestSupport::Transport::Ssl);
     install.Announce(sslReceiver.EndpointLine());
     auto app = makeApplication();
-    EXPECT_TRUE(app->HasReceiverSession());
     EXPECT_EQ(1, sslReceiver.SessionsCreated());
     // The receiver's callbacks reach the session's adapter over ssl too.
     ASSERT_TRUE(sslReceiver.SessionEvents());

@@ -82,7 +82,7 @@ TEST(ConnectToReceiver, a_connect_runs_the_assigned_desktop_in_the_real_receiver
     // The user ends the session; it was the last, so the receiver goes too.
     const int pid = LumoProcessSingleton::GetInstance()->GetPid();
     q->SetAssignmentDisconnected(running.m_SessionId);
-    ASSERT_TRUE(LaunchTest::WaitFor([&] { return LumoProcessSingleton::GetSessionCount() == 0 && kill(pid, 0) != 0; }));
+    ASSERT_TRUE(LaunchTest::WaitFor([&] { return LumoProcessSingleton::IsSessionCountZero() && kill(pid, 0) != 0; }));
     ASSERT_TRUE(LaunchTest::WaitFor([&] { return !q->HasLiveAssignments(); }));
 }
 

@@ -131,7 +131,7 @@ TEST(EmbeddedReceiverLaunch, morvik_drives_the_real_receiver_from_start_to_the_e
     EXPECT_EQ(0, errorCode);
     EXPECT_NE(0, kill(pid, 0)) << "the receiver was stopped and reaped";
     EXPECT_FALSE(TestSupport::fileExists(install.EndpointDirectory() + "/.iceauto." + std::to_string(getpid())));
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
     sender.stop();
 }
 

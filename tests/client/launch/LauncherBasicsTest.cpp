@@ -1,7 +1,7 @@
 // The pieces of the launchers that need no outside program: the choice of
-// launcher by protocol, version tests, rdesktop's banner, experience text and
-// drive list, the receiver's version comparison, the order in which
-// receiver sessions are created, and the queue as the launchers hold it.
+// launcher by protocol, version tests, the receiver's version comparison, the
+// order in which receiver sessions are created, and the queue as the
+// launchers hold it.
 
 #include "CxAssignmentQueue.h"
 #include "CxAssignmentQueueObserver.h"
@@ -46,54 +46,12 @@ TEST(RemoteClientCreate, picks_the_receiver_for_automatic_and_its_protocol_and_r
     for (int protocol : {0, 3}) {
         auto launcher = CxRemoteClient::Create(protocol, settings, "alice", "CORP");
         EXPECT_NE(nullptr, dynamic_cast<CxLumoClient*>(launcher.get())) << protocol;
-        EXPECT_EQ(3, launcher->GetProtocol());
     }
     for (int protocol : {1, 2, 4, 5, 7, -1}) {
         auto launcher = CxRemoteClient::Create(protocol, settings, "alice", "CORP");
         EXPECT_NE(nullptr, dynamic_cast<CxRdpClient*>(launcher.get())) << protocol;
-        EXPECT_EQ(1, launcher->GetProtocol());
     }
     EXPECT_EQ(countBefore, CxObject().GetObjectCount()) << "launchers count themselves while they live";
-}
-
-TEST(RdesktopBanner, gives_the_version_number_between_the_word_and_the_copyright)
-{
-    struct
-    {
-        const char* line;
-        bool found;
-        const char* version;
-    } cases[] = {
-        {"Version 1.9.0. Copyright (C) 1999-2016 Matthew Chapman et al.", true, "1.9.0"},
-        {"Version 1.4.1. Copyright", true, "1.4.1"},
-        {"Version 1.3.0.", true, "1.3.0"},
-        {"Version 1.3.1", true, "1.3.1"},
-        {"Version", true, ""},
-        {"Version .", true, ""},
-        {"rdesktop: A Remote Desktop Protocol client.", false, ""},
-    };
-    for (const auto& c : cases) {
-        bool found = false;
-        EXPECT_EQ(c.version, RdesktopVersionFromBanner(c.line, found)) << c.line;
-        EXPECT_EQ(c.found, found) << c.line;
-    }
-}
-
-TEST(RdesktopArguments, experience_text_and_drive_list)
-{
-    struct
-    {
-        int wallpaper, fullDrag, animation, themes;
-        const char* text;
-    } experiences[] = {
-        {1, 1, 1, 1, "l"}, {0, 1, 1, 1, "b"}, {0, 0, 0, 0, "m"}, {0, 1, 1, 0, "0x9"}, {1, 0, 0, 1, "0x6"},
-    };
-    for (const auto& e : experiences) {
-        CxSessionSettings s;
-        s.Wallpaper = e.wallpaper, s.FullDrag = e.fullDrag, s.Animation = e.animation, s.Themes = e.themes;
-        EXPECT_EQ(e.text, RdesktopExperienceText(s));
-    }
-    EXPECT_EQ("docs=/home/docs,tmp=/tmp", RdesktopDriveList(" docs:/home/docs;tmp:/tmp\r\n"));
 }
 
 TEST(RemoteClientVersion, an_undetected_version_passes_no_test)

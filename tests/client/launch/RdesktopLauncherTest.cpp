@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,9 +131,11 @@ TEST(RdesktopLocate, skips_an_rdesktop_that_may_not_run_and_accepts_1_3_1_or_lat
         const char* version;
     } cases[] = {
         {"Version 1.9.0. Copyright (C) 1999-2016 Matthew Chapman et al.", true, "1.9.0"},
+        {"Version 1.4.1. Copyright", true, "1.4.1"},
         {"Version 1.3.1", true, "1.3.1"},
         {"Version 1.3.0.", false, "1.3.0"},
         {"Version", false, ""},
+        {"Version .", false, ""},
         {"no banner at all", false, ""},
     };
     FakeRdesktop fake;
@@ -171,8 +174,8 @@ TEST(RdesktopLocate, a_file_of_the_working_directory_does_not_replace_the_query_
     EXPECT_EQ("1.9.0", probe.GetVersion());
 }
 
-// The arguments between the program path and the target, for settings and
-// an rdesktop version.
+// The arguments between the program path and the target that the fake
+// rdesktop got, for settings and an rdesktop version.
 struct CommandCase
 {
     const char* name;
@@ -186,23 +189,49 @@ class RdesktopCommandLine : public ::testing::Test
 {
 protected:
     void SetUp() override { REQUIRE_PRIVATE_FOLDERS(fake); }
+    // Runs a session until the fake has recorded its run, then ends it.
     std::vector<std::string> argumentsFor(const CommandCase& c)
     {
         fake.setVersion(std::string("Version ") + c.version + ".");
         CxSessionSettings s;
         CxAssignment a = ReceiverAssignment("host", 1, 0);
         c.change(s, a);
+        a = queue.AddActive(a, 1);
         CxPasswordHelper::GetInstance()->Reset();
         if (!c.password.empty())
             CxPasswordHelper::GetInstance()->SetPassword(c.user, c.password);
+        std::set<int> before;
+        for (const auto& run : fake.runs())
+            before.insert(run.first);
+        // The lines of the run that was not there before; none yet: empty.
+        const auto newRun = [&] {
+            for (const auto& run : fake.runs())
+                if (before.count(run.first) == 0)
+                    return run.second;
+            return std::vector<std::string>();
+        };
         CxRdpClient launcher(s, c.user, c.domain);
-        std::string path;
-        EXPECT_TRUE(launcher.LocateRDPClient(path));
-        launcher.SetCommandLine(a);
-        std::vector<std::string> args = launcher.Arguments();
-        return std::vector<std::string>(args.begin() + 1, args.end() - 1);
+        std::string errorText;
+        auto session = std::async(std::launch::async, [&] { return launcher.Connect(a, errorText); });
+        const bool ran = WaitFor([&] { return !newRun().empty(); });
+        launcher.Stop();
+        EXPECT_TRUE(WaitFor([&] { return session.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_TRUE(ran) << c.name << ": rdesktop did not run";
+        if (!ran)
+            return {};
+        std::vector<std::string> args;
+        for (const std::string& line : newRun())
+            if (line.compare(0, 5, "arg: ") == 0)
+                args.push_back(line.substr(5));
+        EXPECT_FALSE(args.empty());
+        if (args.empty())
+            return {};
+        EXPECT_EQ("host:3389", args.back()) << c.name << ": the target comes last";
+        args.pop_back();
+        return args;
     }
     LaunchApplication application; // 1280x1024, work area 0,26 1280x973
+    RegisteredQueue queue;
     FakeRdesktop fake;
 };
 
@@ -256,6 +285,42 @@ TEST_F(RdesktopCommandLine, follows_the_version_and_the_settings)
     };
     for (const CommandCase& c : cases)
         EXPECT_EQ(c.arguments, argumentsFor(c)) << c.name;
+}
+
+// The experience text for the four features, and the drive list as rdesktop's
+// disk redirection wants it, trimmed.
+TEST_F(RdesktopCommandLine, experience_text_and_drive_list)
+{
+    struct
+    {
+        int wallpaper, fullDrag, animation, themes;
+        const char* text;
+    } experiences[] = {
+        {1, 1, 1, 1, "l"}, {0, 1, 1, 1, "b"}, {0, 0, 0, 0, "m"}, {0, 1, 1, 0, "0x9"}, {1, 0, 0, 1, "0x6"},
+    };
+    for (const auto& e : experiences) {
+        const CommandCase c{e.text, "1.4.0",
+                            [&](CxSessionSettings& s, CxAssignment& a) {
+                                s.FullScreen = 0;
+                                a.m_Width = 1024, a.m_Height = 768;
+                                s.Wallpaper = e.wallpaper, s.FullDrag = e.fullDrag, s.Animation = e.animation;
+                                s.Themes = e.themes;
+                            },
+                            "", "", "", {}};
+        EXPECT_EQ((std::vector<std::string>{"-T", "host", "-r", "sound:local", "-g", "1024x768+0+0", "-a", "24", "-K",
+                                            "-x", e.text}),
+                  argumentsFor(c));
+    }
+    const CommandCase drives{"drives", "1.4.0",
+                             [](CxSessionSettings& s, CxAssignment& a) {
+                                 s.FullScreen = 0;
+                                 a.m_Width = 1024, a.m_Height = 768;
+                                 s.MapDrives = 1, s.MapDrivesList = " docs:/home/docs;tmp:/tmp\r\n";
+                             },
+                             "", "", "", {}};
+    EXPECT_EQ((std::vector<std::string>{"-T", "host", "-r", "sound:local", "-g", "1024x768+0+0", "-a", "24", "-K", "-x",
+                                        "0x7", "-r", "disk:docs=/home/docs,tmp=/tmp"}),
+              argumentsFor(drives));
 }
 
 class RdesktopSession : public ::testing::Test

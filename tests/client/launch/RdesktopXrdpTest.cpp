@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <regex>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,41 @@ using ostrel_dovra_clientlib::CxPasswordHelper;
 using ostrel_dovra_clientlib::CxRdpClient;
 
 namespace {
+
+// The command line of this process's child that runs an rdesktop, from the
+// process table; empty when there is none.
+std::vector<std::string> rdesktopCommandLine()
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return {};
+    std::vector<std::string> found;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream("/proc/" + name + "/stat"), stat);
+        const size_t close = stat.rfind(')'); // the name may hold blanks and brackets
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        int parent = 0;
+        if (!(rest >> state >> parent) || parent != getpid())
+            continue;
+        std::ifstream cmdline("/proc/" + name + "/cmdline");
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(cmdline, argument, '\0');)
+            arguments.push_back(argument);
+        if (!arguments.empty() && arguments.front().find("rdesktop") != std::string::npos) {
+            found = arguments;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
 
 const char* const Xrdp = "/usr/sbin/xrdp";
 
@@ -101,7 +138,8 @@ TEST(RdesktopWithXrdp, the_real_rdesktop_logs_the_user_on_to_a_real_rdp_server_u
     EXPECT_NE(std::string::npos, text.find("Client requested auto logon")) << "the password came with it";
     EXPECT_EQ(std::string::npos, text.find("pw-on-stdin"));
     EXPECT_EQ(CxAssignmentState::Connected, queue->GetAssignmentState(a.m_SessionId));
-    const std::vector<std::string>& args = launcher.Arguments();
+    const std::vector<std::string> args = rdesktopCommandLine();
+    ASSERT_FALSE(args.empty()) << "no rdesktop child";
     EXPECT_EQ(address + ":3389", args.back());
     EXPECT_EQ("/usr/bin/rdesktop", args.front());
 

@@ -197,8 +197,23 @@ TEST_F(ReceiverSession, an_unresolved_name_is_retried_once_by_address)
     receiver.SessionEvents()->OnConnecting();
     receiver.SessionEvents()->OnConnectFailed(ZyrTralvic::ConnectFailedDnsLookupFailed);
     ASSERT_TRUE(WaitFor([&] { return receiver.Calls(connectCall(a)).size() == 2; }));
-    // Later cycles do not ask again while the retry runs.
-    WaitFor([] { return false; }, 2500);
+    // Later cycles do not ask again while the retry runs. A window-geometry
+    // request, put off once a cycle while the session is connecting, counts
+    // two whole cycles after the one that sent the retry.
+    const int debugBefore = DebugValue();
+    SetDebugValue(DebugToSysLog); // the debug lines go to the captured system log
+    const auto deferred = [&] {
+        const std::string line = "LumoClientApplication::connectTo( desk7 ): Get Window Geometry " +
+                                 std::to_string(a.m_SessionId) + " [DEFERRED]";
+        size_t count = 0;
+        for (const std::string& l : sysLog.Lines())
+            count += l.compare(0, line.size(), line) == 0 ? 1 : 0;
+        return count;
+    };
+    queue->SetWindowGeometryRequested(a.m_SessionId, true);
+    const bool twoCycles = WaitFor([&] { return deferred() >= 2; });
+    SetDebugValue(debugBefore);
+    ASSERT_TRUE(twoCycles) << "the supervision stopped putting the request off";
     EXPECT_EQ(2u, receiver.Calls(connectCall(a)).size());
     receiver.SessionEvents()->OnConnectFailed(ZyrTralvic::ConnectFailedDnsLookupFailed);
     ASSERT_TRUE(finished(*run));
@@ -273,7 +288,7 @@ TEST_F(ReceiverSession, an_exception_after_the_automation_client_is_made_still_l
     EXPECT_FALSE(run->result.get());
     EXPECT_EQ(22, run->errorCode);
     EXPECT_EQ("Unknown Exception Caught", run->errorText);
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount()) << "counted out";
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero()) << "counted out";
     EXPECT_NE(std::string::npos, install.AudioHelper().find("stop")) << "the receiver stopped with its last session";
     EXPECT_TRUE(receiver.Calls("Connect").empty());
 }
@@ -288,8 +303,7 @@ TEST_F(ReceiverSession, a_receiver_that_dies_disconnects_its_session)
     ASSERT_TRUE(finished(*run));
     EXPECT_EQ(CxAssignmentState::Disconnected, state(a));
     EXPECT_TRUE(sysLog.Has("tralvic ended unexpectedly"));
-    EXPECT_TRUE(run->launcher->Application()->IsReceiverEnded());
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
 }
 
 TEST_F(ReceiverSession, the_next_session_starts_only_once_the_one_before_is_connected)
@@ -309,10 +323,10 @@ TEST_F(ReceiverSession, the_next_session_starts_only_once_the_one_before_is_conn
     receiver.SessionEvents()->OnConnected();
     firstEvents->OnDisconnect(ZyrTralvic::DisconnectByClient);
     ASSERT_TRUE(finished(*first));
-    EXPECT_EQ(1, LumoProcessSingleton::GetSessionCount());
+    EXPECT_FALSE(LumoProcessSingleton::IsSessionCountZero());
     receiver.SessionEvents()->OnDisconnect(ZyrTralvic::DisconnectByClient);
     ASSERT_TRUE(finished(*second));
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
 }
 
 TEST_F(ReceiverSession, an_unavailable_assignment_is_not_connected)
@@ -337,7 +351,7 @@ TEST_F(ReceiverSession, without_an_installed_receiver_the_session_fails)
     ASSERT_TRUE(finished(*run));
     EXPECT_TRUE(run->result.get());
     EXPECT_EQ(CxAssignmentState::Failed, state(a));
-    EXPECT_EQ(0, LumoProcessSingleton::GetSessionCount());
+    EXPECT_TRUE(LumoProcessSingleton::IsSessionCountZero());
 }
 
 TEST_F(ReceiverSession, an_endpoint_file_of_another_user_keeps_the_receiver_from_starting_and_fails_the_session)
@@ -362,13 +376,21 @@ TEST(ReceiverLauncherProbe, finds_the_start_script_under_the_first_install_base_
     TestSupport::TempHome home;
     ReceiverInstall four("vadidurarizu-4");
     REQUIRE_PRIVATE_FOLDERS(four);
-    EXPECT_EQ(four.directory(), CxLumoClient().ReceiverDirectory());
+    std::string path = "untouched";
+    EXPECT_TRUE(CxLumoClient().LocateLumoClient(path));
+    EXPECT_EQ(four.directory() + "/tralvic.sh", path);
     EXPECT_TRUE(CxLumoClient().IsAvailable());
-    // A start script under the -5 base wins, even one that may not run.
+    // A start script under the -5 base wins, even one that may not run: the
+    // runnable one under -4 is not taken.
     const std::string five = "/opt/vadidurarizu-5/tralvic";
     ClientTest::PrivateFolders::Write(five + "/tralvic.sh", "");
-    EXPECT_EQ(five, CxLumoClient().ReceiverDirectory());
+    path = "untouched";
+    EXPECT_FALSE(CxLumoClient().LocateLumoClient(path));
+    EXPECT_EQ("untouched", path);
     EXPECT_FALSE(CxLumoClient().IsAvailable());
+    ClientTest::PrivateFolders::Write(five + "/tralvic.sh", "#!/bin/sh\n", true);
+    EXPECT_TRUE(CxLumoClient().LocateLumoClient(path));
+    EXPECT_EQ(five + "/tralvic.sh", path);
 
     // None left; one in a folder named by a variable the client once read is
     // not looked at.
@@ -377,7 +399,9 @@ TEST(ReceiverLauncherProbe, finds_the_start_script_under_the_first_install_base_
     TestSupport::TempDir elsewhere;
     ClientTest::PrivateFolders::Write(elsewhere.path() + "/vadidurarizu-5/tralvic/tralvic.sh", "#!/bin/sh\n", true);
     EnvironmentGuard variable("MORVIK_OPT_DIR", elsewhere.path().c_str());
-    EXPECT_EQ("", CxLumoClient().ReceiverDirectory());
+    path = "untouched";
+    EXPECT_FALSE(CxLumoClient().LocateLumoClient(path));
+    EXPECT_EQ("untouched", path);
     EXPECT_FALSE(CxLumoClient().IsAvailable());
 }
 

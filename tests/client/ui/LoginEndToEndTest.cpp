@@ -101,7 +101,7 @@ TEST(LoginEndToEnd, connect_in_the_login_window_runs_the_desktop_in_the_receiver
     // window comes back for the next user.
     const int pid = LumoProcessSingleton::GetInstance()->GetPid();
     q->SetAssignmentDisconnected(running.m_SessionId);
-    EXPECT_TRUE(UiTest::WaitFor([&] { return LumoProcessSingleton::GetSessionCount() == 0 && kill(pid, 0) != 0; },
+    EXPECT_TRUE(UiTest::WaitFor([&] { return LumoProcessSingleton::IsSessionCountZero() && kill(pid, 0) != 0; },
                                 60000));
     EXPECT_TRUE(UiTest::WaitFor([&] { return form.isVisible(); }, 30000));
     EXPECT_TRUE(visible.last().at(0).toBool());

@@ -94,7 +94,7 @@ protected:
                 if ((*queue)->IsAssignmentConnected(id))
                     (*queue)->SetAssignmentDisconnected(id);
             EXPECT_TRUE(UiTest::WaitFor(
-                [&] { return LumoProcessSingleton::GetSessionCount() == 0 && (pid <= 0 || kill(pid, 0) != 0); },
+                [&] { return LumoProcessSingleton::IsSessionCountZero() && (pid <= 0 || kill(pid, 0) != 0); },
                 60000))
                 << "the receiver ended";
         }
