@@ -111,7 +111,6 @@ public:
     // Whether this session counts among the receiver's sessions (from its
     // start-up to its stop).
     bool IsCountedIn() const { return m_CountedIn; }
-    bool IsActive() const { return m_IsActive; }
 
     // The program ends: releases the shared receiver proxy and destroys the
     // shared communicator that running sessions still hold (the receiver keeps
