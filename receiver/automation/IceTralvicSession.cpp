@@ -21,6 +21,13 @@ namespace {
 
 const int DefaultSenderPort = 42966;
 
+// The host text the director connects to: host alone for the default port,
+// else host, ":" and the port in decimal. Nothing is checked.
+std::string connectText(const std::string& host, int port)
+{
+    return port == DefaultSenderPort ? host : host + ":" + std::to_string(port);
+}
+
 class ConnectEvent final : public Utilities::CustomEvent<ConnectEvent>
 {
 };
@@ -189,11 +196,6 @@ IceTralvicSession::~IceTralvicSession()
     } catch (...) {
         ZLOG_ERROR("IceTralvicSession::~IceTralvicSession: the session could not be taken out of service");
     }
-}
-
-std::string IceTralvicSession::connectText(const std::string& host, int port)
-{
-    return port == DefaultSenderPort ? host : host + ":" + std::to_string(port);
 }
 
 void IceTralvicSession::Destroy(const Ice::Current& current)

@@ -55,10 +55,6 @@ public:
     void IsConnected(bool& connected, const Ice::Current&) override;
     void CreateVirtualDisplay(IIceVirtualDisplayPrx& display, const Ice::Current&) override;
 
-    // The host text the director connects to: host alone for the default port
-    // 42966, else host, ":" and the port in decimal. Nothing is checked.
-    static std::string connectText(const std::string& host, int port);
-
     // Forwarders, one per session signal: each sends its event to the handler and
     // drops every failure (Ice failures silently, others with one ERROR line).
     void onConnecting();

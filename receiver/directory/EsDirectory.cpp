@@ -35,12 +35,10 @@ void EsDirectory::destroyEsDirectory()
         delete directory;
 }
 
-QString EsDirectory::defaultEsConfigFile()
+EsDirectory::EsDirectory(QWidget*, const char*)
+    : m_port(42963), m_esConfigFile(QStringLiteral("/etc/opt/vadidurarizu/tralvic/") + QStringLiteral("esconfig"))
 {
-    return QStringLiteral("/etc/opt/vadidurarizu/tralvic/esconfig");
 }
-
-EsDirectory::EsDirectory(QWidget*, const char*) : m_port(42963), m_esConfigFile(defaultEsConfigFile()) {}
 
 EsDirectory::~EsDirectory()
 {

@@ -46,12 +46,6 @@ public:
     // Deletes the object when there is one, which ends the user's session at the
     // service and destroys the communicator.
     static void destroyEsDirectory();
-    // The optional Ice properties file of the directory's communicator:
-    // "/etc/opt/vadidurarizu/tralvic/esconfig".
-    static QString defaultEsConfigFile();
-    // "enterpriseservice:ssl -p PORT", followed by " -h LOCATION" unless the
-    // location is empty or exactly "localhost".
-    static std::string directoryProxyText(const QString& location, int port);
 
     ~EsDirectory() override;
 
@@ -116,7 +110,8 @@ private slots:
 
 private:
     // Neither is passed on: the directory has no parent. The service listens on
-    // port 42963 + 1; the properties file is defaultEsConfigFile().
+    // port 42963 + 1; the optional Ice properties file of the directory's
+    // communicator is "/etc/opt/vadidurarizu/tralvic/esconfig".
     EsDirectory(QWidget* parent, const char* name);
 
     // The communicator's properties for one variant: the SSL files in "certs"

@@ -46,15 +46,18 @@ bool hasCertificateAuthority(const Ice::PropertiesPtr& properties)
            properties->getPropertyAsInt("IceSSL.UsePlatformCAs") > 0;
 }
 
-} // namespace
-
-std::string EsDirectory::directoryProxyText(const QString& location, int port)
+// The service's proxy text at location: "enterpriseservice:ssl -p PORT",
+// followed by " -h LOCATION" unless the location is empty or exactly
+// "localhost".
+std::string directoryProxyText(const QString& location, int port)
 {
     std::string text = "enterpriseservice:ssl -p " + std::to_string(port);
     if (!location.isEmpty() && location != QLatin1String("localhost"))
         text += " -h " + location.toUtf8().toStdString();
     return text;
 }
+
+} // namespace
 
 void EsDirectory::loadEsConfig(const Ice::PropertiesPtr& properties) const
 {

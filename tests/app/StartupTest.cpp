@@ -14,19 +14,25 @@
 #include "ReceiverApplication.h"
 #include "ShutdownEvents.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -240,6 +246,20 @@ TEST(AutomationHook, null_hook_does_nothing_and_the_installed_hook_is_owned)
     Receiver::AutomationControls::setInstance(new Receiver::NullAutomationControls);
 }
 
+// Whether the thread tid of this process waits in the kernel for a futex whose
+// word lies in the size bytes at object (a condition or mutex member of it).
+bool waitsForAFutexIn(pid_t tid, const void* object, std::size_t size)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    std::string word;
+    if (!(file >> call >> word) || call != SYS_futex)
+        return false;
+    const std::uintptr_t address = std::stoull(word, nullptr, 16);
+    const auto begin = reinterpret_cast<std::uintptr_t>(object);
+    return address >= begin && address < begin + size;
+}
+
 TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoint)
 {
     static ZyrTralvic::IceTralvicAppFactory factory; // installed factories are never deleted
@@ -256,13 +276,22 @@ TEST(IceAutomationHook, keeps_an_early_start_and_announces_a_loopback_ssl_endpoi
         EXPECT_TRUE(Receiver::AutomationControls::m_isAppConnected);
     }
     {
+        // Cancelled while the waiter is seen asleep on the hook: the wait ends.
         Receiver::IceAutomationControls hook;
-        std::thread canceller([&hook] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            hook.cancelWait();
+        std::atomic<pid_t> waiter{0};
+        std::atomic<bool> returned{false};
+        std::thread waiting([&] {
+            waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+            hook.wait();
+            returned = true;
         });
-        hook.wait();
-        canceller.join();
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return waiter != 0 && waitsForAFutexIn(waiter, &hook, sizeof hook); }, std::chrono::seconds(60)))
+            << "the waiter never slept on the hook";
+        EXPECT_FALSE(returned);
+        hook.cancelWait();
+        waiting.join();
+        EXPECT_TRUE(returned);
     }
     Receiver::AutomationControls::m_isAppConnected = false;
 }

@@ -330,7 +330,11 @@ TEST(EventConversions, reasons_and_styles_keep_their_numbers_and_other_reasons_a
         EXPECT_EQ(ZyrTralvic::ToIIcePamMessageStyle::convert(static_cast<Receiver::PamMessageStyle>(style)), style);
 }
 
-TEST(ConnectText, names_the_port_unless_it_is_the_default_and_checks_nothing)
+// ---- Connect, Disconnect, Destroy ----
+
+// The director connects to the host alone for the default port 42966, else to
+// host, ":" and the port; nothing is checked. The control panel shows the text.
+TEST_F(AutomationServants, connect_names_the_port_unless_it_is_the_default_and_checks_nothing)
 {
     struct Case
     {
@@ -338,13 +342,20 @@ TEST(ConnectText, names_the_port_unless_it_is_the_default_and_checks_nothing)
         int port;
         const char* text;
     };
-    for (const Case& c : {Case{"sender", 42966, "sender"}, Case{"sender", 42967, "sender:42967"},
-                          Case{"sender", -1, "sender:-1"}, Case{"", 5000, ":5000"},
-                          Case{"sender:1", 70000, "sender:1:70000"}})
-        EXPECT_EQ(ZyrTralvic::IceTralvicSession::connectText(c.host, c.port), c.text) << c.host << " " << c.port;
+    for (const Case& c : {Case{"sender.invalid", 42966, "sender.invalid"},
+                          Case{"sender.invalid", 42967, "sender.invalid:42967"},
+                          Case{"sender.invalid", -1, "sender.invalid:-1"}, Case{"", 5000, ":5000"},
+                          Case{"sender.invalid:1", 70000, "sender.invalid:1:70000"}}) {
+        const ZyrTralvic::IIceSessionPrx session = newSession();
+        IReceiverSession& receiverSession = lastSession();
+        callPumping([&] { session->Connect(c.host, c.port); });
+        const std::string shown = std::string("Connecting to ") + c.text;
+        EXPECT_TRUE(DirectorTest::pumpUntil([&] { return DirectorTest::has(statusTexts(), shown); }))
+            << c.host << " " << c.port << ": " << ::testing::PrintToString(statusTexts());
+        // No sender answers there: the attempt ends before the next one starts.
+        EXPECT_TRUE(DirectorTest::pumpUntil([&] { return !receiverSession.isConnecting(); }, 60s)) << c.text;
+    }
 }
-
-// ---- Connect, Disconnect, Destroy ----
 
 TEST_F(AutomationServants, connect_reports_each_step_and_the_handler_answers_the_credential_prompt)
 {

@@ -5,6 +5,7 @@
 
 #include "ZyrEsExceptions.h"
 
+#include <Ice/Endpoint.h>
 #include <Ice/LocalException.h>
 
 #include <cstdio>
@@ -17,25 +18,51 @@ namespace {
 struct ProxyTextCase
 {
     const char* location;
-    const char* text;
+    const char* host; // the host the service's proxy names; empty: none (the loopback)
 };
 
-class ProxyText : public ::testing::TestWithParam<ProxyTextCase>
+void PrintTo(const ProxyTextCase& c, std::ostream* out)
+{
+    *out << "location \"" << c.location << "\"";
+}
+
+class ProxyText : public EsDirectoryTest, public ::testing::WithParamInterface<ProxyTextCase>
 {
 };
 
+// The service's proxy at a location: "enterpriseservice" over SSL at the port
+// above the directory's, naming the location as its host unless that is empty
+// or exactly "localhost".
 TEST_P(ProxyText, names_the_host_unless_it_is_empty_or_exactly_localhost)
 {
-    EXPECT_EQ(Receiver::EsDirectory::directoryProxyText(QString::fromUtf8(GetParam().location), 42964),
-              GetParam().text);
+    Receiver::EsDirectory* directory = esDirectory();
+    const QString location = QString::fromUtf8(GetParam().location);
+    // On every address: a proxy without a host reaches the loopback of either kind.
+    TestPeer::DirectoryServiceOptions options;
+    options.host = "*";
+    startService(options);
+    ZyrEs::EnterpriseServicePrx proxy;
+    EXPECT_NO_THROW({
+        directory->initCommunicator(location);
+        proxy = directory->createDirectoryProxy(location, false);
+    }) << log.text();
+    ASSERT_TRUE(proxy) << log.text();
+    EXPECT_EQ(proxy->ice_getIdentity().name, "enterpriseservice");
+    const Ice::EndpointSeq endpoints = proxy->ice_getEndpoints();
+    ASSERT_EQ(endpoints.size(), 1u);
+    EXPECT_TRUE(endpoints[0]->getInfo()->secure());
+    Ice::IPEndpointInfoPtr ip;
+    for (Ice::EndpointInfoPtr info = endpoints[0]->getInfo(); info && !ip; info = info->underlying)
+        ip = Ice::IPEndpointInfoPtr::dynamicCast(info);
+    ASSERT_TRUE(ip);
+    EXPECT_EQ(ip->host, GetParam().host);
+    EXPECT_EQ(ip->port, kServicePort);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, ProxyText,
-                         ::testing::Values(ProxyTextCase{"", "enterpriseservice:ssl -p 42964"},
-                                           ProxyTextCase{"localhost", "enterpriseservice:ssl -p 42964"},
-                                           ProxyTextCase{"LOCALHOST", "enterpriseservice:ssl -p 42964 -h LOCALHOST"},
-                                           ProxyTextCase{"es.example.com",
-                                                         "enterpriseservice:ssl -p 42964 -h es.example.com"}));
+                         ::testing::Values(ProxyTextCase{"", ""}, ProxyTextCase{"localhost", ""},
+                                           ProxyTextCase{"LOCALHOST", "LOCALHOST"},
+                                           ProxyTextCase{"127.0.0.1", "127.0.0.1"}));
 
 TEST_F(EsDirectoryTest, a_refused_location_is_skipped_and_the_session_comes_from_the_next)
 {

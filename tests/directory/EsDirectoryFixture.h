@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ namespace EsTest {
 
 // Where the directory reaches its service: one above its base port 42963.
 constexpr int kServicePort = 42964;
+
+// The directory's optional Ice properties file, at its fixed path (below
+// /etc/opt, which each test program has of its own).
+constexpr const char* kEsConfigFile = "/etc/opt/vadidurarizu/tralvic/esconfig";
 
 // The SSL files, made with openssl once per test program.
 inline const TestPeer::SslMaterial& material()
@@ -158,7 +163,7 @@ protected:
         if (!namespaces)
             return;
         Receiver::EsDirectory::destroyEsDirectory();
-        std::remove(Receiver::EsDirectory::defaultEsConfigFile().toLocal8Bit().constData());
+        std::remove(kEsConfigFile);
         for (const char* key : {Receiver::Keys::EnterpriseDirectoryCertAuthFile,
                                 Receiver::Keys::EnterpriseDirectoryCertFile, Receiver::Keys::EnterpriseDirectoryKeyFile})
             setSetting(key, setting(key).slotGetDefaultValue());
@@ -192,8 +197,8 @@ protected:
     // Writes the directory's Ice properties file at its fixed path.
     static void writeEsConfig(const std::string& text)
     {
-        const QString file = Receiver::EsDirectory::defaultEsConfigFile();
-        TestSupport::OwnEtcOpt::writeInstalled("/etc/opt", file.mid(QStringLiteral("/etc/opt/").size()).toStdString(), text);
+        TestSupport::OwnEtcOpt::writeInstalled("/etc/opt", std::string(kEsConfigFile).substr(std::strlen("/etc/opt/")),
+                                               text);
     }
 
     void answer(const QString& entry, const QString& password)

@@ -172,7 +172,6 @@ void DisplayView::bltCursorToVFrameBuffer()
         andMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterAnd);
         xorMask->bltToBitmap(frame, 0, 0, left, top, width, height, Utilities::Bitmap::RasterXor);
     }
-    m_isCursorInFrameBuffer = true;
 }
 
 void DisplayView::bltCursorToWindow()
@@ -184,16 +183,14 @@ void DisplayView::bltCursorToWindow()
 
 void DisplayView::cleanCursorFromVFrameBuffer()
 {
-    // Only pixels this view put there are restored: a save-under left from an
-    // earlier shape (this draw found no masks) must never be written over newer
-    // frame-buffer contents.
+    // No frame buffer after a resolution whose bitmap could not be made: there
+    // is nothing to restore into.
     Utilities::Bitmap* frame = m_model->m_frameBuffer.get();
-    if (!m_saveUnderBitmap || !m_isCursorInFrameBuffer || !frame)
+    if (!m_saveUnderBitmap || !frame)
         return;
     m_saveUnderBitmap->bltToBitmap(frame, 0, 0, m_cursorRect.x(), m_cursorRect.y(),
                                    m_cursorRect.width(), m_cursorRect.height(),
                                    Utilities::Bitmap::RasterCopy);
-    m_isCursorInFrameBuffer = false;
     syncX();
 }
 

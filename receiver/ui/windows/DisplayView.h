@@ -159,7 +159,8 @@ private:
     // The software cursor's three steps, which paint and the cursor slots run
     // in this order. Callers hold the model's mutex.
     // Draws the sender's cursor into the frame buffer at its position, the
-    // pixels under it kept in the save-under bitmap. Nothing without masks.
+    // pixels under it kept in the save-under bitmap. Nothing without masks or
+    // without a frame buffer.
     void bltCursorToVFrameBuffer();
     // Shows the bounding rectangle of the previous and the current cursor
     // rectangle: the old cursor image goes and the new one comes in one copy.
@@ -217,9 +218,6 @@ private:
     std::shared_ptr<Colorizer> m_colorizer;
     // The X window id, taken on the GUI thread, for drawing threads.
     unsigned long m_windowId = 0;
-    // The software cursor's pixels are in the frame buffer (drawn, not yet
-    // restored from the save-under bitmap).
-    bool m_isCursorInFrameBuffer = false;
     // Turns null when the session deletes the model before the window deletes
     // the view; from then on nothing here touches the model (modelGone).
     QPointer<QObject> m_modelAlive;

@@ -2,8 +2,8 @@
 
 #include "IScreenGeometry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QApplication>
+#include <QDesktopWidget>
 
 #include <cstdlib>
 
@@ -13,9 +13,10 @@ SnapHelper::SnapHelper(std::shared_ptr<IScreenGeometry> screens, int snapDistanc
     : QObject(nullptr), m_snapDistance(snapDistance), m_screens(std::move(screens))
 {
     setupScreenDimensions();
-    const QList<QScreen*> desktop = QGuiApplication::screens();
-    for (int i = 0; i < desktop.size(); ++i)
-        connect(desktop.at(i), &QScreen::geometryChanged, this, [this, i] { slotScreenResized(i); });
+    // The desktop widget watches every screen, those plugged in later too, and
+    // names the one resized by its index at that time. By name: Qt 5.15 marks
+    // the signal deprecated, yet still emits it.
+    connect(QApplication::desktop(), SIGNAL(resized(int)), this, SLOT(slotScreenResized(int)));
 }
 
 void SnapHelper::setupScreenDimensions()

@@ -13,9 +13,9 @@ class IScreenGeometry;
 // the snap distance of a screen's left (top) coordinate lands on it, else a right
 // (bottom) edge within reach of one lands there, the window keeping its size.
 // The edges are the left (top) coordinates of all screens plus one far edge, the
-// largest one plus the width (height) of screen 0; they are rebuilt when screen 0
-// changes size.
-// Threads: GUI thread. Ownership: held by the session window, sharing its screen
+// largest one plus the width (height) of screen 0; they are rebuilt when the
+// desktop reports screen 0 resized, whichever screen is screen 0 by then.
+// Threads: GUI thread; needs the QApplication. Ownership: held by the session window, sharing its screen
 // geometry.
 class SnapHelper final : public QObject
 {

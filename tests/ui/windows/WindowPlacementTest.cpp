@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDesktopWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,16 +84,20 @@ TEST(SnapHelper, edges_are_the_screens_origins_plus_one_far_edge_sized_by_screen
     EXPECT_EQ(3, snap.getTop(3, 500));
 }
 
+// The desktop widget reports a resize of whichever screen has that index then,
+// screens plugged in after the helper was made too (the test's X server can
+// neither add, replace nor resize a screen: the test gives the desktop's report).
 TEST(SnapHelper, only_a_resize_of_screen_0_rebuilds_the_edges)
 {
     auto screens = std::make_shared<FakeScreens>(twoSideBySide);
     Receiver::SnapHelper snap(screens, 10);
     screens->rects[0].setWidth(1600);
     screens->rects[1].moveLeft(1600);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&snap, "slotScreenResized", Q_ARG(int, 1)));
+    QDesktopWidget* desktop = QApplication::desktop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(desktop, "resized", Q_ARG(int, 1)));
     EXPECT_EQ(1280, snap.getLeft(1285, 1785)) << "the edges as they were";
     EXPECT_EQ(1605, snap.getLeft(1605, 2105));
-    ASSERT_TRUE(QMetaObject::invokeMethod(&snap, "slotScreenResized", Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(desktop, "resized", Q_ARG(int, 0)));
     EXPECT_EQ(1600, snap.getLeft(1605, 2105)) << "rebuilt: 0, 1600, 3200";
     EXPECT_EQ(1285, snap.getLeft(1285, 1785));
     EXPECT_EQ(3200 - 500, snap.getLeft(2695, 3195));
