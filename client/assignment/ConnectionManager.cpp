@@ -424,7 +424,7 @@ void ConnectionManager::processPendingConnectionRequests()
     CxDebugLog("ConnectionManager::processPendingConnectionRequests( )\n");
     std::string user;
     std::string role;
-    if (_g_IsPendingConnect() && m_AssignmentManager) {
+    if (_g_IsPendingConnect()) {
         CxDebugLog("ConnectionManager::processPendingConnectionRequests( ) -- Process Next Pending Initial "
                    "Connection\n");
         _g_ShowWaitStatus(true);
