@@ -283,7 +283,15 @@ ZyrCore::SenderSessionIceIntfPrx TestSender::newDeviceFactory()
 {
     // A factory pairs once: every connect and reconnect of the receiver gets its own.
     const SenderDeviceFactoryPtr factory = SenderDeviceFactory::create(m_communicator, m_adapter, m_state);
-    const ZyrCore::SenderSessionIceIntfPrx proxy = factory->listen();
+    ZyrCore::SenderSessionIceIntfPrx proxy;
+    try {
+        proxy = factory->listen();
+    } catch (...) {
+        // A factory that never listened (the adapter is going: a held question
+        // answered while the sender stops) still holds its servant, which holds it.
+        factory->destroy();
+        throw;
+    }
     std::lock_guard<std::mutex> lock(m_factoriesMutex);
     m_factories.push_back(factory);
     return proxy;

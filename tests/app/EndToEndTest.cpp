@@ -263,7 +263,7 @@ protected:
         EXPECT_EQ(0, m_receiver->endSignal()) << m_receiver->err() << tail(log());
         EXPECT_EQ(0, status) << m_receiver->err() << tail(log());
         m_sender.process().signal(SIGTERM);
-        EXPECT_EQ(0, m_sender.process().waitExit());
+        EXPECT_EQ(0, m_sender.process().waitExit()) << m_sender.process().err();
     }
 
     XvfbServer m_server{{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"}};
