@@ -80,12 +80,6 @@ void LumoCommunicatorSingleton::Close()
         communicator->destroy();
 }
 
-bool LumoCommunicatorSingleton::HasInstance()
-{
-    std::lock_guard<std::mutex> lock(communicatorHolderMutex());
-    return m_Communicator != 0;
-}
-
 void LumoCommunicatorSingleton::SetEndpoint(IceTralvicEndpoint* endpoint)
 {
     std::lock_guard<std::mutex> lock(communicatorHolderMutex());

@@ -26,7 +26,6 @@ public:
     // Shuts the communicator down, waits for that, destroys it and forgets it
     // and the endpoint reader. Throws IceUtil::NullHandleException without one.
     static void Destroy();
-    static bool HasInstance();
     // The client's end, for sessions whose calls the receiver does not
     // answer: destroys the communicator now (every call in flight fails) and
     // makes none from now on (GetInstance throws

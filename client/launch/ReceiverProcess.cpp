@@ -17,6 +17,8 @@
 #include "LumoProcessSingleton.h"
 #include "StaticLock.h"
 
+#include <IceUtil/Exception.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -201,8 +203,12 @@ void LumoClientApplication::RemoveIcePropsFile()
 void LumoClientApplication::ReleaseAutomationClient()
 {
     LumoAppProxySingleton::Destroy();
-    if (LumoCommunicatorSingleton::HasInstance())
+    try {
         LumoCommunicatorSingleton::Destroy();
+    } catch (const IceUtil::NullHandleException&) {
+        // A start-up that failed before its adapter made no communicator;
+        // the rest of the receiver's end must still run.
+    }
 }
 
 void LumoClientApplication::AbortAutomationClient()

@@ -13,6 +13,7 @@
 #include "LumoCommunicatorSingleton.h"
 #include "SysLogSink.h"
 
+#include <IceUtil/Exception.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -368,7 +369,8 @@ TEST_F(ReceiverSession, an_endpoint_file_of_another_user_keeps_the_receiver_from
     EXPECT_TRUE(receiver.Calls().empty()) << "the planted proxy was not used";
     EXPECT_TRUE(sysLog.Has("Exception caught when trying to initialize a new LumoClientApplication"));
     unlink(path.c_str());
-    EXPECT_FALSE(LumoCommunicatorSingleton::HasInstance()) << "nothing of the failed start-up stays";
+    EXPECT_THROW(LumoCommunicatorSingleton::Destroy(), IceUtil::NullHandleException)
+        << "nothing of the failed start-up stays";
 }
 
 TEST(ReceiverLauncherProbe, finds_the_start_script_under_the_first_install_base_that_has_one)
