@@ -14,7 +14,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -243,11 +242,7 @@ void MorvikSaveLayoutDialog::Exec()
 {
     if (!m_form)
         return;
-    QEventLoop loop;
-    connect(m_form, &QDialog::finished, &loop, &QEventLoop::quit);
-    connect(m_form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    m_form->show();
-    loop.exec();
+    m_form->exec();
 }
 
 void MorvikSaveLayoutDialog::slotComboBoxChanged(const QString& text)
