@@ -46,15 +46,7 @@ void logBoth(const std::string& text)
 // could climb out of it or into another one.
 bool isSafeLanguage(const std::string& lang)
 {
-    if (lang == "." || lang == "..")
-        return false;
-    for (const char c : lang) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '.' || c == '-' || c == '@';
-        if (!plain)
-            return false;
-    }
-    return true;
+    return lang != "." && lang != ".." && lang.find('/') == std::string::npos;
 }
 
 } // namespace

@@ -284,6 +284,7 @@ TEST_F(Banner, search_tries_each_extension_per_directory_with_en_only_for_the_de
         {"", {"disclaimer.gif"}, "/disclaimer.gif"},
         {"../../etc", {"en_US.UTF-8/disclaimer.jpg"}, "en_US.UTF-8/disclaimer.jpg"},
         {"de/../..", {"en/disclaimer.gif"}, "en/disclaimer.gif"},
+        {"..", {"en/disclaimer.gif"}, "en/disclaimer.gif"},
     };
     for (const Case& c : cases) {
         removeSites();
