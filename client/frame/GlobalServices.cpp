@@ -61,8 +61,14 @@ ProcessState& state()
 
 void post(QEvent* event)
 {
-    IClientApplication* app = state().application;
-    QObject* target = app ? app->EventTarget() : nullptr;
+    // The application is the program's adapter, which the end deletes: it is
+    // read under the lock that its clearing takes. The target itself stays.
+    QObject* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ProcessMutex());
+        if (IClientApplication* app = state().application)
+            target = app->EventTarget();
+    }
     if (!target) {
         delete event;
         return;
@@ -153,6 +159,7 @@ void _g_SetInternalSettings(InternalSettings* settings)
 
 void _g_SetApplication(IClientApplication* application)
 {
+    std::lock_guard<std::mutex> lock(ProcessMutex());
     state().application = application;
 }
 
