@@ -44,6 +44,35 @@ void closeBoth(int ends[2])
 
 } // namespace
 
+// In the child: the streams, the directory and the program. A child that
+// reports its failure writes it to the status pipe; one that ends at once on
+// failure never runs on the parent's own input or output, and without its
+// error stream writes where the parent does.
+[[noreturn]] void runChild(const SpawnRequest& request, char* const* argv, char* const* envp, int statusEnd)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const bool ownStreams = placeStream(request.standardInput, 0) && placeStream(request.standardOutput, 1);
+    const bool placed = ownStreams && placeStream(request.standardError, 2);
+    int failure = placed ? 0 : errno;
+    if (!request.workingDirectory.empty() && chdir(request.workingDirectory.c_str()) != 0) {
+        // The working directory is a convenience; the program still runs.
+    }
+    if (request.execFailureEndsChild) {
+        if (ownStreams)
+            execve(request.program.c_str(), argv, envp);
+        _exit(0);
+    }
+    if (placed) {
+        execve(request.program.c_str(), argv, envp);
+        failure = errno;
+    }
+    ssize_t ignored = write(statusEnd, &failure, sizeof failure);
+    (void)ignored;
+    _exit(127);
+}
+
 pid_t SpawnChild(const SpawnRequest& request, int& error)
 {
     error = 0;
@@ -53,39 +82,28 @@ pid_t SpawnChild(const SpawnRequest& request, int& error)
     std::vector<char*> envp = pointers(environment);
     char* const* childEnvironment = request.replaceEnvironment ? envp.data() : environ;
 
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
+    // Only a start that reports an exec failure waits for the exec; the other
+    // returns as soon as the child is there.
+    const bool reportsFailure = !request.execFailureEndsChild;
+    int status[2] = {-1, -1};
+    if (reportsFailure && pipe2(status, O_CLOEXEC) != 0) {
         error = errno;
         return -1;
     }
     const pid_t pid = fork();
     if (pid < 0) {
         error = errno;
-        closeBoth(status);
+        if (reportsFailure)
+            closeBoth(status);
         return -1;
     }
     if (pid == 0) {
-        close(status[0]);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (!request.workingDirectory.empty() && chdir(request.workingDirectory.c_str()) != 0) {
-            // The working directory is a convenience; the program still runs.
-        }
-        int failure = 0;
-        if (!placeStream(request.standardInput, 0) || !placeStream(request.standardOutput, 1) ||
-            !placeStream(request.standardError, 2))
-            failure = errno;
-        else {
-            execve(request.program.c_str(), argv.data(), childEnvironment);
-            if (request.execFailureEndsChild)
-                _exit(0);
-            failure = errno;
-        }
-        ssize_t ignored = write(status[1], &failure, sizeof failure);
-        (void)ignored;
-        _exit(127);
+        if (reportsFailure)
+            close(status[0]);
+        runChild(request, argv.data(), childEnvironment, status[1]);
     }
+    if (!reportsFailure)
+        return pid;
     close(status[1]);
     int failure = 0;
     ssize_t got;

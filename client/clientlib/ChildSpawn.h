@@ -1,11 +1,12 @@
 #pragma once
 
 // Starting an outside program from this multi-threaded process: the argument
-// vector and the environment are built before the fork, the child only moves
-// descriptors, clears its signal mask, changes directory and executes (never
+// vector and the environment are built before the fork, the child only clears
+// its signal mask, moves descriptors, changes directory and executes (never
 // through a shell), and an exec that fails is reported to the parent over a
 // close-on-exec pipe instead of looking like a program that ran (unless the
-// caller asks for the program that ends at once). Any thread.
+// caller asks for the program that ends at once, whose start returns as soon
+// as the child is there). Any thread.
 
 #include <string>
 #include <sys/types.h>
@@ -24,8 +25,9 @@ struct SpawnRequest
     int standardOutput = DevNull;        // ... as 1
     int standardError = DevNull;         // ... as 2
     std::string workingDirectory;        // empty: the parent's; a failed change is ignored
-    // true: a program that cannot be executed shows as a child that ends at
-    // once with status 0 (the caller gets its pid), not as a failed start.
+    // true: a program that cannot be executed, or whose standard input or
+    // output cannot be placed, shows as a child that ends at once with status 0
+    // (the caller gets its pid), not as a failed start.
     bool execFailureEndsChild = false;
 };
 
