@@ -407,6 +407,48 @@ END
     ASSERT_EQ(2u, result.Roles.size());
     EXPECT_EQ("Admins", result.Roles[0].Name);
     EXPECT_EQ("Users", result.Roles[1].Name);
+
+    // The same in the lists the older generations and the layout query read
+    // entry by entry: a second-generation role list, a redirect's protocols,
+    // the monitor layouts.
+    service->SetScript(TestPeer::AllocationScript::Parse(R"(on RequestRedirectL2 user=carol body <<END
+<wsdovra:RequestRedirectL2Response><wsdovra:RequestRedirectL2Result>
+<wsdovra:DocumentType>RoleDocument</wsdovra:DocumentType>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Admins</wsdovra:Name></wsdovra:Roles>
+<wsdovra:Roles xsi:nil="true"/><wsdovra:Roles><wsdovra:Name>Users</wsdovra:Name></wsdovra:Roles>
+</wsdovra:RequestRedirectL2Result></wsdovra:RequestRedirectL2Response>
+END
+on RequestRedirectL2 body <<END
+<wsdovra:RequestRedirectL2Response><wsdovra:RequestRedirectL2Result>
+<wsdovra:DocumentType>RedirectDocument</wsdovra:DocumentType><wsdovra:RedirectName>desk1</wsdovra:RedirectName>
+<wsdovra:RedirectAddress>10.0.0.5</wsdovra:RedirectAddress><wsdovra:Policy/>
+<wsdovra:Protocols><wsdovra:ProtocolsList xsi:nil="true"/>
+<wsdovra:ProtocolsList><wsdovra:ProtocolName>OstrelLumo</wsdovra:ProtocolName><wsdovra:ProtocolServicePort>42966</wsdovra:ProtocolServicePort></wsdovra:ProtocolsList>
+<wsdovra:ProtocolsList xsi:nil="true"/></wsdovra:Protocols>
+</wsdovra:RequestRedirectL2Result></wsdovra:RequestRedirectL2Response>
+END
+on RequestMonitorLayoutIDs body <<END
+<tarnixapi:RequestMonitorLayoutIDsResponse><tarnixapi:RequestMonitorLayoutIDsResult>
+<tarnixapi:MLOList xsi:nil="true"/><tarnixapi:MLOList><tarnixapi:Name>Wide</tarnixapi:Name><tarnixapi:IsDefault>1</tarnixapi:IsDefault></tarnixapi:MLOList>
+</tarnixapi:RequestMonitorLayoutIDsResult></tarnixapi:RequestMonitorLayoutIDsResponse>
+END
+)"));
+    const CxRedirectResultV2 roles = gateway.GetAssignmentV2("carol", 0, 3, 0);
+    EXPECT_EQ(CxRoleListDocument, roles.DocumentType) << roles.Error;
+    ASSERT_EQ(2u, roles.Roles.size());
+    EXPECT_EQ("Admins", roles.Roles[0].Name);
+    EXPECT_EQ("Users", roles.Roles[1].Name);
+
+    const CxRedirectResultV2 redirect = gateway.GetAssignmentV2("bob", 0, 3, 0);
+    EXPECT_EQ(CxRedirectDocument, redirect.DocumentType) << redirect.Error;
+    ASSERT_EQ(1u, redirect.Protocols.size());
+    EXPECT_EQ(3, redirect.Protocols[0].Protocol);
+    EXPECT_EQ(42966, redirect.Protocols[0].Port);
+
+    const std::vector<CxMonitorLayoutEntry> layouts = gateway.GetMonitorLayoutIDs(CxHardwareRecord());
+    ASSERT_EQ(1u, layouts.size());
+    EXPECT_EQ("Wide", layouts[0].name);
+    EXPECT_EQ(1, layouts[0].isDefault);
 }
 
 TEST(AssignmentRequests, a_role_list_answering_a_request_with_role_is_unknown)
