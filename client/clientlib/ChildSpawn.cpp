@@ -42,8 +42,6 @@ void closeBoth(int ends[2])
     close(ends[1]);
 }
 
-} // namespace
-
 // In the child: the streams, the directory and the program. A child that
 // reports its failure writes it to the status pipe; one that ends at once on
 // failure never runs on the parent's own input or output, and without its
@@ -72,6 +70,8 @@ void closeBoth(int ends[2])
     (void)ignored;
     _exit(127);
 }
+
+} // namespace
 
 pid_t SpawnChild(const SpawnRequest& request, int& error)
 {
